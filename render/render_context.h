@@ -1,0 +1,102 @@
+// The renderer's fixed inputs and per-render constants. SetUpRender fills them
+// on the calling thread; worker threads only read them while tiles are shaded.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "procgen/noise.h"
+#include "settings/planet_settings.h"
+
+namespace orbivane {
+
+constexpr int kMaxStorms = 200;
+constexpr int kMaxCraters = 100;
+
+struct CraterRecord {
+    float centre[3];
+    float pole[3];
+    float radius;
+    float inverseRadius;
+    float logRadius;
+};
+static_assert(sizeof(CraterRecord) == 9 * sizeof(float));
+
+struct RenderTables {
+    float channelMax;  // 255 for 8-bit hosts, 32768 otherwise
+    float seaLevelShift;
+    float lodShift;
+    float craterTexture;
+    float complexityGain;
+    float axis[3];
+    float seaColour[3];
+    float deepSeaColour[3];
+    float stormX[kMaxStorms];
+    float stormY[kMaxStorms];
+    float stormZ[kMaxStorms];
+    float stormSize[kMaxStorms];
+    float stormSize2[kMaxStorms];
+    float stormSwirl[kMaxStorms];
+    CraterRecord craters[kMaxCraters];
+    std::int32_t cloudOctaves;
+    std::int32_t cloudOctavesMinusOne;
+    std::int32_t cloudOctaveRest;
+    float cloudOctaveScale;
+    float cloudCoverage;
+    float cloudCoverageLow;
+    float cloudEdges;
+    float cloudShadows;
+    float cloudHeightScale;
+    float airDepth;
+    float detail;
+    NoiseTables noise;
+};
+
+struct RenderContext {
+    Rect32 filterRect{};            // the host's area to render, in image pixels
+    std::int32_t hostBitsPerChannel = 8;
+    std::int32_t radiusPixels = 1;
+    std::int32_t stormsPlaced = 0;
+    std::int32_t cratersPlaced = 0;
+    std::int32_t builtInMapSize = 0;
+    std::int32_t builtInMapLevels = 0;  // mip levels of the built-in maps
+
+    // The real-clouds image: whether one is loaded, its mip-level count and
+    // the size in pixels of the planet disc inside it.
+    bool cloudImageLoaded = false;
+    std::int32_t cloudImageLevels = 0;
+    float cloudDiscSize = 0.0f;
+
+    // Row scratch buffer of the host output, at least (width + 4) x 128 bytes.
+    std::int32_t rowWidth = 0;
+    std::int32_t rowHeight = 0;
+    std::vector<std::uint8_t> rowBuffer;
+
+    // Host-output bookkeeping, reset at the end of every set-up.
+    std::int32_t outputStep = 0;
+    bool outputBusy = false;
+
+    // Result code for the host: set to -128 when set-up could not allocate.
+    std::int16_t resultCode = 0;
+
+    RenderTables tables{};
+};
+
+struct TileSetup {
+    float imageWidth, imageHeight;
+    float invWidth, invHeight;
+    std::int32_t useRealClouds;
+    float one;
+    float coriolis;
+    float radius;  // R
+    std::uint8_t mapProjection;
+    std::uint8_t lit;
+    float lnR, ln2R;
+    float lnCloudSize;
+    float cloudLevel, cloudLevelFraction;
+    float mapLevel, mapLevelFraction;
+    std::int32_t centreX, centreY;
+    float landTexture;
+};
+
+}  // namespace orbivane

@@ -1,0 +1,20 @@
+// Set-up steps that belong to the image side of the renderer: the sampler's
+// filter kernel and the images a render samples (the built-in maps and the
+// real-clouds image).
+#pragma once
+
+#include "render/render_context.h"
+#include "settings/planet_settings.h"
+
+namespace orbivane {
+
+// Base of the host output's step counter; set-up resets the counter to base + 1.
+constexpr std::int32_t kOutputStepBase = 0;
+
+// Builds the resampling kernel of the image sampler into the context.
+void BuildSamplerKernel(RenderContext& context);
+
+// Loads the five built-in maps and the real-clouds image chosen by the settings.
+void LoadRenderImages(RenderContext& context, const PlanetSettings& settings);
+
+}  // namespace orbivane

@@ -1,0 +1,207 @@
+#include "render/set_up_render.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <new>
+
+#include "render/colour_space.h"
+#include "render/placement.h"
+#include "render/set_up_hooks.h"
+#include "settings/output_modes.h"
+
+namespace orbivane {
+namespace {
+
+constexpr double kLn384 = 5.950642552587727;
+
+std::int32_t Zoom(const PlanetSettings& settings) { return settings.PreviewZoom > 1 ? settings.PreviewZoom : 1; }
+
+std::int32_t FilterWidth(const RenderContext& c) { return c.filterRect.right - c.filterRect.left; }
+std::int32_t FilterHeight(const RenderContext& c) { return c.filterRect.bottom - c.filterRect.top; }
+
+void SetSeaColours(RenderTables& t, const PlanetSettings& settings) {
+    const double r = High8(settings.SeaColour.red) / 256.0;
+    const double g = High8(settings.SeaColour.green) / 256.0;
+    const double b = High8(settings.SeaColour.blue) / 256.0;
+    Hsl hsl = RgbToHsl(r, g, b);
+    hsl.hue += 0.06;
+    if (hsl.hue > 1.0) hsl.hue -= 1.0;
+    if (hsl.hue < 0.0) hsl.hue += 1.0;
+    hsl.lightness *= 0.9;
+    const Rgb deep = HslToRgb(hsl.hue, hsl.saturation, hsl.lightness);
+    t.seaColour[0] = static_cast<float>(t.channelMax * r);
+    t.seaColour[1] = static_cast<float>(t.channelMax * g);
+    t.seaColour[2] = static_cast<float>(t.channelMax * b);
+    t.deepSeaColour[0] = static_cast<float>(t.channelMax * deep.red);
+    t.deepSeaColour[1] = static_cast<float>(t.channelMax * deep.green);
+    t.deepSeaColour[2] = static_cast<float>(t.channelMax * deep.blue);
+}
+
+void SetCloudConstants(RenderTables& t, const PlanetSettings& settings, std::int32_t rv) {
+    t.detail = static_cast<float>(std::log2(rv - 0.5));
+    if (std::isnan(t.detail)) t.detail = static_cast<float>(1.0 / std::log(2.0));
+    t.cloudOctaves = static_cast<std::int32_t>((1.0 - settings.CloudViscosity * 0.01) * 7.0);
+    if (t.detail < static_cast<float>(t.cloudOctaves)) t.cloudOctaves = static_cast<std::int32_t>(t.detail);
+    t.cloudOctaveRest = static_cast<std::int32_t>(t.detail - static_cast<float>(t.cloudOctaves));
+    t.cloudOctavesMinusOne = t.cloudOctaves - 1;
+    float scale = 1.0f;
+    for (std::int32_t i = 0; i < t.cloudOctaves; ++i) scale *= 2.0987f;
+    t.cloudOctaveScale = scale;
+
+    t.cloudCoverage = static_cast<float>((settings.CloudCoverage - 50) * 0.01);
+    t.cloudCoverageLow = std::min(0.0f, t.cloudCoverage);
+    if (t.cloudCoverageLow < -1000000.0f) t.cloudCoverageLow = -1000000.0f;
+    t.cloudEdges = static_cast<float>(settings.CloudEdges * 0.05);
+    t.cloudShadows = static_cast<float>(settings.CloudShadows * 0.01);
+    t.cloudHeightScale = static_cast<float>(1.0 - settings.CloudHeight * 0.0005);
+    t.airDepth = static_cast<float>(settings.AirDepth * 0.01 * 0.3);
+}
+
+// Clamped mip level for sampling an image whose disc is `size` pixels across,
+// for a planet of diameter 2R.
+void MipLevel(float ln2R, float size, std::int32_t levels, float& level, float& fraction) {
+    float t = 0.0f;
+    if (size > 0.0f) t = static_cast<float>((ln2R - std::log(size)) / -std::log(2.0));
+    if (!(t > 0.0f)) t = 0.0f;
+    if (t > static_cast<float>(levels)) t = static_cast<float>(levels);
+    level = std::trunc(t);
+    fraction = t - level;
+}
+
+}  // namespace
+
+std::int32_t PlanetRadiusPixels(std::int32_t planetSize, std::int32_t height, std::int32_t width) {
+    // 64-bit square: scripts may store any size, and the square must not overflow.
+    const std::int64_t q = (static_cast<std::int64_t>(planetSize) * planetSize) / 10;
+    const float r = static_cast<float>(q) / 1000.0f * static_cast<float>(std::min(height, width));
+    if (!(r >= 1.0f)) return 1;
+    if (r >= static_cast<float>(std::numeric_limits<std::int32_t>::max())) return std::numeric_limits<std::int32_t>::max();
+    return static_cast<std::int32_t>(r);
+}
+
+std::int32_t CompassAngle(std::int32_t h, std::int32_t v) {
+    if (v == 0) return h == 0 ? 0 : (h < 0 ? 270 : 90);
+    double angle = std::atan(static_cast<double>(h) / -static_cast<double>(v)) * 180.0 / 3.14159265358979323846;
+    if (v >= 0) angle += 180.0;
+    if (angle < 0.0) angle += 360.0;
+    return static_cast<std::int32_t>(angle);
+}
+
+void UpdateDirectionDisplays(PlanetSettings& settings) {
+    const auto display = [](const float* d, std::int32_t& angle, float& tilt) {
+        const auto h = static_cast<std::int32_t>(33.0f * d[0]);
+        const auto v = static_cast<std::int32_t>(33.0f * d[1]);
+        angle = (CompassAngle(h, v) + 270) % 360;
+        tilt = std::sqrt(d[0] * d[0] + d[1] * d[1]);
+    };
+    display(settings.AxisDirection, settings.axisDisplayAngle, settings.axisDisplayTilt);
+    display(settings.LightDirection, settings.lightDisplayAngle, settings.lightDisplayTilt);
+}
+
+std::int32_t SetUpRender(RenderContext& context, PlanetSettings& settings) {
+    RenderTables& t = context.tables;
+    const std::int32_t width = FilterWidth(context);
+    const std::int32_t height = FilterHeight(context);
+    const std::int32_t zoom = Zoom(settings);
+
+    // 1. Channel scale of the host image.
+    t.channelMax = context.hostBitsPerChannel <= 8 ? 255.0f : 32768.0f;
+
+    // 2. Row scratch buffer of the host output.
+    context.rowWidth = width;
+    context.rowHeight = height;
+    const std::size_t rowBytes = static_cast<std::size_t>(std::max(width, 0) + 4) * 128u;
+    if (context.rowBuffer.size() < rowBytes) {
+        try {
+            context.rowBuffer.resize(rowBytes);
+        } catch (const std::bad_alloc&) {
+            context.resultCode = -128;
+        }
+    }
+
+    // 3. Seed bytes and the sampler's filter kernel.
+    BuildSeedBytes(t.noise, settings.RandomSeed);
+    BuildSamplerKernel(context);
+
+    // 4, 5. Sea level and sea colours.
+    const double x = (settings.SeaLevel - 50) * 0.02;
+    t.seaLevelShift = static_cast<float>(x * std::fabs(x) * 50 * 0.008);
+    SetSeaColours(t, settings);
+
+    // 6. Read-outs of the editor's direction balls.
+    UpdateDirectionDisplays(settings);
+
+    // 7. Planet radius at the render's reduction.
+    context.radiusPixels = PlanetRadiusPixels(settings.PlanetSize, height, width) / zoom;
+    if (context.radiusPixels == 0) context.radiusPixels = 1;
+
+    // 8. The lattice noise.
+    BuildSeedBytes(t.noise, settings.RandomSeed);
+    InitLatticeNoise(t.noise);
+
+    // 9, 10. Storms, turned with the planet's axis.
+    PlaceStorms(context, settings);
+    RotateStorms(context, settings);
+
+    // 11, 12. Craters.
+    PlaceCraters(context, settings);
+    t.craterTexture = static_cast<float>(settings.CraterTexture * 0.01 * 0.002 * 2);
+
+    // 13, 14. Detail level and cloud constants.
+    const std::int32_t rv = PlanetRadiusPixels(settings.PlanetSize, height, width) / zoom;
+    SetCloudConstants(t, settings, rv);
+
+    // 15. Built-in maps and the real-clouds image.
+    LoadRenderImages(context, settings);
+
+    // 16. Host-output bookkeeping.
+    context.outputStep = kOutputStepBase + 1;
+    context.outputBusy = false;
+    return 0;
+}
+
+void SetUpTile(RenderContext& context, const PlanetSettings& settings, TileSetup& tile) {
+    RenderTables& t = context.tables;
+    const std::int32_t width = FilterWidth(context);
+    const std::int32_t height = FilterHeight(context);
+    const std::int32_t zoom = Zoom(settings);
+
+    tile.imageWidth = static_cast<float>(width);
+    tile.imageHeight = static_cast<float>(height);
+    tile.invWidth = 1.0f / tile.imageWidth;
+    tile.invHeight = 1.0f / tile.imageHeight;
+    tile.useRealClouds = context.cloudImageLoaded ? settings.RealClouds : 0;
+    tile.one = 1.0f;
+    tile.coriolis = static_cast<float>(settings.CloudCoriolis * 0.04);
+
+    float r = static_cast<float>(PlanetRadiusPixels(settings.PlanetSize, height, width) / zoom) - 0.5f;
+    if (r == 0.0f) r = 1.0f;
+    tile.mapProjection = UsesMapProjection(settings.OutputMode) ? 1 : 0;
+    if (tile.mapProjection) {
+        r = static_cast<float>(tile.imageHeight * 0.5 / zoom);
+        if (r == 0.0f) r = 1.0f;
+    }
+    tile.radius = r;
+    tile.lnR = std::log(r);
+    tile.ln2R = std::log(2.0f * r);
+    tile.lnCloudSize = context.cloudImageLoaded ? std::log(context.cloudDiscSize) : 0.0f;
+
+    MipLevel(tile.ln2R, context.cloudImageLoaded ? context.cloudDiscSize : 0.0f, context.cloudImageLevels,
+             tile.cloudLevel, tile.cloudLevelFraction);
+    MipLevel(tile.ln2R, static_cast<float>(context.builtInMapSize), context.builtInMapLevels, tile.mapLevel,
+             tile.mapLevelFraction);
+
+    t.lodShift = static_cast<float>(tile.ln2R - kLn384);
+    t.axis[0] = -settings.AxisDirection[0];
+    t.axis[1] = -settings.AxisDirection[1];
+    t.axis[2] = settings.AxisDirection[2];
+    t.complexityGain = static_cast<float>(settings.LandComplexity * 0.01 * 0.225 + 0.6);
+
+    tile.centreX = static_cast<std::int32_t>((width * static_cast<double>(settings.CentreX) - settings.PanOffset[0]) / zoom);
+    tile.centreY = static_cast<std::int32_t>((height * static_cast<double>(settings.CentreY) - settings.PanOffset[1]) / zoom);
+    tile.lit = IsLitMode(settings.OutputMode) ? 1 : 0;
+    tile.landTexture = static_cast<float>(settings.LandTexture * 0.02);
+}
+
+}  // namespace orbivane

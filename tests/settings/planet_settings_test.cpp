@@ -1,0 +1,160 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <set>
+#include <string>
+
+#include "settings/output_modes.h"
+#include "settings/parameter_table.h"
+#include "settings/planet_settings.h"
+
+namespace orbivane {
+namespace {
+
+PlanetSettings Filled(unsigned char byte) {
+    PlanetSettings s;
+    std::memset(&s, byte, sizeof s);
+    return s;
+}
+
+TEST(PlanetSettings, ResetGivesTheDefaultsAndAUnitLight) {
+    PlanetSettings s = Filled(0x5A);
+    const Rgb16 spare = s.SpareColour;
+    ResetSettings(s);
+    const double length = std::sqrt(s.LightDirection[0] * s.LightDirection[0] +
+                                    s.LightDirection[1] * s.LightDirection[1] +
+                                    s.LightDirection[2] * s.LightDirection[2]);
+    EXPECT_NEAR(length, 1.0, 1e-6);
+    EXPECT_FLOAT_EQ(s.LightDirection[2], 0.27422618f);
+    EXPECT_EQ(s.LandColour.red, 15132);
+    EXPECT_EQ(s.CityColour.blue, 13107);
+    EXPECT_EQ(s.PlanetSize, 65);
+    EXPECT_EQ(s.CloudCoriolis, 100);
+    EXPECT_EQ(s.RandomSeed, 21);
+    EXPECT_EQ(s.OutputMode, 1);
+    EXPECT_EQ(s.DownloadedClouds, 0);
+    EXPECT_EQ(s.SpareLevel1, 0);
+    EXPECT_EQ(s.SpareLevel2, 4);
+    EXPECT_FLOAT_EQ(s.CentreX, 0.5f);
+    EXPECT_FLOAT_EQ(s.AxisDirection[1], -1.0f);
+    EXPECT_EQ(std::memcmp(&s.SpareColour, &spare, sizeof spare), 0);
+}
+
+TEST(PlanetSettings, PrepareResetsTransientFieldsAndHalfSizes) {
+    PlanetSettings s = Filled(0x11);
+    ResetTransientFields(s, Rect32{10, 20, 311, 521});
+    EXPECT_EQ(s.HostPreviewEnabled, 0);
+    EXPECT_EQ(s.PreviewZoom, 1);
+    EXPECT_EQ(s.RenderTarget, 0);
+    EXPECT_EQ(s.capturedControl, -1);
+    EXPECT_EQ(s.hoverControl, -1);
+    EXPECT_STREQ(s.SettingsName, "Orbivane settings");
+    EXPECT_EQ(s.HalfWidth, 250);
+    EXPECT_EQ(s.HalfHeight, 150);
+    EXPECT_EQ(s.SeaLevel, 50);
+}
+
+TEST(PlanetSettings, SnapshotsCarryThePlanetButNotCentreOrDownloadedClouds) {
+    PlanetSettings record = Filled(0);
+    ResetSettings(record);
+    record.DownloadedClouds = 7;
+    record.CentreX = 0.25f;
+    record.CentreY = 0.75f;
+
+    PlanetSettings snapshot = Filled(0x33);
+    SetTextField(snapshot.SettingsName, "Mars-ish");
+    snapshot.DownloadedClouds = 99;
+    snapshot.CentreX = 0.9f;
+    snapshot.CentreY = 0.1f;
+    snapshot.LightDirection[0] = 0.123456789f;
+    CopySettings(record, snapshot, true);
+
+    EXPECT_EQ(record.DownloadedClouds, 7);
+    EXPECT_FLOAT_EQ(record.CentreX, 0.25f);
+    EXPECT_FLOAT_EQ(record.CentreY, 0.75f);
+    EXPECT_STREQ(record.SettingsName, "Mars-ish");
+    EXPECT_EQ(record.LightDirection[0], 0.123456789f);
+    EXPECT_EQ(record.OutputMode, snapshot.OutputMode);
+    EXPECT_EQ(record.RandomSeed, snapshot.RandomSeed);
+    EXPECT_EQ(record.SpareLevel1, snapshot.SpareLevel1);
+    EXPECT_EQ(record.SpareLevel2, snapshot.SpareLevel2);
+    EXPECT_EQ(record.SpareColour.green, snapshot.SpareColour.green);
+    for (const ParameterSpec& spec : kParameters) {
+        if (std::string(spec.key) == "0047" || std::string(spec.key) == "0057" || std::string(spec.key) == "0058")
+            continue;
+        EXPECT_EQ(std::memcmp(reinterpret_cast<const char*>(&record) + spec.offset,
+                              reinterpret_cast<const char*>(&snapshot) + spec.offset,
+                              spec.kind == ParamKind::ColourChannel ? 2 : 4),
+                  0)
+            << spec.name;
+    }
+
+    // And back: a snapshot taken from the record leaves the snapshot's centre alone.
+    PlanetSettings other = Filled(0x44);
+    const float centre = other.CentreX;
+    CopySettings(record, other, false);
+    EXPECT_EQ(other.CentreX, centre);
+    EXPECT_EQ(other.CraterCount, record.CraterCount);
+}
+
+TEST(ParameterTable, HasTheFiftyNineKeysOfTheTerminology) {
+    std::set<std::string> keys;
+    std::set<std::string> names;
+    for (const ParameterSpec& spec : kParameters) {
+        keys.insert(spec.key);
+        names.insert(spec.name);
+    }
+    EXPECT_EQ(keys.size(), 59u);
+    EXPECT_EQ(names.size(), 59u);
+    EXPECT_EQ(keys.count("0033"), 0u);
+    EXPECT_EQ(keys.count("24p5"), 1u);
+    EXPECT_STREQ(FindParameterByKey("24p5")->name, "crater size");
+    EXPECT_STREQ(FindParameterByKey("0025")->name, "crater texture");
+    EXPECT_STREQ(FindParameterByName("glue")->key, "LGky");
+    EXPECT_EQ(FindParameterByKey("0033"), nullptr);
+    EXPECT_EQ(FindParameterByName("nonsense"), nullptr);
+    EXPECT_EQ(KeyCode("0001"), 0x30303031u);
+    // Resource order: 0001..0024, 24p5, 0025..0032, LGky, 0034..0058.
+    EXPECT_STREQ(kParameters[24].key, "24p5");
+    EXPECT_STREQ(kParameters[33].key, "LGky");
+    EXPECT_STREQ(kParameters[58].key, "0058");
+}
+
+TEST(ParameterTable, FieldAccessReachesTheNamedFields) {
+    PlanetSettings s = Filled(0);
+    SetIntegerField(s, *FindParameterByName("sea level"), 70);
+    SetChannelField(s, *FindParameterByName("ice green"), 1234);
+    SetFloatField(s, *FindParameterByName("axis z"), 0.5f);
+    SetIntegerField(s, *FindParameterByName("glue"), 13);
+    EXPECT_EQ(s.SeaLevel, 70);
+    EXPECT_EQ(s.IceColour.green, 1234);
+    EXPECT_EQ(s.AxisDirection[2], 0.5f);
+    EXPECT_EQ(s.OutputMode, 13);
+}
+
+TEST(OutputModes, NumbersNamesAndCodes) {
+    struct Row {
+        int mode;
+        const char* name;
+        const char* code;
+    } rows[] = {{1, "normal", "LG01"}, {2, "composite", "LG02"}, {8, "air color", "LG08"}, {14, "bump w/o ocean", "LG14"}};
+    for (const Row& row : rows) {
+        const OutputModeInfo* info = FindOutputMode(row.mode);
+        ASSERT_NE(info, nullptr);
+        EXPECT_STREQ(info->name, row.name);
+        EXPECT_STREQ(info->code, row.code);
+        EXPECT_EQ(OutputModeFromCode(row.code), row.mode);
+    }
+    EXPECT_EQ(FindOutputMode(0), nullptr);
+    EXPECT_EQ(FindOutputMode(15), nullptr);
+    EXPECT_EQ(OutputModeFromCode("LG15"), 0);
+    EXPECT_EQ(OutputModeFromCode("<NO>"), 0);
+    for (const OutputModeInfo& info : kOutputModes) {
+        EXPECT_EQ(info.map, UsesMapProjection(info.number)) << info.name;
+        EXPECT_EQ(info.lit, IsLitMode(info.number)) << info.name;
+    }
+}
+
+}  // namespace
+}  // namespace orbivane
