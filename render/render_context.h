@@ -5,7 +5,9 @@
 #include <cstdint>
 #include <vector>
 
+#include "procgen/filter_kernel.h"
 #include "procgen/noise.h"
+#include "procgen/tiled_image.h"
 #include "settings/planet_settings.h"
 
 namespace orbivane {
@@ -49,6 +51,7 @@ struct RenderTables {
     float cloudHeightScale;
     float airDepth;
     float detail;
+    FilterKernelTable filterKernel;
     NoiseTables noise;
 };
 
@@ -61,8 +64,13 @@ struct RenderContext {
     std::int32_t builtInMapSize = 0;
     std::int32_t builtInMapLevels = 0;  // mip levels of the built-in maps
 
+    // The built-in maps: the moon disc (RealLuna) and the four crater-relief patches.
+    TiledImage moonMap;
+    TiledImage craterPatches[4];
+
     // The real-clouds image: whether one is loaded, its mip-level count and
     // the size in pixels of the planet disc inside it.
+    TiledImage cloudImage;
     bool cloudImageLoaded = false;
     std::int32_t cloudImageLevels = 0;
     float cloudDiscSize = 0.0f;

@@ -1,15 +1,20 @@
 #include "render/set_up_hooks.h"
 
+#include "render/image_loading.h"
+
 namespace orbivane {
 
-// The image sampler and the built-in maps are not part of the renderer yet:
-// until they are, a render has no kernel, no maps (builtInMapSize stays 0) and
-// no cloud image, and every sampling path that needs them is off.
-void BuildSamplerKernel(RenderContext&) {}
+void BuildSamplerKernel(RenderContext& context) { BuildFilterKernel(context.tables.filterKernel); }
 
 void LoadRenderImages(RenderContext& context, const PlanetSettings&) {
-    context.builtInMapSize = 0;
-    context.builtInMapLevels = 0;
+    LoadAllBuiltInMaps(context);
+    for (TiledImage* image : {&context.moonMap, &context.craterPatches[0], &context.craterPatches[1],
+                              &context.craterPatches[2], &context.craterPatches[3]})
+        image->kernel = &context.tables.filterKernel;
+    context.builtInMapSize = kMoonMapSize;
+    context.builtInMapLevels = context.moonMap.coarsestLevel;
+    // The satellite cloud cache is not part of the renderer yet, so no render
+    // has a real-clouds image and RealClouds behaves as off.
     context.cloudImageLoaded = false;
 }
 

@@ -192,11 +192,16 @@ void SetUpTile(RenderContext& context, const PlanetSettings& settings, TileSetup
     MipLevel(tile.ln2R, static_cast<float>(context.builtInMapSize), context.builtInMapLevels, tile.mapLevel,
              tile.mapLevelFraction);
 
-    t.lodShift = static_cast<float>(tile.ln2R - kLn384);
-    t.axis[0] = -settings.AxisDirection[0];
-    t.axis[1] = -settings.AxisDirection[1];
-    t.axis[2] = settings.AxisDirection[2];
-    t.complexityGain = static_cast<float>(settings.LandComplexity * 0.01 * 0.225 + 0.6);
+    // Shared values, the same for every tile of a render. They are stored only
+    // when they change, so tiles set up while workers run never write them.
+    const auto update = [](float& field, float value) {
+        if (field != value) field = value;
+    };
+    update(t.lodShift, static_cast<float>(tile.ln2R - kLn384));
+    update(t.axis[0], -settings.AxisDirection[0]);
+    update(t.axis[1], -settings.AxisDirection[1]);
+    update(t.axis[2], settings.AxisDirection[2]);
+    update(t.complexityGain, static_cast<float>(settings.LandComplexity * 0.01 * 0.225 + 0.6));
 
     tile.centreX = static_cast<std::int32_t>((width * static_cast<double>(settings.CentreX) - settings.PanOffset[0]) / zoom);
     tile.centreY = static_cast<std::int32_t>((height * static_cast<double>(settings.CentreY) - settings.PanOffset[1]) / zoom);

@@ -1,0 +1,423 @@
+#include "procgen/jpeg_codec.h"
+
+#include <algorithm>
+#include <array>
+#include <csetjmp>
+#include <cstdio>
+#include <cstring>
+
+#include <jpeglib.h>
+
+namespace orbivane {
+namespace {
+
+// ---- marker scan ---------------------------------------------------------
+
+class ByteReader {
+public:
+    virtual ~ByteReader() = default;
+    virtual int Next() = 0;  // 0..255, or -1 at the end
+};
+
+class FileReader final : public ByteReader {
+public:
+    explicit FileReader(std::FILE* file) : file_(file) {}
+    int Next() override { return std::fgetc(file_); }
+
+private:
+    std::FILE* file_;
+};
+
+class MemoryReader final : public ByteReader {
+public:
+    MemoryReader(const std::uint8_t* data, std::size_t length) : data_(data), length_(length) {}
+    int Next() override { return position_ < length_ ? data_[position_++] : -1; }
+
+private:
+    const std::uint8_t* data_;
+    std::size_t length_;
+    std::size_t position_ = 0;
+};
+
+bool IsFrameMarker(int m) {
+    switch (m) {
+        case 0xC0: case 0xC1: case 0xC2: case 0xC3: case 0xC5: case 0xC6: case 0xC7:
+        case 0xC9: case 0xCA: case 0xCB: case 0xCD: case 0xCE: case 0xCF:
+            return true;
+        default:
+            return false;
+    }
+}
+
+JpegProbe Probe(ByteReader& in) {
+    JpegProbe result;
+    if (in.Next() != 0xFF || in.Next() != 0xD8) {
+        result.status = kJpegProbeNotJpeg;
+        return result;
+    }
+    const auto read16 = [&](std::int32_t& value) -> std::uint16_t {
+        const int high = in.Next();
+        if (high < 0) return kJpegProbeEofAtFirstByte;
+        const int low = in.Next();
+        if (low < 0) return kJpegProbeEofAtSecondByte;
+        value = (high << 8) | low;
+        return kJpegProbeOk;
+    };
+    const auto skip = [&](std::int32_t count) {
+        for (std::int32_t i = 0; i < count; ++i)
+            if (in.Next() < 0) return false;
+        return true;
+    };
+    for (;;) {
+        int c = in.Next();
+        while (c >= 0 && c != 0xFF) c = in.Next();  // stray bytes before a marker
+        while (c == 0xFF) c = in.Next();
+        if (c < 0) {
+            result.status = kJpegProbeEofInSegment;
+            return result;
+        }
+        if (c == 0xD9 || c == 0xDA) return result;
+        std::int32_t length = 0;
+        if (const std::uint16_t s = read16(length)) {
+            result.status = s;
+            return result;
+        }
+        if (IsFrameMarker(c)) {
+            const int precision = in.Next();
+            std::int32_t height = 0, width = 0;
+            if (precision < 0) {
+                result.status = kJpegProbeEofInSegment;
+                return result;
+            }
+            if (const std::uint16_t s = read16(height)) {
+                result.status = s;
+                return result;
+            }
+            if (const std::uint16_t s = read16(width)) {
+                result.status = s;
+                return result;
+            }
+            const int components = in.Next();
+            if (components < 0) {
+                result.status = kJpegProbeEofInSegment;
+                return result;
+            }
+            if (length != 8 + 3 * components) {
+                result.status = kJpegProbeBadFrameLength;
+                return result;
+            }
+            result.width = width;
+            result.height = height;
+            result.components = components;
+            if (!skip(3 * components)) {
+                result.status = kJpegProbeEofInSegment;
+                return result;
+            }
+        } else if (length < 2 || !skip(length - 2)) {
+            result.status = kJpegProbeEofInSegment;
+            return result;
+        }
+    }
+}
+
+// ---- error manager -------------------------------------------------------
+
+struct ErrorManager {
+    jpeg_error_mgr base;
+    std::jmp_buf jump;
+};
+
+void ErrorExit(j_common_ptr cinfo) {
+    auto* manager = reinterpret_cast<ErrorManager*>(cinfo->err);
+    std::longjmp(manager->jump, 1);
+}
+void DiscardMessage(j_common_ptr, int) {}
+void DiscardOutput(j_common_ptr) {}
+
+void InstallErrorManager(ErrorManager& manager) {
+    jpeg_std_error(&manager.base);
+    manager.base.error_exit = ErrorExit;
+    manager.base.emit_message = DiscardMessage;
+    manager.base.output_message = DiscardOutput;
+    manager.base.num_warnings = 0;
+}
+
+// ---- memory source -------------------------------------------------------
+
+const JOCTET kEndOfImage[2] = {0xFF, JPEG_EOI};
+
+void InitSource(j_decompress_ptr) {}
+boolean FillInputBuffer(j_decompress_ptr cinfo) {
+    // Past the end of the block: the library's usual answer is an end-of-image marker.
+    cinfo->src->next_input_byte = kEndOfImage;
+    cinfo->src->bytes_in_buffer = 2;
+    return TRUE;
+}
+void SkipInputData(j_decompress_ptr cinfo, long count) {
+    if (count <= 0) return;
+    jpeg_source_mgr* src = cinfo->src;
+    if (static_cast<std::size_t>(count) > src->bytes_in_buffer) {
+        FillInputBuffer(cinfo);
+        return;
+    }
+    src->next_input_byte += count;
+    src->bytes_in_buffer -= static_cast<std::size_t>(count);
+}
+void TermSource(j_decompress_ptr) {}
+
+void AttachMemorySource(jpeg_decompress_struct& cinfo, jpeg_source_mgr& source, const std::uint8_t* data,
+                        std::size_t length) {
+    source.init_source = InitSource;
+    source.fill_input_buffer = FillInputBuffer;
+    source.skip_input_data = SkipInputData;
+    source.resync_to_restart = jpeg_resync_to_restart;
+    source.term_source = TermSource;
+    source.next_input_byte = data;
+    source.bytes_in_buffer = length;
+    cinfo.src = &source;
+}
+
+// ---- memory destination --------------------------------------------------
+
+constexpr std::size_t kDestinationStep = 4096;
+
+struct MemoryDestination {
+    jpeg_destination_mgr base;
+    JOCTET* buffer;
+    std::uint8_t* output;
+    std::size_t capacity;
+    std::size_t written;
+};
+
+void Append(j_compress_ptr cinfo, std::size_t count) {
+    auto* dest = reinterpret_cast<MemoryDestination*>(cinfo->dest);
+    if (dest->written + count > dest->capacity) {
+        // Checked before copying, so the caller's buffer is never overrun.
+        cinfo->err->msg_code = kJpegBufferFull;
+        cinfo->err->error_exit(reinterpret_cast<j_common_ptr>(cinfo));
+    }
+    std::memcpy(dest->output + dest->written, dest->buffer, count);
+    dest->written += count;
+}
+
+void InitDestination(j_compress_ptr cinfo) {
+    auto* dest = reinterpret_cast<MemoryDestination*>(cinfo->dest);
+    dest->buffer = static_cast<JOCTET*>(
+        (*cinfo->mem->alloc_small)(reinterpret_cast<j_common_ptr>(cinfo), JPOOL_IMAGE, kDestinationStep));
+    dest->base.next_output_byte = dest->buffer;
+    dest->base.free_in_buffer = kDestinationStep;
+}
+boolean EmptyOutputBuffer(j_compress_ptr cinfo) {
+    auto* dest = reinterpret_cast<MemoryDestination*>(cinfo->dest);
+    Append(cinfo, kDestinationStep);
+    dest->base.next_output_byte = dest->buffer;
+    dest->base.free_in_buffer = kDestinationStep;
+    return TRUE;
+}
+void TermDestination(j_compress_ptr cinfo) {
+    auto* dest = reinterpret_cast<MemoryDestination*>(cinfo->dest);
+    Append(cinfo, kDestinationStep - dest->base.free_in_buffer);
+}
+
+// ---- quantisation tables -------------------------------------------------
+
+constexpr std::uint16_t kBaseLuminance[64] = {
+    16, 11, 10, 16, 24,  40,  51,  61,  12, 12, 14, 19, 26,  58,  60,  55,
+    14, 13, 16, 24, 40,  57,  69,  56,  14, 17, 22, 29, 51,  87,  80,  62,
+    18, 22, 37, 56, 68,  109, 103, 77,  24, 35, 55, 64, 81,  104, 113, 92,
+    49, 64, 78, 87, 103, 121, 120, 101, 72, 92, 95, 98, 112, 100, 103, 99};
+constexpr std::uint16_t kBaseChrominance[64] = {
+    17, 18, 24, 47, 99, 99, 99, 99, 18, 21, 26, 66, 99, 99, 99, 99, 24, 26, 56, 99, 99, 99,
+    99, 99, 47, 66, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99,
+    99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99};
+
+struct QuantTables {
+    std::uint16_t luminance[10][64];
+    std::uint16_t chrominance[10][64];
+};
+
+// Decile d scales the base tables like a quality of 5 + 10 d (coarse to fine);
+// the first eight entries of deciles 0 and 9 are fixed values.
+QuantTables MakeQuantTables() {
+    QuantTables q{};
+    for (int d = 0; d < 10; ++d) {
+        const int quality = 5 + 10 * d;
+        const int scale = quality < 50 ? 5000 / quality : 200 - 2 * quality;
+        for (int i = 0; i < 64; ++i) {
+            q.luminance[d][i] = static_cast<std::uint16_t>(std::clamp((kBaseLuminance[i] * scale + 50) / 100, 1, 255));
+            q.chrominance[d][i] = static_cast<std::uint16_t>(std::clamp((kBaseChrominance[i] * scale + 50) / 100, 1, 255));
+        }
+    }
+    const std::uint16_t lum0[8] = {20, 17, 26, 41, 51, 39, 34, 17};
+    const std::uint16_t chr0[8] = {21, 26, 33, 34, 20, 20, 17, 17};
+    const std::uint16_t lum9[8] = {1, 1, 1, 1, 2, 2, 2, 3};
+    const std::uint16_t chr9[8] = {1, 1, 2, 4, 7, 8, 8, 8};
+    std::copy(lum0, lum0 + 8, q.luminance[0]);
+    std::copy(chr0, chr0 + 8, q.chrominance[0]);
+    std::copy(lum9, lum9 + 8, q.luminance[9]);
+    std::copy(chr9, chr9 + 8, q.chrominance[9]);
+    return q;
+}
+
+const QuantTables& Tables() {
+    static const QuantTables tables = MakeQuantTables();
+    return tables;
+}
+
+}  // namespace
+
+const std::uint16_t* JpegLuminanceTable(int decile) { return Tables().luminance[std::clamp(decile, 0, 9)]; }
+const std::uint16_t* JpegChrominanceTable(int decile) { return Tables().chrominance[std::clamp(decile, 0, 9)]; }
+
+JpegProbe ProbeJpegSize(const char* path) {
+    JpegProbe result;
+    std::FILE* file = path ? std::fopen(path, "rb") : nullptr;
+    if (file == nullptr) {
+        result.status = kJpegProbeNotJpeg;
+        return result;
+    }
+    FileReader reader(file);
+    result = Probe(reader);
+    std::fclose(file);
+    return result;
+}
+
+JpegProbe ProbeJpegData(const std::uint8_t* data, std::size_t length) {
+    MemoryReader reader(data, length);
+    return Probe(reader);
+}
+
+std::uint16_t DecodeJpeg(TiledImage& image, const Rect32& rectangle, const std::uint8_t* data, std::size_t length) {
+    if (IsEmpty(image) || data == nullptr) return kJpegNoImage;
+    jpeg_decompress_struct cinfo;
+    ErrorManager errors;
+    jpeg_source_mgr source;
+    cinfo.err = &errors.base;
+    InstallErrorManager(errors);
+    if (setjmp(errors.jump)) {
+        jpeg_destroy_decompress(&cinfo);
+        return kJpegCodecError;
+    }
+    jpeg_create_decompress(&cinfo);
+    AttachMemorySource(cinfo, source, data, length);
+    jpeg_read_header(&cinfo, TRUE);
+    jpeg_start_decompress(&cinfo);
+    const std::size_t rowBytes = std::max<std::size_t>(
+        3u * static_cast<std::size_t>(std::max(rectangle.right - rectangle.left, 1)),
+        static_cast<std::size_t>(cinfo.output_width) * static_cast<std::size_t>(cinfo.output_components));
+    JSAMPARRAY row = (*cinfo.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&cinfo), JPOOL_IMAGE,
+                                                static_cast<JDIMENSION>(rowBytes), 1);
+    const LevelSize& level0 = image.levels[0];
+    const std::int32_t width = std::min<std::int32_t>(static_cast<std::int32_t>(cinfo.output_width), level0.width);
+    const int components = cinfo.output_components;
+    while (cinfo.output_scanline < cinfo.output_height) {
+        const auto y = static_cast<std::int32_t>(cinfo.output_scanline);
+        if (y >= level0.height) break;
+        jpeg_read_scanlines(&cinfo, row, 1);
+        const JSAMPLE* p = row[0];
+        if (components == 3 && image.format == kRgba8) {
+            for (std::int32_t x = 0; x < width; ++x, p += 3) PutPixel(image, x, y, 0, p[0], p[1], p[2], 255);
+        } else if (components == 3 && image.format == kGrey8) {
+            for (std::int32_t x = 0; x < width; ++x, p += 3)
+                PutPixel(image, x, y, 0, (77 * p[0] + 150 * p[1] + 28 * p[2]) >> 8, 0, 0, 0);
+        } else if (components == 1 && image.format == kGrey8) {
+            for (std::int32_t x = 0; x < width; ++x) PutPixel(image, x, y, 0, p[x], 0, 0, 0);
+        } else if (components == 1 && image.format == kRgba8) {
+            for (std::int32_t x = 0; x < width; ++x) PutPixel(image, x, y, 0, p[x], p[x], p[x], 255);
+        }
+    }
+    if (cinfo.output_scanline < cinfo.output_height)
+        jpeg_abort_decompress(&cinfo);
+    else
+        jpeg_finish_decompress(&cinfo);
+    jpeg_destroy_decompress(&cinfo);
+    return kJpegOk;
+}
+
+namespace {
+std::uint16_t Encode(const TiledImage& image, std::int32_t width, std::int32_t height, std::uint8_t* output,
+                     std::size_t capacity, int quality, bool libraryQuality, std::size_t* written,
+                     const JpegMarkers& markers);
+}  // namespace
+
+std::uint16_t EncodeJpeg(const TiledImage& image, const Rect32& rectangle, std::uint8_t* output, std::size_t capacity,
+                         int quality, bool libraryQuality, std::size_t* written, const JpegMarkers& markers) {
+    if (written) *written = 0;
+    if (IsEmpty(image) || output == nullptr) return kJpegNoImage;
+    const std::int32_t width = std::max(16, rectangle.right - rectangle.left);
+    const std::int32_t height = std::max(16, rectangle.bottom - rectangle.top);
+    const int clampedQuality = std::clamp(quality, 0, 99);
+    return Encode(image, width, height, output, capacity, clampedQuality, libraryQuality, written, markers);
+}
+
+namespace {
+
+std::uint16_t Encode(const TiledImage& image, std::int32_t width, std::int32_t height, std::uint8_t* output,
+                     std::size_t capacity, int quality, bool libraryQuality, std::size_t* written,
+                     const JpegMarkers& markers) {
+    jpeg_compress_struct cinfo;
+    ErrorManager errors;
+    MemoryDestination destination{};
+    cinfo.err = &errors.base;
+    InstallErrorManager(errors);
+    if (setjmp(errors.jump)) {
+        const int code = errors.base.msg_code;
+        jpeg_destroy_compress(&cinfo);
+        return code == kJpegBufferFull ? kJpegBufferFull : kJpegCodecError;
+    }
+    jpeg_create_compress(&cinfo);
+    destination.base.init_destination = InitDestination;
+    destination.base.empty_output_buffer = EmptyOutputBuffer;
+    destination.base.term_destination = TermDestination;
+    destination.output = output;
+    destination.capacity = capacity;
+    cinfo.dest = &destination.base;
+    cinfo.image_width = static_cast<JDIMENSION>(width);
+    cinfo.image_height = static_cast<JDIMENSION>(height);
+    cinfo.input_components = 3;
+    cinfo.in_color_space = JCS_RGB;
+    jpeg_set_defaults(&cinfo);
+    if (libraryQuality) {
+        jpeg_set_quality(&cinfo, quality, TRUE);
+    } else {
+        const int decile = quality / 10;
+        unsigned int lum[64];
+        unsigned int chr[64];
+        for (int i = 0; i < 64; ++i) {
+            lum[i] = JpegLuminanceTable(decile)[i];
+            chr[i] = JpegChrominanceTable(decile)[i];
+        }
+        jpeg_add_quant_table(&cinfo, 0, lum, 100, FALSE);
+        jpeg_add_quant_table(&cinfo, 1, chr, 100, FALSE);
+        const int factor = decile <= 4 ? 2 : 1;
+        cinfo.comp_info[0].h_samp_factor = factor;
+        cinfo.comp_info[0].v_samp_factor = factor;
+        for (int i = 1; i < cinfo.num_components; ++i) {
+            cinfo.comp_info[i].h_samp_factor = 1;
+            cinfo.comp_info[i].v_samp_factor = 1;
+        }
+    }
+    cinfo.density_unit = static_cast<UINT8>(markers.densityUnit);
+    cinfo.X_density = static_cast<UINT16>(markers.xDensity);
+    cinfo.Y_density = static_cast<UINT16>(markers.yDensity);
+    jpeg_start_compress(&cinfo, TRUE);
+    JSAMPARRAY row = (*cinfo.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&cinfo), JPOOL_IMAGE,
+                                                static_cast<JDIMENSION>(3 * width), 1);
+    for (std::int32_t y = 0; y < height; ++y) {
+        JSAMPLE* p = row[0];
+        for (std::int32_t x = 0; x < width; ++x) {
+            float c[4];
+            GetPixelNormalised(image, x, y, 0, c);
+            for (int i = 0; i < 3; ++i) *p++ = static_cast<JSAMPLE>(std::clamp(c[i], 0.0f, 1.0f) * 255.0f);
+        }
+        jpeg_write_scanlines(&cinfo, row, 1);
+    }
+    jpeg_finish_compress(&cinfo);
+    if (written) *written = destination.written;
+    jpeg_destroy_compress(&cinfo);
+    return kJpegOk;
+}
+
+}  // namespace
+
+}  // namespace orbivane

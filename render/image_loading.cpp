@@ -1,0 +1,67 @@
+#include "render/image_loading.h"
+
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <new>
+
+#include "procgen/built_in_map_data.h"
+#include "procgen/jpeg_codec.h"
+#include "render/build_pyramid.h"
+
+namespace orbivane {
+
+int LoadBuiltInMap(TiledImage& image, int id, std::int32_t width, std::int32_t height, int planes) {
+    if (!CreateImageWithPlanes(image, width, height, planes, kClamp)) return 0;
+    std::size_t size = 0;
+    const std::uint8_t* data = BuiltInMapData(id, &size);
+    if (data == nullptr) return 0;
+    const std::size_t pixels = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
+    if (image.format == kGrey8) {
+        if (size < pixels) return 0;
+        for (std::int32_t y = 0; y < height; ++y)
+            for (std::int32_t x = 0; x < width; ++x) PutPixel(image, x, y, 0, data[y * width + x], 0, 0, 0);
+    } else if (image.format == kRgba8) {
+        if (size < 3 * pixels) return 0;
+        for (std::int32_t y = 0; y < height; ++y) {
+            for (std::int32_t x = 0; x < width; ++x) {
+                const std::uint8_t* p = data + 3 * (static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x));
+                PutPixel(image, x, y, 0, p[0], p[1], p[2], 255);
+            }
+        }
+    }
+    BuildPyramid(image, 0);
+    image.loaded = true;
+    return 1;
+}
+
+bool LoadAllBuiltInMaps(RenderContext& context) {
+    bool ok = LoadBuiltInMap(context.moonMap, kMoonMapId, kMoonMapSize, kMoonMapSize, 1) == 1;
+    for (int i = 0; i < 4; ++i)
+        ok = LoadBuiltInMap(context.craterPatches[i], kCraterPatchIds[i], kCraterPatchSize, kCraterPatchSize, 1) == 1 && ok;
+    return ok;
+}
+
+std::uint16_t LoadJpegFile(const char* path, TiledImage& image) {
+    const JpegProbe probe = ProbeJpegSize(path);
+    if (probe.width == 0 || probe.height == 0) return kJpegNoSize;
+    // An absurd frame size is refused before anything is allocated.
+    if (static_cast<std::int64_t>(probe.width) * probe.height > kMaxLoadPixels) return kJpegTooLarge;
+    if (!CreateImage(image, probe.width, probe.height, kRgba8, kClamp)) return kJpegTooLarge;
+    const std::size_t capacity = 4u * static_cast<std::size_t>(probe.width) * static_cast<std::size_t>(probe.height);
+    std::unique_ptr<std::uint8_t[]> buffer(new (std::nothrow) std::uint8_t[capacity]);
+    if (!buffer) return kJpegTooLarge;
+    std::FILE* file = std::fopen(path, "rb");
+    if (file == nullptr) return kFileOpenFailed;
+    const std::size_t length = std::fread(buffer.get(), 1, capacity, file);
+    const bool failed = std::ferror(file) != 0;
+    std::fclose(file);
+    if (failed) return kFileReadFailed;
+    const std::uint16_t status = DecodeJpeg(image, Rect32{0, 0, probe.height, probe.width}, buffer.get(), length);
+    if (status != kJpegOk) return status;
+    BuildPyramid(image, 0);
+    image.loaded = true;
+    return kJpegOk;
+}
+
+}  // namespace orbivane

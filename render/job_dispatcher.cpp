@@ -1,0 +1,244 @@
+#include "render/job_dispatcher.h"
+
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <cstdlib>
+#include <deque>
+#include <mutex>
+#include <new>
+#include <thread>
+#include <vector>
+
+#include "procgen/pyramid_reduction.h"
+#include "render/auto_reset_event.h"
+#include "render/set_up_render.h"
+
+namespace orbivane {
+namespace {
+
+std::int32_t CeilDiv(std::int32_t a, std::int32_t b) { return (a + b - 1) / b; }
+
+bool IsImageJob(std::int32_t code) { return code == JOB_REDUCE_LEVEL || code == JOB_REDUCE_ALTERNATIVE; }
+
+std::int64_t NowSeconds() {
+    return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+// The done events of all slots, waited on together: a worker that finishes
+// queues its slot, so the dispatcher sees completions in the order they happen.
+class DoneQueue {
+public:
+    void Signal(int slot) {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            slots_.push_back(slot);
+        }
+        condition_.notify_one();
+    }
+    int WaitAny() {
+        std::unique_lock<std::mutex> lock(mutex_);
+        condition_.wait(lock, [this] { return !slots_.empty(); });
+        const int slot = slots_.front();
+        slots_.pop_front();
+        return slot;
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable condition_;
+    std::deque<int> slots_;
+};
+
+struct Slot {
+    AutoResetEvent start;
+    std::unique_ptr<TileJob> job;
+    std::unique_ptr<CellBuffer> cells;
+    std::thread thread;
+};
+
+class Dispatcher {
+public:
+    explicit Dispatcher(const JobRequest& request) : request_(request) {}
+
+    std::int32_t Run() {
+        lastProgress_ = NowSeconds();
+        Rect32 area = IsImageJob(request_.jobCode) || request_.context == nullptr ? request_.area
+                                                                                  : request_.context->filterRect;
+        plan_ = MakeTilePlan(area, request_.partition);
+        if (plan_.total <= 0) return 0;
+        const int workers = WorkerCount(plan_.total, plan_.partition);
+        slots_ = std::vector<Slot>(static_cast<std::size_t>(workers));
+        if (request_.jobCode == JOB_RENDER && request_.context && request_.settings) {
+            // The per-tile constants that SetUpTile also stores in the shared
+            // tables are the same for every tile: write them before any worker runs.
+            TileSetup probe{};
+            SetUpTile(*request_.context, *request_.settings, probe);
+        }
+        for (int i = 0; i < workers; ++i) StartJob(started_, i);
+        while (completed_ < plan_.total) FinishJob(done_.WaitAny());
+        return result_;
+    }
+
+private:
+    void StartJob(std::int32_t n, int slotIndex) {
+        Slot& slot = slots_[static_cast<std::size_t>(slotIndex)];
+        ++started_;
+        std::unique_ptr<TileJob> job(new (std::nothrow) TileJob());
+        std::unique_ptr<CellBuffer> cells;
+        if (job) {
+            job->plan = plan_;
+            job->plan.jobIndex = n;
+            job->plan.tileRect = JobRectangle(plan_, n);
+            job->jobCode = request_.jobCode;
+            job->context = request_.context;
+            job->settings = request_.settings;
+            std::copy(request_.arguments, request_.arguments + kJobArgumentCount, job->arguments);
+            if (!IsImageJob(job->jobCode) && !PrepareCells(*job, cells, slotIndex)) job.reset();
+        }
+        if (!job) {
+            // Not run; counted as done so the render still ends, with an out-of-memory result.
+            result_ = -108;
+            done_.Signal(slotIndex);
+            return;
+        }
+        job->status = 0;
+        slot.job = std::move(job);
+        slot.cells = std::move(cells);
+        TileJob* raw = slot.job.get();
+        slot.thread = std::thread([this, raw, slotIndex] {
+            slots_[static_cast<std::size_t>(slotIndex)].start.Wait();
+            Execute(*raw);
+            done_.Signal(slotIndex);
+        });
+        slot.start.Signal();
+    }
+
+    bool PrepareCells(TileJob& job, std::unique_ptr<CellBuffer>& cells, int slotIndex) {
+        cells.reset(new (std::nothrow) CellBuffer());
+        if (!cells) return false;
+        const Rect32& t = job.plan.tileRect;
+        cells->id = slotIndex;
+        cells->altId = slotIndex + 1000;
+        cells->owner = &job;
+        cells->width = t.right - t.left + 2;
+        cells->height = t.bottom - t.top + 2;
+        cells->originX = t.left - 1;
+        cells->originY = t.top - 1;
+        job.plan.cellsWide = cells->width;
+        job.plan.cellsHigh = cells->height;
+        cells->cells.reset(new (std::nothrow)
+                               PixelCell[static_cast<std::size_t>(cells->width) * static_cast<std::size_t>(cells->height)]);
+        if (!cells->cells) return false;
+        if (job.context && job.settings) SetUpTile(*job.context, *job.settings, cells->setup);
+        job.cells = cells.get();
+        job.cellCount = 1;
+        return true;
+    }
+
+    void Execute(TileJob& job) {
+        if (job.jobCode == JOB_NONE) return;
+        if (IsImageJob(job.jobCode)) {
+            const Rect32& t = job.plan.tileRect;
+            const Rect32& a = job.plan.area;
+            RunImageJob(job.jobCode, job.arguments,
+                        Rect32{t.top + a.top, t.left + a.left, t.bottom + a.top, t.right + a.left});
+            return;
+        }
+        if (job.jobCode == JOB_RENDER && request_.hooks.shadeTile) request_.hooks.shadeTile(job, request_.hooks.user);
+    }
+
+    void FinishJob(int slotIndex) {
+        Slot& slot = slots_[static_cast<std::size_t>(slotIndex)];
+        if (slot.thread.joinable()) slot.thread.join();
+        if (slot.job) {
+            if (slot.job->jobCode == JOB_RENDER && request_.hooks.finishTile)
+                request_.hooks.finishTile(*slot.job, request_.hooks.user);
+            slot.cells.reset();
+            slot.job.reset();
+        }
+        if (started_ < plan_.total) StartJob(started_, slotIndex);
+        ++completed_;
+        if (request_.reportProgress && request_.hooks.progress) {
+            const std::int64_t now = NowSeconds();
+            if (now - lastProgress_ >= 2) {
+                request_.hooks.progress(completed_ + 1, plan_.total, request_.hooks.user);
+                lastProgress_ = now;
+            }
+        }
+    }
+
+    const JobRequest& request_;
+    TilePlan plan_;
+    std::vector<Slot> slots_;
+    DoneQueue done_;
+    std::int32_t started_ = 0;
+    std::int32_t completed_ = 0;
+    std::int32_t result_ = 0;
+    std::int64_t lastProgress_ = 0;
+};
+
+}  // namespace
+
+TilePlan MakeTilePlan(const Rect32& area, std::int32_t partition) {
+    TilePlan plan;
+    plan.area = area;
+    plan.partition = partition;
+    plan.width = std::max(0, area.right - area.left);
+    plan.height = std::max(0, area.bottom - area.top);
+    if (plan.width == 0 || plan.height == 0) return plan;
+    switch (partition) {
+        case 0:
+            plan.across = CeilDiv(plan.width, kRenderTileSize);
+            plan.total = plan.across * CeilDiv(plan.height, kRenderTileSize);
+            break;
+        case 1:
+        case 3: plan.across = 1, plan.total = plan.height; break;
+        case 4: plan.across = plan.width, plan.total = plan.width; break;
+        case 5:
+        case 7: plan.across = 1, plan.total = CeilDiv(plan.height, 64); break;
+        case 6: plan.across = CeilDiv(plan.width, 64), plan.total = plan.across; break;
+        default: break;
+    }
+    return plan;
+}
+
+Rect32 JobRectangle(const TilePlan& plan, std::int32_t n) {
+    switch (plan.partition) {
+        case 0: {
+            const std::int32_t row = n / plan.across;
+            const std::int32_t column = n % plan.across;
+            const std::int32_t top = kRenderTileSize * row;
+            const std::int32_t left = kRenderTileSize * column;
+            return Rect32{top, left, std::min(top + kRenderTileSize, plan.height),
+                          std::min(left + kRenderTileSize, plan.width)};
+        }
+        case 1:
+        case 3: return Rect32{n, 0, n + 1, plan.width};
+        case 4: return Rect32{0, n, plan.height, n + 1};
+        case 5:
+        case 7: return Rect32{64 * n, 0, std::min(64 * n + 64, plan.height), plan.width};
+        case 6: return Rect32{0, 64 * n, plan.height, std::min(64 * n + 64, plan.width)};
+        default: return Rect32{-1, -1, -1, -1};
+    }
+}
+
+int WorkerCount(std::int32_t total, std::int32_t partition) {
+    int processors = static_cast<int>(std::thread::hardware_concurrency());
+    if (const char* forced = std::getenv("ORBIVANE_WORKERS")) {
+        const long n = std::strtol(forced, nullptr, 10);
+        if (n > 0) processors = static_cast<int>(std::min<long>(n, kMaxWorkers));
+    }
+    int workers = std::max(1, processors);
+    if (workers > total) workers = total;
+    if (workers > kMaxWorkers) workers = kMaxWorkers;
+    if (partition == 1 || partition == 7) workers = 1;
+    return workers;
+}
+
+std::int32_t RunJobs(const JobRequest& request) {
+    Dispatcher dispatcher(request);
+    return dispatcher.Run();
+}
+
+}  // namespace orbivane
