@@ -1,0 +1,200 @@
+#include "frame/host_services.h"
+
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+
+#include "frame/plugin_globals.h"
+
+extern char** environ;
+
+namespace orbivane {
+namespace {
+
+std::int16_t gHandleError = 0;
+
+hostapi::FilterRecord* Record() { return CurrentFilterRecord; }
+
+// Plain-heap handles for hosts without a usable handle suite: a block holding
+// the pointer to the data block.
+hostapi::Handle NewFallbackHandle(std::int32_t size) {
+    if (size < 0) return nullptr;
+    auto h = static_cast<hostapi::Handle>(std::malloc(sizeof(char*)));
+    if (h == nullptr) return nullptr;
+    *h = static_cast<char*>(std::calloc(static_cast<std::size_t>(size) + 1, 1));
+    if (*h == nullptr) {
+        std::free(h);
+        return nullptr;
+    }
+    return h;
+}
+
+std::int16_t Clamp16(std::int32_t v) {
+    return static_cast<std::int16_t>(std::clamp<std::int32_t>(v, std::numeric_limits<std::int16_t>::min(),
+                                                              std::numeric_limits<std::int16_t>::max()));
+}
+Rect32 From16(const hostapi::Rect16& r) { return Rect32{r.top, r.left, r.bottom, r.right}; }
+hostapi::Rect16 To16(const Rect32& r) {
+    return hostapi::Rect16{Clamp16(r.top), Clamp16(r.left), Clamp16(r.bottom), Clamp16(r.right)};
+}
+Rect32 From32(const hostapi::Rect32& r) { return Rect32{r.top, r.left, r.bottom, r.right}; }
+hostapi::Rect32 To32(const Rect32& r) { return hostapi::Rect32{r.top, r.left, r.bottom, r.right}; }
+
+std::int16_t Mode() { return Record() ? Record()->imageMode : 0; }
+
+}  // namespace
+
+bool HostHandleSuiteUsable() {
+    const hostapi::FilterRecord* r = Record();
+    if (r == nullptr || r->handleProcs == nullptr) return false;
+    const hostapi::HandleProcs* p = r->handleProcs;
+    return p->handleProcsVersion == hostapi::kHandleProcsVersion && p->numHandleProcs >= hostapi::kHandleProcsCount &&
+           p->newProc && p->disposeProc && p->getSizeProc && p->setSizeProc;
+}
+
+hostapi::Handle NewHandle(std::int32_t size) {
+    if (HostHandleSuiteUsable()) return Record()->handleProcs->newProc(size);
+    // A host without a usable suite still gets its records: from the plain heap,
+    // which the fallback lock, unlock and dispose understand.
+    return NewFallbackHandle(size);
+}
+
+char* LockHandle(hostapi::Handle h, bool moveHigh) {
+    if (h == nullptr) return nullptr;
+    if (HostHandleSuiteUsable() && Record()->handleProcs->lockProc)
+        return Record()->handleProcs->lockProc(h, moveHigh ? 1 : 0);
+    return *h;
+}
+
+void UnlockHandle(hostapi::Handle h) {
+    if (h == nullptr) return;
+    if (HostHandleSuiteUsable() && Record()->handleProcs->unlockProc) Record()->handleProcs->unlockProc(h);
+}
+
+void DisposeHandle(hostapi::Handle h) {
+    if (h == nullptr) {
+        gHandleError = hostapi::kNilHandleErr;
+        return;
+    }
+    if (HostHandleSuiteUsable()) {
+        Record()->handleProcs->disposeProc(h);
+        return;
+    }
+    std::free(*h);
+    std::free(h);
+}
+
+std::int16_t HandleError() { return gHandleError; }
+
+bool UsesBigDocument() {
+    const hostapi::FilterRecord* r = Record();
+    return r && r->bigDocumentData && r->bigDocumentData->PluginUsing32BitCoordinates;
+}
+
+Rect32 GetFilterRect() {
+    if (!Record()) return Rect32{};
+    return UsesBigDocument() ? From32(Record()->bigDocumentData->filterRect32) : From16(Record()->filterRect);
+}
+Rect32 GetInRect() {
+    if (!Record()) return Rect32{};
+    return UsesBigDocument() ? From32(Record()->bigDocumentData->inRect32) : From16(Record()->inRect);
+}
+Rect32 GetOutRect() {
+    if (!Record()) return Rect32{};
+    return UsesBigDocument() ? From32(Record()->bigDocumentData->outRect32) : From16(Record()->outRect);
+}
+Rect32 GetMaskRect() {
+    if (!Record()) return Rect32{};
+    return UsesBigDocument() ? From32(Record()->bigDocumentData->maskRect32) : From16(Record()->maskRect);
+}
+void SetInRect(const Rect32& r) {
+    if (!Record()) return;
+    if (UsesBigDocument())
+        Record()->bigDocumentData->inRect32 = To32(r);
+    else
+        Record()->inRect = To16(r);
+}
+void SetOutRect(const Rect32& r) {
+    if (!Record()) return;
+    if (UsesBigDocument())
+        Record()->bigDocumentData->outRect32 = To32(r);
+    else
+        Record()->outRect = To16(r);
+}
+void SetMaskRect(const Rect32& r) {
+    if (!Record()) return;
+    if (UsesBigDocument())
+        Record()->bigDocumentData->maskRect32 = To32(r);
+    else
+        Record()->maskRect = To16(r);
+}
+hostapi::Point32 GetFloatOrigin() {
+    if (!Record()) return hostapi::Point32{0, 0};
+    if (UsesBigDocument()) return Record()->bigDocumentData->floatCoord32;
+    return hostapi::Point32{Record()->floatCoord.v, Record()->floatCoord.h};
+}
+
+bool IsGreyPixel() { return Record() && Record()->planes < 3; }
+bool IsColourPixel() { return Record() && Record()->planes >= 3; }
+bool IsGreyMode() {
+    const std::int16_t m = Mode();
+    return m == hostapi::kModeGrayScale || m == hostapi::kModeGray16 || m == hostapi::kModeGray32;
+}
+bool IsRgbMode() {
+    const std::int16_t m = Mode();
+    return m == hostapi::kModeRGBColor || m == hostapi::kModeRGB48 || m == hostapi::kModeRGB96;
+}
+bool IsMultichannel() { return Mode() == hostapi::kModeMultichannel; }
+bool Is8Bit() {
+    const std::int16_t m = Mode();
+    return (m == hostapi::kModeGrayScale || m == hostapi::kModeRGBColor) && Record()->depth < 9;
+}
+bool Is16Bit() {
+    const std::int16_t m = Mode();
+    return (m == hostapi::kModeGray16 || m == hostapi::kModeRGB48) && Record()->depth == 16;
+}
+bool IsFloat() {
+    const std::int16_t m = Mode();
+    return m == hostapi::kModeRGB96 || m == hostapi::kModeGray32 || (Record() && Record()->depth == 32);
+}
+bool HasEditableTransparency() {
+    return Record() && (Record()->filterCase == hostapi::kFilterCaseEditableTransparencyNoSelection ||
+                        Record()->filterCase == hostapi::kFilterCaseEditableTransparencyWithSelection);
+}
+bool HasAdvanceState() { return Record() && Record()->advanceState != nullptr; }
+
+std::int16_t BaseMode(std::int16_t mode) { return hostapi::BaseMode(mode); }
+
+namespace {
+Colour4 ToColour(const hostapi::RGBColour& c) {
+    return Colour4{(c.red >> 8) / 255.0f, (c.green >> 8) / 255.0f, (c.blue >> 8) / 255.0f, 1.0f};
+}
+}  // namespace
+
+Colour4 ForegroundColour() { return Record() ? ToColour(Record()->foreground) : Colour4{0, 0, 0, 1}; }
+Colour4 BackgroundColour() { return Record() ? ToColour(Record()->background) : Colour4{1, 1, 1, 1}; }
+
+std::intptr_t OwnerWindow() {
+    return Record() && Record()->platformData ? Record()->platformData->hwnd : 0;
+}
+
+const char* const kMakerWebAddress = "https://tarnwick.example/orbivane/";
+
+bool OpenMakerWebPage() {
+    // The address goes to xdg-open as one argument; no shell sees it.
+    char program[] = "xdg-open";
+    char address[256];
+    std::strncpy(address, kMakerWebAddress, sizeof address - 1);
+    address[sizeof address - 1] = '\0';
+    char* argv[] = {program, address, nullptr};
+    pid_t pid = 0;
+    if (posix_spawnp(&pid, program, nullptr, nullptr, argv, environ) != 0) return false;
+    int status = 0;
+    return waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+}  // namespace orbivane

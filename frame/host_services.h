@@ -1,0 +1,60 @@
+// A thin layer over the host's filter record: handle memory with a fallback
+// for hosts without a usable handle suite, 16/32-bit rectangle accessors,
+// pixel-format predicates and typed accessors.
+#pragma once
+
+#include <cstdint>
+
+#include "hostapi/filter_record.h"
+#include "settings/planet_settings.h"
+
+namespace orbivane {
+
+bool HostHandleSuiteUsable();
+hostapi::Handle NewHandle(std::int32_t size);
+char* LockHandle(hostapi::Handle h, bool moveHigh);
+void UnlockHandle(hostapi::Handle h);
+void DisposeHandle(hostapi::Handle h);
+// The last internal handle error (-109 after disposing a null handle).
+std::int16_t HandleError();
+
+// Rectangles as top, left, bottom, right; the host's 32-bit coordinates when
+// it supplies them and has them in use, its 16-bit fields otherwise.
+bool UsesBigDocument();
+Rect32 GetFilterRect();
+Rect32 GetInRect();
+Rect32 GetOutRect();
+Rect32 GetMaskRect();
+void SetInRect(const Rect32& r);
+void SetOutRect(const Rect32& r);
+void SetMaskRect(const Rect32& r);
+// The floating selection's origin as (v, h).
+hostapi::Point32 GetFloatOrigin();
+
+bool IsGreyPixel();
+bool IsColourPixel();
+bool IsGreyMode();
+bool IsRgbMode();
+bool IsMultichannel();
+bool Is8Bit();
+bool Is16Bit();
+bool IsFloat();
+bool HasEditableTransparency();
+bool HasAdvanceState();
+
+// 16- and 32-bit modes map to their 8-bit counterparts.
+std::int16_t BaseMode(std::int16_t mode);
+
+struct Colour4 {
+    float red, green, blue, alpha;
+};
+Colour4 ForegroundColour();
+Colour4 BackgroundColour();
+
+std::intptr_t OwnerWindow();
+
+// The maker's web address, opened in the default browser.
+extern const char* const kMakerWebAddress;
+bool OpenMakerWebPage();
+
+}  // namespace orbivane

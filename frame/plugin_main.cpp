@@ -1,0 +1,164 @@
+// The module's entry point and the six selectors of a filter run.
+#include <algorithm>
+#include <cstring>
+
+#include "frame/dialogs.h"
+#include "frame/host_output.h"
+#include "frame/host_services.h"
+#include "frame/plugin_globals.h"
+#include "frame/records.h"
+#include "frame/run_editor.h"
+#include "frame/run_lifecycle.h"
+#include "frame/scripting.h"
+
+namespace orbivane {
+
+hostapi::FilterRecord* CurrentFilterRecord = nullptr;
+hostapi::AboutRecord* CurrentAboutRecord = nullptr;
+std::intptr_t* DataSlot = nullptr;
+std::int16_t* ResultSlot = nullptr;
+hostapi::BasicSuite* BasicSuite = nullptr;
+void* ModuleInstance = nullptr;
+PlanetSettings* Settings = nullptr;
+InstanceRecord* Instance = nullptr;
+
+namespace {
+
+constexpr std::int32_t kMaxSpaceTile = 256;
+
+void DoAbout() {
+    if (AboutBoxOpen()) return;
+    RunModalDialog(DialogTemplate::AboutBox);
+}
+
+void DoParameters() {
+    const std::int16_t result = AllocateRecords();
+    SetResult(result);
+    if (result != 0) return;
+    Instance->ShowDialog = 1;
+    Instance->FreshInvocation = 1;
+}
+
+void DoPrepare() {
+    hostapi::FilterRecord* record = CurrentFilterRecord;
+    const bool bothExist = record->parameters != nullptr && DataSlot && *DataSlot != 0;
+    const std::int16_t result = bothExist ? LockRecords() : AllocateRecords();
+    SetResult(result);
+    if (result != 0) return;
+
+    record->bufferSpace = 0;
+    const Rect32 filter = GetFilterRect();
+    const std::int64_t w = std::min(filter.right - filter.left, kMaxSpaceTile);
+    const std::int64_t h = std::min(filter.bottom - filter.top, kMaxSpaceTile);
+    const std::int64_t n = record->planes + (record->maskData != nullptr ? 1 : 0);
+    const std::int64_t wanted = 2 * n * w * h;
+    if (record->maxSpace > wanted) record->maxSpace = static_cast<std::int32_t>(wanted);
+
+    ResetTransientFields(*Settings, filter);
+    Instance->FilterRect = filter;
+    // The host output's row buffer holds (width + 4) rows of 128 bytes.
+    record->bufferSpace = 1032 + 128 * (filter.right - filter.left + 4);
+    Instance->mapsPrepared = 0;
+    Settings->exportFlags[0] = 0;
+    Settings->HalfWidth = (filter.right - filter.left) / 2;
+    Settings->HalfHeight = (filter.bottom - filter.top) / 2;
+}
+
+void DoStart() {
+    hostapi::FilterRecord* record = CurrentFilterRecord;
+    std::int16_t result = LockRecords();
+    SetResult(result);
+    if (result != 0) return;
+    Settings->HostPreviewEnabled = (record->advanceState != nullptr && record->displayPixels != nullptr) ? 1 : 0;
+    if (!BeginRun(HostHasScriptedParameters())) {
+        SetResult(hostapi::kMemFullErr);
+        return;
+    }
+
+    if (!HasAdvanceState()) {
+        RunModalDialog(DialogTemplate::Refusal2);
+        SetResult(hostapi::kErrReportedToUser);
+    } else if (IsMultichannel()) {
+        RunModalDialog(DialogTemplate::Refusal3);
+        SetResult(hostapi::kErrReportedToUser);
+    }
+
+    if (Result() == 0) {
+        const std::uint16_t readResult = ReadScriptParameters(*Instance);
+        if (readResult != 0) SetResult(static_cast<std::int16_t>(readResult));
+        bool accepted = true;
+        if (Instance->ShowDialog) accepted = RunEditor();
+        Instance->ShowDialog = 0;
+        if (Result() == 0 && accepted) {
+            RenderToTarget(kTargetHostImage);
+            SaveLastUsedSettings();
+            return;
+        }
+        SetResult(hostapi::kUserCanceledErr);
+        EndRun();
+        return;
+    }
+
+    EndRun();
+    SetInRect(Rect32{0, 0, 0, 0});
+    SetOutRect(Rect32{0, 0, 0, 0});
+    SetMaskRect(Rect32{0, 0, 0, 0});
+}
+
+void DoContinue() {
+    SetInRect(Rect32{0, 0, 0, 0});
+    SetOutRect(Rect32{0, 0, 0, 0});
+    SetMaskRect(Rect32{0, 0, 0, 0});
+}
+
+void DoFinish() {
+    const std::int16_t locked = LockRecords();
+    if (locked != 0) {
+        SetResult(locked);
+        return;
+    }
+    const std::int16_t written = WriteScriptParameters(*Instance);
+    if (written != 0) SetResult(written);
+    EndRun();
+}
+
+}  // namespace
+
+}  // namespace orbivane
+
+extern "C" __attribute__((visibility("default"))) void PluginMain(std::int16_t selector, void* filterRecord,
+                                                                  std::intptr_t* dataSlot, std::int16_t* result) {
+    using namespace orbivane;
+    ResultSlot = result;
+    DataSlot = dataSlot;
+    Settings = nullptr;
+    Instance = nullptr;
+    if (selector == hostapi::kSelectorAbout) {
+        CurrentFilterRecord = nullptr;
+        CurrentAboutRecord = static_cast<hostapi::AboutRecord*>(filterRecord);
+        BasicSuite = CurrentAboutRecord ? CurrentAboutRecord->sSPBasic : nullptr;
+    } else {
+        CurrentAboutRecord = nullptr;
+        CurrentFilterRecord = static_cast<hostapi::FilterRecord*>(filterRecord);
+        BasicSuite = CurrentFilterRecord ? CurrentFilterRecord->sSPBasic : nullptr;
+    }
+    ModuleInstance = reinterpret_cast<void*>(&PluginMain);
+
+    const bool known = selector >= hostapi::kSelectorParameters && selector <= hostapi::kSelectorFinish;
+    if (known && CurrentFilterRecord == nullptr) {
+        SetResult(hostapi::kFilterBadParameters);
+        return;
+    }
+    switch (selector) {
+        case hostapi::kSelectorAbout: DoAbout(); return;
+        case hostapi::kSelectorParameters: DoParameters(); break;
+        case hostapi::kSelectorPrepare: DoPrepare(); break;
+        case hostapi::kSelectorStart: DoStart(); break;
+        case hostapi::kSelectorContinue: DoContinue(); break;
+        case hostapi::kSelectorFinish: DoFinish(); break;
+        default: break;
+    }
+    UnlockRecords();
+    Settings = nullptr;
+    Instance = nullptr;
+}

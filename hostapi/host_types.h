@@ -1,0 +1,108 @@
+// Basic types, codes and constants of the filter host interface shared by the
+// Orbivane module and its hosts. The binary layout is this project's own.
+#pragma once
+
+#include <cstdint>
+
+namespace hostapi {
+
+using OSErr = std::int16_t;
+using OSType = std::uint32_t;  // four-character code, first character in the high byte
+using Fixed = std::int32_t;    // 16.16 fixed point
+using Boolean = std::uint8_t;
+
+// A relocatable block: a pointer to the pointer that holds the data.
+using Handle = char**;
+
+struct Rect16 {
+    std::int16_t top, left, bottom, right;
+};
+struct Rect32 {
+    std::int32_t top, left, bottom, right;
+};
+struct Point16 {
+    std::int16_t v, h;
+};
+struct Point32 {
+    std::int32_t v, h;
+};
+struct RGBColour {
+    std::uint16_t red, green, blue;
+};
+
+constexpr OSType MakeOSType(const char (&code)[5]) {
+    return (static_cast<OSType>(static_cast<unsigned char>(code[0])) << 24) |
+           (static_cast<OSType>(static_cast<unsigned char>(code[1])) << 16) |
+           (static_cast<OSType>(static_cast<unsigned char>(code[2])) << 8) |
+           static_cast<OSType>(static_cast<unsigned char>(code[3]));
+}
+
+// Selectors of PluginMain.
+constexpr std::int16_t kSelectorAbout = 0;
+constexpr std::int16_t kSelectorParameters = 1;
+constexpr std::int16_t kSelectorPrepare = 2;
+constexpr std::int16_t kSelectorStart = 3;
+constexpr std::int16_t kSelectorContinue = 4;
+constexpr std::int16_t kSelectorFinish = 5;
+
+// Image modes.
+constexpr std::int16_t kModeBitmap = 0;
+constexpr std::int16_t kModeGrayScale = 1;
+constexpr std::int16_t kModeIndexedColor = 2;
+constexpr std::int16_t kModeRGBColor = 3;
+constexpr std::int16_t kModeCMYKColor = 4;
+constexpr std::int16_t kModeHSLColor = 5;
+constexpr std::int16_t kModeHSBColor = 6;
+constexpr std::int16_t kModeMultichannel = 7;
+constexpr std::int16_t kModeDuotone = 8;
+constexpr std::int16_t kModeLabColor = 9;
+constexpr std::int16_t kModeGray16 = 10;
+constexpr std::int16_t kModeRGB48 = 11;
+constexpr std::int16_t kModeLab48 = 12;
+constexpr std::int16_t kModeCMYK64 = 13;
+constexpr std::int16_t kModeDeepMultichannel = 14;
+constexpr std::int16_t kModeDuotone16 = 15;
+constexpr std::int16_t kModeRGB96 = 16;
+constexpr std::int16_t kModeGray32 = 17;
+
+// The 8-bit counterpart of a 16- or 32-bit image mode; other modes unchanged.
+constexpr std::int16_t BaseMode(std::int16_t mode) {
+    switch (mode) {
+        case kModeGray16:
+        case kModeGray32: return kModeGrayScale;
+        case kModeRGB48:
+        case kModeRGB96: return kModeRGBColor;
+        case kModeLab48: return kModeLabColor;
+        case kModeCMYK64: return kModeCMYKColor;
+        case kModeDeepMultichannel: return kModeMultichannel;
+        case kModeDuotone16: return kModeDuotone;
+        default: return mode;
+    }
+}
+
+// Filter cases.
+constexpr std::int16_t kFilterCaseUnsupported = -1;
+constexpr std::int16_t kFilterCaseFlatImageNoSelection = 1;
+constexpr std::int16_t kFilterCaseFlatImageWithSelection = 2;
+constexpr std::int16_t kFilterCaseFloatingSelection = 3;
+constexpr std::int16_t kFilterCaseEditableTransparencyNoSelection = 4;
+constexpr std::int16_t kFilterCaseEditableTransparencyWithSelection = 5;
+constexpr std::int16_t kFilterCaseProtectedTransparencyNoSelection = 6;
+constexpr std::int16_t kFilterCaseProtectedTransparencyWithSelection = 7;
+
+// Result codes.
+constexpr OSErr kNoErr = 0;
+constexpr OSErr kMemFullErr = -108;
+constexpr OSErr kNilHandleErr = -109;
+constexpr OSErr kUserCanceledErr = -128;
+constexpr OSErr kErrMissingParameter = -1715;
+constexpr OSErr kFilterBadParameters = -30100;
+constexpr OSErr kErrReportedToUser = 1;  // the plug-in has shown its own error
+constexpr OSErr kErrWorkingImages = 999;  // the working images could not be allocated
+
+// Play modes of the descriptor parameters.
+constexpr std::int16_t kPlayDontDisplay = 0;
+constexpr std::int16_t kPlayDisplay = 1;
+constexpr std::int16_t kPlaySilent = 2;
+
+}  // namespace hostapi

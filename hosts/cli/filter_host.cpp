@@ -1,0 +1,316 @@
+#include "hosts/cli/filter_host.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+namespace orbivane::cli {
+namespace {
+
+using namespace hostapi;
+
+FilterHost* gCurrentHost = nullptr;
+
+// Host handles: a block whose first member is the data pointer, so a Handle
+// (a pointer to that member) leads back to the block.
+struct HostHandle {
+    char* data;
+    std::int32_t size;
+};
+
+extern "C" Handle HostNewHandle(std::int32_t size) {
+    if (size < 0) return nullptr;
+    auto* h = static_cast<HostHandle*>(std::malloc(sizeof(HostHandle)));
+    if (!h) return nullptr;
+    h->data = static_cast<char*>(std::calloc(static_cast<std::size_t>(size) + 1, 1));
+    if (!h->data) {
+        std::free(h);
+        return nullptr;
+    }
+    h->size = size;
+    return &h->data;
+}
+extern "C" void HostDisposeHandle(Handle h) {
+    if (!h) return;
+    auto* block = reinterpret_cast<HostHandle*>(h);
+    std::free(block->data);
+    std::free(block);
+}
+extern "C" std::int32_t HostGetHandleSize(Handle h) { return h ? reinterpret_cast<HostHandle*>(h)->size : 0; }
+extern "C" OSErr HostSetHandleSize(Handle h, std::int32_t size) {
+    if (!h || size < 0) return kNilHandleErr;
+    auto* block = reinterpret_cast<HostHandle*>(h);
+    char* grown = static_cast<char*>(std::realloc(block->data, static_cast<std::size_t>(size) + 1));
+    if (!grown) return kMemFullErr;
+    if (size > block->size) std::memset(grown + block->size, 0, static_cast<std::size_t>(size - block->size));
+    block->data = grown;
+    block->size = size;
+    return kNoErr;
+}
+extern "C" char* HostLockHandle(Handle h, Boolean) { return h ? *h : nullptr; }
+extern "C" void HostUnlockHandle(Handle) {}
+extern "C" void HostRecoverSpace(std::int32_t) {}
+
+extern "C" OSErr HostAdvanceState() { return gCurrentHost ? gCurrentHost->AdvanceState() : kFilterBadParameters; }
+extern "C" void HostProgress(std::int32_t done, std::int32_t total) {
+    if (gCurrentHost) gCurrentHost->Progress(done, total);
+}
+extern "C" Boolean HostTestAbort() { return 0; }
+
+std::int16_t Clamp16(std::int32_t v) { return static_cast<std::int16_t>(std::clamp<std::int32_t>(v, -32768, 32767)); }
+Rect16 To16(const Rect32& r) { return Rect16{Clamp16(r.top), Clamp16(r.left), Clamp16(r.bottom), Clamp16(r.right)}; }
+Rect32 From16(const Rect16& r) { return Rect32{r.top, r.left, r.bottom, r.right}; }
+
+std::int16_t ModeOf(const HostImage& image) {
+    const bool grey = image.colourChannels == 1;
+    switch (image.depth) {
+        case 16: return grey ? kModeGray16 : kModeRGB48;
+        case 32: return grey ? kModeGray32 : kModeRGB96;
+        default: return grey ? kModeGrayScale : kModeRGBColor;
+    }
+}
+
+}  // namespace
+
+FilterHost::FilterHost(PluginModule& module, HostImage& image, HostOptions options)
+    : module_(module), image_(image), options_(std::move(options)) {
+    Rect32 selection = options_.selection;
+    if (selection.right <= selection.left || selection.bottom <= selection.top)
+        selection = Rect32{0, 0, image_.height, image_.width};
+    const bool wholeImage = selection.top == 0 && selection.left == 0 && selection.bottom == image_.height &&
+                            selection.right == image_.width && options_.mask.empty();
+
+    handleProcs_ = HandleProcs{kHandleProcsVersion, kHandleProcsCount, HostNewHandle, HostDisposeHandle,
+                               HostGetHandleSize, HostSetHandleSize, HostLockHandle, HostUnlockHandle,
+                               HostRecoverSpace, HostDisposeHandle};
+    record_.serialNumber = 0;
+    record_.abortProc = HostTestAbort;
+    record_.progressProc = HostProgress;
+    record_.parameters = nullptr;
+    record_.imageSize = Point16{Clamp16(image_.height), Clamp16(image_.width)};
+    record_.planes = static_cast<std::int16_t>(image_.Planes());
+    record_.filterRect = To16(selection);
+    record_.background = RGBColour{65535, 65535, 65535};
+    record_.foreground = RGBColour{0, 0, 0};
+    record_.maxSpace = 64 * 1024 * 1024;
+    record_.haveMask = options_.mask.empty() ? 0 : 1;
+    record_.hostSig = options_.hostSig;
+    record_.imageMode = ImageMode();
+    record_.imageHRes = record_.imageVRes = 72 << 16;
+    record_.platformData = &platform_;
+    record_.handleProcs = options_.handleSuite ? &handleProcs_ : nullptr;
+    record_.advanceState = options_.advanceState ? HostAdvanceState : nullptr;
+    record_.filterCase = image_.hasAlpha
+                             ? (wholeImage ? kFilterCaseEditableTransparencyNoSelection
+                                           : kFilterCaseEditableTransparencyWithSelection)
+                             : (wholeImage ? kFilterCaseFlatImageNoSelection : kFilterCaseFlatImageWithSelection);
+    record_.inputRate = record_.maskRate = 1 << 16;
+    record_.inLayerPlanes = static_cast<std::int16_t>(image_.hasAlpha ? image_.colourChannels : 0);
+    record_.inTransparencyMask = image_.hasAlpha ? 1 : 0;
+    record_.inNonLayerPlanes = 0;
+    record_.descriptorParameters = options_.descriptorParameters;
+    record_.depth = image_.depth;
+    const bool big = image_.width > 30000 || image_.height > 30000;
+    if (big) {
+        bigDocument_.PluginUsing32BitCoordinates = 1;
+        bigDocument_.imageSize32 = Point32{image_.height, image_.width};
+        bigDocument_.filterRect32 = selection;
+        record_.bigDocumentData = &bigDocument_;
+    }
+}
+
+FilterHost::~FilterHost() {
+    FreeHandles();
+    if (progressShown_) std::fputc('\n', stderr);
+}
+
+void FilterHost::FreeHandles() {
+    // Handles made without the host's suite come from the plain heap: the
+    // pointer block and the data block it points to.
+    const auto release = [this](Handle h) {
+        if (!h) return;
+        if (options_.handleSuite) {
+            HostDisposeHandle(h);
+        } else {
+            std::free(*h);
+            std::free(h);
+        }
+    };
+    release(record_.parameters);
+    record_.parameters = nullptr;
+    release(reinterpret_cast<Handle>(dataSlot_));
+    dataSlot_ = 0;
+}
+
+std::int16_t FilterHost::ImageMode() const {
+    return options_.imageModeOverride >= 0 ? options_.imageModeOverride : ModeOf(image_);
+}
+
+OSErr FilterHost::CallSelector(std::int16_t selector) {
+    std::int16_t result = 0;
+    gCurrentHost = this;
+    module_.entry(selector, &record_, &dataSlot_, &result);
+    gCurrentHost = nullptr;
+    return result;
+}
+
+OSErr FilterHost::RunAbout() {
+    AboutRecord about{&platform_, nullptr, nullptr};
+    std::int16_t result = 0;
+    module_.entry(kSelectorAbout, &about, &dataSlot_, &result);
+    return result;
+}
+
+OSErr FilterHost::Run() {
+    if (options_.runParameters) {
+        if (const OSErr r = CallSelector(kSelectorParameters)) return r;
+    }
+    if (const OSErr r = CallSelector(kSelectorPrepare)) return r;
+    const OSErr started = CallSelector(kSelectorStart);
+    Commit();
+    if (started != 0) return started;
+    for (int i = 0; i < 1000; ++i) {
+        if (const OSErr r = CallSelector(kSelectorContinue)) return r;
+        Commit();
+        const Rect32 in = record_.bigDocumentData ? record_.bigDocumentData->inRect32 : From16(record_.inRect);
+        const Rect32 out = record_.bigDocumentData ? record_.bigDocumentData->outRect32 : From16(record_.outRect);
+        if (in.right <= in.left && out.right <= out.left) break;
+    }
+    return CallSelector(kSelectorFinish);
+}
+
+void FilterHost::Commit() {
+    const Rect32 r = pendingOut_;
+    const int sampleBytes = image_.SampleBytes();
+    const int n = pendingHi_ - pendingLo_ + 1;
+    if (r.right <= r.left || r.bottom <= r.top || n <= 0 || outBuffer_.empty()) return;
+    const std::size_t rowBytes = static_cast<std::size_t>(r.right - r.left) * static_cast<std::size_t>(n) *
+                                 static_cast<std::size_t>(sampleBytes);
+    for (std::int32_t y = std::max(r.top, 0); y < std::min(r.bottom, image_.height); ++y) {
+        for (std::int32_t x = std::max(r.left, 0); x < std::min(r.right, image_.width); ++x) {
+            const std::uint8_t* src = outBuffer_.data() + static_cast<std::size_t>(y - r.top) * rowBytes +
+                                      static_cast<std::size_t>(x - r.left) * static_cast<std::size_t>(n * sampleBytes);
+            for (int p = 0; p < n; ++p)
+                std::memcpy(image_.Sample(x, y, pendingLo_ + p), src + p * sampleBytes, static_cast<std::size_t>(sampleBytes));
+        }
+    }
+    pendingOut_ = Rect32{0, 0, 0, 0};
+}
+
+namespace {
+
+// Fills a buffer with the rectangle's samples at a reduction rate, repeating
+// the image's edge (or the padding value) beyond it.
+bool Fill(const HostImage& image, const Rect32& r, int lo, int hi, std::int32_t rate, std::int16_t padding,
+          std::vector<std::uint8_t>& buffer, std::int32_t& rowBytes) {
+    const std::int64_t w = r.right - r.left;
+    const std::int64_t h = r.bottom - r.top;
+    const int n = hi - lo + 1;
+    const int sb = image.SampleBytes();
+    if (w <= 0 || h <= 0 || n <= 0) {
+        buffer.clear();
+        rowBytes = 0;
+        return true;
+    }
+    if (w * h * n > kMaxImagePixels * 4) return false;
+    rowBytes = static_cast<std::int32_t>(w * n * sb);
+    try {
+        buffer.assign(static_cast<std::size_t>(rowBytes) * static_cast<std::size_t>(h), 0);
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    for (std::int64_t y = 0; y < h; ++y) {
+        const std::int64_t iy = (r.top + y) * rate;
+        for (std::int64_t x = 0; x < w; ++x) {
+            const std::int64_t ix = (r.left + x) * rate;
+            std::uint8_t* dst = buffer.data() + y * rowBytes + x * n * sb;
+            const bool outside = ix < 0 || iy < 0 || ix >= image.width || iy >= image.height;
+            if (outside && padding >= 0) {
+                std::memset(dst, padding, static_cast<std::size_t>(n * sb));
+                continue;
+            }
+            const auto cx = static_cast<std::int32_t>(std::clamp<std::int64_t>(ix, 0, image.width - 1));
+            const auto cy = static_cast<std::int32_t>(std::clamp<std::int64_t>(iy, 0, image.height - 1));
+            for (int p = 0; p < n; ++p) std::memcpy(dst + p * sb, image.Sample(cx, cy, lo + p), static_cast<std::size_t>(sb));
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+OSErr FilterHost::AdvanceState() {
+    Commit();
+    const bool big = record_.bigDocumentData && record_.bigDocumentData->PluginUsing32BitCoordinates;
+    const Rect32 in = big ? bigDocument_.inRect32 : From16(record_.inRect);
+    const Rect32 out = big ? bigDocument_.outRect32 : From16(record_.outRect);
+    const Rect32 maskRect = big ? bigDocument_.maskRect32 : From16(record_.maskRect);
+    const int planes = image_.Planes();
+    const auto validPlanes = [planes](int lo, int hi) { return lo >= 0 && hi < planes && lo <= hi + 1; };
+    if (!validPlanes(record_.inLoPlane, record_.inHiPlane) || !validPlanes(record_.outLoPlane, record_.outHiPlane))
+        return kFilterBadParameters;
+    const std::int32_t rate = std::max(1, record_.inputRate >> 16);
+    const std::int32_t maskRate = std::max(1, record_.maskRate >> 16);
+
+    std::int32_t rowBytes = 0;
+    if (!Fill(image_, in, record_.inLoPlane, record_.inHiPlane, rate, record_.inputPadding, inBuffer_, rowBytes))
+        return kMemFullErr;
+    record_.inData = inBuffer_.empty() ? nullptr : inBuffer_.data();
+    record_.inRowBytes = rowBytes;
+
+    if (!Fill(image_, out, record_.outLoPlane, record_.outHiPlane, 1, record_.outputPadding, outBuffer_, rowBytes))
+        return kMemFullErr;
+    record_.outData = outBuffer_.empty() ? nullptr : outBuffer_.data();
+    record_.outRowBytes = rowBytes;
+    pendingOut_ = out;
+    pendingLo_ = record_.outLoPlane;
+    pendingHi_ = record_.outHiPlane;
+
+    record_.maskData = nullptr;
+    record_.maskRowBytes = 0;
+    if (!options_.mask.empty()) {
+        const std::int64_t w = maskRect.right - maskRect.left;
+        const std::int64_t h = maskRect.bottom - maskRect.top;
+        if (w > 0 && h > 0) {
+            if (w * h > kMaxImagePixels) return kMemFullErr;
+            maskBuffer_.assign(static_cast<std::size_t>(w * h), 0);
+            for (std::int64_t y = 0; y < h; ++y)
+                for (std::int64_t x = 0; x < w; ++x) {
+                    const auto ix = std::clamp<std::int64_t>((maskRect.left + x) * maskRate, 0, image_.width - 1);
+                    const auto iy = std::clamp<std::int64_t>((maskRect.top + y) * maskRate, 0, image_.height - 1);
+                    maskBuffer_[static_cast<std::size_t>(y * w + x)] =
+                        options_.mask[static_cast<std::size_t>(iy * image_.width + ix)];
+                }
+            record_.maskData = maskBuffer_.data();
+            record_.maskRowBytes = static_cast<std::int32_t>(w);
+        }
+    }
+    return kNoErr;
+}
+
+void FilterHost::Progress(std::int32_t done, std::int32_t total) {
+    ++progressCalls_;
+    if (!options_.progress || total <= 0) return;
+    const int width = 40;
+    const int filled = static_cast<int>(std::clamp<std::int64_t>(static_cast<std::int64_t>(done) * width / total, 0, width));
+    std::fprintf(stderr, "\r[%.*s%*s] %3d%%", filled, "########################################", width - filled, "",
+                 static_cast<int>(std::min<std::int64_t>(100, static_cast<std::int64_t>(done) * 100 / total)));
+    std::fflush(stderr);
+    progressShown_ = true;
+}
+
+std::string ResultText(OSErr result) {
+    switch (result) {
+        case kNoErr: return "success";
+        case kUserCanceledErr: return "cancelled";
+        case kMemFullErr: return "out of memory";
+        case kFilterBadParameters: return "bad parameters";
+        case kErrReportedToUser: return "the filter reported an error";
+        case kErrWorkingImages: return "the working images could not be allocated";
+        default: return "host error " + std::to_string(result);
+    }
+}
+
+}  // namespace orbivane::cli

@@ -1,0 +1,75 @@
+// The command-line host's side of a filter run: the filter record built from
+// an image, the handle procedures, advanceState and progress, and the
+// selector sequence.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "hostapi/filter_record.h"
+#include "hosts/cli/host_image.h"
+#include "hosts/cli/plugin_module.h"
+
+namespace orbivane::cli {
+
+struct HostOptions {
+    hostapi::Rect32 selection{0, 0, 0, 0};  // empty: the whole image
+    std::vector<std::uint8_t> mask;          // 8-bit, image size; empty: no mask
+    std::int16_t imageModeOverride = -1;     // present the image in another mode
+    bool advanceState = true;                // offer advanceState
+    bool handleSuite = true;                 // offer the handle procedures
+    bool progress = false;                   // draw a progress bar on standard error
+    bool runParameters = true;               // false repeats the filter (no parameters selector)
+    hostapi::OSType hostSig = hostapi::MakeOSType("OBVH");
+    hostapi::PIDescriptorParameters* descriptorParameters = nullptr;
+};
+
+class FilterHost {
+public:
+    FilterHost(PluginModule& module, HostImage& image, HostOptions options);
+    ~FilterHost();
+    FilterHost(const FilterHost&) = delete;
+    FilterHost& operator=(const FilterHost&) = delete;
+
+    // The image mode the record presents.
+    std::int16_t ImageMode() const;
+
+    // Runs parameters (unless repeating), prepare, start, continue and finish.
+    // Returns the first non-zero result, or 0.
+    hostapi::OSErr Run();
+    hostapi::OSErr RunAbout();
+
+    // The record and the last selector's result, for inspection.
+    hostapi::FilterRecord& Record() { return record_; }
+    std::int32_t ProgressCalls() const { return progressCalls_; }
+
+    // Used by the callbacks.
+    hostapi::OSErr AdvanceState();
+    void Progress(std::int32_t done, std::int32_t total);
+
+private:
+    void Commit();
+    hostapi::OSErr CallSelector(std::int16_t selector);
+    void FreeHandles();
+
+    PluginModule& module_;
+    HostImage& image_;
+    HostOptions options_;
+    hostapi::FilterRecord record_{};
+    hostapi::HandleProcs handleProcs_{};
+    hostapi::BigDocumentData bigDocument_{};
+    hostapi::PlatformData platform_{};
+    std::intptr_t dataSlot_ = 0;
+    std::vector<std::uint8_t> inBuffer_, outBuffer_, maskBuffer_;
+    hostapi::Rect32 pendingOut_{0, 0, 0, 0};
+    std::int16_t pendingLo_ = 0, pendingHi_ = -1;
+    std::int32_t progressCalls_ = 0;
+    bool progressShown_ = false;
+};
+
+// One line describing a plug-in result ("cancelled", "out of memory", ...).
+std::string ResultText(hostapi::OSErr result);
+
+}  // namespace orbivane::cli

@@ -1,0 +1,400 @@
+#include "hosts/cli/host_image.h"
+
+#include <jpeglib.h>
+#include <png.h>
+#include <sys/stat.h>
+#include <tiffio.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <csetjmp>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+namespace orbivane::cli {
+namespace {
+
+std::string Lower(std::string s) {
+    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return s;
+}
+
+std::string Extension(const std::string& path) {
+    const std::size_t dot = path.find_last_of('.');
+    const std::size_t slash = path.find_last_of('/');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return "";
+    return Lower(path.substr(dot + 1));
+}
+
+bool Allocate(HostImage& image, std::string& error) {
+    if (image.width <= 0 || image.height <= 0 ||
+        static_cast<std::int64_t>(image.width) * image.height > kMaxImagePixels) {
+        error = "image size " + std::to_string(image.width) + "x" + std::to_string(image.height) + " is not supported";
+        return false;
+    }
+    try {
+        image.data.assign(image.RowBytes() * static_cast<std::size_t>(image.height), 0);
+    } catch (const std::bad_alloc&) {
+        error = "not enough memory for the image";
+        return false;
+    }
+    return true;
+}
+
+std::uint16_t From65535(std::uint32_t v) { return static_cast<std::uint16_t>((v * 32768u + 32767u) / 65535u); }
+std::uint16_t To65535(std::uint32_t v) {
+    if (v > 32768u) v = 32768u;
+    return static_cast<std::uint16_t>((v * 65535u + 16384u) / 32768u);
+}
+
+// ---- PNG ---------------------------------------------------------------------
+
+struct PngReadGuard {
+    png_structp png = nullptr;
+    png_infop info = nullptr;
+    ~PngReadGuard() {
+        if (png) png_destroy_read_struct(&png, info ? &info : nullptr, nullptr);
+    }
+};
+
+void PngError(png_structp png, png_const_charp message) {
+    auto* text = static_cast<std::string*>(png_get_error_ptr(png));
+    if (text) *text = message;
+    png_longjmp(png, 1);
+}
+void PngWarning(png_structp, png_const_charp) {}
+
+bool LoadPng(std::FILE* file, const std::string& path, HostImage& image, std::string& error) {
+    std::string message;
+    PngReadGuard g;
+    g.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &message, PngError, PngWarning);
+    if (!g.png) return error = "cannot read " + path, false;
+    g.info = png_create_info_struct(g.png);
+    if (setjmp(png_jmpbuf(g.png))) {
+        error = path + ": broken PNG file (" + (message.empty() ? "read error" : message) + ")";
+        return false;
+    }
+    png_init_io(g.png, file);
+    png_read_info(g.png, g.info);
+    const png_uint_32 w = png_get_image_width(g.png, g.info);
+    const png_uint_32 h = png_get_image_height(g.png, g.info);
+    const int bitDepth = png_get_bit_depth(g.png, g.info);
+    const int colourType = png_get_color_type(g.png, g.info);
+    if (colourType == PNG_COLOR_TYPE_PALETTE) png_set_palette_to_rgb(g.png);
+    if (colourType == PNG_COLOR_TYPE_GRAY && bitDepth < 8) png_set_expand_gray_1_2_4_to_8(g.png);
+    if (png_get_valid(g.png, g.info, PNG_INFO_tRNS)) png_set_tRNS_to_alpha(g.png);
+    if (bitDepth == 16) png_set_swap(g.png);
+    png_read_update_info(g.png, g.info);
+    const int channels = png_get_channels(g.png, g.info);
+    image.width = static_cast<std::int32_t>(std::min<png_uint_32>(w, 0x7FFFFFFF));
+    image.height = static_cast<std::int32_t>(std::min<png_uint_32>(h, 0x7FFFFFFF));
+    image.depth = bitDepth == 16 ? 16 : 8;
+    image.colourChannels = channels >= 3 ? 3 : 1;
+    image.hasAlpha = channels == 2 || channels == 4;
+    if (!Allocate(image, error)) {
+        error = path + ": " + error;
+        return false;
+    }
+    std::vector<png_bytep> rows(static_cast<std::size_t>(image.height));
+    for (std::int32_t y = 0; y < image.height; ++y) rows[static_cast<std::size_t>(y)] = image.Sample(0, y, 0);
+    png_read_image(g.png, rows.data());
+    png_read_end(g.png, nullptr);
+    if (image.depth == 16) {
+        auto* p = reinterpret_cast<std::uint16_t*>(image.data.data());
+        for (std::size_t i = 0; i < image.data.size() / 2; ++i) p[i] = From65535(p[i]);
+    }
+    return true;
+}
+
+bool SavePng(std::FILE* file, const HostImage& image, std::string& error) {
+    std::string message;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &message, PngError, PngWarning);
+    png_infop info = png ? png_create_info_struct(png) : nullptr;
+    if (!png || !info) {
+        png_destroy_write_struct(&png, &info);
+        error = "cannot start the PNG writer";
+        return false;
+    }
+    std::vector<std::uint8_t> row(image.RowBytes());
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        error = "PNG write failed (" + message + ")";
+        return false;
+    }
+    png_init_io(png, file);
+    int type = image.colourChannels == 3 ? (image.hasAlpha ? PNG_COLOR_TYPE_RGBA : PNG_COLOR_TYPE_RGB)
+                                         : (image.hasAlpha ? PNG_COLOR_TYPE_GRAY_ALPHA : PNG_COLOR_TYPE_GRAY);
+    png_set_IHDR(png, info, static_cast<png_uint_32>(image.width), static_cast<png_uint_32>(image.height), image.depth,
+                 type, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(png, info);
+    if (image.depth == 16) png_set_swap(png);
+    for (std::int32_t y = 0; y < image.height; ++y) {
+        std::memcpy(row.data(), image.Sample(0, y, 0), row.size());
+        if (image.depth == 16) {
+            auto* p = reinterpret_cast<std::uint16_t*>(row.data());
+            for (std::size_t i = 0; i < row.size() / 2; ++i) p[i] = To65535(p[i]);
+        }
+        png_write_row(png, row.data());
+    }
+    png_write_end(png, info);
+    png_destroy_write_struct(&png, &info);
+    return true;
+}
+
+// ---- TIFF --------------------------------------------------------------------
+
+void TiffSilent(const char*, const char*, va_list) {}
+
+bool LoadTiff(const std::string& path, HostImage& image, std::string& error) {
+    TIFFSetErrorHandler(TiffSilent);
+    TIFFSetWarningHandler(TiffSilent);
+    TIFF* tif = TIFFOpen(path.c_str(), "r");
+    if (!tif) return error = path + ": broken TIFF file", false;
+    std::unique_ptr<TIFF, void (*)(TIFF*)> guard(tif, TIFFClose);
+    std::uint32_t w = 0, h = 0;
+    std::uint16_t samples = 1, bits = 8, format = SAMPLEFORMAT_UINT, planar = PLANARCONFIG_CONTIG, extra = 0;
+    std::uint16_t* extraTypes = nullptr;
+    TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &w);
+    TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &h);
+    TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLESPERPIXEL, &samples);
+    TIFFGetFieldDefaulted(tif, TIFFTAG_BITSPERSAMPLE, &bits);
+    TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLEFORMAT, &format);
+    TIFFGetFieldDefaulted(tif, TIFFTAG_PLANARCONFIG, &planar);
+    TIFFGetFieldDefaulted(tif, TIFFTAG_EXTRASAMPLES, &extra, &extraTypes);
+    const bool supported = planar == PLANARCONFIG_CONTIG && samples >= 1 && samples <= 4 &&
+                           ((bits == 8 && format == SAMPLEFORMAT_UINT) || (bits == 16 && format == SAMPLEFORMAT_UINT) ||
+                            (bits == 32 && format == SAMPLEFORMAT_IEEEFP));
+    if (!supported) {
+        error = path + ": unsupported TIFF layout (" + std::to_string(samples) + " samples of " + std::to_string(bits) +
+                " bits); use grey or RGB, 8/16-bit integer or 32-bit float";
+        return false;
+    }
+    image.width = static_cast<std::int32_t>(std::min<std::uint32_t>(w, 0x7FFFFFFF));
+    image.height = static_cast<std::int32_t>(std::min<std::uint32_t>(h, 0x7FFFFFFF));
+    image.depth = bits;
+    image.colourChannels = samples >= 3 ? 3 : 1;
+    image.hasAlpha = samples == 2 || samples == 4;
+    if (!Allocate(image, error)) {
+        error = path + ": " + error;
+        return false;
+    }
+    if (static_cast<std::size_t>(TIFFScanlineSize(tif)) != image.RowBytes()) return error = path + ": unexpected TIFF row size", false;
+    for (std::int32_t y = 0; y < image.height; ++y) {
+        if (TIFFReadScanline(tif, image.Sample(0, y, 0), static_cast<std::uint32_t>(y)) < 0) {
+            error = path + ": truncated or broken TIFF data at row " + std::to_string(y);
+            return false;
+        }
+    }
+    if (image.depth == 16) {
+        auto* p = reinterpret_cast<std::uint16_t*>(image.data.data());
+        for (std::size_t i = 0; i < image.data.size() / 2; ++i) p[i] = From65535(p[i]);
+    }
+    return true;
+}
+
+bool SaveTiff(const std::string& path, const HostImage& image, std::string& error) {
+    TIFFSetErrorHandler(TiffSilent);
+    TIFFSetWarningHandler(TiffSilent);
+    TIFF* tif = TIFFOpen(path.c_str(), "w");
+    if (!tif) return error = "cannot create " + path, false;
+    std::unique_ptr<TIFF, void (*)(TIFF*)> guard(tif, TIFFClose);
+    TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, static_cast<std::uint32_t>(image.width));
+    TIFFSetField(tif, TIFFTAG_IMAGELENGTH, static_cast<std::uint32_t>(image.height));
+    TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, static_cast<std::uint16_t>(image.Planes()));
+    TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, static_cast<std::uint16_t>(image.depth));
+    TIFFSetField(tif, TIFFTAG_SAMPLEFORMAT, image.depth == 32 ? SAMPLEFORMAT_IEEEFP : SAMPLEFORMAT_UINT);
+    TIFFSetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+    TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, image.colourChannels == 3 ? PHOTOMETRIC_RGB : PHOTOMETRIC_MINISBLACK);
+    TIFFSetField(tif, TIFFTAG_COMPRESSION, COMPRESSION_ADOBE_DEFLATE);
+    if (image.hasAlpha) {
+        const std::uint16_t kind = EXTRASAMPLE_UNASSALPHA;
+        TIFFSetField(tif, TIFFTAG_EXTRASAMPLES, 1, &kind);
+    }
+    TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, TIFFDefaultStripSize(tif, 0));
+    std::vector<std::uint8_t> row(image.RowBytes());
+    for (std::int32_t y = 0; y < image.height; ++y) {
+        std::memcpy(row.data(), image.Sample(0, y, 0), row.size());
+        if (image.depth == 16) {
+            auto* p = reinterpret_cast<std::uint16_t*>(row.data());
+            for (std::size_t i = 0; i < row.size() / 2; ++i) p[i] = To65535(p[i]);
+        }
+        if (TIFFWriteScanline(tif, row.data(), static_cast<std::uint32_t>(y), 0) < 0) {
+            error = "TIFF write failed at row " + std::to_string(y);
+            return false;
+        }
+    }
+    return true;
+}
+
+// ---- JPEG --------------------------------------------------------------------
+
+struct JpegErrors {
+    jpeg_error_mgr base;
+    std::jmp_buf jump;
+    char message[JMSG_LENGTH_MAX];
+};
+
+void JpegExit(j_common_ptr cinfo) {
+    auto* e = reinterpret_cast<JpegErrors*>(cinfo->err);
+    (*cinfo->err->format_message)(cinfo, e->message);
+    std::longjmp(e->jump, 1);
+}
+void JpegSilent(j_common_ptr, int) {}
+
+bool LoadJpeg(std::FILE* file, const std::string& path, HostImage& image, std::string& error) {
+    jpeg_decompress_struct cinfo;
+    JpegErrors errors;
+    cinfo.err = jpeg_std_error(&errors.base);
+    errors.base.error_exit = JpegExit;
+    errors.base.emit_message = JpegSilent;
+    errors.message[0] = '\0';
+    if (setjmp(errors.jump)) {
+        jpeg_destroy_decompress(&cinfo);
+        error = path + ": broken JPEG file (" + errors.message + ")";
+        return false;
+    }
+    jpeg_create_decompress(&cinfo);
+    jpeg_stdio_src(&cinfo, file);
+    jpeg_read_header(&cinfo, TRUE);
+    if (cinfo.jpeg_color_space != JCS_GRAYSCALE) cinfo.out_color_space = JCS_RGB;
+    jpeg_calc_output_dimensions(&cinfo);
+    image.width = static_cast<std::int32_t>(cinfo.output_width);
+    image.height = static_cast<std::int32_t>(cinfo.output_height);
+    image.depth = 8;
+    image.colourChannels = cinfo.out_color_space == JCS_GRAYSCALE ? 1 : 3;
+    image.hasAlpha = false;
+    if (!Allocate(image, error)) {
+        jpeg_destroy_decompress(&cinfo);
+        error = path + ": " + error;
+        return false;
+    }
+    jpeg_start_decompress(&cinfo);
+    while (cinfo.output_scanline < cinfo.output_height) {
+        JSAMPROW row = image.Sample(0, static_cast<std::int32_t>(cinfo.output_scanline), 0);
+        jpeg_read_scanlines(&cinfo, &row, 1);
+    }
+    const bool truncated = errors.base.num_warnings > 0;
+    jpeg_finish_decompress(&cinfo);
+    jpeg_destroy_decompress(&cinfo);
+    if (truncated) {
+        error = path + ": truncated or corrupt JPEG data";
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool MakeCanvas(HostImage& image, std::int32_t width, std::int32_t height, int depth, bool grey, bool transparent,
+                std::string& error) {
+    image.width = width;
+    image.height = height;
+    image.depth = depth;
+    image.colourChannels = grey ? 1 : 3;
+    image.hasAlpha = transparent;
+    return Allocate(image, error);
+}
+
+bool LoadImage(const std::string& path, HostImage& image, std::string& error) {
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file) {
+        error = path + ": " + std::strerror(errno);
+        return false;
+    }
+    unsigned char magic[8] = {};
+    const std::size_t n = std::fread(magic, 1, sizeof magic, file);
+    std::rewind(file);
+    bool ok = false;
+    if (n >= 8 && png_sig_cmp(magic, 0, 8) == 0) {
+        ok = LoadPng(file, path, image, error);
+    } else if (n >= 3 && magic[0] == 0xFF && magic[1] == 0xD8 && magic[2] == 0xFF) {
+        ok = LoadJpeg(file, path, image, error);
+    } else if (n >= 4 && ((magic[0] == 'I' && magic[1] == 'I') || (magic[0] == 'M' && magic[1] == 'M'))) {
+        std::fclose(file);
+        return LoadTiff(path, image, error);
+    } else {
+        error = path + ": not a PNG, TIFF or JPEG image";
+    }
+    std::fclose(file);
+    return ok;
+}
+
+bool LoadMask(const std::string& path, std::int32_t width, std::int32_t height, std::vector<std::uint8_t>& mask,
+              std::string& error) {
+    HostImage m;
+    if (!LoadImage(path, m, error)) return false;
+    if (m.width != width || m.height != height) {
+        error = path + ": mask is " + std::to_string(m.width) + "x" + std::to_string(m.height) + ", the image is " +
+                std::to_string(width) + "x" + std::to_string(height);
+        return false;
+    }
+    if (m.colourChannels != 1 || m.hasAlpha || m.depth != 8) {
+        error = path + ": the mask must be an 8-bit grey image";
+        return false;
+    }
+    mask = m.data;
+    return true;
+}
+
+bool CheckOutputPath(const std::string& path, int depth, std::string& error) {
+    const std::string ext = Extension(path);
+    if (ext != "png" && ext != "tif" && ext != "tiff") {
+        error = path + ": output must end in .png, .tif or .tiff";
+        return false;
+    }
+    if (ext == "png" && depth == 32) {
+        error = path + ": PNG cannot hold 32-bit float samples; write a .tif";
+        return false;
+    }
+    const std::size_t slash = path.find_last_of('/');
+    const std::string folder = slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
+    struct stat st {};
+    if (stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+        error = path + ": folder " + folder + " does not exist";
+        return false;
+    }
+    return true;
+}
+
+bool SaveImage(const std::string& path, const HostImage& image, std::string& error) {
+    if (!CheckOutputPath(path, image.depth, error)) return false;
+    const std::size_t slash = path.find_last_of('/');
+    const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash == 0 ? 1 : slash);
+    std::string temporary = folder + "/.orbivane-XXXXXX";
+    std::vector<char> name(temporary.begin(), temporary.end());
+    name.push_back('\0');
+    const int fd = mkstemp(name.data());
+    if (fd < 0) {
+        error = path + ": cannot write in " + folder + " (" + std::strerror(errno) + ")";
+        return false;
+    }
+    temporary = name.data();
+    fchmod(fd, 0644 & ~[] { mode_t m = umask(0); umask(m); return m; }());
+    bool ok = false;
+    const std::string ext = Extension(path);
+    if (ext == "png") {
+        std::FILE* file = fdopen(fd, "wb");
+        if (file) {
+            ok = SavePng(file, image, error);
+            ok = (std::fflush(file) == 0 && fsync(fileno(file)) == 0 && ok);
+            ok = (std::fclose(file) == 0) && ok;
+        } else {
+            close(fd);
+        }
+    } else {
+        close(fd);
+        ok = SaveTiff(temporary, image, error);
+    }
+    if (ok && std::rename(temporary.c_str(), path.c_str()) != 0) {
+        error = path + ": " + std::strerror(errno);
+        ok = false;
+    }
+    if (!ok) {
+        std::remove(temporary.c_str());
+        if (error.find(path) == std::string::npos) error = path + ": " + error;
+    }
+    return ok;
+}
+
+}  // namespace orbivane::cli

@@ -1,0 +1,57 @@
+// The command-line host's image: interleaved samples in the host's units
+// (8-bit 0..255, 16-bit 0..32768, 32-bit float 0..1), grey or RGB, with or
+// without a transparency sample.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace orbivane::cli {
+
+struct HostImage {
+    std::int32_t width = 0;
+    std::int32_t height = 0;
+    int colourChannels = 3;  // 1 grey, 3 RGB
+    bool hasAlpha = false;
+    int depth = 8;           // bits per sample: 8, 16 or 32 (float)
+    std::vector<std::uint8_t> data;
+
+    int Planes() const { return colourChannels + (hasAlpha ? 1 : 0); }
+    int SampleBytes() const { return depth / 8; }
+    std::size_t RowBytes() const {
+        return static_cast<std::size_t>(width) * static_cast<std::size_t>(Planes()) * static_cast<std::size_t>(SampleBytes());
+    }
+    std::uint8_t* Sample(std::int32_t x, std::int32_t y, int plane) {
+        return data.data() + static_cast<std::size_t>(y) * RowBytes() +
+               (static_cast<std::size_t>(x) * static_cast<std::size_t>(Planes()) + static_cast<std::size_t>(plane)) *
+                   static_cast<std::size_t>(SampleBytes());
+    }
+    const std::uint8_t* Sample(std::int32_t x, std::int32_t y, int plane) const {
+        return const_cast<HostImage*>(this)->Sample(x, y, plane);
+    }
+};
+
+// Largest canvas or input the host accepts, in pixels.
+constexpr std::int64_t kMaxImagePixels = std::int64_t{1} << 28;
+
+// A black canvas (alpha 0 when transparent). False with a message for an absurd size.
+bool MakeCanvas(HostImage& image, std::int32_t width, std::int32_t height, int depth, bool grey, bool transparent,
+                std::string& error);
+
+// PNG (8/16-bit), TIFF (8/16-bit, 32-bit float) or JPEG, chosen by content.
+bool LoadImage(const std::string& path, HostImage& image, std::string& error);
+
+// An 8-bit grey mask of exactly width x height.
+bool LoadMask(const std::string& path, std::int32_t width, std::int32_t height, std::vector<std::uint8_t>& mask,
+              std::string& error);
+
+// PNG (8/16-bit) or TIFF (8/16/32-bit) by extension. Written to a temporary
+// file beside the target and renamed over it, so a failure never leaves a
+// half-written file in its place.
+bool SaveImage(const std::string& path, const HostImage& image, std::string& error);
+
+// Whether the folder that would hold the path exists and the extension is one we write.
+bool CheckOutputPath(const std::string& path, int depth, std::string& error);
+
+}  // namespace orbivane::cli

@@ -1,0 +1,117 @@
+#include <gtest/gtest.h>
+
+#include "frame/instance_record.h"
+#include "settings/planet_settings.h"
+#include "tests/frame/test_host.h"
+
+namespace orbivane {
+namespace {
+
+using testing::TestHost;
+
+PlanetSettings& SettingsOf(TestHost& host) { return *reinterpret_cast<PlanetSettings*>(*host.record.parameters); }
+InstanceRecord& InstanceOf(TestHost& host) {
+    return *reinterpret_cast<InstanceRecord*>(*reinterpret_cast<hostapi::Handle>(host.dataSlot));
+}
+
+TEST(Selectors, PrepareLowersMaxSpaceToTwoTilesOfAllPlanes) {
+    struct Row {
+        std::int32_t w, h;
+        std::int16_t planes;
+        bool mask;
+        std::int32_t offered, expected;
+    } rows[] = {
+        {1000, 700, 3, false, 100000000, 393216},  // 2 x 3 x 256 x 256
+        {100, 50, 4, true, 100000000, 50000},      // 2 x 5 x 100 x 50
+        {100, 50, 4, true, 40000, 40000},          // never raised
+    };
+    for (const Row& row : rows) {
+        TestHost host(row.w, row.h, row.planes);
+        std::uint8_t maskByte = 255;
+        if (row.mask) {
+            host.record.maskData = &maskByte;
+            host.record.haveMask = 1;
+        }
+        host.record.maxSpace = row.offered;
+        ASSERT_EQ(host.Call(hostapi::kSelectorParameters), 0);
+        ASSERT_EQ(host.Call(hostapi::kSelectorPrepare), 0);
+        EXPECT_EQ(host.record.maxSpace, row.expected);
+        EXPECT_EQ(host.record.bufferSpace, 1032 + 128 * (row.w + 4));
+        EXPECT_EQ(SettingsOf(host).HalfWidth, row.w / 2);
+        EXPECT_EQ(InstanceOf(host).FilterRect.right, row.w);
+    }
+}
+
+TEST(Selectors, FullRunAndRepeatedRun) {
+    TestHost host(64, 48, 3);
+    EXPECT_EQ(host.Run(true), 0);
+    EXPECT_EQ(InstanceOf(host).ShowDialog, 0);
+    EXPECT_EQ(InstanceOf(host).FreshInvocation, 0);
+    // Both handles are unlocked after every selector, also after continue, which locks nothing.
+    EXPECT_EQ(host.unlocks, 10);
+    EXPECT_EQ(host.locks, 8);
+    // The repeated filter skips parameters: the records are reused and no dialog is asked for.
+    SettingsOf(host).SeaLevel = 99;  // prepare resets the settings to their defaults
+    EXPECT_EQ(host.Run(false), 0);
+    EXPECT_EQ(InstanceOf(host).ShowDialog, 0);
+    EXPECT_EQ(SettingsOf(host).SeaLevel, 50);
+}
+
+TEST(Selectors, UnknownSelectorsLeaveTheResultAndUnlock) {
+    TestHost host(32, 32, 3);
+    ASSERT_EQ(host.Call(hostapi::kSelectorParameters), 0);
+    for (const std::int16_t selector : {std::int16_t{6}, std::int16_t{7}, std::int16_t{-1}, std::int16_t{100}}) {
+        TestHost::locks = TestHost::unlocks = 0;
+        EXPECT_EQ(host.Call(selector, 1234), 1234) << selector;
+        EXPECT_EQ(TestHost::unlocks, 2) << selector;
+    }
+}
+
+TEST(Selectors, RefusalsEndTheRunWithResultOne) {
+    {
+        TestHost host(32, 32, 3);
+        host.record.advanceState = nullptr;
+        ASSERT_EQ(host.Call(hostapi::kSelectorParameters), 0);
+        ASSERT_EQ(host.Call(hostapi::kSelectorPrepare), 0);
+        EXPECT_EQ(host.Call(hostapi::kSelectorStart), 1);
+    }
+    {
+        TestHost host(32, 32, 3);
+        host.record.imageMode = hostapi::kModeMultichannel;
+        ASSERT_EQ(host.Call(hostapi::kSelectorParameters), 0);
+        ASSERT_EQ(host.Call(hostapi::kSelectorPrepare), 0);
+        EXPECT_EQ(host.Call(hostapi::kSelectorStart), 1);
+        for (std::uint8_t v : host.image) ASSERT_EQ(v, 77) << "pixels stay untouched";
+        EXPECT_EQ(host.record.outRect.right, 0);
+    }
+}
+
+TEST(Selectors, MissingHandlesAndHostsWithoutHandleSuite) {
+    TestHost host(32, 32, 3);
+    // Start and finish need both records; without them the parameters are bad.
+    EXPECT_EQ(host.Call(hostapi::kSelectorStart), hostapi::kFilterBadParameters);
+    EXPECT_EQ(host.Call(hostapi::kSelectorFinish), hostapi::kFilterBadParameters);
+
+    TestHost bare(40, 30, 3, false);
+    EXPECT_EQ(bare.Run(true), 0);
+    ASSERT_NE(bare.record.parameters, nullptr);
+    EXPECT_EQ(SettingsOf(bare).PlanetSize, 65);
+    EXPECT_EQ(TestHost::locks, 0) << "the host's lock procedure is never used without a usable suite";
+
+    TestHost oldSuite(40, 30, 3);
+    oldSuite.procs.handleProcsVersion = 2;  // not version 1: not usable
+    EXPECT_EQ(oldSuite.Run(true), 0);
+    EXPECT_EQ(TestHost::locks, 0);
+}
+
+TEST(Selectors, AboutShowsTheBoxAndKeepsTheResult) {
+    hostapi::AboutRecord about{};
+    std::intptr_t slot = 0;
+    std::int16_t result = 0;
+    PluginMain(hostapi::kSelectorAbout, &about, &slot, &result);
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(slot, 0);
+}
+
+}  // namespace
+}  // namespace orbivane

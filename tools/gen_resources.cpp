@@ -1,0 +1,203 @@
+// Generates the module's property list (PiPL 16000), scripting terminology
+// (AETE 16000) and string table (16990..16994) from the parameter table, as a
+// C++ source whose byte arrays the module exports.
+//
+//   gen_resources OUT.cpp
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "settings/output_modes.h"
+#include "settings/parameter_table.h"
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+using orbivane::kOutputModes;
+using orbivane::kParameters;
+using orbivane::ParamKind;
+
+std::uint32_t Code(const char* c) { return orbivane::KeyCode(c); }
+
+void Put16(Bytes& b, std::uint16_t v) {
+    b.push_back(static_cast<std::uint8_t>(v & 255));
+    b.push_back(static_cast<std::uint8_t>(v >> 8));
+}
+void Put32(Bytes& b, std::uint32_t v) {
+    for (int i = 0; i < 4; ++i) b.push_back(static_cast<std::uint8_t>((v >> (8 * i)) & 255));
+}
+// A four-character code as a little-endian 32-bit value: its characters reversed.
+void PutCode(Bytes& b, const char* code) { Put32(b, Code(code)); }
+void PutPascal(Bytes& b, const std::string& s) {
+    b.push_back(static_cast<std::uint8_t>(s.size()));
+    b.insert(b.end(), s.begin(), s.end());
+}
+void PutCString(Bytes& b, const std::string& s) {
+    b.insert(b.end(), s.begin(), s.end());
+    b.push_back(0);
+}
+
+// ---- property list ----------------------------------------------------------
+
+struct Property {
+    const char* key;
+    Bytes data;
+};
+
+Bytes PropertyList() {
+    std::vector<Property> props;
+    const auto add = [&](const char* key, Bytes data) { props.push_back({key, std::move(data)}); };
+    Bytes b;
+    PutCode(b, "8BFM");
+    add("kind", b);
+    b.clear();
+    PutPascal(b, "Orbivane...");
+    add("name", b);
+    b.clear();
+    PutPascal(b, "Tarnwick");
+    add("catg", b);
+    b.clear();
+    Put32(b, (4u << 16) | 0u);
+    add("vers", b);
+    b.clear();
+    PutCString(b, "PluginMain");
+    add("wx86", b);
+    b.clear();
+    Put32(b, 0);
+    PutCode(b, "TWOV");
+    PutCode(b, "TWOV");
+    Put16(b, 16000);
+    PutCString(b, "Tarnwick Orbivane");
+    add("hstm", b);
+    b.clear();
+    b.push_back(0x50);  // grayscale (bit 14) and RGB (bit 12), high byte first
+    b.push_back(0x00);
+    add("mode", b);
+    const std::string older = "in (PSHOP_ImageMode, RGBMode, GrayScaleMode, RGB48Mode, Gray16Mode) ";
+    const std::string newer =
+        "( in (PSHOP_ImageMode, RGBMode, GrayScaleMode, RGB48Mode, Gray16Mode, Gray32Mode, RGB96Mode) ) && "
+        "(PSHOP_ImageMode !=  MultichannelMode) ";
+    add("enbl", Bytes(older.begin(), older.end()));
+    add("enbl", Bytes(newer.begin(), newer.end()));
+    b.clear();
+    // Seven filter cases: straight data in and out; do not copy the source, and
+    // with transparency also work with blank data.
+    const std::uint8_t flags1[7] = {1, 1, 1, 3, 3, 3, 3};
+    for (std::uint8_t f : flags1) {
+        b.push_back(1);
+        b.push_back(1);
+        b.push_back(f);
+        b.push_back(0);
+    }
+    add("fici", b);
+
+    Bytes out;
+    Put32(out, 1);
+    Put32(out, static_cast<std::uint32_t>(props.size()));
+    for (const Property& p : props) {
+        PutCode(out, "8BIM");
+        PutCode(out, p.key);
+        Put32(out, 0);
+        Put32(out, static_cast<std::uint32_t>(p.data.size()));
+        out.insert(out.end(), p.data.begin(), p.data.end());
+        while (out.size() % 4) out.push_back(0);
+    }
+    return out;
+}
+
+// ---- terminology -------------------------------------------------------------
+
+Bytes Terminology() {
+    Bytes b;
+    b.push_back(1);  // version 1.0
+    b.push_back(0);
+    Put16(b, 1);     // language
+    Put16(b, 0);     // script
+    Put16(b, 1);     // one suite
+    PutPascal(b, "Tarnwick");
+    PutPascal(b, "Orbivane");
+    PutCode(b, "TWOV");
+    Put16(b, 1);  // level
+    Put16(b, 1);  // version
+    Put16(b, 1);  // one event
+    PutPascal(b, "Orbivane");
+    PutPascal(b, "Makes planets");
+    PutCode(b, "TWOV");
+    PutCode(b, "TWOV");
+    PutCode(b, "null");
+    PutPascal(b, "");
+    Put16(b, 0);
+    PutCode(b, "#ImR");
+    PutPascal(b, "");
+    Put16(b, 0xB000);
+    Put16(b, static_cast<std::uint16_t>(kParameters.size()));
+    for (const orbivane::ParameterSpec& p : kParameters) {
+        PutPascal(b, p.name);
+        PutCode(b, p.key);
+        // The centre is declared as a double; the light and axis, though read
+        // and written as floats, are declared as integers like the rest.
+        const bool centre = std::strcmp(p.key, "0057") == 0 || std::strcmp(p.key, "0058") == 0;
+        PutCode(b, p.kind == ParamKind::Enumeration ? "LGty" : (centre ? "doub" : "long"));
+        PutPascal(b, p.name);
+        Put16(b, p.kind == ParamKind::Enumeration ? 0xA000 : 0x8000);
+    }
+    Put16(b, 0);  // classes
+    Put16(b, 0);  // comparison operators
+    Put16(b, 1);  // enumerations
+    PutCode(b, "LGty");
+    Put16(b, static_cast<std::uint16_t>(kOutputModes.size()));
+    for (const orbivane::OutputModeInfo& m : kOutputModes) {
+        PutPascal(b, m.name);
+        PutCode(b, m.code);
+        PutPascal(b, m.name);
+    }
+    return b;
+}
+
+const char* const kStrings[] = {
+    "An integer is required between ^1 and ^2.",
+    "A decimal number is required between ^1 and ^2.",
+    "This plug-in requires Adobe Photoshop\xAE ^1 or later functionality.",
+    "This plug-in is incompatible with this version of the host program.",
+    "the required suite '^0' is unavailable",
+};
+
+void WriteArray(std::FILE* f, const char* name, const Bytes& data) {
+    std::fprintf(f, "ORBIVANE_EXPORT extern const std::uint8_t %s[%zu] = {", name, data.size());
+    for (std::size_t i = 0; i < data.size(); ++i) std::fprintf(f, "%s%u,", i % 24 == 0 ? "\n    " : "", data[i]);
+    std::fprintf(f, "\n};\nORBIVANE_EXPORT extern const std::uint32_t %s_size = %zu;\n\n", name, data.size());
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: gen_resources OUT.cpp\n");
+        return 2;
+    }
+    const std::string temporary = std::string(argv[1]) + ".tmp";
+    std::FILE* f = std::fopen(temporary.c_str(), "w");
+    if (!f) {
+        std::fprintf(stderr, "gen_resources: cannot write %s\n", temporary.c_str());
+        return 1;
+    }
+    std::fprintf(f, "// Generated by tools/gen_resources.cpp from the parameter table; do not edit.\n");
+    std::fprintf(f, "#include <cstdint>\n\n#define ORBIVANE_EXPORT __attribute__((visibility(\"default\")))\n\n");
+    std::fprintf(f, "extern \"C\" {\n\n");
+    WriteArray(f, "PiPL_16000", PropertyList());
+    WriteArray(f, "AETE_16000", Terminology());
+    for (int i = 0; i < 5; ++i) {
+        const std::string s = kStrings[i];
+        Bytes b(s.begin(), s.end());
+        b.push_back(0);
+        WriteArray(f, ("STR_" + std::to_string(16990 + i)).c_str(), b);
+    }
+    std::fprintf(f, "}  // extern \"C\"\n");
+    if (std::fclose(f) != 0 || std::rename(temporary.c_str(), argv[1]) != 0) {
+        std::fprintf(stderr, "gen_resources: cannot write %s\n", argv[1]);
+        return 1;
+    }
+    return 0;
+}
