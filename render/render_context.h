@@ -2,6 +2,7 @@
 // on the calling thread; worker threads only read them while tiles are shaded.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <vector>
 
@@ -57,7 +58,7 @@ struct RenderTables {
 
 struct RenderContext {
     Rect32 filterRect{};            // the host's area to render, in image pixels
-    std::int32_t hostBitsPerChannel = 8;
+    std::int32_t hostBitsPerChannel = 8;  // 8, 16, or 32 for float
     std::int32_t radiusPixels = 1;
     std::int32_t stormsPlaced = 0;
     std::int32_t cratersPlaced = 0;
@@ -74,6 +75,11 @@ struct RenderContext {
     bool cloudImageLoaded = false;
     std::int32_t cloudImageLevels = 0;
     float cloudDiscSize = 0.0f;
+    float cloudOffsetX = 0.0f, cloudScaleX = 1.0f;  // the visible disc inside the cloud image
+    float cloudOffsetY = 0.0f, cloudScaleY = 1.0f;
+
+    // What the host output tells the shading about the host image.
+    bool editableTransparency = false;  // a layer whose transparency the filter may change
 
     // Row scratch buffer of the host output, at least (width + 4) x 128 bytes.
     std::int32_t rowWidth = 0;
@@ -83,6 +89,12 @@ struct RenderContext {
     // Host-output bookkeeping, reset at the end of every set-up.
     std::int32_t outputStep = 0;
     bool outputBusy = false;
+
+    // The axis rotation (up onto the planet's axis), row-major, for map points.
+    float axisRotation[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
+
+    // Set when the host output stops taking tiles: the remaining tiles need no shading.
+    std::atomic<bool> outputAbandoned{false};
 
     // Result code for the host: set to -128 when set-up could not allocate.
     std::int16_t resultCode = 0;

@@ -143,6 +143,9 @@ std::int32_t SetUpRender(RenderContext& context, PlanetSettings& settings) {
     // 9, 10. Storms, turned with the planet's axis.
     PlaceStorms(context, settings);
     RotateStorms(context, settings);
+    double rotation[3][3];
+    AxisRotation(settings.AxisDirection, rotation);
+    for (int i = 0; i < 9; ++i) context.axisRotation[i] = static_cast<float>(rotation[i / 3][i % 3]);
 
     // 11, 12. Craters.
     PlaceCraters(context, settings);

@@ -1,0 +1,314 @@
+#include "render/shade_tile.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "procgen/cell_coverage.h"
+#include "procgen/noise.h"
+#include "procgen/random15.h"
+#include "render/clouds.h"
+#include "render/contour_pass.h"
+#include "render/light_and_air.h"
+#include "render/surface.h"
+
+namespace orbivane {
+namespace {
+
+constexpr float kMapViewCos = 0.70710677f;
+
+inline float Clamp01(float v) { return std::clamp(v, 0.0f, 1.0f); }
+inline Colour3 Lerp(const Colour3& a, const Colour3& b, float t) {
+    return {a.r + t * (b.r - a.r), a.g + t * (b.g - a.g), a.b + t * (b.b - a.b)};
+}
+inline Colour3 Scale(const Colour3& a, float t) { return {a.r * t, a.g * t, a.b * t}; }
+
+// The light-displaced point: a small step from p away from the light.
+inline Vec3f LitPoint(Vec3f p, Vec3f light) { return Normalised(p + 0.001f * Normalised(p - 1000.0f * light)); }
+
+void PassOne(const TileShading& s, CellBuffer& cells, const Rect32& t, std::int32_t& k) {
+    const RenderTables& tables = *s.tables;
+    const float landTexture = s.setup->landTexture;
+    for (std::int32_t y = t.top - 1; y <= t.bottom; ++y) {
+        for (std::int32_t x = t.left - 1; x <= t.right; ++x) {
+            PixelGeometry g;
+            Geometry(s, x, y, g);
+            if (!g.onPlanet) continue;
+            PixelCell& cell = *cells.At(x, y);
+            const Vec3f light = s.perPixelLight ? PixelLight(s, g) : s.light;
+            cell.v[kLatitude] = g.p.x * tables.axis[0] + g.p.y * tables.axis[1] + g.p.z * tables.axis[2];
+            const float viewCos = s.map ? kMapViewCos : g.p.z;
+            const float octaves = TerrainOctaves(s, viewCos);
+            ++k;
+            const Terrain terrain = TerrainHeight(s, g.p, octaves);
+            cell.v[kRelief] = terrain.relief;
+            cell.v[kSeaRelative] = terrain.seaRelative;
+            cell.v[kBaseNoise] = terrain.baseNoise;
+            const float textureRelief = landTexture * terrain.relief;
+            cell.v[kTextureRelief] = textureRelief;
+            const float craterRelief = CraterRelief(s, g.p, viewCos);
+            cell.v[kCraterRelief] = craterRelief;
+            const float height = SurfaceHeight(craterRelief, textureRelief);
+            cell.v[kSurfaceHeight] = height;
+            // Only lit tiles read the height at the light-displaced point.
+            float litHeight = height;
+            if (s.lit && !(s.hypsometric && height < tables.seaLevelShift - 0.8f)) {
+                const Vec3f q = LitPoint(g.p, light);
+                const Terrain lifted = TerrainHeight(s, q, octaves);
+                litHeight = SurfaceHeight(CraterRelief(s, q, viewCos), landTexture * lifted.relief);
+            }
+            cell.v[kLitHeight] = litHeight;
+            cell.v[kIceSource] = 0.0f;
+        }
+    }
+}
+
+struct LandResult {
+    Colour3 colour;
+    float n, alt;
+    float desertMix, iceMix;
+};
+
+LandResult LandColour(const TileShading& s, const PixelCell& cell, Vec3f p, float latitude) {
+    const RenderTables& tables = *s.tables;
+    const float baseNoise = cell.v[kBaseNoise];
+    const float textureRelief = cell.v[kTextureRelief];
+    const float craterRelief = cell.v[kCraterRelief];
+    const float f = s.colourFreq;
+    float q[3] = {f * p.x, f * p.y, f * p.z};
+    q[0] += f * baseNoise;
+    q[1] += f * Noise3(tables.noise, q);
+    q[2] += f * 1.333333f * textureRelief;
+    LandResult out;
+    float first = 0.0f;
+    out.n = FractalNoise3(tables.noise, q, 4.0f, 2.0f, tables.complexityGain * 0.9f, &first, &out.alt);
+    const float lat2 = latitude * latitude;
+    const float hf = f * cell.v[kSurfaceHeight];
+    out.desertMix = Clamp01(craterRelief * 15.0f + (f * out.n - lat2 + s.desertAmount) * 4.0f);
+    Colour3 c = Lerp(s.land, s.desert, out.desertMix);
+    const float polar = std::clamp(lat2 - 0.6f, 0.0f, 2.0f);
+    const float saturation = std::clamp(textureRelief * 10.0f + 1.0f - (2.0f * polar - craterRelief * 20.0f), 0.5f, 1.3f);
+    const float grey = 0.3f * c.r + 0.5f * c.g + 0.2f * c.b;
+    c = {grey + saturation * (c.r - grey), grey + saturation * (c.g - grey), grey + saturation * (c.b - grey)};
+    float dark = (textureRelief + craterRelief) * 0.3f + polar + (hf >= 0.0f ? hf : -3.0f * hf);
+    dark = std::clamp(out.alt + dark, -1.0f, 0.65f);
+    c = Scale(c, 1.0f - dark);
+    const float turn = baseNoise * (1.0f - textureRelief);
+    c = {c.r + turn * (c.b - c.r), c.g + turn * (c.r - c.g), c.b + turn * (c.g - c.b)};
+    out.iceMix = Clamp01(textureRelief * 8.0f + (lat2 - 0.7f) * 8.0f - s.iceThreshold);
+    c = Lerp(c, s.ice, out.iceMix);
+    const float turn2 = out.alt * (1.0f - out.desertMix);
+    c = {c.r + turn2 * (c.g - c.r), c.g + turn2 * (c.b - c.g), c.b + turn2 * (c.r - c.b)};
+    if (s.settings->LunarClimate) c = Scale(s.land, cell.v[kRelief] * 1.3f + 0.5f);
+    out.colour = {std::max(0.0f, c.r), std::max(0.0f, c.g), std::max(0.0f, c.b)};
+    return out;
+}
+
+Colour3 HypsometricColour(const TileShading& s, const PixelCell& cell) {
+    const float ink = std::min(1.0f, cell.v[kContourInk]) / static_cast<float>(s.zoom);
+    HslColour h = HypsoColour(cell.v[kContourBand]);
+    if (ink > 0.0f) {
+        h.lightness *= 1.0f - 0.25f * ink;
+        h.saturation += 0.08f * ink * (1.0f - h.saturation);
+    }
+    return Scale(HslToRgbMatched(h.hue, h.saturation, h.lightness), s.brightnessComp * s.full);
+}
+
+void PassTwo(const TileShading& s, CellBuffer& cells, const Rect32& t, std::int32_t& k) {
+    const RenderTables& tables = *s.tables;
+    const PlanetSettings& settings = *s.settings;
+    const float sls = tables.seaLevelShift;
+    for (std::int32_t y = t.top; y < t.bottom; ++y) {
+        for (std::int32_t x = t.left; x < t.right; ++x) {
+            PixelGeometry g;
+            Geometry(s, x, y, g);
+            PixelCell& cell = *cells.At(x, y);
+            Colour3 colour{0.0f, 0.0f, 0.0f};
+            float frozen = 0.0f, coverage = 0.0f, density = 0.0f, opacity = 0.0f;
+            Colour3 cityLight{0.0f, 0.0f, 0.0f};
+            Vec3f light = s.light;
+            if (g.onPlanet) {
+                if (s.perPixelLight) light = PixelLight(s, g);
+                const float latitude = cell.v[kLatitude];
+                const float equator = 1.0f - std::fabs(latitude);
+                const std::int32_t r = StreamByte(tables.noise, k);
+                ++k;
+                const DayLight day = LightAt(s, g.p, light);
+
+                const PixelCell* ca = cells.At(x - 1, y - 1);
+                const PixelCell* cb = cells.At(x, y - 1);
+                const PixelCell* cc = cells.At(x - 1, y);
+                coverage = CellCoverage(ca->v[kSurfaceHeight], cb->v[kSurfaceHeight], cc->v[kSurfaceHeight],
+                                        cell.v[kSurfaceHeight], sls);
+
+                // Sea.
+                const float depth = std::clamp((sls - cell.v[kBaseNoise]) * 400.0f, 0.0f, 255.0f) / 256.0f;
+                const Colour3 shallow{tables.seaColour[0], tables.seaColour[1], tables.seaColour[2]};
+                const Colour3 deep{tables.deepSeaColour[0], tables.deepSeaColour[1], tables.deepSeaColour[2]};
+                Colour3 sea = Lerp(shallow, deep, depth);
+                if (!s.map) {
+                    const float glint = Clamp01(1.0f - 120.0f * (1.0f - Dot(g.p, s.halfVector)));
+                    const float g2 = glint * glint;
+                    const float add = g2 * g2 * glint * s.glintUnit * 80.0f;
+                    sea = {sea.r + add, sea.g + add, sea.b + add};
+                }
+                frozen = CellCoverage(ca->v[kIceSource], cb->v[kIceSource], cc->v[kIceSource], cell.v[kIceSource],
+                                      s.iceThreshold);
+                Colour3 iceSea = s.frozenSea;
+                if (s.lit) iceSea = Scale(iceSea, day.d >= 0.0f ? day.shade : day.night);
+                sea = Lerp(sea, iceSea, frozen);
+
+                // Land.
+                LandResult land{};
+                if (s.hypsometric) {
+                    land.colour = HypsometricColour(s, cell);
+                } else {
+                    land = LandColour(s, cell, g.p, latitude);
+                }
+
+                // Lighting.
+                float bump = 0.0f;
+                if (s.lit) {
+                    bump = std::max(0.0f, day.d + (cell.v[kLitHeight] - cell.v[kSurfaceHeight]) * 6000.0f * 0.01f);
+                    if (settings.LunarClimate) {
+                        const float inverse = 1.0f - bump;
+                        bump = (bump > 0.0f || s.map) ? 1.0f - inverse * inverse * inverse : 0.0f;
+                    }
+                    land.colour = Scale(land.colour, bump);
+                    sea = Scale(sea, std::max(0.0f, day.d));
+                }
+
+                // Mix.
+                if (s.mode == 5 || s.hypsometric) {
+                    colour = land.colour;
+                } else {
+                    colour = Lerp(sea, land.colour, coverage);
+                    colour = {colour.r * day.sunset.r, colour.g * day.sunset.g, colour.b * day.sunset.b};
+                }
+
+                // City lights on the night side.
+                const float shade = s.mode == 11 ? 0.5f : day.shade;
+                if (s.cityLightsOn && shade < 0.7f && land.iceMix == 0.0f && coverage > 0.0f) {
+                    const float a = 1.0f - (cell.v[kSeaRelative] - sls) * 4.0f;
+                    if (a > 0.0f && a < 1.0f) {
+                        const float cityDensity = equator * equator * static_cast<float>(settings.Cities) * 0.03f * a * a *
+                                                  std::fabs(10.0f * land.n) * 200.0f * (land.alt + 0.18f);
+                        if (static_cast<float>(r) < cityDensity - 2.0f) {
+                            const float dim = (1.0f - shade) * (1.0f - shade) * 0.03f *
+                                              static_cast<float>(10 + Rand15() % 64);
+                            const Colour3 add = Scale(s.city, dim);
+                            colour = {colour.r + add.r, colour.g + add.g, colour.b + add.b};
+                            cityLight = add;
+                        }
+                    }
+                }
+
+                // Clouds.
+                if (s.cloudsOn) {
+                    if (s.lit && bump > 0.0f) {
+                        const Vec3f ground = tables.cloudHeightScale * g.p;
+                        const float shadow = Clamp01(tables.cloudEdges *
+                                                     CloudDensity(s, ShadowPoint(ground, light), latitude));
+                        colour = Scale(colour, 1.0f - tables.cloudShadows * shadow);
+                    }
+                    density = CloudDensity(s, g.p, latitude);
+                    opacity = Clamp01(tables.cloudEdges * density);
+                    float bumpTerm = 0.0f;
+                    if (opacity > 0.0f && day.day && s.lit)
+                        bumpTerm = (CloudDensity(s, LitPoint(g.p, light), latitude) - density) *
+                                   static_cast<float>(settings.CloudTexture) * 0.15f;
+                    const float v = day.d + bumpTerm;
+                    float cloudLight = v <= 0.0f ? 0.0f : (v <= 1.0f ? v : 1.0f);
+                    cloudLight = 1.0f - (1.0f - cloudLight) * (1.0f - cloudLight);
+                    const Colour3 cloud{s.cloud.r * cloudLight * day.sunset.r, s.cloud.g * cloudLight * day.sunset.g,
+                                        s.cloud.b * cloudLight * day.sunset.b};
+                    colour = Lerp(colour, cloud, opacity);
+                }
+
+                // Disc edge.
+                bool keep = true;
+                if (!s.map) {
+                    const auto quarter = static_cast<std::int32_t>(std::sqrt(16.0f * (g.dx * g.dx + g.dy * g.dy)));
+                    keep = quarter < s.discLimit;
+                }
+                colour = keep ? Colour3{std::trunc(colour.r), std::trunc(colour.g), std::trunc(colour.b)}
+                              : Colour3{0.0f, 0.0f, 0.0f};
+                colour = {std::trunc(colour.r * g.discCoverage), std::trunc(colour.g * g.discCoverage),
+                          std::trunc(colour.b * g.discCoverage)};
+            }
+
+            float airOpacity = 0.0f;
+            if (s.airOn) airOpacity = AddAir(s, g, light, colour).opacity;
+            if (s.mode == 8 && !s.airOn) colour = {0.0f, 0.0f, 0.0f};
+
+            // Mode-specific outputs replace the colour.
+            switch (s.mode) {
+                case 6:
+                case 14: {
+                    float h = cell.v[kSurfaceHeight];
+                    if (s.mode == 14) h = std::max(h, sls);
+                    const float v = s.half + h * (s.context->hostBitsPerChannel <= 8 ? s.full : s.half);
+                    colour = {v, v, v};
+                    break;
+                }
+                case 7: {
+                    const float v = s.full * (1.0f - (1.0f - frozen) * (1.0f - coverage));
+                    colour = {v, v, v};
+                    break;
+                }
+                case 9: colour = {s.full * opacity, s.full * opacity, s.full * opacity}; break;
+                case 10: colour = {s.half * density, s.half * density, s.half * density}; break;
+                case 11: colour = cityLight; break;
+                default: break;
+            }
+            StoreOutput(s, colour, airOpacity, g.discCoverage, cell);
+        }
+    }
+}
+
+}  // namespace
+
+Colour3 SoftClip(Colour3 c) {
+    c = {std::max(0.0f, c.r), std::max(0.0f, c.g), std::max(0.0f, c.b)};
+    const float m = std::max({c.r, c.g, c.b});
+    if (m > 1.0f) {
+        const float e = 0.59f * std::max(0.0f, c.g - 1.0f) + 0.30f * std::max(0.0f, c.r - 1.0f) +
+                        0.11f * std::max(0.0f, c.b - 1.0f);
+        const float v = std::min(1.0f, 2.0f * e);
+        const auto wash = [m, v](float ch) { return ch / m + (1.0f - ch / m) * v; };
+        c = {wash(c.r), wash(c.g), wash(c.b)};
+    }
+    return c;
+}
+
+void StoreOutput(const TileShading& s, const Colour3& colour, float airOpacity, float discCoverage, PixelCell& cell) {
+    Colour3 c = SoftClip({colour.r / s.full, colour.g / s.full, colour.b / s.full});
+    cell.v[kOutputColour] = std::trunc(c.r * s.full) / s.full;
+    cell.v[kOutputColour + 1] = std::trunc(c.g * s.full) / s.full;
+    cell.v[kOutputColour + 2] = std::trunc(c.b * s.full) / s.full;
+    cell.v[kOutputColour + 3] = 1.0f;
+    cell.v[kOutputWords] = airOpacity;
+    cell.v[kOutputWords + 1] = discCoverage;
+    cell.v[kOutputWords + 2] = 0.0f;
+    cell.v[kOutputWords + 3] = 0.0f;
+}
+
+void ShadeTile(TileJob& job) {
+    if (job.cells == nullptr || job.context == nullptr || job.settings == nullptr) return;
+    TileShading s;
+    PrepareTileShading(job, s);
+    CellBuffer& cells = *job.cells;
+    // Cells pass 1 leaves unwritten read as absent corners with no ice.
+    const std::size_t count = static_cast<std::size_t>(cells.width) * static_cast<std::size_t>(cells.height);
+    for (std::size_t i = 0; i < count; ++i) {
+        PixelCell& cell = cells.cells[i];
+        std::fill(std::begin(cell.v), std::end(cell.v), 0.0f);
+        cell.v[kSurfaceHeight] = kMissingCorner;
+    }
+    const Rect32& t = job.plan.tileRect;
+    std::int32_t k = s.streamStart;
+    PassOne(s, cells, t, k);
+    if (s.hypsometric) ContourPass(cells, t, s.tables->seaLevelShift);
+    PassTwo(s, cells, t, k);
+}
+
+}  // namespace orbivane

@@ -1,0 +1,21 @@
+// The render job: shades one tile of the planet into its cell buffer.
+#pragma once
+
+#include "render/job_dispatcher.h"
+#include "render/tile_shading.h"
+
+namespace orbivane {
+
+// Pass 1 over the tile and its border ring, the contour pass in mode 13, then
+// pass 2 with surface, clouds, air and the output step. Writes only the job's cells.
+void ShadeTile(TileJob& job);
+
+// The output step of a pixel: mode-specific grey values, the soft clip and the
+// truncation to the host's steps. colour is in colour units.
+void StoreOutput(const TileShading& s, const Colour3& colour, float airOpacity, float discCoverage, PixelCell& cell);
+
+// Soft clip of a normalised colour: over-bright colours keep their hue and
+// wash toward white.
+Colour3 SoftClip(Colour3 c);
+
+}  // namespace orbivane

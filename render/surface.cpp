@@ -1,0 +1,159 @@
+#include "render/surface.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "procgen/image_sampler.h"
+#include "procgen/noise.h"
+#include "render/colour_space.h"
+
+namespace orbivane {
+namespace {
+constexpr float kPi = 3.141592653f;
+}
+
+Vec3f MapPoint(const TileShading& s, float u, float v) {
+    const TileSetup& setup = *s.setup;
+    const float st = (u + 0.5f) / setup.imageWidth;
+    const float tt = (v + 0.5f) / setup.imageHeight;
+    const float py = std::sin(kPi * (0.5f - tt));
+    const float c = std::sqrt(std::max(0.0f, 1.0f - py * py));
+    const float lambda = (st - 0.5f) * 2.0f * kPi;
+    const Vec3f q{-std::sin(lambda) * c, py, std::cos(lambda) * c};
+    const float* m = s.context->axisRotation;
+    return {m[0] * q.x + m[1] * q.y + m[2] * q.z, m[3] * q.x + m[4] * q.y + m[5] * q.z,
+            m[6] * q.x + m[7] * q.y + m[8] * q.z};
+}
+
+void Geometry(const TileShading& s, std::int32_t x, std::int32_t y, PixelGeometry& g) {
+    const TileSetup& setup = *s.setup;
+    g.dx = static_cast<float>(setup.centreX - x);
+    g.dy = static_cast<float>(setup.centreY - y);
+    if (s.map) {
+        const PlanetSettings& settings = *s.settings;
+        g.u = static_cast<float>(s.zoom * x + settings.PanOffset[0]);
+        g.v = static_cast<float>(s.zoom * y + settings.PanOffset[1]);
+        g.p = MapPoint(s, g.u, g.v);
+        g.onPlanet = true;
+        g.discCoverage = 1.0f;
+        g.nx = g.p.x;
+        g.ny = g.p.y;
+        return;
+    }
+    const float r = setup.radius;
+    g.nx = g.dx / r;
+    g.ny = g.dy / r;
+    const float rho2 = g.nx * g.nx + g.ny * g.ny;
+    const float t = 1.0f - rho2;
+    g.u = g.v = 0.0f;
+    if (t <= 0.0f) {
+        g.onPlanet = false;
+        g.p = {g.nx, g.ny, 0.0f};
+        g.discCoverage = 0.0f;
+        return;
+    }
+    g.onPlanet = true;
+    g.p = {g.nx, g.ny, std::sqrt(t)};
+    const float inner = 1.0f - 1.0f / r;
+    g.discCoverage = rho2 > inner * inner ? 1.0f - (std::sqrt(rho2) - inner) * r : 1.0f;
+}
+
+Vec3f PixelLight(const TileShading& s, const PixelGeometry& g) {
+    const PlanetSettings& settings = *s.settings;
+    const Vec3f p2 = MapPoint(s, g.u + settings.LightDirection[0] * 0.01f, g.v + settings.LightDirection[1] * 0.01f);
+    const Vec3f n = Normalised(Cross(g.p, p2));
+    // Rotation about n, which is perpendicular to p: p cos + (n x p) sin.
+    const Vec3f toward = Cross(n, g.p);
+    const float c = std::cos(s.lightTilt), sn = std::sin(s.lightTilt);
+    return {g.p.x * c + toward.x * sn, g.p.y * c + toward.y * sn, g.p.z * c + toward.z * sn};
+}
+
+float TerrainOctaves(const TileShading& s, float viewCos) {
+    const float octaves = (s.setup->lnR + std::log(viewCos)) / 0.4604494165f - 2.0f;
+    return (std::isnan(octaves) || octaves < 1.0f) ? 1.0f : octaves;
+}
+
+Terrain TerrainHeight(const TileShading& s, Vec3f p, float octaves) {
+    Terrain t;
+    if (s.settings->RealLuna) {
+        const TileSetup& setup = *s.setup;
+        const float sample = SampleFilteredChannel(s.context->moonMap, static_cast<int>(setup.mapLevel),
+                                                   setup.mapLevelFraction, 0.5f + 0.5f * p.x, 0.5f + 0.5f * p.y);
+        const float h = (sample - 128.0f) * 0.003f;
+        t.baseNoise = h;
+        t.seaRelative = h;
+        t.relief = h * std::fabs(h);
+        return t;
+    }
+    float point[3] = {1.5f * p.x, 1.5f * p.y, 1.5f * p.z};
+    float first = 0.0f, alternating = 0.0f;
+    const float n = FractalNoise3(s.tables->noise, point, 1.584786f, octaves, s.tables->complexityGain, &first,
+                                  &alternating);
+    const float h = n - s.tables->seaLevelShift;
+    t.baseNoise = first;
+    t.seaRelative = h;
+    t.relief = h * std::fabs(h);
+    return t;
+}
+
+float CraterRelief(const TileShading& s, Vec3f p, float viewCos) {
+    const RenderTables& tables = *s.tables;
+    const int count = s.context->cratersPlaced - 1;
+    const float lnView = std::log(viewCos);
+    float sum = 0.0f;
+    for (int j = 0; j < count; ++j) {
+        const CraterRecord& c = tables.craters[j];
+        const float a = c.centre[0] * p.x + c.centre[1] * p.y + c.centre[2] * p.z;
+        if (!(std::fabs(a) < c.radius)) continue;
+        const float b = c.pole[0] * p.x + c.pole[1] * p.y + c.pole[2] * p.z;
+        if (!(std::fabs(b) < c.radius)) continue;
+        static constexpr float kSigns[4][2] = {{0.5f, 0.5f}, {-0.5f, 0.5f}, {0.5f, -0.5f}, {-0.5f, -0.5f}};
+        const float* sign = kSigns[(j / 4) % 4];
+        // Mip level for the crater's size in pixels; there is nothing finer than level 0.
+        float level = -(tables.lodShift + c.logRadius + lnView) * 1.442695f;
+        if (!(level > 0.0f)) level = 0.0f;
+        if (level > 19.0f) level = 19.0f;
+        const float whole = std::trunc(level);
+        const float sample =
+            SampleFilteredChannel(s.context->craterPatches[j % 4], static_cast<int>(whole), level - whole,
+                                  sign[0] * a * c.inverseRadius + 0.5f, sign[1] * b * c.inverseRadius + 0.5f);
+        sum += (sample - 128.0f) * tables.craterTexture * c.radius;
+    }
+    return sum;
+}
+
+float SurfaceHeight(float craterRelief, float textureRelief) {
+    float height = craterRelief + textureRelief;
+    if (height < 0.0f) height = -(std::sqrt(std::fabs(height) + 0.5f) - 0.707106781186548f);
+    return height;
+}
+
+HslColour HypsoColour(float band) {
+    const float m = band + 1.0f;
+    if (m < 1.0f) {
+        const float d = 1.0f - m;
+        const float t = (d + 2.0f) * 0.029f;
+        return {0.666666f, t / (t + 1.0f), 0.7f - d * 0.015f};
+    }
+    const float t = std::min(0.7f, (m + 1.0f) * 0.04f);
+    const float base = t / (t + 1.0f);
+    return {0.12222222f, base + 0.3f * (t - base), 0.7f - m * 0.006f};
+}
+
+Colour3 HslToRgbMatched(float hue, float saturation, float lightness) {
+    const Rgb mid = HslToRgb(hue, saturation, 0.5);
+    const float m = std::clamp(static_cast<float>(0.28 * mid.red + 0.52 * mid.green + 0.2 * mid.blue), 0.0f, 1.0f);
+    float l;
+    if (lightness <= 0.0f)
+        l = 0.0f;
+    else if (lightness >= 1.0f)
+        l = 1.0f;
+    else if (lightness <= m)
+        l = lightness / m * 0.5f;
+    else
+        l = 0.5f + 0.5f * (lightness - m) / (1.0f - m);
+    const Rgb out = HslToRgb(hue, saturation, l);
+    return {static_cast<float>(out.red), static_cast<float>(out.green), static_cast<float>(out.blue)};
+}
+
+}  // namespace orbivane

@@ -1,0 +1,49 @@
+// The planet's surface: where a pixel lies on the sphere or the map, terrain
+// height, crater relief and the hypsometric colours.
+#pragma once
+
+#include "render/tile_shading.h"
+
+namespace orbivane {
+
+struct PixelGeometry {
+    bool onPlanet;
+    Vec3f p;            // point on the unit sphere
+    float dx, dy;       // centre minus pixel, globe only
+    float nx, ny;
+    float discCoverage;
+    float u, v;         // full-image position, maps only
+};
+
+// Where pixel (x, y) of the area lies. Off-planet globe pixels have onPlanet false.
+void Geometry(const TileShading& s, std::int32_t x, std::int32_t y, PixelGeometry& g);
+
+// The map point of full-image position (u, v), before and after the axis rotation.
+Vec3f MapPoint(const TileShading& s, float u, float v);
+
+// The per-pixel light of modes 12 and 13: p turned by lightTilt toward the
+// point a small step along the light's x and y.
+Vec3f PixelLight(const TileShading& s, const PixelGeometry& g);
+
+struct Terrain {
+    float relief;       // h |h|
+    float baseNoise;
+    float seaRelative;  // h
+};
+
+Terrain TerrainHeight(const TileShading& s, Vec3f p, float octaves);
+float CraterRelief(const TileShading& s, Vec3f p, float viewCos);
+
+// Octave count for the pixel's footprint.
+float TerrainOctaves(const TileShading& s, float viewCos);
+
+// Crater relief plus the texture-scaled terrain, the deep sea floor compressed.
+float SurfaceHeight(float craterRelief, float textureRelief);
+
+struct HslColour {
+    float hue, saturation, lightness;
+};
+HslColour HypsoColour(float band);
+Colour3 HslToRgbMatched(float hue, float saturation, float lightness);
+
+}  // namespace orbivane

@@ -1,0 +1,67 @@
+// Everything a tile's shading reads that depends only on the settings and the
+// tile: colour units, light, colours, cloud and air constants. Built once at
+// the start of every tile.
+#pragma once
+
+#include <cstdint>
+
+#include "render/job_dispatcher.h"
+#include "render/render_context.h"
+#include "render/vec3.h"
+#include "settings/planet_settings.h"
+
+namespace orbivane {
+
+struct Colour3 {
+    float r, g, b;
+};
+
+struct TileShading {
+    const RenderContext* context;
+    const RenderTables* tables;
+    const PlanetSettings* settings;
+    const TileSetup* setup;
+    std::int32_t mode;
+    std::int32_t zoom;
+    bool map;
+    bool lit;
+    bool perPixelLight;  // modes 12 and 13
+    bool hypsometric;    // mode 13
+
+    // Colour units: 8-bit hosts use 0..255, others 0..32767 (full 32768 or 65535).
+    float full, half, glintUnit;
+
+    Vec3f light;          // L
+    float lightTilt;
+    float brightnessComp;
+    std::int32_t discLimit;  // disc radius in quarter pixels
+    Colour3 land, desert, ice, frozenSea, city, cloud;
+    float colourFreq;
+    float desertAmount;
+    float iceThreshold;
+    Vec3f halfVector;     // H
+    std::int32_t streamStart;  // k at the start of the tile
+
+    // Clouds.
+    bool cloudsOn;
+    bool cityLightsOn;
+
+    // Light and air.
+    float sunsetStrength;
+    float airDepth;      // a
+    Colour3 air;         // A
+    float twilight;      // w
+    float shellLimit;
+    float frontFade;     // fL
+    float backFade;
+    float haloGate;
+    bool airOn;
+    bool compositeAir;   // mode 2 over a layer with editable transparency
+};
+
+void PrepareTileShading(const TileJob& job, TileShading& shading);
+
+// A colour channel of the settings in colour units.
+float ColourUnits(std::uint16_t channel, bool eightBit);
+
+}  // namespace orbivane

@@ -1,0 +1,35 @@
+// Small 3-vector helpers for the shading code (32-bit floats).
+#pragma once
+
+#include <cmath>
+
+namespace orbivane {
+
+struct Vec3f {
+    float x, y, z;
+};
+
+inline Vec3f operator+(Vec3f a, Vec3f b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
+inline Vec3f operator-(Vec3f a, Vec3f b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
+inline Vec3f operator*(float s, Vec3f a) { return {s * a.x, s * a.y, s * a.z}; }
+inline float Dot(Vec3f a, Vec3f b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+inline Vec3f Cross(Vec3f a, Vec3f b) { return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x}; }
+inline Vec3f Normalised(Vec3f v) {
+    const float l = v.x * v.x + v.y * v.y + v.z * v.z;
+    if (l == 0.0f) return {0.0f, 0.0f, 1.0f};
+    const float s = 1.0f / std::sqrt(l);
+    return {v.x * s, v.y * s, v.z * s};
+}
+
+// The rotation by angle about a unit axis, as the matrix of the unit quaternion
+// (axis sin(angle/2), cos(angle/2)), applied transposed: a turn by -angle.
+inline Vec3f RotateTransposed(Vec3f v, Vec3f axis, float angle) {
+    const float s = std::sin(angle * 0.5f);
+    const float x = axis.x * s, y = axis.y * s, z = axis.z * s, w = std::cos(angle * 0.5f);
+    const float m00 = 1 - 2 * (y * y + z * z), m01 = 2 * (x * y - z * w), m02 = 2 * (x * z + y * w);
+    const float m10 = 2 * (x * y + z * w), m11 = 1 - 2 * (x * x + z * z), m12 = 2 * (y * z - x * w);
+    const float m20 = 2 * (x * z - y * w), m21 = 2 * (y * z + x * w), m22 = 1 - 2 * (x * x + y * y);
+    return {m00 * v.x + m10 * v.y + m20 * v.z, m01 * v.x + m11 * v.y + m21 * v.z, m02 * v.x + m12 * v.y + m22 * v.z};
+}
+
+}  // namespace orbivane
