@@ -6,52 +6,14 @@
 #include <cstring>
 #include <new>
 
+#include "hosts/cli/host_handles.h"
+
 namespace orbivane::cli {
 namespace {
 
 using namespace hostapi;
 
 FilterHost* gCurrentHost = nullptr;
-
-// Host handles: a block whose first member is the data pointer, so a Handle
-// (a pointer to that member) leads back to the block.
-struct HostHandle {
-    char* data;
-    std::int32_t size;
-};
-
-extern "C" Handle HostNewHandle(std::int32_t size) {
-    if (size < 0) return nullptr;
-    auto* h = static_cast<HostHandle*>(std::malloc(sizeof(HostHandle)));
-    if (!h) return nullptr;
-    h->data = static_cast<char*>(std::calloc(static_cast<std::size_t>(size) + 1, 1));
-    if (!h->data) {
-        std::free(h);
-        return nullptr;
-    }
-    h->size = size;
-    return &h->data;
-}
-extern "C" void HostDisposeHandle(Handle h) {
-    if (!h) return;
-    auto* block = reinterpret_cast<HostHandle*>(h);
-    std::free(block->data);
-    std::free(block);
-}
-extern "C" std::int32_t HostGetHandleSize(Handle h) { return h ? reinterpret_cast<HostHandle*>(h)->size : 0; }
-extern "C" OSErr HostSetHandleSize(Handle h, std::int32_t size) {
-    if (!h || size < 0) return kNilHandleErr;
-    auto* block = reinterpret_cast<HostHandle*>(h);
-    char* grown = static_cast<char*>(std::realloc(block->data, static_cast<std::size_t>(size) + 1));
-    if (!grown) return kMemFullErr;
-    if (size > block->size) std::memset(grown + block->size, 0, static_cast<std::size_t>(size - block->size));
-    block->data = grown;
-    block->size = size;
-    return kNoErr;
-}
-extern "C" char* HostLockHandle(Handle h, Boolean) { return h ? *h : nullptr; }
-extern "C" void HostUnlockHandle(Handle) {}
-extern "C" void HostRecoverSpace(std::int32_t) {}
 
 extern "C" OSErr HostAdvanceState() { return gCurrentHost ? gCurrentHost->AdvanceState() : kFilterBadParameters; }
 extern "C" void HostProgress(std::int32_t done, std::int32_t total) {
@@ -82,9 +44,7 @@ FilterHost::FilterHost(PluginModule& module, HostImage& image, HostOptions optio
     const bool wholeImage = selection.top == 0 && selection.left == 0 && selection.bottom == image_.height &&
                             selection.right == image_.width && options_.mask.empty();
 
-    handleProcs_ = HandleProcs{kHandleProcsVersion, kHandleProcsCount, HostNewHandle, HostDisposeHandle,
-                               HostGetHandleSize, HostSetHandleSize, HostLockHandle, HostUnlockHandle,
-                               HostRecoverSpace, HostDisposeHandle};
+    handleProcs_ = HostHandleProcs();
     record_.serialNumber = 0;
     record_.abortProc = HostTestAbort;
     record_.progressProc = HostProgress;

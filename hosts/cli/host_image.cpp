@@ -1,5 +1,7 @@
 #include "hosts/cli/host_image.h"
 
+#include "hosts/cli/atomic_file.h"
+
 #include <jpeglib.h>
 #include <png.h>
 #include <sys/stat.h>
@@ -359,42 +361,26 @@ bool CheckOutputPath(const std::string& path, int depth, std::string& error) {
 
 bool SaveImage(const std::string& path, const HostImage& image, std::string& error) {
     if (!CheckOutputPath(path, image.depth, error)) return false;
-    const std::size_t slash = path.find_last_of('/');
-    const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash == 0 ? 1 : slash);
-    std::string temporary = folder + "/.orbivane-XXXXXX";
-    std::vector<char> name(temporary.begin(), temporary.end());
-    name.push_back('\0');
-    const int fd = mkstemp(name.data());
-    if (fd < 0) {
-        error = path + ": cannot write in " + folder + " (" + std::strerror(errno) + ")";
-        return false;
-    }
-    temporary = name.data();
-    fchmod(fd, 0644 & ~[] { mode_t m = umask(0); umask(m); return m; }());
+    TemporaryFile file;
+    if (!CreateTemporaryBeside(path, file, error)) return false;
     bool ok = false;
-    const std::string ext = Extension(path);
-    if (ext == "png") {
-        std::FILE* file = fdopen(fd, "wb");
-        if (file) {
-            ok = SavePng(file, image, error);
-            ok = (std::fflush(file) == 0 && fsync(fileno(file)) == 0 && ok);
-            ok = (std::fclose(file) == 0) && ok;
-        } else {
-            close(fd);
+    if (Extension(path) == "png") {
+        std::FILE* stream = fdopen(file.fd, "wb");
+        if (stream) {
+            ok = SavePng(stream, image, error);
+            ok = std::fflush(stream) == 0 && fsync(fileno(stream)) == 0 && ok;
+            ok = std::fclose(stream) == 0 && ok;
+            file.fd = -1;
         }
     } else {
-        close(fd);
-        ok = SaveTiff(temporary, image, error);
-    }
-    if (ok && std::rename(temporary.c_str(), path.c_str()) != 0) {
-        error = path + ": " + std::strerror(errno);
-        ok = false;
+        ok = SaveTiff(file.path, image, error);
     }
     if (!ok) {
-        std::remove(temporary.c_str());
+        DiscardTemporary(file);
         if (error.find(path) == std::string::npos) error = path + ": " + error;
+        return false;
     }
-    return ok;
+    return CommitTemporary(file, path, error);
 }
 
 }  // namespace orbivane::cli

@@ -2,11 +2,15 @@
 #include <CLI/CLI.hpp>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <map>
 #include <regex>
 #include <string>
 
+#include "hosts/cli/action_file.h"
+#include "hosts/cli/descriptor.h"
 #include "hosts/cli/filter_host.h"
 #include "hosts/cli/host_image.h"
 #include "hosts/cli/plugin_module.h"
@@ -46,6 +50,25 @@ const std::map<std::string, std::int16_t>& ImageModes() {
     return modes;
 }
 
+// A played action with the --set values on top; haveDescriptor tells whether
+// there is anything to hand the filter.
+bool BuildAction(const PluginModule& module, const std::string& play, const std::vector<std::string>& sets,
+                 Action& action, bool& haveDescriptor, std::string& error) {
+    haveDescriptor = false;
+    if (!play.empty()) {
+        if (!ReadAction(play, module.terminology, action, error)) return false;
+        haveDescriptor = true;
+    }
+    for (const std::string& text : sets) {
+        DescriptorItem item;
+        if (!ParseSetting(text, module.terminology, item, error)) return false;
+        std::erase_if(action.items, [&](const DescriptorItem& other) { return other.key == item.key; });
+        action.items.push_back(item);
+        haveDescriptor = true;
+    }
+    return true;
+}
+
 struct RenderArgs {
     std::string input;
     std::string output;
@@ -60,6 +83,11 @@ struct RenderArgs {
     bool noAdvanceState = false;
     bool noHandleSuite = false;
     std::string hostSig;
+    std::vector<std::string> sets;
+    std::string play;
+    std::string record;
+    bool dialog = false;
+    bool repeat = false;
 };
 
 int Render(const std::string& pluginPath, const RenderArgs& a) {
@@ -100,12 +128,31 @@ int Render(const std::string& pluginPath, const RenderArgs& a) {
 
     PluginModule module;
     if (!LoadPluginModule(pluginPath, module, error)) return Fail(error);
+
+    // The scripting descriptor: a played action, then the --set values on top.
+    Action action;
+    bool haveDescriptor = false;
+    if (!BuildAction(module, a.play, a.sets, action, haveDescriptor, error)) return Fail(error);
+    DescriptorHost descriptors;
+    if (a.dialog) action.playMode = hostapi::kPlayDisplay;
+    if (a.repeat && haveDescriptor) return Fail("--repeat runs without a descriptor; leave out --set and --play");
+    descriptors.SetPlayMode(action.playMode);
+    descriptors.SetDescriptor(action.items, haveDescriptor);
+    options.descriptorParameters = descriptors.Parameters();
+    options.runParameters = !a.repeat;
+
     FilterHost host(module, image, std::move(options));
     std::string reason;
     if (!ModeEnabled(module.pipl, host.ImageMode(), reason)) return Fail(module.pipl.name + " is not available: " + reason);
     const hostapi::OSErr result = host.Run();
     if (result != 0) return Fail("the filter stopped: " + ResultText(result));
     if (!SaveImage(a.output, image, error)) return Fail(error);
+    if (!a.record.empty()) {
+        Action recorded;
+        recorded.playMode = action.playMode;
+        if (!descriptors.Returned(recorded.items)) return Fail(a.record + ": the filter returned no descriptor");
+        if (!WriteAction(a.record, recorded, module.terminology, error)) return Fail(error);
+    }
     return 0;
 }
 
@@ -143,6 +190,51 @@ int About(const std::string& pluginPath) {
 
 }  // namespace
 
+struct SheetArgs {
+    std::string output;
+    std::vector<int> modes{1, 3, 4, 5, 6, 7, 11, 12, 13, 14};
+    int size = 512;
+    int columns = 4;
+    std::vector<std::string> sets;
+};
+
+// Renders each output mode on its own square canvas and lays the results out
+// in a grid, left to right and top to bottom in the order given.
+int Sheet(const std::string& pluginPath, const SheetArgs& a) {
+    std::string error;
+    if (!CheckOutputPath(a.output, 8, error)) return Fail(error);
+    PluginModule module;
+    if (!LoadPluginModule(pluginPath, module, error)) return Fail(error);
+    const int count = static_cast<int>(a.modes.size());
+    const int columns = std::max(1, std::min(a.columns, count));
+    const int rows = (count + columns - 1) / columns;
+    HostImage sheet;
+    if (!MakeCanvas(sheet, columns * a.size, rows * a.size, 8, false, false, error)) return Fail(error);
+    for (int i = 0; i < count; ++i) {
+        Action action;
+        bool haveDescriptor = false;
+        std::vector<std::string> sets = a.sets;
+        sets.push_back("glue=" + std::to_string(a.modes[static_cast<std::size_t>(i)]));
+        if (!BuildAction(module, "", sets, action, haveDescriptor, error)) return Fail(error);
+        HostImage cell;
+        if (!MakeCanvas(cell, a.size, a.size, 8, false, false, error)) return Fail(error);
+        DescriptorHost descriptors;
+        descriptors.SetPlayMode(action.playMode);
+        descriptors.SetDescriptor(action.items, true);
+        HostOptions options;
+        options.descriptorParameters = descriptors.Parameters();
+        FilterHost host(module, cell, std::move(options));
+        const hostapi::OSErr result = host.Run();
+        if (result != 0) return Fail("mode " + std::to_string(a.modes[static_cast<std::size_t>(i)]) + ": " + ResultText(result));
+        const int ox = (i % columns) * a.size, oy = (i / columns) * a.size;
+        for (int y = 0; y < a.size; ++y)
+            std::memcpy(sheet.Sample(ox, oy + y, 0), cell.Sample(0, y, 0), cell.RowBytes());
+        std::fprintf(stderr, "orbivane: mode %d rendered\n", a.modes[static_cast<std::size_t>(i)]);
+    }
+    if (!SaveImage(a.output, sheet, error)) return Fail(error);
+    return 0;
+}
+
 int main(int argc, char** argv) {
     CLI::App app{"orbivane: renders procedural planets through the Orbivane filter module"};
     app.set_version_flag("--version", std::string("orbivane ") + ORBIVANE_VERSION);
@@ -162,6 +254,11 @@ int main(int argc, char** argv) {
     render->add_option("--selection", r.selection, "filter rectangle X,Y,W,H (default: the whole image)");
     render->add_option("--mask", r.mask, "8-bit grey selection mask of the image's size");
     render->add_option("--image-mode", r.imageMode, "present the image in another mode (e.g. multichannel)");
+    render->add_option("--set", r.sets, "one scripted parameter, NAME=VALUE by terminology name or key; repeatable");
+    render->add_option("--play", r.play, "replay a recorded action (JSON)");
+    render->add_option("--record", r.record, "write the descriptor the filter returns at finish (JSON)");
+    render->add_flag("--dialog", r.dialog, "ask for the editor (play mode display)");
+    render->add_flag("--repeat", r.repeat, "repeat the last filter: no parameters selector, no descriptor");
     render->add_flag("--quiet", r.quiet, "no progress bar");
     render->add_flag("--no-advance-state", r.noAdvanceState, "offer no advanceState callback (host testing)")
         ->group("Host testing");
@@ -169,6 +266,15 @@ int main(int argc, char** argv) {
         ->group("Host testing");
     render->add_option("--host-sig", r.hostSig, "the host's four-character signature (host testing)")
         ->group("Host testing");
+
+    SheetArgs sh;
+    CLI::App* sheet = app.add_subcommand("sheet", "a contact sheet: one square render per output mode, in a grid");
+    sheet->add_option("-o", sh.output, "output PNG or TIFF")->required();
+    sheet->add_option("--modes", sh.modes, "output modes in order (default 1 3 4 5 6 7 11 12 13 14)")
+        ->check(CLI::Range(1, 14))->delimiter(',');
+    sheet->add_option("--size", sh.size, "side of each square, default 512")->check(CLI::Range(16, 4096));
+    sheet->add_option("--columns", sh.columns, "squares per row, default 4")->check(CLI::Range(1, 14));
+    sheet->add_option("--set", sh.sets, "a scripted parameter for every square, NAME=VALUE; repeatable");
 
     CLI::App* describe = app.add_subcommand("describe", "the module's name, category, modes and parameters");
     CLI::App* about = app.add_subcommand("about", "run the about selector");
@@ -179,6 +285,7 @@ int main(int argc, char** argv) {
         return app.exit(e);
     }
     if (*render) return Render(pluginPath, r);
+    if (*sheet) return Sheet(pluginPath, sh);
     if (*describe) return Describe(pluginPath);
     if (*about) return About(pluginPath);
     return 0;

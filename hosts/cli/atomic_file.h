@@ -1,0 +1,22 @@
+// Writing files so that a failure never leaves a half-written file in place of
+// a good one: write a temporary file beside the target, then rename it over.
+#pragma once
+
+#include <string>
+
+namespace orbivane::cli {
+
+struct TemporaryFile {
+    int fd = -1;
+    std::string path;
+};
+
+// Creates the temporary file in the target's folder, readable like a normal file.
+bool CreateTemporaryBeside(const std::string& target, TemporaryFile& file, std::string& error);
+// Flushes and renames it over the target; on failure removes it.
+bool CommitTemporary(TemporaryFile& file, const std::string& target, std::string& error);
+void DiscardTemporary(TemporaryFile& file);
+
+bool WriteFileAtomically(const std::string& path, const std::string& text, std::string& error);
+
+}  // namespace orbivane::cli
