@@ -244,9 +244,8 @@ void PassTwo(const TileShading& s, CellBuffer& cells, const Rect32& t, std::int3
             switch (s.mode) {
                 case 6:
                 case 14: {
-                    float h = cell.v[kSurfaceHeight];
-                    if (s.mode == 14) h = std::max(h, sls);
-                    const float v = s.half + h * (s.context->hostBitsPerChannel <= 8 ? s.full : s.half);
+                    const float h = cell.v[kSurfaceHeight];
+                    const float v = HeightGrey(s, s.mode == 14 ? std::max(h, sls) : h);
                     colour = {v, v, v};
                     break;
                 }
@@ -266,6 +265,10 @@ void PassTwo(const TileShading& s, CellBuffer& cells, const Rect32& t, std::int3
 }
 
 }  // namespace
+
+float HeightGrey(const TileShading& s, float height) {
+    return s.half + height * (s.context->hostBitsPerChannel <= 8 ? s.full : s.half);
+}
 
 Colour3 SoftClip(Colour3 c) {
     c = {std::max(0.0f, c.r), std::max(0.0f, c.g), std::max(0.0f, c.b)};

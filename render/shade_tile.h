@@ -14,6 +14,9 @@ void ShadeTile(TileJob& job);
 // truncation to the host's steps. colour is in colour units.
 void StoreOutput(const TileShading& s, const Colour3& colour, float airOpacity, float discCoverage, PixelCell& cell);
 
+// The grey of the height maps (modes 6 and 14), in colour units: height 0 is half.
+float HeightGrey(const TileShading& s, float height);
+
 // Soft clip of a normalised colour: over-bright colours keep their hue and
 // wash toward white.
 Colour3 SoftClip(Colour3 c);

@@ -22,6 +22,9 @@ struct TestHost {
     std::vector<std::uint8_t> in, out;
     hostapi::Rect16 pending{0, 0, 0, 0};
 
+    int advanceCalls = 0;
+    int failAfter = -1;  // advanceState fails from this call on (-1: never)
+
     static TestHost* current;
     static int locks;
     static int unlocks;
@@ -72,6 +75,7 @@ struct TestHost {
     static hostapi::OSErr Advance() {
         TestHost& h = *current;
         h.Commit();
+        if (h.failAfter >= 0 && h.advanceCalls++ >= h.failAfter) return -9999;
         const hostapi::Rect16 r = h.record.outRect;
         const int w = r.right - r.left, hh = r.bottom - r.top;
         if (w <= 0 || hh <= 0) return 0;

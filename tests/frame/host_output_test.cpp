@@ -1,0 +1,148 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "frame/host_output.h"
+#include "frame/plugin_globals.h"
+#include "tests/frame/test_host.h"
+
+namespace orbivane {
+namespace {
+
+using output::Colour4;
+
+// One pixel through the host output's pipeline into a 2 x 1 host buffer.
+struct PixelCase {
+    const char* what;
+    std::int16_t imageMode;
+    std::int16_t planes;
+    std::int32_t depth;
+    std::int16_t filterCase;
+    std::int32_t outputMode;
+    Colour4 colour;
+    float coverage[4];
+    int mask;  // -1: no mask
+    std::vector<double> source;
+    std::vector<double> expected;  // samples of pixel 0 as stored
+};
+
+std::vector<double> RunPixel(const PixelCase& c) {
+    hostapi::FilterRecord record{};
+    record.imageMode = c.imageMode;
+    record.planes = c.planes;
+    record.depth = c.depth;
+    record.filterCase = c.filterCase;
+    record.inLayerPlanes = static_cast<std::int16_t>(c.planes == 4 ? 3 : (c.planes == 2 ? 1 : 0));
+    const int bytes = c.depth / 8;
+    const std::size_t rowBytes = static_cast<std::size_t>(2 * c.planes * bytes);
+    std::vector<std::uint8_t> in(rowBytes + 8, 0), out(rowBytes + 8, 0xEE);
+    for (std::size_t i = 0; i < c.source.size(); ++i) {
+        if (bytes == 1) in[i] = static_cast<std::uint8_t>(c.source[i]);
+        if (bytes == 2) {
+            const auto v = static_cast<std::uint16_t>(c.source[i]);
+            std::memcpy(&in[2 * i], &v, 2);
+        }
+        if (bytes == 4) {
+            const auto v = static_cast<float>(c.source[i]);
+            std::memcpy(&in[4 * i], &v, 4);
+        }
+    }
+    std::uint8_t maskByte = static_cast<std::uint8_t>(c.mask < 0 ? 0 : c.mask);
+    record.inData = in.data();
+    record.outData = out.data();
+    record.inRowBytes = record.outRowBytes = static_cast<std::int32_t>(rowBytes);
+    record.maskData = c.mask < 0 ? nullptr : &maskByte;
+    record.maskRowBytes = 2;
+    record.outRect = hostapi::Rect16{0, 0, 1, 2};
+    PlanetSettings settings{};
+    settings.OutputMode = c.outputMode;
+    settings.RenderTarget = kTargetHostImage;
+    InstanceRecord instance{};
+    CurrentFilterRecord = &record;
+    Settings = &settings;
+    Instance = &instance;
+    output::PutPixel(0, 0, c.colour, Rect32{0, 0, 1, 2}, c.coverage);
+    CurrentFilterRecord = nullptr;
+    Settings = nullptr;
+    Instance = nullptr;
+    std::vector<double> samples;
+    for (int p = 0; p < c.planes; ++p) {
+        if (bytes == 1) samples.push_back(out[static_cast<std::size_t>(p)]);
+        if (bytes == 2) {
+            std::uint16_t v;
+            std::memcpy(&v, &out[static_cast<std::size_t>(2 * p)], 2);
+            samples.push_back(v);
+        }
+        if (bytes == 4) {
+            float v;
+            std::memcpy(&v, &out[static_cast<std::size_t>(4 * p)], 4);
+            samples.push_back(v);
+        }
+    }
+    EXPECT_EQ(out[static_cast<std::size_t>(c.planes * bytes)], 0xEE) << c.what << ": the next pixel is untouched";
+    return samples;
+}
+
+TEST(HostOutput, PixelPipeline) {
+    const PixelCase cases[] = {
+        {"spill", 3, 3, 8, 1, 1, {1.2f, 0.5f, 0.5f, 1.0f}, {0, 1, 0, 0}, -1, {10, 10, 10}, {255, 133, 133}},
+        {"no mask replaces", 3, 3, 8, 1, 1, {0.0f, 0.5f, 1.0f, 1.0f}, {0, 1, 0, 0}, -1, {99, 99, 99}, {0, 128, 255}},
+        {"mask 128 blends", 3, 3, 8, 2, 1, {1.0f, 1.0f, 1.0f, 1.0f}, {0, 1, 0, 0}, 128, {0, 0, 0}, {128, 128, 128}},
+        {"mask 0 keeps the source", 3, 3, 8, 2, 1, {1.0f, 1.0f, 1.0f, 1.0f}, {0, 1, 0, 0}, 0, {7, 8, 9}, {7, 8, 9}},
+        {"grey 16-bit luminance", 10, 1, 16, 1, 1, {1.0f, 0.5f, 0.0f, 1.0f}, {0, 1, 0, 0}, -1, {0}, {19497}},
+        {"alpha 0.995 is opaque", 3, 4, 8, 4, 1, {0.2f, 0.4f, 0.6f, 0.995f}, {0, 1, 0, 0}, -1, {0, 0, 0, 0},
+         {51, 102, 153, 255}},
+        {"flat image gets no alpha", 3, 3, 8, 1, 1, {0.2f, 0.4f, 0.6f, 0.5f}, {0, 1, 0, 0}, -1, {0, 0, 0}, {51, 102, 153}},
+        {"composite over the source", 3, 3, 8, 1, 2, {0.2f, 0.2f, 0.2f, 1.0f}, {0, 0.25f, 0, 0}, -1, {204, 204, 204},
+         {204, 204, 204}},
+        {"composite layer takes the air opacity", 3, 4, 8, 4, 2, {0.2f, 0.2f, 0.2f, 1.0f}, {0.5f, 1.0f, 0, 0}, -1,
+         {0, 0, 0, 0}, {51, 51, 51, 128}},
+        {"float keeps over-range light", 16, 3, 32, 1, 1, {1.5f, 0.25f, 0.0f, 1.0f}, {0, 1, 0, 0}, -1, {0, 0, 0},
+         {1.5, 0.25, 0.0}},
+    };
+    for (const PixelCase& c : cases) {
+        const std::vector<double> got = RunPixel(c);
+        ASSERT_EQ(got.size(), c.expected.size()) << c.what;
+        for (std::size_t i = 0; i < got.size(); ++i) EXPECT_NEAR(got[i], c.expected[i], 1e-4) << c.what << " sample " << i;
+    }
+}
+
+TEST(HostOutput, SpillRules) {
+    struct Row {
+        Colour4 in, out;
+    } rows[] = {
+        {{1.2f, 0.5f, 0.5f, 1}, {1.2f, 0.5234375f, 0.5234375f, 1}},
+        {{1.2f, 1.2f, 0.5f, 1}, {1.2f, 1.2f, 0.5f + 0.4f * 60 / 256, 1}},
+        {{0.5f, 0.5f, 0.5f, 1}, {0.5f, 0.5f, 0.5f, 1}},
+        {{2.0f, 2.0f, 2.0f, 1}, {2.0f, 2.0f, 2.0f, 1}},
+        {{0.5f, 5.0f, 0.99f, 1}, {0.5f + 0.46875f + 0.45875f, 5.0f, 1.45875f, 1}},
+    };
+    for (const Row& row : rows) {
+        Colour4 c = row.in;
+        output::SpillOverflow(c);
+        EXPECT_NEAR(c.r, row.out.r, 1e-5f);
+        EXPECT_NEAR(c.g, row.out.g, 1e-5f);
+        EXPECT_NEAR(c.b, row.out.b, 1e-5f);
+    }
+}
+
+TEST(HostOutput, FullRunPaintsThePlanetAndStopsAtAFailedRegion) {
+    using testing::TestHost;
+    TestHost host(96, 64, 3);
+    ASSERT_EQ(host.Run(true), 0);
+    const auto at = [&](int x, int y, int p) { return host.image[static_cast<std::size_t>((y * 96 + x) * 3 + p)]; };
+    EXPECT_EQ(at(0, 0, 0), 0) << "space around the globe is black";
+    EXPECT_NE(at(48, 32, 2), 77) << "the planet covers the middle";
+
+    TestHost failing(600, 300, 3);  // three by two tiles
+    failing.failAfter = 1;
+    EXPECT_EQ(failing.Run(true), -9999);
+    int written = 0, untouched = 0;
+    for (std::size_t i = 0; i < failing.image.size(); i += 3) (failing.image[i] == 77 ? untouched : written) += 1;
+    EXPECT_LE(written, 256 * 256) << "only the first tile was written";
+    EXPECT_GT(untouched, 600 * 300 - 256 * 256 - 1);
+}
+
+}  // namespace
+}  // namespace orbivane

@@ -1,0 +1,281 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+
+#include "procgen/image_sampler.h"
+#include "render/clouds.h"
+#include "render/light_and_air.h"
+#include "render/surface.h"
+#include "tests/render/render_harness.h"
+
+namespace orbivane {
+namespace {
+
+using testing::DefaultSettings;
+using testing::Render;
+using testing::Rendered;
+using testing::RenderOptions;
+
+double Mean(const Rendered& r, int channel) {
+    double sum = 0.0;
+    for (std::int32_t y = 0; y < r.height; ++y)
+        for (std::int32_t x = 0; x < r.width; ++x) sum += r.At(x, y, channel);
+    return sum / (r.width * r.height);
+}
+
+// A tile's shading values, for calling the per-pixel functions directly.
+struct Shading {
+    std::unique_ptr<RenderContext> context = std::make_unique<RenderContext>();
+    PlanetSettings settings;
+    CellBuffer cells;
+    TileJob job;
+    TileShading s{};
+
+    explicit Shading(PlanetSettings base, std::int32_t w = 256, std::int32_t h = 256, int bits = 8) : settings(base) {
+        context->filterRect = Rect32{0, 0, h, w};
+        context->hostBitsPerChannel = bits;
+        SetUpRender(*context, settings);
+        SetUpTile(*context, settings, cells.setup);
+        job.context = context.get();
+        job.settings = &settings;
+        job.cells = &cells;
+        job.plan.tileRect = Rect32{0, 0, std::min(h, 256), std::min(w, 256)};
+        PrepareTileShading(job, s);
+    }
+};
+
+TEST(Shading, FrozenSeasAboveIceFifty) {
+    struct Row {
+        int ice;
+        bool allFrozen;
+    } rows[] = {{50, false}, {51, true}, {100, true}, {20, false}};
+    for (const Row& row : rows) {
+        PlanetSettings s = DefaultSettings(128, 64);
+        s.OutputMode = 7;  // ocean mask: white where land or frozen sea
+        s.Ice = row.ice;
+        const Rendered r = Render(s, 128, 64);
+        bool all = true;
+        for (std::int32_t y = 0; y < r.height; ++y)
+            for (std::int32_t x = 0; x < r.width; ++x) all = all && r.At(x, y, 0) == 1.0f;
+        EXPECT_EQ(all, row.allFrozen) << "ice " << row.ice;
+    }
+}
+
+TEST(Shading, SeaLevelMovesTheCoastAndCoastPixelsBlend) {
+    struct Row {
+        int seaLevel;
+        double minLand, maxLand;
+    } rows[] = {{0, 0.9, 1.0}, {50, 0.1, 0.9}, {100, 0.0, 0.1}};
+    for (const Row& row : rows) {
+        PlanetSettings s = DefaultSettings(128, 64);
+        s.OutputMode = 7;
+        s.SeaLevel = row.seaLevel;
+        const Rendered r = Render(s, 128, 64);
+        const double land = Mean(r, 0);
+        EXPECT_GE(land, row.minLand) << row.seaLevel;
+        EXPECT_LE(land, row.maxLand) << row.seaLevel;
+        if (row.seaLevel == 50) {
+            int fractional = 0;
+            for (std::int32_t y = 0; y < r.height; ++y)
+                for (std::int32_t x = 0; x < r.width; ++x) fractional += r.At(x, y, 0) > 0.0f && r.At(x, y, 0) < 1.0f;
+            EXPECT_GT(fractional, 20) << "coast pixels take fractional coverage";
+        }
+    }
+}
+
+TEST(Shading, LunarClimateIsPlainLandColour) {
+    PlanetSettings s = DefaultSettings(128, 64);
+    s.OutputMode = 5;  // land colour alone, unlit
+    s.LunarClimate = 1;
+    s.LandColour = Rgb16{200 << 8, 100 << 8, 50 << 8};
+    const Rendered r = Render(s, 128, 64);
+    for (std::int32_t y = 0; y < r.height; ++y)
+        for (std::int32_t x = 0; x < r.width; ++x) {
+            const float red = r.At(x, y, 0) * 255.0f, green = r.At(x, y, 1) * 255.0f, blue = r.At(x, y, 2) * 255.0f;
+            if (red < 20.0f || red >= 254.0f) continue;
+            // One scale for every channel: no desert, ice or hue turns.
+            EXPECT_NEAR(green, red / 2.0f, 1.5f) << x << "," << y;
+            EXPECT_NEAR(blue, red / 4.0f, 1.5f) << x << "," << y;
+        }
+}
+
+TEST(Shading, CratersAppearTwiceAndTheLastRecordIsNotDrawn) {
+    PlanetSettings base = DefaultSettings(256, 256);
+    base.CraterCount = 3;
+    base.CraterTexture = 100;
+    base.CraterSize = 100;
+    Shading sh(base);
+    ASSERT_EQ(sh.context->cratersPlaced, 4);
+    const RenderTables& t = sh.context->tables;
+    for (int j = 0; j < 4; ++j) {
+        const CraterRecord& c = t.craters[j];
+        const Vec3f axis = Normalised(Cross(Vec3f{c.centre[0], c.centre[1], c.centre[2]},
+                                            Vec3f{c.pole[0], c.pole[1], c.pole[2]}));
+        for (float side : {1.0f, -1.0f}) {
+            const Vec3f p = side * axis;
+            // The part of the relief this record adds at its own site.
+            float mine = 0.0f;
+            const int saved = sh.context->cratersPlaced;
+            sh.context->cratersPlaced = j + 2;
+            const float upTo = CraterRelief(sh.s, p, 1.0f);
+            sh.context->cratersPlaced = j + 1;
+            mine = upTo - CraterRelief(sh.s, p, 1.0f);
+            sh.context->cratersPlaced = saved;
+            const float drawn = CraterRelief(sh.s, p, 1.0f);
+            if (j < 3) {
+                EXPECT_NE(mine, 0.0f) << "crater " << j << " side " << side;
+            } else {
+                // The last record is placed but never drawn.
+                sh.context->cratersPlaced = 3;
+                EXPECT_EQ(drawn, CraterRelief(sh.s, p, 1.0f)) << "side " << side;
+                sh.context->cratersPlaced = saved;
+            }
+        }
+    }
+}
+
+TEST(Shading, RealLunaReadsTheMoonMap) {
+    PlanetSettings base = DefaultSettings(256, 256);
+    base.RealLuna = 1;
+    Shading sh(base);
+    const float points[][2] = {{0.0f, 0.0f}, {0.3f, -0.4f}, {-0.7f, 0.2f}};
+    for (const auto& xy : points) {
+        const Vec3f p{xy[0], xy[1], std::sqrt(1.0f - xy[0] * xy[0] - xy[1] * xy[1])};
+        const Terrain terrain = TerrainHeight(sh.s, p, 5.0f);
+        const float sample = SampleFilteredChannel(sh.context->moonMap, static_cast<int>(sh.cells.setup.mapLevel),
+                                                   sh.cells.setup.mapLevelFraction, 0.5f + 0.5f * p.x, 0.5f + 0.5f * p.y);
+        const float h = (sample - 128.0f) * 0.003f;
+        EXPECT_FLOAT_EQ(terrain.seaRelative, h);
+        EXPECT_FLOAT_EQ(terrain.relief, h * std::fabs(h));
+    }
+}
+
+TEST(Shading, CloudsOffWhenEdgesOrCoverageAreZero) {
+    PlanetSettings none = DefaultSettings(128, 128);
+    none.CloudEdges = 0;
+    PlanetSettings uncovered = DefaultSettings(128, 128);
+    uncovered.CloudCoverage = 0;
+    const Rendered a = Render(none, 128, 128);
+    const Rendered b = Render(uncovered, 128, 128);
+    EXPECT_EQ(a.colour, b.colour) << "no clouds and no shadows either way";
+    PlanetSettings clouded = DefaultSettings(128, 128);
+    EXPECT_NE(Render(clouded, 128, 128).colour, a.colour);
+    for (int mode : {9, 10}) {
+        for (PlanetSettings s : {none, uncovered}) {
+            s.OutputMode = mode;
+            const Rendered r = Render(s, 128, 64);
+            EXPECT_EQ(Mean(r, 0) + Mean(r, 1) + Mean(r, 2), 0.0) << "mode " << mode;
+        }
+    }
+    PlanetSettings realClouds = DefaultSettings(128, 128);
+    realClouds.RealClouds = 1;  // no image is loaded: behaves as off
+    EXPECT_EQ(Render(realClouds, 128, 128).colour, Render(DefaultSettings(128, 128), 128, 128).colour);
+}
+
+TEST(Shading, ShadowRaysThatMissUseTheFixedPoint) {
+    const Vec3f miss = ShadowPoint(Vec3f{2.0f, 0.0f, 0.0f}, Vec3f{-2.0f, 1.0f, 0.0f});  // passes outside the shell
+    EXPECT_EQ(miss.x, 1.0f);
+    EXPECT_EQ(miss.y, 0.0f);
+    EXPECT_EQ(miss.z, 0.0f);
+    const Vec3f hit = ShadowPoint(Vec3f{0.0f, 0.0f, 0.9f}, Vec3f{0.0f, 0.0f, 0.1f});
+    EXPECT_NEAR(hit.z, 1.0f, 1e-5f);
+}
+
+TEST(Shading, AirDepthSetsTheTwilightAndTheHaloGate) {
+    struct Row {
+        int depth;
+        float twilight;
+        bool airOn;
+    } rows[] = {{0, 0.076770388f, false}, {100, 0.3195f, true}, {33, 0.5f * std::sqrt(1.0f - 1.0f / (1.099f * 1.099f)), true}};
+    for (const Row& row : rows) {
+        PlanetSettings s = DefaultSettings(256, 256);
+        s.AirDepth = row.depth;
+        Shading sh(s);
+        EXPECT_NEAR(sh.s.twilight, row.twilight, 2e-4f) << row.depth;
+        EXPECT_EQ(sh.s.airOn, row.airOn) << row.depth;
+    }
+    struct Halo {
+        float lightZ;
+        float gate;
+    } halos[] = {{0.27f, 0.0f}, {-0.9f, 0.0f}, {-0.95f, 0.25f}, {-1.0f, 1.0f}};
+    for (const Halo& h : halos) {
+        PlanetSettings s = DefaultSettings(256, 256);
+        s.LightDirection[0] = 0.0f;
+        s.LightDirection[1] = std::sqrt(1.0f - h.lightZ * h.lightZ);
+        s.LightDirection[2] = h.lightZ;
+        Shading sh(s);
+        EXPECT_NEAR(sh.s.haloGate, h.gate, 1e-4f) << h.lightZ;
+    }
+}
+
+TEST(Shading, GlobeAndMapCoverage) {
+    PlanetSettings globe = DefaultSettings(256, 256);
+    globe.PlanetSize = 40;  // radius 40.96 pixels: the corners lie far outside the shell
+    const Rendered g = Render(globe, 256, 256);
+    EXPECT_EQ(g.At(0, 0, 0) + g.At(0, 0, 1) + g.At(0, 0, 2), 0.0f);
+    EXPECT_EQ(g.Coverage(0, 0), 0.0f);
+    EXPECT_EQ(g.Coverage(128, 128), 1.0f);
+    for (int mode = 3; mode <= 14; ++mode) {
+        PlanetSettings s = DefaultSettings(96, 48);
+        s.OutputMode = mode;
+        s.PlanetSize = 10;  // the map ignores the planet's size
+        const Rendered r = Render(s, 96, 48);
+        for (std::int32_t y = 0; y < r.height; ++y)
+            for (std::int32_t x = 0; x < r.width; ++x) ASSERT_EQ(r.Coverage(x, y), 1.0f) << "mode " << mode;
+    }
+    for (auto [depth, brightness] : {std::pair{0, 33}, std::pair{33, 0}}) {
+        PlanetSettings s = DefaultSettings(96, 48);
+        s.OutputMode = 8;
+        s.AirDepth = depth;
+        s.AirBrightness = brightness;
+        const Rendered r = Render(s, 96, 48);
+        EXPECT_EQ(Mean(r, 0) + Mean(r, 1) + Mean(r, 2), 0.0) << depth << "," << brightness;
+    }
+}
+
+TEST(Output, SoftClipAndHeightGreys) {
+    struct Row {
+        Colour3 in, out;
+    } rows[] = {{{2, 1, 1}, {1, 0.8f, 0.8f}}, {{0.5f, -1, 0.25f}, {0.5f, 0, 0.25f}}, {{1, 1, 1}, {1, 1, 1}}};
+    for (const Row& row : rows) {
+        const Colour3 c = SoftClip(row.in);
+        EXPECT_NEAR(c.r, row.out.r, 1e-6f);
+        EXPECT_NEAR(c.g, row.out.g, 1e-6f);
+        EXPECT_NEAR(c.b, row.out.b, 1e-6f);
+    }
+    struct Bump {
+        int bits;
+        float expected;
+    } bumps[] = {{8, 1.0f}, {16, 0.75f}};
+    for (const Bump& b : bumps) {
+        PlanetSettings s = DefaultSettings(256, 256);
+        s.OutputMode = 6;
+        Shading sh(s, 256, 256, b.bits);
+        const float grey = HeightGrey(sh.s, 0.5f);
+        PixelCell cell{};
+        StoreOutput(sh.s, Colour3{grey, grey, grey}, 0.0f, 1.0f, cell);
+        EXPECT_FLOAT_EQ(cell.v[kOutputColour], b.expected) << b.bits;
+    }
+}
+
+TEST(Determinism, SameBytesForOneAndTwoWorkersAndAnyTileOrder) {
+    for (int mode = 1; mode <= 14; ++mode) {
+        PlanetSettings s = DefaultSettings(300, 260);
+        s.OutputMode = mode;
+        s.Cities = 0;
+        RenderOptions one;
+        one.workers = 1;
+        RenderOptions two;
+        two.workers = 2;
+        two.scrambleOrder = true;
+        const Rendered a = Render(s, 300, 260, one);
+        const Rendered b = Render(s, 300, 260, two);
+        ASSERT_EQ(a.colour.size(), b.colour.size());
+        EXPECT_EQ(std::memcmp(a.colour.data(), b.colour.data(), a.colour.size() * sizeof(float)), 0) << "mode " << mode;
+        EXPECT_EQ(std::memcmp(a.words.data(), b.words.data(), a.words.size() * sizeof(float)), 0) << "mode " << mode;
+    }
+}
+
+}  // namespace
+}  // namespace orbivane
