@@ -1,0 +1,69 @@
+// Whole renders through the filter module, as the command-line host runs them:
+// megapixels per second for the globe and the lit maps, with 1 and 2 workers.
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "hosts/cli/action_file.h"
+#include "hosts/cli/descriptor.h"
+#include "hosts/cli/filter_host.h"
+#include "hosts/cli/host_image.h"
+#include "hosts/cli/plugin_module.h"
+
+namespace {
+
+using namespace orbivane::cli;
+
+PluginModule& Module() {
+    static PluginModule module;
+    static bool loaded = [] {
+        std::string error;
+        const bool ok = LoadPluginModule(ORBIVANE_MODULE, module, error);
+        if (!ok) std::fprintf(stderr, "%s\n", error.c_str());
+        return ok;
+    }();
+    (void)loaded;
+    return module;
+}
+
+void RenderWholeImage(benchmark::State& state) {
+    const auto width = static_cast<std::int32_t>(state.range(0));
+    const auto height = static_cast<std::int32_t>(state.range(1));
+    const auto mode = static_cast<int>(state.range(2));
+    setenv("ORBIVANE_WORKERS", std::to_string(state.range(3)).c_str(), 1);
+    PluginModule& module = Module();
+    if (!module.entry) {
+        state.SkipWithError("module not loaded");
+        return;
+    }
+    std::string error;
+    DescriptorItem item;
+    ParseSetting("glue=" + std::to_string(mode), module.terminology, item, error);
+    for (auto _ : state) {
+        state.PauseTiming();
+        HostImage image;
+        MakeCanvas(image, width, height, 8, false, false, error);
+        DescriptorHost descriptors;
+        descriptors.SetDescriptor({item}, true);
+        HostOptions options;
+        options.descriptorParameters = descriptors.Parameters();
+        state.ResumeTiming();
+        FilterHost host(module, image, std::move(options));
+        if (host.Run() != 0) state.SkipWithError("the filter failed");
+    }
+    const double megapixels = static_cast<double>(width) * height / 1e6;
+    state.counters["MP/s"] = benchmark::Counter(megapixels, benchmark::Counter::kIsIterationInvariantRate);
+    unsetenv("ORBIVANE_WORKERS");
+}
+
+// width, height, output mode, workers
+BENCHMARK(RenderWholeImage)
+    ->ArgsProduct({{1024}, {1024}, {1}, {1, 2}})
+    ->ArgsProduct({{4096}, {4096}, {1}, {1, 2}})
+    ->ArgsProduct({{4096}, {2048}, {3, 12}, {1, 2}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(1);
+
+}  // namespace
