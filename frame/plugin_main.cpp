@@ -92,6 +92,8 @@ void DoStart() {
         if (Result() == 0 && accepted) {
             RenderToTarget(kTargetHostImage);
             SaveLastUsedSettings();
+            // A host whose start fails does not call finish: the run's memory goes now.
+            if (Result() != 0) EndRun();
             return;
         }
         SetResult(hostapi::kUserCanceledErr);

@@ -69,6 +69,7 @@ void PngWarning(png_structp, png_const_charp) {}
 
 bool LoadPng(std::FILE* file, const std::string& path, HostImage& image, std::string& error) {
     std::string message;
+    std::vector<png_bytep> rows;  // made before the jump point, so a read error cannot skip its release
     PngReadGuard g;
     g.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &message, PngError, PngWarning);
     if (!g.png) return error = "cannot read " + path, false;
@@ -98,7 +99,7 @@ bool LoadPng(std::FILE* file, const std::string& path, HostImage& image, std::st
         error = path + ": " + error;
         return false;
     }
-    std::vector<png_bytep> rows(static_cast<std::size_t>(image.height));
+    rows.resize(static_cast<std::size_t>(image.height));
     for (std::int32_t y = 0; y < image.height; ++y) rows[static_cast<std::size_t>(y)] = image.Sample(0, y, 0);
     png_read_image(g.png, rows.data());
     png_read_end(g.png, nullptr);
