@@ -27,6 +27,7 @@ struct InstanceRecord {
     Rect32 FilterRect;             // the host's filter rectangle, copied at prepare
     RenderContext* render;         // the renderer's working memory, from start to the end of the run
     std::int32_t runGuard;         // set while a run owns the renderer's memory
+    std::int32_t memoryDots[25];   // the memory dots' state words
 };
 
 static_assert(sizeof(InstanceRecord) <= kInstanceRecordSize);

@@ -1,6 +1,8 @@
 #include "frame/records.h"
 
+#include <algorithm>
 #include <cstring>
+#include <iterator>
 
 #include "frame/host_services.h"
 #include "frame/plugin_globals.h"
@@ -19,6 +21,7 @@ void InitInstance(InstanceRecord& instance) {
     instance.render = nullptr;
     instance.runGuard = 0;
     instance.mapsPrepared = 0;
+    std::fill(std::begin(instance.memoryDots), std::end(instance.memoryDots), 0);
 }
 
 namespace {

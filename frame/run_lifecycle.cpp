@@ -1,9 +1,12 @@
 #include "frame/run_lifecycle.h"
 
+#include <algorithm>
+#include <iterator>
 #include <new>
 
 #include "frame/plugin_globals.h"
 #include "render/render_context.h"
+#include "settings/cache_files.h"
 
 namespace orbivane {
 
@@ -42,11 +45,21 @@ void EndRun() {
     Instance->mapsPrepared = 0;
 }
 
-// The cache files of the temporary folder are not kept yet: there is nothing
-// to load, and nothing is saved.
-bool LoadLastUsedSettings() { return false; }
-bool SaveLastUsedSettings() { return false; }
-bool LoadMemoryDotMap() { return false; }
-bool SaveMemoryDotMap() { return false; }
+bool LoadLastUsedSettings() { return LoadCachedSettings(*Settings); }
+bool SaveLastUsedSettings() { return SaveCachedSettings(*Settings); }
+
+bool LoadMemoryDotMap() {
+    MemoryDotStates states{};
+    std::copy(std::begin(Instance->memoryDots), std::end(Instance->memoryDots), states.begin());
+    if (!LoadDotMap(states)) return false;
+    std::copy(states.begin(), states.end(), std::begin(Instance->memoryDots));
+    return true;
+}
+
+bool SaveMemoryDotMap() {
+    MemoryDotStates states{};
+    std::copy(std::begin(Instance->memoryDots), std::end(Instance->memoryDots), states.begin());
+    return SaveDotMap(states);
+}
 
 }  // namespace orbivane

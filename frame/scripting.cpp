@@ -4,16 +4,13 @@
 
 #include "frame/host_services.h"
 #include "frame/plugin_globals.h"
-#include "settings/output_modes.h"
 #include "settings/parameter_table.h"
+#include "settings/script_values.h"
 
 namespace orbivane {
 namespace {
 
 using namespace hostapi;
-
-const OSType kTypeOutputMode = MakeOSType("LGty");
-const OSType kNoMode = MakeOSType("<NO>");
 
 bool ReadTableComplete(const ReadDescriptorProcs* r) {
     if (r == nullptr || r->readDescriptorProcsVersion != 0 || r->numReadDescriptorProcs < kReadDescriptorProcsCount)
@@ -72,66 +69,45 @@ bool ExcludedHost() {
 
 PIDescriptorParameters* Descriptors() { return CurrentFilterRecord ? CurrentFilterRecord->descriptorParameters : nullptr; }
 
-// Stores one value read from the descriptor, converted by the parameter's kind.
+// Reads the current key's value with the procedure its kind calls for and
+// stores it with the shared conversions.
 void ReadValue(PIReadDescriptor token, const ParameterSpec& spec, PlanetSettings& settings) {
     const ReadDescriptorProcs* r = Descriptors()->readDescriptorProcs;
+    ScriptValue v;
     switch (spec.kind) {
-        case ParamKind::ColourChannel: {
-            std::int32_t v = 0;
-            if (r->getIntegerProc(token, &v) != 0) return;
-            settings.ScratchWord = v;
-            SetChannelField(settings, spec,
-                            static_cast<std::uint16_t>((static_cast<std::uint32_t>(settings.ScratchWord) * 256u) % 65536u));
-            return;
-        }
+        case ParamKind::ColourChannel:
         case ParamKind::Slider:
-        case ParamKind::Seed: {
-            std::int32_t v = 0;
-            if (r->getIntegerProc(token, &v) == 0) SetIntegerField(settings, spec, v);
-            return;
-        }
+        case ParamKind::Seed:
+            if (r->getIntegerProc(token, &v.integer) != 0) return;
+            break;
         case ParamKind::Switch: {
-            Boolean v = 0;
-            if (r->getBooleanProc(token, &v) == 0) SetIntegerField(settings, spec, v ? 1 : 0);
-            return;
+            Boolean b = 0;
+            if (r->getBooleanProc(token, &b) != 0) return;
+            v.type = ScriptValue::Type::Boolean;
+            v.integer = b ? 1 : 0;
+            break;
         }
-        case ParamKind::Float: {
-            double v = 0.0;
-            if (r->getFloatProc(token, &v) == 0) SetFloatField(settings, spec, static_cast<float>(v));
-            return;
-        }
-        case ParamKind::Enumeration: {
-            DescType type = 0;
-            DescEnum value = 0;
-            if (r->getEnumeratedProc(token, &type, &value) != 0) return;
-            std::int32_t mode = 0;
-            if (type == kTypeOutputMode) {
-                for (const OutputModeInfo& info : kOutputModes)
-                    if (KeyCode(info.code) == value) mode = info.number;
-            }
-            SetIntegerField(settings, spec, mode);
-            return;
-        }
+        case ParamKind::Float:
+            v.type = ScriptValue::Type::Float;
+            if (r->getFloatProc(token, &v.number) != 0) return;
+            break;
+        case ParamKind::Enumeration:
+            v.type = ScriptValue::Type::Enumerated;
+            if (r->getEnumeratedProc(token, &v.enumType, &v.enumValue) != 0) return;
+            break;
     }
+    ApplyScriptValue(settings, spec, v);
 }
 
 OSErr WriteValue(PIWriteDescriptor token, const ParameterSpec& spec, const PlanetSettings& settings) {
     const WriteDescriptorProcs* w = Descriptors()->writeDescriptorProcs;
     const DescriptorKeyID key = KeyCode(spec.key);
-    switch (spec.kind) {
-        case ParamKind::ColourChannel: return w->putIntegerProc(token, key, High8(GetChannelField(settings, spec)));
-        case ParamKind::Slider:
-        case ParamKind::Seed: return w->putIntegerProc(token, key, GetIntegerField(settings, spec));
-        case ParamKind::Switch:
-            return w->putBooleanProc(token, key, static_cast<Boolean>(GetIntegerField(settings, spec) & 0xFF) ? 1 : 0);
-        case ParamKind::Float: {
-            const double v = static_cast<double>(GetFloatField(settings, spec));
-            return w->putFloatProc(token, key, &v);
-        }
-        case ParamKind::Enumeration: {
-            const OutputModeInfo* info = FindOutputMode(GetIntegerField(settings, spec));
-            return w->putEnumeratedProc(token, key, kTypeOutputMode, info ? KeyCode(info->code) : kNoMode);
-        }
+    const ScriptValue v = ScriptValueOf(settings, spec);
+    switch (v.type) {
+        case ScriptValue::Type::Integer: return w->putIntegerProc(token, key, v.integer);
+        case ScriptValue::Type::Boolean: return w->putBooleanProc(token, key, v.integer ? 1 : 0);
+        case ScriptValue::Type::Float: return w->putFloatProc(token, key, &v.number);
+        case ScriptValue::Type::Enumerated: return w->putEnumeratedProc(token, key, v.enumType, v.enumValue);
     }
     return 0;
 }

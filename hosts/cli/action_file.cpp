@@ -1,6 +1,6 @@
 #include "hosts/cli/action_file.h"
 
-#include "hosts/cli/atomic_file.h"
+#include "settings/atomic_file.h"
 
 #include <cerrno>
 #include <cmath>

@@ -1,6 +1,6 @@
 #include "hosts/cli/host_image.h"
 
-#include "hosts/cli/atomic_file.h"
+#include "settings/atomic_file.h"
 
 #include <jpeglib.h>
 #include <png.h>

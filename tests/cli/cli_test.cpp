@@ -37,7 +37,9 @@ std::string Slurp(const std::string& path) {
 
 Outcome Orbivane(const std::string& args) {
     const std::string out = Dir() + "/stdout.txt", err = Dir() + "/stderr.txt";
-    const std::string command = std::string(ORBIVANE_BINARY) + " " + args + " >" + out + " 2>" + err;
+    // The runs keep their cache files in the test's own folder.
+    const std::string command =
+        "TMPDIR=" + Dir() + " " + std::string(ORBIVANE_BINARY) + " " + args + " >" + out + " 2>" + err;
     const int raw = std::system(command.c_str());
     return Outcome{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, Slurp(err), Slurp(out)};
 }

@@ -29,7 +29,19 @@ struct TestHost {
     static int locks;
     static int unlocks;
 
+    // Every test process keeps its cache files in a folder of its own.
+    static void PrivateTempFolder() {
+        static const bool done = [] {
+            char pattern[] = "/tmp/orbivane-test-XXXXXX";
+            const char* dir = mkdtemp(pattern);
+            if (dir) setenv("TMPDIR", dir, 1);
+            return dir != nullptr;
+        }();
+        (void)done;
+    }
+
     TestHost(std::int32_t w, std::int32_t h, std::int16_t p, bool handleSuite = true) : width(w), height(h), planes(p) {
+        PrivateTempFolder();
         image.assign(static_cast<std::size_t>(w * h * p), 77);
         procs = hostapi::HandleProcs{1, 8, New, Dispose, Size, SetSize, Lock, Unlock, nullptr, Dispose};
         record.handleProcs = handleSuite ? &procs : nullptr;

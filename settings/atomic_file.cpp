@@ -1,4 +1,4 @@
-#include "hosts/cli/atomic_file.h"
+#include "settings/atomic_file.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -8,7 +8,7 @@
 #include <cstring>
 #include <vector>
 
-namespace orbivane::cli {
+namespace orbivane {
 
 bool CreateTemporaryBeside(const std::string& target, TemporaryFile& file, std::string& error) {
     const std::size_t slash = target.find_last_of('/');
@@ -48,10 +48,22 @@ void DiscardTemporary(TemporaryFile& file) {
     file.path.clear();
 }
 
+bool WriteAll(TemporaryFile& file, const void* data, std::size_t size) {
+    const auto* p = static_cast<const char*>(data);
+    std::size_t done = 0;
+    while (done < size) {
+        const ssize_t n = write(file.fd, p + done, size - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        done += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
 bool WriteFileAtomically(const std::string& path, const std::string& text, std::string& error) {
     TemporaryFile file;
     if (!CreateTemporaryBeside(path, file, error)) return false;
-    if (write(file.fd, text.data(), text.size()) != static_cast<ssize_t>(text.size())) {
+    if (!WriteAll(file, text.data(), text.size())) {
         error = path + ": " + std::strerror(errno);
         DiscardTemporary(file);
         return false;
@@ -59,4 +71,4 @@ bool WriteFileAtomically(const std::string& path, const std::string& text, std::
     return CommitTemporary(file, path, error);
 }
 
-}  // namespace orbivane::cli
+}  // namespace orbivane

@@ -2,9 +2,10 @@
 // a good one: write a temporary file beside the target, then rename it over.
 #pragma once
 
+#include <cstddef>
 #include <string>
 
-namespace orbivane::cli {
+namespace orbivane {
 
 struct TemporaryFile {
     int fd = -1;
@@ -17,6 +18,9 @@ bool CreateTemporaryBeside(const std::string& target, TemporaryFile& file, std::
 bool CommitTemporary(TemporaryFile& file, const std::string& target, std::string& error);
 void DiscardTemporary(TemporaryFile& file);
 
+// Writes every byte; false on a write error.
+bool WriteAll(TemporaryFile& file, const void* data, std::size_t size);
+
 bool WriteFileAtomically(const std::string& path, const std::string& text, std::string& error);
 
-}  // namespace orbivane::cli
+}  // namespace orbivane

@@ -1,0 +1,72 @@
+#include "settings/script_values.h"
+
+#include "settings/output_modes.h"
+
+namespace orbivane {
+
+std::uint32_t OutputModeEnumType() { return KeyCode("LGty"); }
+
+ScriptValue ScriptValueOf(const PlanetSettings& settings, const ParameterSpec& spec) {
+    ScriptValue v;
+    switch (spec.kind) {
+        case ParamKind::ColourChannel:
+            v.integer = High8(GetChannelField(settings, spec));
+            break;
+        case ParamKind::Slider:
+        case ParamKind::Seed:
+            v.integer = GetIntegerField(settings, spec);
+            break;
+        case ParamKind::Switch:
+            v.type = ScriptValue::Type::Boolean;
+            v.integer = (GetIntegerField(settings, spec) & 0xFF) ? 1 : 0;
+            break;
+        case ParamKind::Float:
+            v.type = ScriptValue::Type::Float;
+            v.number = static_cast<double>(GetFloatField(settings, spec));
+            break;
+        case ParamKind::Enumeration: {
+            v.type = ScriptValue::Type::Enumerated;
+            v.enumType = OutputModeEnumType();
+            const OutputModeInfo* info = FindOutputMode(GetIntegerField(settings, spec));
+            v.enumValue = info ? KeyCode(info->code) : KeyCode("<NO>");
+            break;
+        }
+    }
+    return v;
+}
+
+void ApplyScriptValue(PlanetSettings& settings, const ParameterSpec& spec, const ScriptValue& v) {
+    const auto integer = [&v]() -> std::int32_t {
+        return v.type == ScriptValue::Type::Float ? static_cast<std::int32_t>(v.number) : v.integer;
+    };
+    switch (spec.kind) {
+        case ParamKind::ColourChannel:
+            settings.ScratchWord = integer();
+            SetChannelField(settings, spec,
+                            static_cast<std::uint16_t>((static_cast<std::uint32_t>(settings.ScratchWord) * 256u) % 65536u));
+            return;
+        case ParamKind::Slider:
+        case ParamKind::Seed:
+            SetIntegerField(settings, spec, integer());
+            return;
+        case ParamKind::Switch:
+            SetIntegerField(settings, spec,
+                            (v.type == ScriptValue::Type::Float ? v.number != 0.0 : v.integer != 0) ? 1 : 0);
+            return;
+        case ParamKind::Float:
+            SetFloatField(settings, spec,
+                          static_cast<float>(v.type == ScriptValue::Type::Float ? v.number : static_cast<double>(v.integer)));
+            return;
+        case ParamKind::Enumeration: {
+            std::int32_t mode = 0;
+            if (v.type == ScriptValue::Type::Enumerated && v.enumType == OutputModeEnumType()) {
+                for (const OutputModeInfo& info : kOutputModes)
+                    if (KeyCode(info.code) == v.enumValue) mode = info.number;
+            }
+            SetIntegerField(settings, spec, mode);
+            return;
+        }
+    }
+}
+
+}  // namespace orbivane

@@ -1,0 +1,311 @@
+#include "settings/settings_file.h"
+
+#include "settings/atomic_file.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+namespace orbivane {
+namespace {
+
+// ---- writing -----------------------------------------------------------------
+
+class WordWriter {
+public:
+    void Word(std::int32_t v) {
+        const auto u = static_cast<std::uint32_t>(v);
+        bytes.push_back(static_cast<std::uint8_t>(u >> 24));
+        bytes.push_back(static_cast<std::uint8_t>(u >> 16));
+        bytes.push_back(static_cast<std::uint8_t>(u >> 8));
+        bytes.push_back(static_cast<std::uint8_t>(u));
+    }
+    void Colour(const Rgb16& c) {
+        Word(c.red);
+        Word(c.green);
+        Word(c.blue);
+    }
+    std::vector<std::uint8_t> bytes;
+};
+
+std::int32_t Round(double v) { return static_cast<std::int32_t>(std::lround(v)); }
+
+// ---- reading -----------------------------------------------------------------
+
+class WordReader {
+public:
+    WordReader(const std::uint8_t* data, std::size_t size) : data_(data), size_(size) {}
+    // False at the end of the data; the value is then left unchanged.
+    bool Word(std::int32_t& value) {
+        if (size_ - pos_ < 4) {
+            pos_ = size_;
+            return false;
+        }
+        const std::uint32_t u = (static_cast<std::uint32_t>(data_[pos_]) << 24) |
+                                (static_cast<std::uint32_t>(data_[pos_ + 1]) << 16) |
+                                (static_cast<std::uint32_t>(data_[pos_ + 2]) << 8) | data_[pos_ + 3];
+        pos_ += 4;
+        value = static_cast<std::int32_t>(u);
+        return true;
+    }
+    bool Skip(std::size_t n) {
+        if (size_ - pos_ < n) {
+            pos_ = size_;
+            return false;
+        }
+        pos_ += n;
+        return true;
+    }
+    bool Bytes(std::size_t n, std::vector<std::uint8_t>& out) {
+        if (size_ - pos_ < n) {
+            pos_ = size_;
+            return false;
+        }
+        out.assign(data_ + pos_, data_ + pos_ + n);
+        pos_ += n;
+        return true;
+    }
+
+private:
+    const std::uint8_t* data_;
+    std::size_t size_;
+    std::size_t pos_ = 0;
+};
+
+// Reads into a target only while the data lasts; once a read fails every later
+// read fails too and nothing more changes.
+struct Reading {
+    WordReader& in;
+    bool ok = true;
+
+    bool Int(std::int32_t& field) {
+        std::int32_t v = 0;
+        ok = ok && in.Word(v);
+        if (ok) field = v;
+        return ok;
+    }
+    bool Channel(std::uint16_t& field) {
+        std::int32_t v = 0;
+        ok = ok && in.Word(v);
+        if (ok) field = static_cast<std::uint16_t>(v & 0xFFFF);
+        return ok;
+    }
+    bool Colour(Rgb16& c) { return Channel(c.red) && Channel(c.green) && Channel(c.blue); }
+    bool Ignore() {
+        std::int32_t v = 0;
+        return Int(v);
+    }
+    bool Direction(float& field) {
+        std::int32_t v = 0;
+        if (Int(v)) field = static_cast<float>(v * 0.01);
+        return ok;
+    }
+    bool Centre(float& field) {
+        std::int32_t v = 0;
+        if (Int(v)) field = static_cast<float>(v / 65536.0);
+        return ok;
+    }
+};
+
+void ReadOldThumbnail(Reading& r, bool want, SettingsThumbnail* thumbnail, SettingsReadResult& result) {
+    std::int32_t present = 0;
+    if (!r.Int(present) || present == 0) return;
+    std::int32_t side = 0;
+    if (!r.Int(side)) return;
+    side = std::clamp(side, 0, kMaxThumbnailSide);
+    if (!r.Int(result.oldSlotStatus)) return;
+    const std::size_t bytes = static_cast<std::size_t>(side) * static_cast<std::size_t>(side) * 3u;
+    if (want && thumbnail) {
+        std::vector<std::uint8_t> pixels;
+        r.ok = r.in.Bytes(bytes, pixels);
+        if (!r.ok) return;
+        thumbnail->present = true;
+        thumbnail->raw = true;
+        thumbnail->width = thumbnail->height = side;
+        thumbnail->bytes = std::move(pixels);
+        result.thumbnailFound = true;
+    } else {
+        // The slot's own size, so the words after it line up whatever its side.
+        r.ok = r.in.Skip(bytes);
+    }
+}
+
+void ReadJpegThumbnail(Reading& r, bool want, SettingsThumbnail* thumbnail, SettingsReadResult& result) {
+    std::int32_t present = 0, width = 0, height = 0, count = 0;
+    if (!r.Int(present) || present == 0) return;
+    if (!r.Int(width) || !r.Int(height) || !r.Int(count)) return;
+    width = std::clamp(width, 0, kMaxThumbnailSide);
+    height = std::clamp(height, 0, kMaxThumbnailSide);
+    if (count < 0) return;
+    const auto n = static_cast<std::size_t>(count);
+    if (present > 1 || !want || thumbnail == nullptr || count > kMaxThumbnailBytes) {
+        r.in.Skip(n);
+        return;
+    }
+    std::vector<std::uint8_t> jpeg;
+    if (!r.in.Bytes(n, jpeg)) return;
+    thumbnail->present = true;
+    thumbnail->raw = false;
+    thumbnail->width = width;
+    thumbnail->height = height;
+    thumbnail->bytes = std::move(jpeg);
+    result.thumbnailFound = true;
+}
+
+}  // namespace
+
+std::vector<std::uint8_t> EncodeSettings(const PlanetSettings& s, const SettingsThumbnail* thumbnail) {
+    WordWriter w;
+    w.Word(kSettingsFileVersion);
+    w.Colour(s.LandColour);
+    w.Colour(s.AirColour);
+    w.Colour(s.SeaColour);
+    for (std::int32_t v : {s.AirDepth, s.CloudHeight, s.CloudShadows, s.Sunset, s.PlanetSize, s.LandComplexity,
+                           s.SpareLevel1, s.StormSize, s.StormCount, s.StormSwirl, s.AirBrightness, s.RealClouds,
+                           s.Backlighting, s.SeaLevel, s.Desert, s.CraterCount, s.CraterSize, s.CraterTexture,
+                           s.CloudEdges, s.SpareLevel2})
+        w.Word(v);
+    w.Colour(s.CloudColour);
+    w.Colour(s.CloudColour);
+    w.Colour(s.SpareColour);
+    w.Word(s.LandTexture);
+    w.Word(s.CloudCoverage);
+    w.Word(s.RealLuna);
+    w.Word(s.OutputMode);
+    w.Word(1);
+    w.Word(s.Cities);
+    w.Word(s.CloudViscosity);
+    w.Word(s.LunarClimate);
+    w.Word(s.Ice);
+    w.Word(s.CloudTexture);
+    for (float c : s.LightDirection) w.Word(Round(c * 100.0));
+    for (float c : s.AxisDirection) w.Word(Round(c * 100.0));
+    w.Word(s.RandomSeed);
+    w.Word(s.CloudCoriolis);
+    w.Word(1);
+    w.Word(s.DownloadedClouds);
+    w.Colour(s.DesertColour);
+    w.Colour(s.IceColour);
+    w.Word(0);  // the old raw thumbnail slot, always empty now
+    w.Colour(s.CityColour);
+    w.Word(Round(s.CentreX * 65536.0));
+    w.Word(Round(s.CentreY * 65536.0));
+    const bool thumb = thumbnail && thumbnail->present && !thumbnail->raw && !thumbnail->bytes.empty();
+    w.Word(thumb ? 1 : 0);
+    if (thumb) {
+        w.Word(thumbnail->width);
+        w.Word(thumbnail->height);
+        w.Word(static_cast<std::int32_t>(thumbnail->bytes.size()));
+        w.bytes.insert(w.bytes.end(), thumbnail->bytes.begin(), thumbnail->bytes.end());
+    }
+    return w.bytes;
+}
+
+SettingsReadResult DecodeSettings(const std::uint8_t* data, std::size_t size, PlanetSettings& target,
+                                  bool thumbnailOnly, bool wantThumbnail, SettingsThumbnail* thumbnail) {
+    SettingsReadResult result;
+    WordReader in(data, size);
+    std::int32_t v = 0;
+    if (!in.Word(v)) {
+        result.status = kFileReadError;
+        return result;
+    }
+    if (v < 1 || v > kSettingsFileVersion) {
+        result.status = kNotSettingsFile;
+        return result;
+    }
+    result.version = v;
+    // A thumbnail-only read goes through every value on a copy and keeps none.
+    PlanetSettings scratch;
+    if (thumbnailOnly) std::memcpy(&scratch, &target, sizeof scratch);
+    PlanetSettings& s = thumbnailOnly ? scratch : target;
+    Reading r{in};
+
+    r.Colour(s.LandColour) && r.Colour(s.AirColour) && r.Colour(s.SeaColour);
+    for (std::int32_t* f : {&s.AirDepth, &s.CloudHeight, &s.CloudShadows, &s.Sunset, &s.PlanetSize, &s.LandComplexity,
+                            &s.SpareLevel1, &s.StormSize, &s.StormCount, &s.StormSwirl, &s.AirBrightness,
+                            &s.RealClouds, &s.Backlighting, &s.SeaLevel, &s.Desert})
+        r.Int(*f);
+    if (r.ok && v < 15) s.Desert = 100 - s.Desert;
+    for (std::int32_t* f : {&s.CraterCount, &s.CraterSize, &s.CraterTexture, &s.CloudEdges, &s.SpareLevel2}) r.Int(*f);
+    r.Colour(s.CloudColour) && r.Colour(s.CloudColour);
+    if (v >= 2) {
+        r.Colour(s.SpareColour) && r.Int(s.LandTexture) && r.Int(s.CloudCoverage) && r.Int(s.RealLuna);
+        if (r.ok && v < 11) s.RealLuna = s.RealLuna + 1;
+    }
+    if (v >= 3) r.Int(s.OutputMode) && r.Ignore();
+    if (r.ok && v < 32) s.OutputMode = s.OutputMode == 11 ? 2 : 1;
+    if (v >= 4) r.Int(s.Cities) && r.Int(s.CloudViscosity) && r.Int(s.LunarClimate);
+    if (v >= 5) {
+        r.Int(s.Ice) && r.Int(s.CloudTexture);
+        if (r.ok && v <= 12) s.CloudTexture = 100 - s.CloudTexture;
+    }
+    if (r.ok && v < 7) {
+        s.CloudColour = s.LandColour;
+        s.Ice = 100;
+        s.AirBrightness = 50;
+    }
+    if (v >= 8) r.Direction(s.LightDirection[0]) && r.Direction(s.LightDirection[1]) && r.Direction(s.LightDirection[2]);
+    if (r.ok && v < 9) s.LandTexture = 0;
+    if (v >= 8) r.Direction(s.AxisDirection[0]) && r.Direction(s.AxisDirection[1]) && r.Direction(s.AxisDirection[2]);
+    if (v >= 12) r.Int(s.RandomSeed);
+    if (v >= 14) r.Int(s.CloudCoriolis);
+    if (v >= 16) r.Ignore();
+    if (v >= 17) r.Int(s.DownloadedClouds);
+    if (v >= 18) r.Colour(s.DesertColour) && r.Colour(s.IceColour);
+    if (r.ok) {
+        if (v < 19) s.LandComplexity = 57;
+        if (v < 20) s.CraterCount = 0;
+        if (v < 21) s.LandTexture = 50;
+    }
+    if (v >= 22 && r.ok) ReadOldThumbnail(r, wantThumbnail, thumbnail, result);
+    if (v >= 23) r.Colour(s.CityColour);
+    if (r.ok && v < 24) {
+        s.Cities = 0;
+        s.AirDepth = static_cast<std::int32_t>(std::lround(s.AirDepth / 0.3));
+    }
+    if (r.ok && v < 25) s.LandTexture = (s.CloudTexture * s.LandTexture) / 100;
+    if (v >= 30) r.Centre(s.CentreX) && r.Centre(s.CentreY);
+    if (r.ok && v == 30) s.LandColour = Rgb16{7710, 15420, 7710};
+    if (v >= 40 && r.ok) ReadJpegThumbnail(r, wantThumbnail, thumbnail, result);
+    return result;
+}
+
+std::int16_t WriteSettingsFile(const std::string& path, const PlanetSettings& settings,
+                               const SettingsThumbnail* thumbnail) {
+    const std::vector<std::uint8_t> bytes = EncodeSettings(settings, thumbnail);
+    TemporaryFile file;
+    std::string error;
+    if (!CreateTemporaryBeside(path, file, error)) return kFileOpenError;
+    if (!WriteAll(file, bytes.data(), bytes.size()) || !CommitTemporary(file, path, error)) {
+        DiscardTemporary(file);
+        return kFileWriteError;
+    }
+    return kFileOk;
+}
+
+SettingsReadResult ReadSettingsFile(const std::string& path, PlanetSettings& settings, bool thumbnailOnly,
+                                    bool wantThumbnail, SettingsThumbnail* thumbnail) {
+    SettingsReadResult result;
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (file == nullptr) {
+        result.status = kFileOpenError;
+        return result;
+    }
+    // A settings file is a few hundred bytes plus a thumbnail; anything beyond
+    // that bound is never read.
+    constexpr std::size_t kLargest = 4096 + 128 * 128 * 4;
+    std::vector<std::uint8_t> data(kLargest);
+    const std::size_t size = std::fread(data.data(), 1, data.size(), file);
+    const bool failed = std::ferror(file) != 0;
+    std::fclose(file);
+    if (failed) {
+        result.status = kFileReadError;
+        return result;
+    }
+    return DecodeSettings(data.data(), size, settings, thumbnailOnly, wantThumbnail, thumbnail);
+}
+
+}  // namespace orbivane
