@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <map>
 #include <regex>
 #include <string>
@@ -14,6 +15,12 @@
 #include "hosts/cli/filter_host.h"
 #include "hosts/cli/host_image.h"
 #include "hosts/cli/plugin_module.h"
+#include "procgen/random15.h"
+#include "procgen/settings_dice.h"
+#include "settings/parameter_table.h"
+#include "settings/script_values.h"
+#include "settings/atomic_file.h"
+#include "settings/settings_file.h"
 #include "version.h"
 
 namespace {
@@ -50,6 +57,41 @@ const std::map<std::string, std::int16_t>& ImageModes() {
     return modes;
 }
 
+// The descriptor items of every scripted parameter of a settings record.
+std::vector<DescriptorItem> ItemsFromSettings(const orbivane::PlanetSettings& settings) {
+    std::vector<DescriptorItem> items;
+    for (const orbivane::ParameterSpec& spec : orbivane::kParameters) {
+        const orbivane::ScriptValue v = orbivane::ScriptValueOf(settings, spec);
+        DescriptorItem item;
+        item.key = orbivane::KeyCode(spec.key);
+        switch (v.type) {
+            case orbivane::ScriptValue::Type::Integer: item.type = hostapi::kTypeInteger, item.integer = v.integer; break;
+            case orbivane::ScriptValue::Type::Boolean: item.type = hostapi::kTypeBoolean, item.integer = v.integer; break;
+            case orbivane::ScriptValue::Type::Float: item.type = hostapi::kTypeFloat, item.number = v.number; break;
+            case orbivane::ScriptValue::Type::Enumerated:
+                item.type = hostapi::kTypeEnumerated;
+                item.enumType = v.enumType;
+                item.integer = v.enumValue;
+                break;
+        }
+        items.push_back(item);
+    }
+    return items;
+}
+
+// Reads a settings file over the defaults, as the editor's open dialog does.
+bool ReadPreset(const std::string& path, orbivane::PlanetSettings& settings, bool wantThumbnail,
+                orbivane::SettingsThumbnail* thumbnail, std::string& error) {
+    orbivane::ResetSettings(settings);
+    const orbivane::SettingsReadResult r = orbivane::ReadSettingsFile(path, settings, false, wantThumbnail, thumbnail);
+    switch (r.status) {
+        case orbivane::kFileOk: return true;
+        case orbivane::kFileOpenError: error = path + ": cannot open the settings file"; return false;
+        case orbivane::kNotSettingsFile: error = path + ": not an Orbivane settings file"; return false;
+        default: error = path + ": cannot read the settings file"; return false;
+    }
+}
+
 // A played action with the --set values on top; haveDescriptor tells whether
 // there is anything to hand the filter.
 bool BuildAction(const PluginModule& module, const std::string& play, const std::vector<std::string>& sets,
@@ -84,6 +126,9 @@ struct RenderArgs {
     bool noHandleSuite = false;
     std::string hostSig;
     std::vector<std::string> sets;
+    std::string preset;
+    bool dice = false;
+    std::string diceSeed;
     std::string play;
     std::string record;
     bool dialog = false;
@@ -132,7 +177,31 @@ int Render(const std::string& pluginPath, const RenderArgs& a) {
     // The scripting descriptor: a played action, then the --set values on top.
     Action action;
     bool haveDescriptor = false;
-    if (!BuildAction(module, a.play, a.sets, action, haveDescriptor, error)) return Fail(error);
+    if (!a.preset.empty() || a.dice) {
+        // A preset and the dice give a complete descriptor for the filter to start from.
+        orbivane::PlanetSettings base{};
+        orbivane::ResetSettings(base);
+        if (!a.preset.empty() && !ReadPreset(a.preset, base, false, nullptr, error)) return Fail(error);
+        if (a.dice) {
+            unsigned long seed = static_cast<unsigned long>(std::time(nullptr));
+            if (!a.diceSeed.empty()) {
+                char* end = nullptr;
+                seed = std::strtoul(a.diceSeed.c_str(), &end, 10);
+                if (!end || *end != '\0') return Fail("--dice " + a.diceSeed + ": expected a whole number");
+            }
+            orbivane::Srand15(static_cast<std::uint32_t>(seed));
+            orbivane::RandomizeSettings(base);
+        }
+        action.items = ItemsFromSettings(base);
+    }
+    Action played;
+    if (!BuildAction(module, a.play, a.sets, played, haveDescriptor, error)) return Fail(error);
+    for (const DescriptorItem& item : played.items) {
+        std::erase_if(action.items, [&](const DescriptorItem& other) { return other.key == item.key; });
+        action.items.push_back(item);
+    }
+    if (!a.play.empty()) action.playMode = played.playMode;
+    haveDescriptor = haveDescriptor || !action.items.empty();
     DescriptorHost descriptors;
     if (a.dialog) action.playMode = hostapi::kPlayDisplay;
     if (a.repeat && haveDescriptor) return Fail("--repeat runs without a descriptor; leave out --set and --play");
@@ -235,6 +304,32 @@ int Sheet(const std::string& pluginPath, const SheetArgs& a) {
     return 0;
 }
 
+int PresetShow(const std::string& pluginPath, const std::string& path, const std::string& thumbnailOut) {
+    PluginModule module;
+    std::string error;
+    if (!LoadPluginModule(pluginPath, module, error)) return Fail(error);
+    orbivane::PlanetSettings settings{};
+    orbivane::SettingsThumbnail thumbnail;
+    if (!ReadPreset(path, settings, true, &thumbnail, error)) return Fail(error);
+    std::string name = path.substr(path.find_last_of('/') == std::string::npos ? 0 : path.find_last_of('/') + 1);
+    if (name.size() > 4 && name.compare(name.size() - 4, 4, ".q1q") == 0) name.resize(name.size() - 4);
+    Action action;
+    action.items = ItemsFromSettings(settings);
+    std::printf("name: %s\n", name.c_str());
+    if (thumbnail.present)
+        std::printf("thumbnail: %s %dx%d, %zu bytes\n", thumbnail.raw ? "raw" : "JPEG", thumbnail.width,
+                    thumbnail.height, thumbnail.bytes.size());
+    else
+        std::printf("thumbnail: none\n");
+    std::fputs(ActionJson(action, module.terminology).c_str(), stdout);
+    if (!thumbnailOut.empty()) {
+        if (!thumbnail.present || thumbnail.raw) return Fail(path + ": no JPEG thumbnail to extract");
+        if (!orbivane::WriteFileAtomically(thumbnailOut, std::string(thumbnail.bytes.begin(), thumbnail.bytes.end()), error))
+            return Fail(error);
+    }
+    return 0;
+}
+
 int main(int argc, char** argv) {
     CLI::App app{"orbivane: renders procedural planets through the Orbivane filter module"};
     app.set_version_flag("--version", std::string("orbivane ") + ORBIVANE_VERSION);
@@ -255,6 +350,9 @@ int main(int argc, char** argv) {
     render->add_option("--mask", r.mask, "8-bit grey selection mask of the image's size");
     render->add_option("--image-mode", r.imageMode, "present the image in another mode (e.g. multichannel)");
     render->add_option("--set", r.sets, "one scripted parameter, NAME=VALUE by terminology name or key; repeatable");
+    render->add_option("--preset", r.preset, "start from a settings file (.q1q)");
+    render->add_flag("--dice{}", r.diceSeed, "random settings before the run; an optional N seeds them (--dice=N)")
+        ->expected(0, 1);
     render->add_option("--play", r.play, "replay a recorded action (JSON)");
     render->add_option("--record", r.record, "write the descriptor the filter returns at finish (JSON)");
     render->add_flag("--dialog", r.dialog, "ask for the editor (play mode display)");
@@ -276,6 +374,13 @@ int main(int argc, char** argv) {
     sheet->add_option("--columns", sh.columns, "squares per row, default 4")->check(CLI::Range(1, 14));
     sheet->add_option("--set", sh.sets, "a scripted parameter for every square, NAME=VALUE; repeatable");
 
+    std::string presetFile, thumbnailOut;
+    CLI::App* preset = app.add_subcommand("preset", "settings files");
+    preset->require_subcommand(1);
+    CLI::App* presetShow = preset->add_subcommand("show", "a settings file's parameters as an action (JSON), its name, its thumbnail");
+    presetShow->add_option("FILE", presetFile, "the settings file (.q1q)")->required();
+    presetShow->add_option("--thumbnail", thumbnailOut, "write the file's JPEG thumbnail to this file");
+
     CLI::App* describe = app.add_subcommand("describe", "the module's name, category, modes and parameters");
     CLI::App* about = app.add_subcommand("about", "run the about selector");
 
@@ -284,7 +389,9 @@ int main(int argc, char** argv) {
     } catch (const CLI::ParseError& e) {
         return app.exit(e);
     }
+    r.dice = render->count("--dice") > 0;
     if (*render) return Render(pluginPath, r);
+    if (*presetShow) return PresetShow(pluginPath, presetFile, thumbnailOut);
     if (*sheet) return Sheet(pluginPath, sh);
     if (*describe) return Describe(pluginPath);
     if (*about) return About(pluginPath);

@@ -1,0 +1,273 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "settings/parameter_table.h"
+#include "settings/settings_file.h"
+
+namespace orbivane {
+namespace {
+
+// Builds hand-made files word by word.
+struct Words {
+    std::vector<std::uint8_t> bytes;
+    Words& operator<<(std::int32_t v) {
+        const auto u = static_cast<std::uint32_t>(v);
+        for (int s = 24; s >= 0; s -= 8) bytes.push_back(static_cast<std::uint8_t>(u >> s));
+        return *this;
+    }
+    Words& Colour(std::int32_t r, std::int32_t g, std::int32_t b) { return *this << r << g << b; }
+    Words& Raw(std::size_t n, std::uint8_t value) {
+        bytes.insert(bytes.end(), n, value);
+        return *this;
+    }
+};
+
+// The words every version starts with: colours, 15 levels, 5 levels, cloud colour twice.
+Words Common(std::int32_t version) {
+    Words w;
+    w << version;
+    w.Colour(1000, 2000, 3000).Colour(4000, 5000, 6000).Colour(7000, 8000, 9000);
+    // AirDepth .. Desert
+    for (std::int32_t v : {30, 40, 60, 70, 80, 45, 3, 25, 6, 55, 44, 1, 0, 65, 20}) w << v;
+    // CraterCount, CraterSize, CraterTexture, CloudEdges, SpareLevel2
+    for (std::int32_t v : {12, 34, 56, 78, 9}) w << v;
+    w.Colour(111, 222, 333).Colour(60000, 61000, 62000);
+    return w;
+}
+
+PlanetSettings Defaults() {
+    PlanetSettings s;
+    std::memset(&s, 0, sizeof s);
+    ResetSettings(s);
+    return s;
+}
+
+SettingsReadResult Decode(const Words& w, PlanetSettings& s, SettingsThumbnail* t = nullptr) {
+    return DecodeSettings(w.bytes.data(), w.bytes.size(), s, false, t != nullptr, t);
+}
+
+TEST(SettingsFile, VersionFortyRoundTrip) {
+    PlanetSettings s = Defaults();
+    // Every scripted field gets a value different from its default.
+    int n = 0;
+    for (const ParameterSpec& spec : kParameters) {
+        ++n;
+        switch (spec.kind) {
+            case ParamKind::ColourChannel: SetChannelField(s, spec, static_cast<std::uint16_t>(1000 + 977 * n)); break;
+            case ParamKind::Float: SetFloatField(s, spec, 0.01f * static_cast<float>(n % 90) - 0.3f); break;
+            case ParamKind::Enumeration: SetIntegerField(s, spec, 12); break;
+            default: SetIntegerField(s, spec, 3 * n + (spec.kind == ParamKind::Switch ? 0 : 7)); break;
+        }
+    }
+    s.RealClouds = 1;
+    s.LunarClimate = 1;
+    s.SpareLevel1 = 17;
+    s.SpareLevel2 = 13;
+    s.SpareColour = Rgb16{1, 2, 3};
+    s.CentreX = 0.3f;
+    s.CentreY = 0.71f;
+    SettingsThumbnail thumbnail;
+    thumbnail.present = true;
+    thumbnail.width = 20;
+    thumbnail.height = 16;
+    thumbnail.bytes = {0xFF, 0xD8, 0xFF, 0xD9};
+    const std::string path = ::testing::TempDir() + "round.q1q";
+    ASSERT_EQ(WriteSettingsFile(path, s, &thumbnail), kFileOk);
+
+    PlanetSettings back = Defaults();
+    SettingsThumbnail got;
+    const SettingsReadResult r = ReadSettingsFile(path, back, false, true, &got);
+    ASSERT_EQ(r.status, kFileOk);
+    EXPECT_EQ(r.version, 40);
+    for (const ParameterSpec& spec : kParameters) {
+        switch (spec.kind) {
+            case ParamKind::ColourChannel: EXPECT_EQ(GetChannelField(back, spec), GetChannelField(s, spec)) << spec.name; break;
+            case ParamKind::Float:
+                EXPECT_NEAR(GetFloatField(back, spec), GetFloatField(s, spec),
+                            std::string(spec.key) >= "0057" ? 1.0 / 65536 : 0.005)
+                    << spec.name;
+                break;
+            default: EXPECT_EQ(GetIntegerField(back, spec), GetIntegerField(s, spec)) << spec.name; break;
+        }
+    }
+    EXPECT_EQ(back.SpareLevel1, 17);
+    EXPECT_EQ(back.SpareLevel2, 13);
+    EXPECT_EQ(back.SpareColour.blue, 3);
+    EXPECT_TRUE(r.thumbnailFound);
+    EXPECT_EQ(got.width, 20);
+    EXPECT_EQ(got.bytes, thumbnail.bytes);
+
+    std::ifstream f(path, std::ios::binary | std::ios::ate);
+    EXPECT_EQ(static_cast<std::size_t>(f.tellg()), 75u * 4u + 4u) << "72 words, the thumbnail header and its bytes";
+}
+
+TEST(SettingsFile, OldVersionsAreUpgraded) {
+    {  // Version 1: no words after the cloud colours.
+        PlanetSettings s = Defaults();
+        Words w = Common(1);
+        ASSERT_EQ(Decode(w, s).status, kFileOk);
+        EXPECT_EQ(s.Desert, 80);                    // inverted
+        EXPECT_EQ(s.CloudColour.red, 1000);         // v < 7: the land colour
+        EXPECT_EQ(s.Ice, 100);
+        EXPECT_EQ(s.AirBrightness, 50);
+        EXPECT_EQ(s.OutputMode, 1);
+        EXPECT_EQ(s.LandComplexity, 57);
+        EXPECT_EQ(s.CraterCount, 0);
+        EXPECT_EQ(s.Cities, 0);
+        EXPECT_EQ(s.AirDepth, 100);                 // round(30 / 0.3)
+        EXPECT_EQ(s.LandTexture, (50 * 50) / 100);  // 50, then CloudTexture x 50 / 100
+    }
+    {  // Version 7: through Ice and CloudTexture, no directions.
+        PlanetSettings s = Defaults();
+        Words w = Common(7);
+        w.Colour(5, 6, 7) << 22 << 33 << 0 << 11 << 1 << 44 << 55 << 1 << 66 << 77;
+        ASSERT_EQ(Decode(w, s).status, kFileOk);
+        EXPECT_EQ(s.RealLuna, 1);        // v < 11: + 1
+        EXPECT_EQ(s.OutputMode, 2);      // v < 32: 11 gives 2, others 1
+        EXPECT_EQ(s.Ice, 66);
+        EXPECT_EQ(s.CloudTexture, 23);   // v <= 12: inverted
+        EXPECT_EQ(s.CloudColour.red, 60000);
+        EXPECT_EQ(s.LandTexture, 50 * 23 / 100);
+    }
+    {  // Version 14: the example of the format's notes.
+        PlanetSettings s = Defaults();
+        Words w = Common(14);
+        w.Colour(5, 6, 7) << 22 << 33 << 1 << 11 << 1 << 44 << 55 << 1 << 66 << 77;
+        w << 50 << -50 << 27 << 0 << -100 << 0 << 1234 << 88;
+        ASSERT_EQ(Decode(w, s).status, kFileOk);
+        EXPECT_EQ(s.Desert, 80);
+        EXPECT_EQ(s.LandComplexity, 57);
+        EXPECT_EQ(s.CraterCount, 0);
+        EXPECT_EQ(s.Cities, 0);
+        EXPECT_EQ(s.AirDepth, 100);
+        EXPECT_EQ(s.CloudTexture, 77);
+        EXPECT_EQ(s.LandTexture, (77 * 50) / 100);
+        EXPECT_FLOAT_EQ(s.LightDirection[1], -0.5f);
+        EXPECT_FLOAT_EQ(s.AxisDirection[1], -1.0f);
+        EXPECT_EQ(s.RandomSeed, 1234);
+        EXPECT_EQ(s.CloudCoriolis, 88);
+        EXPECT_EQ(s.OutputMode, 2);  // 11 in a file before version 32
+        EXPECT_EQ(s.RealLuna, 1);
+    }
+    {  // Version 22 with an old raw thumbnail of 64 x 64, then version-23 words are absent.
+        PlanetSettings s = Defaults();
+        Words w = Common(22);
+        w.Colour(5, 6, 7) << 22 << 33 << 1 << 3 << 1 << 44 << 55 << 1 << 66 << 77;
+        w << 50 << -50 << 27 << 0 << -100 << 0 << 1234 << 88 << 1 << 3;
+        w.Colour(100, 200, 300).Colour(400, 500, 600);
+        w << 1 << 64 << 5;
+        w.Raw(64 * 64 * 3, 0x7F);
+        SettingsThumbnail t;
+        const SettingsReadResult r = Decode(w, s, &t);
+        ASSERT_EQ(r.status, kFileOk);
+        EXPECT_TRUE(r.thumbnailFound);
+        EXPECT_TRUE(t.raw);
+        EXPECT_EQ(t.width, 64);
+        EXPECT_EQ(t.bytes.size(), 64u * 64u * 3u);
+        EXPECT_EQ(r.oldSlotStatus, 5);
+        EXPECT_EQ(s.DownloadedClouds, 3);
+        EXPECT_EQ(s.IceColour.blue, 600);
+        EXPECT_EQ(s.LandComplexity, 45);   // v >= 19 keeps it
+        EXPECT_EQ(s.CraterCount, 12);      // v >= 20 keeps it
+        EXPECT_EQ(s.OutputMode, 1);        // 3 in a file before version 32
+        EXPECT_EQ(s.CityColour.red, Defaults().CityColour.red);
+    }
+    {  // Version 31: mode 11 loads as 2, any other as 1; the centre is read.
+        for (auto [stored, loaded] : {std::pair{11, 2}, std::pair{5, 1}}) {
+            PlanetSettings s = Defaults();
+            Words w = Common(31);
+            w.Colour(5, 6, 7) << 22 << 33 << 1 << stored << 1 << 44 << 55 << 1 << 66 << 77;
+            w << 50 << -50 << 27 << 0 << -100 << 0 << 1234 << 88 << 1 << 3;
+            w.Colour(100, 200, 300).Colour(400, 500, 600) << 0;
+            w.Colour(9, 8, 7) << 16384 << 49152;
+            ASSERT_EQ(Decode(w, s).status, kFileOk);
+            EXPECT_EQ(s.OutputMode, loaded);
+            EXPECT_FLOAT_EQ(s.CentreX, 0.25f);
+            EXPECT_FLOAT_EQ(s.CentreY, 0.75f);
+            EXPECT_EQ(s.CityColour.blue, 7);
+            EXPECT_EQ(s.LandColour.red, 1000);  // only version 30 replaces the land colour
+        }
+    }
+}
+
+Words VersionForty(std::int32_t present, std::int32_t count) {
+    Words w = Common(40);
+    w.Colour(5, 6, 7) << 22 << 33 << 1 << 13 << 1 << 44 << 55 << 1 << 66 << 77;
+    w << 50 << -50 << 27 << 0 << -100 << 0 << 1234 << 88 << 1 << 3;
+    w.Colour(100, 200, 300).Colour(400, 500, 600) << 0;
+    w.Colour(9, 8, 7) << 16384 << 49152 << present << 300 << 20 << count;
+    w.Raw(static_cast<std::size_t>(std::max(count, 0)), 0xAB);
+    return w;
+}
+
+TEST(SettingsFile, JpegThumbnailBlock) {
+    struct Row {
+        std::int32_t present, count;
+        bool found;
+    } rows[] = {{1, 100, true}, {2, 100, false}, {1, 49153, false}, {0, 0, false}};
+    for (const Row& row : rows) {
+        PlanetSettings s = Defaults();
+        SettingsThumbnail t;
+        const SettingsReadResult r = Decode(VersionForty(row.present, row.count), s, &t);
+        ASSERT_EQ(r.status, kFileOk);
+        EXPECT_EQ(r.thumbnailFound, row.found) << row.present << "," << row.count;
+        EXPECT_EQ(s.OutputMode, 13);
+        if (row.found) {
+            EXPECT_EQ(t.width, 128);  // clamped
+            EXPECT_EQ(t.height, 20);
+            EXPECT_EQ(t.bytes.size(), 100u);
+        }
+    }
+}
+
+TEST(SettingsFile, ThumbnailOnlyShortAndForeignFiles) {
+    // A thumbnail-only read of a version-10 file changes nothing.
+    PlanetSettings s = Defaults();
+    s.Desert = 61;
+    const PlanetSettings before = s;
+    Words w10 = Common(10);
+    w10.Colour(5, 6, 7) << 22 << 33 << 1 << 11 << 1 << 44 << 55 << 1 << 66 << 77 << 50 << -50 << 27 << 0 << -100 << 0;
+    const SettingsReadResult r = DecodeSettings(w10.bytes.data(), w10.bytes.size(), s, true, true, nullptr);
+    EXPECT_EQ(r.status, kFileOk);
+    EXPECT_EQ(std::memcmp(&s, &before, sizeof s), 0);
+
+    // A file cut short keeps the fields it lacks.
+    Words full = VersionForty(0, 0);
+    for (std::size_t cut : {std::size_t{8}, std::size_t{4 * 20 + 2}, std::size_t{4 * 49}}) {
+        PlanetSettings t = Defaults();
+        t.CityColour = Rgb16{1, 2, 3};
+        t.RandomSeed = 999;
+        DecodeSettings(full.bytes.data(), cut, t, false, false, nullptr);
+        EXPECT_EQ(t.RandomSeed, 999) << cut;
+        EXPECT_EQ(t.CityColour.green, 2) << cut;
+        EXPECT_EQ(t.CloudCoriolis, 100) << cut;
+    }
+
+    // A PNG renamed .q1q is refused and changes nothing.
+    const std::string png = ::testing::TempDir() + "renamed.q1q";
+    {
+        std::ofstream f(png, std::ios::binary);
+        const unsigned char header[] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A, 0, 0, 0, 13};
+        f.write(reinterpret_cast<const char*>(header), sizeof header);
+    }
+    PlanetSettings u = Defaults();
+    const PlanetSettings untouched = u;
+    EXPECT_EQ(ReadSettingsFile(png, u, false).status, kNotSettingsFile);
+    EXPECT_EQ(std::memcmp(&u, &untouched, sizeof u), 0);
+    EXPECT_EQ(ReadSettingsFile(::testing::TempDir() + "missing.q1q", u, false).status, kFileOpenError);
+    for (std::int32_t bad : {0, 41, -1}) {
+        Words w;
+        w << bad << 1 << 2 << 3;
+        EXPECT_EQ(Decode(w, u).status, kNotSettingsFile) << bad;
+    }
+    EXPECT_EQ(WriteSettingsFile("/nonexistent-folder/x.q1q", u), kFileOpenError);
+}
+
+}  // namespace
+}  // namespace orbivane
