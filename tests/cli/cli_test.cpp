@@ -7,7 +7,10 @@
 #include <sstream>
 #include <string>
 
+#include <nlohmann/json.hpp>
+
 #include "hosts/cli/host_image.h"
+#include "settings/settings_file.h"
 
 namespace {
 
@@ -149,6 +152,139 @@ TEST(CommandLine, RendersAtEveryDepthAndKeepsTheImageShape) {
         EXPECT_EQ(image.colourChannels, row.channels) << row.args;
         EXPECT_EQ(image.hasAlpha, row.alpha) << row.args;
     }
+}
+
+
+using nlohmann::json;
+
+json Recorded(const std::string& path) { return json::parse(Slurp(path)); }
+
+const json* Item(const json& action, const std::string& key) {
+    for (const json& item : action.at("descriptor"))
+        if (item.at("key") == key) return &item;
+    return nullptr;
+}
+
+std::string WriteText(const std::string& name, const std::string& text) {
+    const std::string path = Dir() + "/" + name;
+    std::ofstream(path) << text;
+    return path;
+}
+
+// Each scripting case runs with a cache folder of its own, so cached settings never leak in.
+Outcome Scripted(const std::string& folder, const std::string& args) {
+    mkdir((Dir() + "/" + folder).c_str(), 0700);
+    const std::string out = Dir() + "/stdout.txt", err = Dir() + "/stderr.txt";
+    const std::string quiet = args.rfind("render", 0) == 0 ? " --quiet" : "";
+    const std::string command = "TMPDIR=" + Dir() + "/" + folder + " " + std::string(ORBIVANE_BINARY) + " " + args +
+                                quiet + " >" + out + " 2>" + err;
+    const int raw = std::system(command.c_str());
+    return Outcome{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, Slurp(err), Slurp(out)};
+}
+
+TEST(Scripting, DescriptorValuesAndConversions) {
+    const std::string record = Dir() + "/record.json";
+    // Only the seed: everything else comes back as its default, in the written key order.
+    const std::string seedOnly = WriteText(
+        "seed.json", R"({"playMode": "silent", "descriptor": [{"key": "0045", "type": "long", "value": 1234}]})");
+    ASSERT_EQ(Scripted("s1", "render --size 64x64 -o " + Dir() + "/s.png --play " + seedOnly + " --record " + record).status, 0);
+    json a = Recorded(record);
+    ASSERT_EQ(a.at("descriptor").size(), 59u);
+    std::vector<std::string> keys;
+    for (const json& item : a.at("descriptor")) keys.push_back(item.at("key"));
+    EXPECT_EQ(keys.front(), "0001");
+    EXPECT_EQ(keys[24], "24p5");
+    EXPECT_EQ(keys[33], "LGky");
+    EXPECT_EQ(keys.back(), "0058");
+    EXPECT_EQ(Item(a, "0045")->at("value"), 1234);
+    EXPECT_EQ(Item(a, "0022")->at("value"), 50);
+    EXPECT_EQ(Item(a, "0001")->at("value"), 59);  // high byte of 15132
+    EXPECT_EQ(Item(a, "0020")->at("type"), "bool");
+    EXPECT_EQ(Item(a, "0039")->at("type"), "doub");
+    EXPECT_EQ(Item(a, "LGky")->at("value"), "LG01");
+
+    // A colour of 300 is stored as 300 x 256 mod 65536 = 11264 and written back as 44.
+    ASSERT_EQ(Scripted("s2", "render --size 64x64 -o " + Dir() + "/s.png --set \"land red=300\" --record " + record).status, 0);
+    EXPECT_EQ(Item(Recorded(record), "0001")->at("value"), 44);
+
+    // An enumeration of another type leaves mode 0, written as <NO>.
+    const std::string foreign = WriteText("foreign.json", R"({"descriptor": [{"key": "LGky", "type": "enum", "enumType": "XXty", "value": "LG03"}]})");
+    ASSERT_EQ(Scripted("s3", "render --size 64x64 -o " + Dir() + "/s.png --play " + foreign + " --record " + record).status, 0);
+    EXPECT_EQ(Item(Recorded(record), "LGky")->at("value"), "<NO>");
+
+    // Names, keys and values are checked before anything runs.
+    struct Bad {
+        const char* set;
+        const char* mentions;
+    } bad[] = {{"\"sea level=high\"", "not a number"}, {"\"ocean=3\"", "no parameter"}, {"glue=sideways", "not one of"},
+               {"0022", "NAME=VALUE"}};
+    for (const Bad& b : bad) {
+        const Outcome o = Scripted("s4", "render --size 64x64 -o " + Dir() + "/bad.png --set " + b.set);
+        EXPECT_NE(o.status, 0) << b.set;
+        EXPECT_NE(o.err.find(b.mentions), std::string::npos) << b.set << ": " << o.err;
+    }
+}
+
+TEST(Scripting, PlayModesExcludedHostsAndRepeats) {
+    const std::string record = Dir() + "/play.json";
+    ASSERT_EQ(Scripted("p1", "render --size 96x96 -o " + Dir() + "/p1.png --set \"sea level=80\" --set glue=4 --record " + record).status, 0);
+    // Replaying the record with play mode 0 renders the same picture without a dialog.
+    json action = Recorded(record);
+    action["playMode"] = "dontDisplay";
+    const std::string replay = WriteText("replay.json", action.dump());
+    ASSERT_EQ(Scripted("p2", "render --size 96x96 -o " + Dir() + "/p2.png --play " + replay).status, 0);
+    EXPECT_EQ(Slurp(Dir() + "/p1.png"), Slurp(Dir() + "/p2.png"));
+
+    // PSP8 gets no scripting: the value is not read (the defaults render), but the run is recorded.
+    ASSERT_EQ(Scripted("p3", "render --size 96x96 -o " + Dir() + "/p3.png --host-sig PSP8 --set \"sea level=80\" --record " + record).status, 0);
+    EXPECT_EQ(Item(Recorded(record), "0022")->at("value"), 50);
+
+    // A repeat renders with the cached settings of the last successful run; a
+    // refused run in between changes nothing.
+    ASSERT_EQ(Scripted("p4", "render --size 96x96 -o " + Dir() + "/r1.png --set \"sea level=70\"").status, 0);
+    EXPECT_NE(Scripted("p4", "render --size 96x96 -o " + Dir() + "/r2.png --set \"sea level=20\" --no-advance-state").status, 0);
+    ASSERT_EQ(Scripted("p4", "render --size 96x96 -o " + Dir() + "/r3.png --repeat --record " + record).status, 0);
+    EXPECT_EQ(Item(Recorded(record), "0022")->at("value"), 70);
+}
+
+TEST(Scripting, PresetsAndTheDice) {
+    orbivane::PlanetSettings settings{};
+    orbivane::ResetSettings(settings);
+    settings.SeaLevel = 33;
+    settings.OutputMode = 6;
+    orbivane::SettingsThumbnail thumbnail;
+    thumbnail.present = true;
+    thumbnail.width = thumbnail.height = 16;
+    thumbnail.bytes = {0xFF, 0xD8, 0x01, 0x02, 0xFF, 0xD9};
+    const std::string preset = Dir() + "/Blue marble.q1q";
+    ASSERT_EQ(orbivane::WriteSettingsFile(preset, settings, &thumbnail), orbivane::kFileOk);
+
+    const std::string thumb = Dir() + "/thumb.jpg";
+    const Outcome shown = Scripted("q1", "preset show \"" + preset + "\" --thumbnail " + thumb);
+    ASSERT_EQ(shown.status, 0) << shown.err;
+    EXPECT_NE(shown.out.find("name: Blue marble"), std::string::npos);
+    EXPECT_NE(shown.out.find("thumbnail: JPEG 16x16, 6 bytes"), std::string::npos);
+    EXPECT_EQ(Slurp(thumb), std::string("\xFF\xD8\x01\x02\xFF\xD9", 6));
+    const json listed = json::parse(shown.out.substr(shown.out.find('{')));
+    EXPECT_EQ(Item(listed, "0022")->at("value"), 33);
+
+    const std::string record = Dir() + "/preset.json";
+    ASSERT_EQ(Scripted("q2", "render --size 64x64 -o " + Dir() + "/q.png --preset \"" + preset + "\" --set ice=70 --record " + record).status, 0);
+    const json fromPreset = Recorded(record);
+    EXPECT_EQ(Item(fromPreset, "0022")->at("value"), 33);
+    EXPECT_EQ(Item(fromPreset, "0037")->at("value"), 70);
+    EXPECT_EQ(Item(fromPreset, "LGky")->at("value"), "LG06");
+
+    const Outcome notPreset = Scripted("q3", "preset show " + WriteFixture("fake.q1q.png", 8, 8, 3));
+    EXPECT_NE(notPreset.status, 0);
+    EXPECT_NE(notPreset.err.find("not an Orbivane settings file"), std::string::npos) << notPreset.err;
+
+    // The same dice number gives the same planet, and the roll is recorded.
+    const std::string d1 = Dir() + "/d1.json", d2 = Dir() + "/d2.json";
+    ASSERT_EQ(Scripted("q4", "render --size 64x64 -o " + Dir() + "/d1.png --dice=42 --record " + d1).status, 0);
+    ASSERT_EQ(Scripted("q5", "render --size 64x64 -o " + Dir() + "/d2.png --dice=42 --record " + d2).status, 0);
+    EXPECT_EQ(Recorded(d1), Recorded(d2));
+    EXPECT_NE(Item(Recorded(d1), "0045")->at("value"), 21);
 }
 
 }  // namespace
