@@ -140,6 +140,7 @@ TEST(CommandLine, RendersAtEveryDepthAndKeepsTheImageShape) {
         {"--size 70x40 --depth 32", "c.tif", 32, 3, false},
         {"--size 70x40 --transparent", "d.png", 8, 3, true},
         {WriteFixture("grey16.tif", 50, 20, 1, 16), "e.tif", 16, 1, false},
+        {"--size 30010x24 --set glue=4", "f.png", 8, 3, false},  // wider than 16-bit coordinates reach
     };
     for (const Row& row : rows) {
         const std::string output = Dir() + "/" + row.output;
@@ -151,6 +152,13 @@ TEST(CommandLine, RendersAtEveryDepthAndKeepsTheImageShape) {
         EXPECT_EQ(image.depth, row.depth) << row.args;
         EXPECT_EQ(image.colourChannels, row.channels) << row.args;
         EXPECT_EQ(image.hasAlpha, row.alpha) << row.args;
+        if (image.width > 30000) {
+            // The map covers every pixel, also those only 32-bit coordinates can address.
+            for (std::int32_t x : {0, 15000, 30009}) {
+                const std::uint8_t* p = image.Sample(x, 12, 0);
+                EXPECT_GT(p[0] + p[1] + p[2], 0) << x;
+            }
+        }
     }
 }
 
