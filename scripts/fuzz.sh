@@ -20,5 +20,5 @@ clang++ -std=c++20 -O1 -g -fsanitize=fuzzer,address,undefined -I. \
   settings/parameter_table.cpp settings/atomic_file.cpp -o build-fuzz/settings_file_fuzzer
 # Seed the corpus with a file of every version header.
 for v in 1 7 14 22 31 40; do printf "\\x00\\x00\\x00\\x$(printf %02x $v)" > build-fuzz/corpus/seed-$v; done
-build-fuzz/settings_file_fuzzer -max_total_time="$seconds" -print_final_stats=1 \
+build-fuzz/settings_file_fuzzer -max_total_time="$seconds" -max_len=65536 -print_final_stats=1 \
   -artifact_prefix=build-fuzz/findings/ build-fuzz/corpus
