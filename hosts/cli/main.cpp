@@ -351,11 +351,14 @@ int main(int argc, char** argv) {
     render->add_option("--image-mode", r.imageMode, "present the image in another mode (e.g. multichannel)");
     render->add_option("--set", r.sets, "one scripted parameter, NAME=VALUE by terminology name or key; repeatable");
     render->add_option("--preset", r.preset, "start from a settings file (.q1q)");
-    render->add_flag("--dice{}", r.diceSeed, "random settings before the run; an optional N seeds them (--dice=N)")
-        ->expected(0, 1);
+    render->add_option("--dice", r.diceSeed, "random settings before the run; N seeds them, so a roll can be repeated")
+        ->expected(0, 1)
+        ->type_name("[N]");
     render->add_option("--play", r.play, "replay a recorded action (JSON)");
     render->add_option("--record", r.record, "write the descriptor the filter returns at finish (JSON)");
-    render->add_flag("--dialog", r.dialog, "ask for the editor (play mode display)");
+    render->add_flag("--dialog", r.dialog,
+                     "ask for the editor (play mode display); the module has no editor window yet and goes on as "
+                     "if OK was pressed");
     render->add_flag("--repeat", r.repeat, "repeat the last filter: no parameters selector, no descriptor");
     render->add_flag("--quiet", r.quiet, "no progress bar");
     render->add_flag("--no-advance-state", r.noAdvanceState, "offer no advanceState callback (host testing)")
