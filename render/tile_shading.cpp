@@ -46,10 +46,10 @@ void PrepareTileShading(const TileJob& job, TileShading& s) {
         s.brightnessComp = 1.0f / std::max(0.01f, std::cos(s.lightTilt));
     }
     const Rect32& area = context.filterRect;
-    s.discLimit = std::max(0, static_cast<std::int32_t>(
-                                  static_cast<std::int64_t>(PlanetRadiusPixels(settings.PlanetSize, area.bottom - area.top,
-                                                                               area.right - area.left)) *
-                                  4 / s.zoom));
+    const std::int64_t quarters =
+        static_cast<std::int64_t>(PlanetRadiusPixels(settings.PlanetSize, area.bottom - area.top, area.right - area.left)) *
+        4 / s.zoom;
+    s.discLimit = static_cast<std::int32_t>(std::clamp<std::int64_t>(quarters, 0, 2147483647));
     s.land = Units(settings.LandColour, eightBit);
     s.desert = Units(settings.DesertColour, eightBit);
     s.ice = Units(settings.IceColour, eightBit);
