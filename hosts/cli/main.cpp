@@ -204,7 +204,11 @@ int Render(const std::string& pluginPath, const RenderArgs& a) {
     haveDescriptor = haveDescriptor || !action.items.empty();
     DescriptorHost descriptors;
     if (a.dialog) action.playMode = hostapi::kPlayDisplay;
-    if (a.repeat && haveDescriptor) return Fail("--repeat runs without a descriptor; leave out --set and --play");
+    if (a.repeat && haveDescriptor)
+        return Fail("--repeat runs without a descriptor; leave out --set, --play, --preset and --dice");
+    // A run always hands the filter a descriptor, empty when nothing was set, so
+    // it starts from the defaults; only a repeat renders the last-used settings.
+    haveDescriptor = !a.repeat;
     descriptors.SetPlayMode(action.playMode);
     descriptors.SetDescriptor(action.items, haveDescriptor);
     options.descriptorParameters = descriptors.Parameters();
