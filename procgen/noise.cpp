@@ -2,6 +2,10 @@
 
 #include <cmath>
 
+#if defined(__SSE2__)
+#include <immintrin.h>
+#endif
+
 #include "procgen/scramble_table.h"
 #include "procgen/vector3.h"
 
@@ -49,6 +53,12 @@ void InitLatticeNoise(NoiseTables& tables) {
         tables.g3[kLatticeSize + i][1] = tables.g3[i][1];
         tables.g3[kLatticeSize + i][2] = tables.g3[i][2];
     }
+    for (int i = 0; i < kLatticeEntries; ++i) {
+        tables.g4[i][0] = tables.g3[i][0];
+        tables.g4[i][1] = tables.g3[i][1];
+        tables.g4[i][2] = tables.g3[i][2];
+        tables.g4[i][3] = 0.0f;
+    }
 }
 
 namespace {
@@ -76,6 +86,45 @@ inline LatticeCoordinate Split(float v) {
 
 }  // namespace
 
+#if defined(__SSE2__)
+// Four corners at once: each lane computes g.x * x + g.y * y + g.z * z in the
+// same order as the scalar form, so the results are identical.
+float Noise3(const NoiseTables& tables, const float point[3]) {
+    const LatticeCoordinate x = Split(point[0]);
+    const LatticeCoordinate y = Split(point[1]);
+    const LatticeCoordinate z = Split(point[2]);
+    const std::int32_t* p = tables.p;
+    const int i = p[x.b0];
+    const int j = p[x.b1];
+    const int b00 = p[i + y.b0];
+    const int b10 = p[j + y.b0];
+    const int b01 = p[i + y.b1];
+    const int b11 = p[j + y.b1];
+    const float sx = Ease(x.r0);
+    const float sy = Ease(y.r0);
+    const float sz = Ease(z.r0);
+    const auto& g = tables.g4;
+
+    const __m128 px = _mm_setr_ps(x.r0, x.r1, x.r0, x.r1);
+    const __m128 py = _mm_setr_ps(y.r0, y.r0, y.r1, y.r1);
+    const auto plane = [&](int bz, float rz) {
+        __m128 c0 = _mm_load_ps(g[b00 + bz]);
+        __m128 c1 = _mm_load_ps(g[b10 + bz]);
+        __m128 c2 = _mm_load_ps(g[b01 + bz]);
+        __m128 c3 = _mm_load_ps(g[b11 + bz]);
+        _MM_TRANSPOSE4_PS(c0, c1, c2, c3);  // c0: x components, c1: y, c2: z
+        const __m128 d = _mm_add_ps(_mm_add_ps(_mm_mul_ps(c0, px), _mm_mul_ps(c1, py)), _mm_mul_ps(c2, _mm_set1_ps(rz)));
+        alignas(16) float dot[4];
+        _mm_store_ps(dot, d);
+        const float a = Lerp(sx, dot[0], dot[1]);
+        const float b = Lerp(sx, dot[2], dot[3]);
+        return Lerp(sy, a, b);
+    };
+    const float c = plane(z.b0, z.r0);
+    const float d = plane(z.b1, z.r1);
+    return Lerp(sz, c, d);
+}
+#else
 float Noise3(const NoiseTables& tables, const float point[3]) {
     const LatticeCoordinate x = Split(point[0]);
     const LatticeCoordinate y = Split(point[1]);
@@ -110,6 +159,7 @@ float Noise3(const NoiseTables& tables, const float point[3]) {
 
     return Lerp(sz, c, d);
 }
+#endif
 
 float FractalNoise3(const NoiseTables& tables, float point[3], float lacunarity, float octaves, float gain,
                     float* first, float* alternating) {

@@ -91,6 +91,48 @@ TEST(LatticeNoise, ZeroAtLatticePointsAndBoundedElsewhere) {
     EXPECT_LT(std::fabs(Noise3(*t, a) - Noise3(*t, b)), 0.01f);
 }
 
+// The lattice noise written out corner by corner, to hold the vector form to the same bits.
+float ReferenceNoise(const NoiseTables& t, const float v[3]) {
+    int b0[3], b1[3];
+    float r0[3], r1[3];
+    for (int a = 0; a < 3; ++a) {
+        const float f = v[a] + 4096.0f;
+        const int whole = static_cast<int>(f);
+        b0[a] = whole & 255;
+        b1[a] = (b0[a] + 1) & 255;
+        r0[a] = f - static_cast<float>(f >= 0.0f ? whole : static_cast<int>(f - 1.0f));
+        r1[a] = r0[a] - 1.0f;
+    }
+    const auto ease = [](float x) { return x * x * (3.0f - 2.0f * x); };
+    const auto lerp = [](float x, float a, float b) { return a + x * (b - a); };
+    const auto dot = [&](int index, float x, float y, float z) {
+        return t.g3[index][0] * x + t.g3[index][1] * y + t.g3[index][2] * z;
+    };
+    const int i = t.p[b0[0]], j = t.p[b1[0]];
+    const int b00 = t.p[i + b0[1]], b10 = t.p[j + b0[1]], b01 = t.p[i + b1[1]], b11 = t.p[j + b1[1]];
+    const float sx = ease(r0[0]), sy = ease(r0[1]), sz = ease(r0[2]);
+    float planes[2];
+    for (int k = 0; k < 2; ++k) {
+        const int bz = k ? b1[2] : b0[2];
+        const float rz = k ? r1[2] : r0[2];
+        const float a = lerp(sx, dot(b00 + bz, r0[0], r0[1], rz), dot(b10 + bz, r1[0], r0[1], rz));
+        const float b = lerp(sx, dot(b01 + bz, r0[0], r1[1], rz), dot(b11 + bz, r1[0], r1[1], rz));
+        planes[k] = lerp(sy, a, b);
+    }
+    return lerp(sz, planes[0], planes[1]);
+}
+
+TEST(LatticeNoise, MatchesTheCornerByCornerForm) {
+    for (std::int32_t seed : {0, 21, 1999}) {
+        auto t = Tables(seed);
+        for (int i = 0; i < 50000; ++i) {
+            const auto fi = static_cast<float>(i);
+            const float p[3] = {fi * 0.0731f - 1800.0f, fi * -0.0517f + 3.3f, fi * 0.0199f - 40.0f};
+            ASSERT_EQ(Noise3(*t, p), ReferenceNoise(*t, p)) << seed << " at " << i;
+        }
+    }
+}
+
 TEST(FractalNoise, CountsOctavesAndScalesThePoint) {
     auto t = Tables(77);
     const float lacunarity = 2.0f;
