@@ -1,0 +1,64 @@
+#include <cstdio>
+
+#include "hosts/cli/commands.h"
+#include "settings/parameter_table.h"
+#include "settings/script_values.h"
+
+namespace orbivane::cli {
+
+int Fail(const std::string& message) {
+    std::fprintf(stderr, "orbivane: %s\n", message.c_str());
+    return 1;
+}
+
+std::vector<DescriptorItem> ItemsFromSettings(const PlanetSettings& settings) {
+    std::vector<DescriptorItem> items;
+    for (const ParameterSpec& spec : kParameters) {
+        const ScriptValue v = ScriptValueOf(settings, spec);
+        DescriptorItem item;
+        item.key = KeyCode(spec.key);
+        switch (v.type) {
+            case ScriptValue::Type::Integer: item.type = hostapi::kTypeInteger, item.integer = v.integer; break;
+            case ScriptValue::Type::Boolean: item.type = hostapi::kTypeBoolean, item.integer = v.integer; break;
+            case ScriptValue::Type::Float: item.type = hostapi::kTypeFloat, item.number = v.number; break;
+            case ScriptValue::Type::Enumerated:
+                item.type = hostapi::kTypeEnumerated;
+                item.enumType = v.enumType;
+                item.integer = v.enumValue;
+                break;
+        }
+        items.push_back(item);
+    }
+    return items;
+}
+
+bool ReadPreset(const std::string& path, PlanetSettings& settings, bool wantThumbnail,
+                SettingsThumbnail* thumbnail, std::string& error) {
+    ResetSettings(settings);
+    const SettingsReadResult r = ReadSettingsFile(path, settings, false, wantThumbnail, thumbnail);
+    switch (r.status) {
+        case kFileOk: return true;
+        case kFileOpenError: error = path + ": cannot open the settings file"; return false;
+        case kNotSettingsFile: error = path + ": not an Orbivane settings file"; return false;
+        default: error = path + ": cannot read the settings file"; return false;
+    }
+}
+
+bool BuildAction(const PluginModule& module, const std::string& play, const std::vector<std::string>& sets,
+                 Action& action, bool& haveDescriptor, std::string& error) {
+    haveDescriptor = false;
+    if (!play.empty()) {
+        if (!ReadAction(play, module.terminology, action, error)) return false;
+        haveDescriptor = true;
+    }
+    for (const std::string& text : sets) {
+        DescriptorItem item;
+        if (!ParseSetting(text, module.terminology, item, error)) return false;
+        std::erase_if(action.items, [&](const DescriptorItem& other) { return other.key == item.key; });
+        action.items.push_back(item);
+        haveDescriptor = true;
+    }
+    return true;
+}
+
+}  // namespace orbivane::cli

@@ -1,0 +1,69 @@
+// The command-line host's commands, each in a file of its own.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "hosts/cli/action_file.h"
+#include "hosts/cli/descriptor.h"
+#include "hosts/cli/plugin_module.h"
+#include "settings/planet_settings.h"
+#include "settings/settings_file.h"
+
+namespace orbivane::cli {
+
+// Prints "orbivane: message" on standard error and returns the failing exit status.
+int Fail(const std::string& message);
+
+// The descriptor items of every scripted parameter of a settings record.
+std::vector<DescriptorItem> ItemsFromSettings(const PlanetSettings& settings);
+
+// Reads a settings file over the defaults, as the editor's open dialog does.
+bool ReadPreset(const std::string& path, PlanetSettings& settings, bool wantThumbnail, SettingsThumbnail* thumbnail,
+                std::string& error);
+
+// A played action with the --set values on top; haveDescriptor tells whether
+// there is anything to hand the filter.
+bool BuildAction(const PluginModule& module, const std::string& play, const std::vector<std::string>& sets,
+                 Action& action, bool& haveDescriptor, std::string& error);
+
+struct RenderArgs {
+    std::string input;
+    std::string output;
+    std::string size = "1024x1024";
+    int depth = 8;
+    bool grey = false;
+    bool transparent = false;
+    std::string selection;
+    std::string mask;
+    std::string imageMode;
+    bool quiet = false;
+    bool noAdvanceState = false;
+    bool noHandleSuite = false;
+    std::string hostSig;
+    std::vector<std::string> sets;
+    std::string preset;
+    bool dice = false;
+    std::string diceSeed;
+    std::string play;
+    std::string record;
+    bool dialog = false;
+    bool repeat = false;
+};
+
+struct SheetArgs {
+    std::string output;
+    std::vector<int> modes{1, 3, 4, 5, 6, 7, 11, 12, 13, 14};
+    int size = 512;
+    int columns = 4;
+    std::vector<std::string> sets;
+};
+
+int Render(const std::string& pluginPath, const RenderArgs& args);
+int Sheet(const std::string& pluginPath, const SheetArgs& args);
+int Describe(const std::string& pluginPath);
+int About(const std::string& pluginPath);
+int PresetShow(const std::string& pluginPath, const std::string& path, const std::string& thumbnailOut);
+
+}  // namespace orbivane::cli

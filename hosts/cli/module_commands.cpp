@@ -1,0 +1,69 @@
+// Commands that read the module or a settings file without filtering an image.
+#include <cstdio>
+
+#include "hosts/cli/commands.h"
+#include "hosts/cli/filter_host.h"
+#include "hosts/cli/host_image.h"
+#include "settings/atomic_file.h"
+
+namespace orbivane::cli {
+
+int Describe(const std::string& pluginPath) {
+    PluginModule module;
+    std::string error;
+    if (!LoadPluginModule(pluginPath, module, error)) return Fail(error);
+    std::printf("name: %s\ncategory: %s\n", module.pipl.name.c_str(), module.pipl.category.c_str());
+    std::printf("interface version: %u.%u\n", module.pipl.version >> 16, module.pipl.version & 0xFFFF);
+    std::printf("modes:");
+    for (std::int16_t mode = 0; mode <= 17; ++mode) {
+        std::string reason;
+        if (ModeEnabled(module.pipl, mode, reason)) std::printf(" %s", ImageModeName(mode));
+    }
+    std::printf("\nparameters: %zu\n", module.terminology.parameters.size());
+    for (const TerminologyParameter& p : module.terminology.parameters)
+        std::printf("  %-4s  %-4s  %s\n", p.key.c_str(), p.type.c_str(), p.name.c_str());
+    if (!module.terminology.enumValues.empty()) {
+        std::printf("%s values:\n", module.terminology.enumerationId.c_str());
+        for (const TerminologyEnumValue& v : module.terminology.enumValues)
+            std::printf("  %s  %s\n", v.code.c_str(), v.name.c_str());
+    }
+    return 0;
+}
+
+int About(const std::string& pluginPath) {
+    PluginModule module;
+    std::string error;
+    if (!LoadPluginModule(pluginPath, module, error)) return Fail(error);
+    HostImage none;
+    FilterHost host(module, none, HostOptions{});
+    const hostapi::OSErr result = host.RunAbout();
+    return result == 0 ? 0 : Fail("the about box stopped: " + ResultText(result));
+}
+
+int PresetShow(const std::string& pluginPath, const std::string& path, const std::string& thumbnailOut) {
+    PluginModule module;
+    std::string error;
+    if (!LoadPluginModule(pluginPath, module, error)) return Fail(error);
+    PlanetSettings settings{};
+    SettingsThumbnail thumbnail;
+    if (!ReadPreset(path, settings, true, &thumbnail, error)) return Fail(error);
+    std::string name = path.substr(path.find_last_of('/') == std::string::npos ? 0 : path.find_last_of('/') + 1);
+    if (name.size() > 4 && name.compare(name.size() - 4, 4, ".q1q") == 0) name.resize(name.size() - 4);
+    Action action;
+    action.items = ItemsFromSettings(settings);
+    std::printf("name: %s\n", name.c_str());
+    if (thumbnail.present)
+        std::printf("thumbnail: %s %dx%d, %zu bytes\n", thumbnail.raw ? "raw" : "JPEG", thumbnail.width,
+                    thumbnail.height, thumbnail.bytes.size());
+    else
+        std::printf("thumbnail: none\n");
+    std::fputs(ActionJson(action, module.terminology).c_str(), stdout);
+    if (!thumbnailOut.empty()) {
+        if (!thumbnail.present || thumbnail.raw) return Fail(path + ": no JPEG thumbnail to extract");
+        if (!WriteFileAtomically(thumbnailOut, std::string(thumbnail.bytes.begin(), thumbnail.bytes.end()), error))
+            return Fail(error);
+    }
+    return 0;
+}
+
+}  // namespace orbivane::cli

@@ -1,0 +1,137 @@
+#include <unistd.h>
+
+#include <ctime>
+#include <map>
+#include <regex>
+
+#include "hosts/cli/commands.h"
+#include "hosts/cli/filter_host.h"
+#include "hosts/cli/host_image.h"
+#include "procgen/random15.h"
+#include "procgen/settings_dice.h"
+
+namespace orbivane::cli {
+namespace {
+
+bool ParseSize(const std::string& text, std::int32_t& w, std::int32_t& h) {
+    std::smatch m;
+    static const std::regex pattern(R"((\d{1,6})[xX](\d{1,6}))");
+    if (!std::regex_match(text, m, pattern)) return false;
+    w = std::stoi(m[1]);
+    h = std::stoi(m[2]);
+    return w > 0 && h > 0;
+}
+
+bool ParseRect(const std::string& text, hostapi::Rect32& r) {
+    std::smatch m;
+    static const std::regex pattern(R"((-?\d{1,6}),(-?\d{1,6}),(\d{1,6}),(\d{1,6}))");
+    if (!std::regex_match(text, m, pattern)) return false;
+    const int x = std::stoi(m[1]), y = std::stoi(m[2]), w = std::stoi(m[3]), h = std::stoi(m[4]);
+    r = hostapi::Rect32{y, x, y + h, x + w};
+    return w > 0 && h > 0;
+}
+
+const std::map<std::string, std::int16_t>& ImageModes() {
+    static const std::map<std::string, std::int16_t> modes = {
+        {"bitmap", 0}, {"grey", 1}, {"gray", 1}, {"indexed", 2}, {"rgb", 3}, {"cmyk", 4}, {"multichannel", 7},
+        {"duotone", 8}, {"lab", 9}, {"grey16", 10}, {"rgb48", 11}, {"rgb96", 16}, {"grey32", 17}};
+    return modes;
+}
+
+}  // namespace
+
+int Render(const std::string& pluginPath, const RenderArgs& a) {
+    HostImage image;
+    std::string error;
+    if (!a.input.empty()) {
+        if (!LoadImage(a.input, image, error)) return Fail(error);
+        if (a.transparent && !image.hasAlpha) return Fail(a.input + ": --transparent needs an image with alpha");
+    } else {
+        std::int32_t w = 0, h = 0;
+        if (!ParseSize(a.size, w, h)) return Fail("--size " + a.size + ": expected WIDTHxHEIGHT, e.g. 1024x1024");
+        if (!MakeCanvas(image, w, h, a.depth, a.grey, a.transparent, error)) return Fail("--size " + a.size + ": " + error);
+    }
+    if (!CheckOutputPath(a.output, image.depth, error)) return Fail(error);
+
+    HostOptions options;
+    if (!a.selection.empty()) {
+        if (!ParseRect(a.selection, options.selection))
+            return Fail("--selection " + a.selection + ": expected X,Y,W,H with a positive width and height");
+        const hostapi::Rect32& r = options.selection;
+        if (r.left < 0 || r.top < 0 || r.right > image.width || r.bottom > image.height)
+            return Fail("--selection " + a.selection + ": outside the " + std::to_string(image.width) + "x" +
+                        std::to_string(image.height) + " image");
+    }
+    if (!a.mask.empty() && !LoadMask(a.mask, image.width, image.height, options.mask, error)) return Fail(error);
+    if (!a.imageMode.empty()) {
+        const auto it = ImageModes().find(a.imageMode);
+        if (it == ImageModes().end()) return Fail("--image-mode " + a.imageMode + ": unknown image mode");
+        options.imageModeOverride = it->second;
+    }
+    options.advanceState = !a.noAdvanceState;
+    options.handleSuite = !a.noHandleSuite;
+    options.progress = !a.quiet && isatty(STDERR_FILENO);
+    if (!a.hostSig.empty()) {
+        if (a.hostSig.size() != 4) return Fail("--host-sig " + a.hostSig + ": expected four characters");
+        options.hostSig = cli::FourCharCode(a.hostSig);
+    }
+
+    PluginModule module;
+    if (!LoadPluginModule(pluginPath, module, error)) return Fail(error);
+
+    // The scripting descriptor: a played action, then the --set values on top.
+    Action action;
+    bool haveDescriptor = false;
+    if (!a.preset.empty() || a.dice) {
+        // A preset and the dice give a complete descriptor for the filter to start from.
+        PlanetSettings base{};
+        ResetSettings(base);
+        if (!a.preset.empty() && !ReadPreset(a.preset, base, false, nullptr, error)) return Fail(error);
+        if (a.dice) {
+            unsigned long seed = static_cast<unsigned long>(std::time(nullptr));
+            if (!a.diceSeed.empty()) {
+                char* end = nullptr;
+                seed = std::strtoul(a.diceSeed.c_str(), &end, 10);
+                if (!end || *end != '\0') return Fail("--dice " + a.diceSeed + ": expected a whole number");
+            }
+            Srand15(static_cast<std::uint32_t>(seed));
+            RandomizeSettings(base);
+        }
+        action.items = ItemsFromSettings(base);
+    }
+    Action played;
+    if (!BuildAction(module, a.play, a.sets, played, haveDescriptor, error)) return Fail(error);
+    for (const DescriptorItem& item : played.items) {
+        std::erase_if(action.items, [&](const DescriptorItem& other) { return other.key == item.key; });
+        action.items.push_back(item);
+    }
+    if (!a.play.empty()) action.playMode = played.playMode;
+    haveDescriptor = haveDescriptor || !action.items.empty();
+    DescriptorHost descriptors;
+    if (a.dialog) action.playMode = hostapi::kPlayDisplay;
+    if (a.repeat && haveDescriptor)
+        return Fail("--repeat runs without a descriptor; leave out --set, --play, --preset and --dice");
+    // A run always hands the filter a descriptor, empty when nothing was set, so
+    // it starts from the defaults; only a repeat renders the last-used settings.
+    haveDescriptor = !a.repeat;
+    descriptors.SetPlayMode(action.playMode);
+    descriptors.SetDescriptor(action.items, haveDescriptor);
+    options.descriptorParameters = descriptors.Parameters();
+    options.runParameters = !a.repeat;
+
+    FilterHost host(module, image, std::move(options));
+    std::string reason;
+    if (!ModeEnabled(module.pipl, host.ImageMode(), reason)) return Fail(module.pipl.name + " is not available: " + reason);
+    const hostapi::OSErr result = host.Run();
+    if (result != 0) return Fail("the filter stopped: " + ResultText(result));
+    if (!SaveImage(a.output, image, error)) return Fail(error);
+    if (!a.record.empty()) {
+        Action recorded;
+        recorded.playMode = action.playMode;
+        if (!descriptors.Returned(recorded.items)) return Fail(a.record + ": the filter returned no descriptor");
+        if (!WriteAction(a.record, recorded, module.terminology, error)) return Fail(error);
+    }
+    return 0;
+}
+
+}  // namespace orbivane::cli
