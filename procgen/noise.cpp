@@ -84,82 +84,66 @@ inline LatticeCoordinate Split(float v) {
     return c;
 }
 
-}  // namespace
+// The cell around a point: its lattice coordinates, the four corner columns of
+// the x-y lattice and the ease weights.
+struct Cell {
+    LatticeCoordinate x, y, z;
+    int b00, b10, b01, b11;
+    float sx, sy, sz;
+};
 
+inline Cell Locate(const NoiseTables& tables, const float point[3]) {
+    Cell c;
+    c.x = Split(point[0]);
+    c.y = Split(point[1]);
+    c.z = Split(point[2]);
+    const std::int32_t* p = tables.p;
+    const int i = p[c.x.b0];
+    const int j = p[c.x.b1];
+    c.b00 = p[i + c.y.b0];
+    c.b10 = p[j + c.y.b0];
+    c.b01 = p[i + c.y.b1];
+    c.b11 = p[j + c.y.b1];
+    c.sx = Ease(c.x.r0);
+    c.sy = Ease(c.y.r0);
+    c.sz = Ease(c.z.r0);
+    return c;
+}
+
+// One z plane of the cell: the four corner gradients dotted with the offsets,
+// blended across x, then y.
 #if defined(__SSE2__)
 // Four corners at once: each lane computes g.x * x + g.y * y + g.z * z in the
-// same order as the scalar form, so the results are identical.
-float Noise3(const NoiseTables& tables, const float point[3]) {
-    const LatticeCoordinate x = Split(point[0]);
-    const LatticeCoordinate y = Split(point[1]);
-    const LatticeCoordinate z = Split(point[2]);
-    const std::int32_t* p = tables.p;
-    const int i = p[x.b0];
-    const int j = p[x.b1];
-    const int b00 = p[i + y.b0];
-    const int b10 = p[j + y.b0];
-    const int b01 = p[i + y.b1];
-    const int b11 = p[j + y.b1];
-    const float sx = Ease(x.r0);
-    const float sy = Ease(y.r0);
-    const float sz = Ease(z.r0);
+// same order as the one-corner form, so the results are identical.
+inline float Plane(const NoiseTables& tables, const Cell& c, int bz, float rz) {
     const auto& g = tables.g4;
-
-    const __m128 px = _mm_setr_ps(x.r0, x.r1, x.r0, x.r1);
-    const __m128 py = _mm_setr_ps(y.r0, y.r0, y.r1, y.r1);
-    const auto plane = [&](int bz, float rz) {
-        __m128 c0 = _mm_load_ps(g[b00 + bz]);
-        __m128 c1 = _mm_load_ps(g[b10 + bz]);
-        __m128 c2 = _mm_load_ps(g[b01 + bz]);
-        __m128 c3 = _mm_load_ps(g[b11 + bz]);
-        _MM_TRANSPOSE4_PS(c0, c1, c2, c3);  // c0: x components, c1: y, c2: z
-        const __m128 d = _mm_add_ps(_mm_add_ps(_mm_mul_ps(c0, px), _mm_mul_ps(c1, py)), _mm_mul_ps(c2, _mm_set1_ps(rz)));
-        alignas(16) float dot[4];
-        _mm_store_ps(dot, d);
-        const float a = Lerp(sx, dot[0], dot[1]);
-        const float b = Lerp(sx, dot[2], dot[3]);
-        return Lerp(sy, a, b);
-    };
-    const float c = plane(z.b0, z.r0);
-    const float d = plane(z.b1, z.r1);
-    return Lerp(sz, c, d);
+    __m128 c0 = _mm_load_ps(g[c.b00 + bz]);
+    __m128 c1 = _mm_load_ps(g[c.b10 + bz]);
+    __m128 c2 = _mm_load_ps(g[c.b01 + bz]);
+    __m128 c3 = _mm_load_ps(g[c.b11 + bz]);
+    _MM_TRANSPOSE4_PS(c0, c1, c2, c3);  // c0: x components, c1: y, c2: z
+    const __m128 px = _mm_setr_ps(c.x.r0, c.x.r1, c.x.r0, c.x.r1);
+    const __m128 py = _mm_setr_ps(c.y.r0, c.y.r0, c.y.r1, c.y.r1);
+    const __m128 d = _mm_add_ps(_mm_add_ps(_mm_mul_ps(c0, px), _mm_mul_ps(c1, py)), _mm_mul_ps(c2, _mm_set1_ps(rz)));
+    alignas(16) float dot[4];
+    _mm_store_ps(dot, d);
+    return Lerp(c.sy, Lerp(c.sx, dot[0], dot[1]), Lerp(c.sx, dot[2], dot[3]));
 }
 #else
-float Noise3(const NoiseTables& tables, const float point[3]) {
-    const LatticeCoordinate x = Split(point[0]);
-    const LatticeCoordinate y = Split(point[1]);
-    const LatticeCoordinate z = Split(point[2]);
-    const std::int32_t* p = tables.p;
-    const int i = p[x.b0];
-    const int j = p[x.b1];
-    const int b00 = p[i + y.b0];
-    const int b10 = p[j + y.b0];
-    const int b01 = p[i + y.b1];
-    const int b11 = p[j + y.b1];
-    const float sx = Ease(x.r0);
-    const float sy = Ease(y.r0);
-    const float sz = Ease(z.r0);
+inline float Plane(const NoiseTables& tables, const Cell& c, int bz, float rz) {
     const auto& g = tables.g3;
-
-    float u = Dot(g[b00 + z.b0], x.r0, y.r0, z.r0);
-    float v = Dot(g[b10 + z.b0], x.r1, y.r0, z.r0);
-    float a = Lerp(sx, u, v);
-    u = Dot(g[b01 + z.b0], x.r0, y.r1, z.r0);
-    v = Dot(g[b11 + z.b0], x.r1, y.r1, z.r0);
-    float b = Lerp(sx, u, v);
-    const float c = Lerp(sy, a, b);
-
-    u = Dot(g[b00 + z.b1], x.r0, y.r0, z.r1);
-    v = Dot(g[b10 + z.b1], x.r1, y.r0, z.r1);
-    a = Lerp(sx, u, v);
-    u = Dot(g[b01 + z.b1], x.r0, y.r1, z.r1);
-    v = Dot(g[b11 + z.b1], x.r1, y.r1, z.r1);
-    b = Lerp(sx, u, v);
-    const float d = Lerp(sy, a, b);
-
-    return Lerp(sz, c, d);
+    const float a = Lerp(c.sx, Dot(g[c.b00 + bz], c.x.r0, c.y.r0, rz), Dot(g[c.b10 + bz], c.x.r1, c.y.r0, rz));
+    const float b = Lerp(c.sx, Dot(g[c.b01 + bz], c.x.r0, c.y.r1, rz), Dot(g[c.b11 + bz], c.x.r1, c.y.r1, rz));
+    return Lerp(c.sy, a, b);
 }
 #endif
+
+}  // namespace
+
+float Noise3(const NoiseTables& tables, const float point[3]) {
+    const Cell c = Locate(tables, point);
+    return Lerp(c.sz, Plane(tables, c, c.z.b0, c.z.r0), Plane(tables, c, c.z.b1, c.z.r1));
+}
 
 float FractalNoise3(const NoiseTables& tables, float point[3], float lacunarity, float octaves, float gain,
                     float* first, float* alternating) {
