@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <vector>
 
@@ -106,6 +107,42 @@ TEST(HostOutput, PixelPipeline) {
         ASSERT_EQ(got.size(), c.expected.size()) << c.what;
         for (std::size_t i = 0; i < got.size(); ++i) EXPECT_NEAR(got[i], c.expected[i], 1e-4) << c.what << " sample " << i;
     }
+}
+
+TEST(HostOutput, PreviewTargetPaintsOverTheCheckerboard) {
+    hostapi::FilterRecord record{};
+    record.imageMode = hostapi::kModeRGBColor;
+    record.planes = 3;
+    record.depth = 8;
+    record.filterCase = hostapi::kFilterCaseFlatImageNoSelection;
+    PlanetSettings settings{};
+    settings.OutputMode = 1;
+    settings.RenderTarget = kTargetPreview;
+    InstanceRecord instance{};
+    std::vector<std::uint8_t> preview(16 * 16 * 3, 7);
+    instance.PreviewImage = preview.data();
+    instance.PreviewWidth = 16;
+    instance.PreviewHeight = 16;
+    instance.PreviewPlanes = 3;
+    CurrentFilterRecord = &record;
+    Settings = &settings;
+    Instance = &instance;
+    const float coverage[4] = {0, 1, 0, 0};
+    // Half-transparent red over the light square at (0, 0) and the dark one at (8, 0).
+    output::PutPixel(0, 0, Colour4{1.0f, 0.0f, 0.0f, 0.5f}, Rect32{0, 0, 16, 16}, coverage);
+    output::PutPixel(8, 0, Colour4{1.0f, 0.0f, 0.0f, 0.5f}, Rect32{0, 0, 16, 16}, coverage);
+    output::PutPixel(20, 3, Colour4{1.0f, 1.0f, 1.0f, 1.0f}, Rect32{0, 0, 16, 16}, coverage);  // outside: ignored
+    CurrentFilterRecord = nullptr;
+    Settings = nullptr;
+    Instance = nullptr;
+    const std::size_t plane = 16 * 16;
+    const float a = 0.5f * 1.007f;  // 8-bit previews lift alpha like the host image
+    EXPECT_EQ(preview[0], 255);                                                   // red over white
+    EXPECT_EQ(preview[plane], static_cast<std::uint8_t>(std::round((1.0f - a) * 255.0f)));
+    EXPECT_EQ(preview[8], static_cast<std::uint8_t>(std::round((0.8f + 0.2f * a) * 255.0f)));
+    EXPECT_EQ(preview[plane + 8], static_cast<std::uint8_t>(std::round(0.8f * (1.0f - a) * 255.0f)));
+    EXPECT_EQ(preview[2 * plane + 8], preview[plane + 8]);
+    EXPECT_EQ(preview[3 * 16 + 15], 7) << "pixels outside the buffer are not written";
 }
 
 TEST(HostOutput, SpillRules) {
