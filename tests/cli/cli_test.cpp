@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -24,8 +25,9 @@ struct Outcome {
 
 std::string Dir() {
     static const std::string dir = [] {
-        std::string d = ::testing::TempDir() + "orbivane_cli_" + std::to_string(getpid());
+        static std::string d = ::testing::TempDir() + "orbivane_cli_" + std::to_string(getpid());
         mkdir(d.c_str(), 0700);
+        std::atexit([] { std::filesystem::remove_all(d); });
         return d;
     }();
     return dir;

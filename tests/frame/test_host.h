@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <vector>
 
 #include "hostapi/filter_record.h"
@@ -31,11 +32,13 @@ struct TestHost {
 
     // Every test process keeps its cache files in a folder of its own.
     static void PrivateTempFolder() {
+        static char pattern[] = "/tmp/orbivane-test-XXXXXX";
         static const bool done = [] {
-            char pattern[] = "/tmp/orbivane-test-XXXXXX";
             const char* dir = mkdtemp(pattern);
-            if (dir) setenv("TMPDIR", dir, 1);
-            return dir != nullptr;
+            if (dir == nullptr) return false;
+            setenv("TMPDIR", dir, 1);
+            std::atexit([] { std::filesystem::remove_all(pattern); });
+            return true;
         }();
         (void)done;
     }
