@@ -45,12 +45,8 @@ bool SaveDotMap(const MemoryDotStates& states) {
     const std::string path = TempPath("Orbivane memdot map 3");
     if (path.empty()) return false;
     std::vector<std::uint8_t> bytes;
-    const auto word = [&bytes](std::int32_t v) {
-        const auto u = static_cast<std::uint32_t>(v);
-        for (int shift = 24; shift >= 0; shift -= 8) bytes.push_back(static_cast<std::uint8_t>(u >> shift));
-    };
-    word(40);
-    for (std::int32_t s : states) word(s);
+    AppendWord(bytes, 40);
+    for (std::int32_t s : states) AppendWord(bytes, s);
     std::string error;
     TemporaryFile file;
     if (!CreateTemporaryBeside(path, file, error)) return false;
@@ -73,9 +69,7 @@ bool LoadDotMap(MemoryDotStates& states) {
     for (int i = 0; i < kMemoryDotCount; ++i) {
         const std::size_t at = 4u * static_cast<std::size_t>(i + 1);
         if (at + 4 > n) break;
-        states[static_cast<std::size_t>(i)] = static_cast<std::int32_t>(
-            (static_cast<std::uint32_t>(bytes[at]) << 24) | (static_cast<std::uint32_t>(bytes[at + 1]) << 16) |
-            (static_cast<std::uint32_t>(bytes[at + 2]) << 8) | bytes[at + 3]);
+        states[static_cast<std::size_t>(i)] = WordAt(bytes + at);
     }
     return true;
 }

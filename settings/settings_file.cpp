@@ -15,13 +15,7 @@ namespace {
 
 class WordWriter {
 public:
-    void Word(std::int32_t v) {
-        const auto u = static_cast<std::uint32_t>(v);
-        bytes.push_back(static_cast<std::uint8_t>(u >> 24));
-        bytes.push_back(static_cast<std::uint8_t>(u >> 16));
-        bytes.push_back(static_cast<std::uint8_t>(u >> 8));
-        bytes.push_back(static_cast<std::uint8_t>(u));
-    }
+    void Word(std::int32_t v) { AppendWord(bytes, v); }
     void Colour(const Rgb16& c) {
         Word(c.red);
         Word(c.green);
@@ -43,11 +37,8 @@ public:
             pos_ = size_;
             return false;
         }
-        const std::uint32_t u = (static_cast<std::uint32_t>(data_[pos_]) << 24) |
-                                (static_cast<std::uint32_t>(data_[pos_ + 1]) << 16) |
-                                (static_cast<std::uint32_t>(data_[pos_ + 2]) << 8) | data_[pos_ + 3];
+        value = WordAt(data_ + pos_);
         pos_ += 4;
-        value = static_cast<std::int32_t>(u);
         return true;
     }
     bool Skip(std::size_t n) {
@@ -155,6 +146,16 @@ void ReadJpegThumbnail(Reading& r, bool want, SettingsThumbnail* thumbnail, Sett
 }
 
 }  // namespace
+
+void AppendWord(std::vector<std::uint8_t>& bytes, std::int32_t value) {
+    const auto u = static_cast<std::uint32_t>(value);
+    for (int shift = 24; shift >= 0; shift -= 8) bytes.push_back(static_cast<std::uint8_t>(u >> shift));
+}
+
+std::int32_t WordAt(const std::uint8_t* b) {
+    return static_cast<std::int32_t>((static_cast<std::uint32_t>(b[0]) << 24) | (static_cast<std::uint32_t>(b[1]) << 16) |
+                                     (static_cast<std::uint32_t>(b[2]) << 8) | b[3]);
+}
 
 std::vector<std::uint8_t> EncodeSettings(const PlanetSettings& s, const SettingsThumbnail* thumbnail) {
     WordWriter w;

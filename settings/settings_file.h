@@ -40,6 +40,10 @@ struct SettingsReadResult {
     std::int32_t oldSlotStatus = 0;  // the status word of the old raw thumbnail slot
 };
 
+// The files' 32-bit big-endian words.
+void AppendWord(std::vector<std::uint8_t>& bytes, std::int32_t value);
+std::int32_t WordAt(const std::uint8_t* bytes);
+
 // The file's bytes for the settings and an optional JPEG thumbnail.
 std::vector<std::uint8_t> EncodeSettings(const PlanetSettings& settings, const SettingsThumbnail* thumbnail);
 

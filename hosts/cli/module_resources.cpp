@@ -4,6 +4,7 @@
 #include <map>
 
 #include "hostapi/host_types.h"
+#include "settings/parameter_table.h"
 
 namespace orbivane::cli {
 namespace {
@@ -322,9 +323,9 @@ const char* ImageModeName(std::int16_t mode) {
 }
 
 std::uint32_t FourCharCode(const std::string& text) {
-    std::uint32_t v = 0;
-    for (std::size_t i = 0; i < 4; ++i) v = (v << 8) | static_cast<unsigned char>(i < text.size() ? text[i] : ' ');
-    return v;
+    std::string code = text.substr(0, 4);
+    code.resize(4, ' ');
+    return KeyCode(code.c_str());
 }
 
 bool ModeEnabled(const PiPLInfo& pipl, std::int16_t imageMode, std::string& reason) {
