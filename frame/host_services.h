@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "hostapi/filter_record.h"
+#include "render/output_pixel.h"
 #include "settings/planet_settings.h"
 
 namespace orbivane {
@@ -45,9 +46,6 @@ bool HasAdvanceState();
 // 16- and 32-bit modes map to their 8-bit counterparts.
 std::int16_t BaseMode(std::int16_t mode);
 
-struct Colour4 {
-    float red, green, blue, alpha;
-};
 Colour4 ForegroundColour();
 Colour4 BackgroundColour();
 

@@ -133,13 +133,4 @@ void ReduceLevelJob(TiledImage& image, int level, const Rect32& rectangle) {
     }
 }
 
-bool RunImageJob(std::int32_t jobCode, const std::uintptr_t* arguments, const Rect32& rectangle) {
-    if (jobCode == -1000) {
-        auto* image = reinterpret_cast<TiledImage*>(arguments[0]);
-        if (image) ReduceLevelJob(*image, static_cast<int>(arguments[1]), rectangle);
-        return true;
-    }
-    return jobCode == -1001;
-}
-
 }  // namespace orbivane

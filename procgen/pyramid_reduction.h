@@ -12,9 +12,4 @@ namespace orbivane {
 // Computes the pixels of level + 1 inside the rectangle (level + 1 coordinates).
 void ReduceLevelJob(TiledImage& image, int level, const Rect32& rectangle);
 
-// Runs an image job: -1000 reduces (arguments: the image, the source level) and
-// reports true; -1001 is recognised and does nothing; any other code is not an
-// image job and reports false.
-bool RunImageJob(std::int32_t jobCode, const std::uintptr_t* arguments, const Rect32& rectangle);
-
 }  // namespace orbivane

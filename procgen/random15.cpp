@@ -2,14 +2,11 @@
 
 namespace orbivane {
 namespace {
-thread_local std::uint32_t tState = 1;
+thread_local Random15 tGenerator;
 }
 
-void Srand15(std::uint32_t seed) { tState = seed; }
+void Srand15(std::uint32_t seed) { tGenerator.state = seed; }
 
-std::int32_t Rand15() {
-    tState = tState * 214013u + 2531011u;
-    return static_cast<std::int32_t>((tState >> 16) & 0x7FFFu);
-}
+std::int32_t Rand15() { return tGenerator.Next(); }
 
 }  // namespace orbivane

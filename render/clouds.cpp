@@ -67,10 +67,10 @@ float ProceduralClouds(const TileShading& s, Vec3f q, float latitude) {
 
 float CloudDensity(const TileShading& s, Vec3f q, float latitude) {
     if (s.setup->useRealClouds) {
-        const RenderContext& c = *s.context;
-        const float u = (0.5f + 0.5f * q.x) * c.cloudScaleX + c.cloudOffsetX;
-        const float v = c.cloudOffsetY + c.cloudScaleY * (0.5f + 0.5f * q.y);
-        const float sample = SampleFilteredChannel(c.cloudImage, static_cast<int>(s.setup->cloudLevel),
+        const CloudImageInput& c = s.context->clouds;
+        const float u = (0.5f + 0.5f * q.x) * c.scaleX + c.offsetX;
+        const float v = c.offsetY + c.scaleY * (0.5f + 0.5f * q.y);
+        const float sample = SampleFilteredChannel(*c.image, static_cast<int>(s.setup->cloudLevel),
                                                    s.setup->cloudLevelFraction, u, v);
         return sample * 0.005f + s.tables->cloudCoverageLow;
     }

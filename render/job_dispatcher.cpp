@@ -10,16 +10,12 @@
 #include <thread>
 #include <vector>
 
-#include "procgen/pyramid_reduction.h"
 #include "render/auto_reset_event.h"
-#include "render/set_up_render.h"
 
 namespace orbivane {
 namespace {
 
 std::int32_t CeilDiv(std::int32_t a, std::int32_t b) { return (a + b - 1) / b; }
-
-bool IsImageJob(std::int32_t code) { return code == JOB_REDUCE_LEVEL || code == JOB_REDUCE_ALTERNATIVE; }
 
 std::int64_t NowSeconds() {
     return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now().time_since_epoch()).count();
@@ -63,18 +59,10 @@ public:
 
     std::int32_t Run() {
         lastProgress_ = NowSeconds();
-        Rect32 area = IsImageJob(request_.jobCode) || request_.context == nullptr ? request_.area
-                                                                                  : request_.context->filterRect;
-        plan_ = MakeTilePlan(area, request_.partition);
+        plan_ = MakeTilePlan(request_.area, request_.partition);
         if (plan_.total <= 0) return 0;
         const int workers = WorkerCount(plan_.total, plan_.partition);
         slots_ = std::vector<Slot>(static_cast<std::size_t>(workers));
-        if (request_.jobCode == JOB_RENDER && request_.context && request_.settings) {
-            // The per-tile constants that SetUpTile also stores in the shared
-            // tables are the same for every tile: write them before any worker runs.
-            TileSetup probe{};
-            SetUpTile(*request_.context, *request_.settings, probe);
-        }
         for (int i = 0; i < workers; ++i) StartJob(started_, i);
         while (completed_ < plan_.total) FinishJob(done_.WaitAny());
         return result_;
@@ -90,11 +78,9 @@ private:
             job->plan = plan_;
             job->plan.jobIndex = n;
             job->plan.tileRect = JobRectangle(plan_, n);
-            job->jobCode = request_.jobCode;
             job->context = request_.context;
             job->settings = request_.settings;
-            std::copy(request_.arguments, request_.arguments + kJobArgumentCount, job->arguments);
-            if (!IsImageJob(job->jobCode) && !PrepareCells(*job, cells, slotIndex)) job.reset();
+            if (request_.withCells && !PrepareCells(*job, cells)) job.reset();
         }
         if (!job) {
             // Not run; counted as done so the render still ends, with an out-of-memory result.
@@ -102,25 +88,21 @@ private:
             done_.Signal(slotIndex);
             return;
         }
-        job->status = 0;
         slot.job = std::move(job);
         slot.cells = std::move(cells);
         TileJob* raw = slot.job.get();
         slot.thread = std::thread([this, raw, slotIndex] {
             slots_[static_cast<std::size_t>(slotIndex)].start.Wait();
-            Execute(*raw);
+            if (request_.run) request_.run(*raw);
             done_.Signal(slotIndex);
         });
         slot.start.Signal();
     }
 
-    bool PrepareCells(TileJob& job, std::unique_ptr<CellBuffer>& cells, int slotIndex) {
+    static bool PrepareCells(TileJob& job, std::unique_ptr<CellBuffer>& cells) {
         cells.reset(new (std::nothrow) CellBuffer());
         if (!cells) return false;
         const Rect32& t = job.plan.tileRect;
-        cells->id = slotIndex;
-        cells->altId = slotIndex + 1000;
-        cells->owner = &job;
         cells->width = t.right - t.left + 2;
         cells->height = t.bottom - t.top + 2;
         cells->originX = t.left - 1;
@@ -130,39 +112,24 @@ private:
         cells->cells.reset(new (std::nothrow)
                                PixelCell[static_cast<std::size_t>(cells->width) * static_cast<std::size_t>(cells->height)]);
         if (!cells->cells) return false;
-        if (job.context && job.settings) SetUpTile(*job.context, *job.settings, cells->setup);
         job.cells = cells.get();
-        job.cellCount = 1;
         return true;
-    }
-
-    void Execute(TileJob& job) {
-        if (job.jobCode == JOB_NONE) return;
-        if (IsImageJob(job.jobCode)) {
-            const Rect32& t = job.plan.tileRect;
-            const Rect32& a = job.plan.area;
-            RunImageJob(job.jobCode, job.arguments,
-                        Rect32{t.top + a.top, t.left + a.left, t.bottom + a.top, t.right + a.left});
-            return;
-        }
-        if (job.jobCode == JOB_RENDER && request_.hooks.shadeTile) request_.hooks.shadeTile(job, request_.hooks.user);
     }
 
     void FinishJob(int slotIndex) {
         Slot& slot = slots_[static_cast<std::size_t>(slotIndex)];
         if (slot.thread.joinable()) slot.thread.join();
         if (slot.job) {
-            if (slot.job->jobCode == JOB_RENDER && request_.hooks.finishTile)
-                request_.hooks.finishTile(*slot.job, request_.hooks.user);
+            if (request_.finish) request_.finish(*slot.job);
             slot.cells.reset();
             slot.job.reset();
         }
         if (started_ < plan_.total) StartJob(started_, slotIndex);
         ++completed_;
-        if (request_.reportProgress && request_.hooks.progress) {
+        if (request_.progress) {
             const std::int64_t now = NowSeconds();
             if (now - lastProgress_ >= 2) {
-                request_.hooks.progress(completed_ + 1, plan_.total, request_.hooks.user);
+                request_.progress(completed_ + 1, plan_.total);
                 lastProgress_ = now;
             }
         }

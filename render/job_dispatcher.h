@@ -1,9 +1,20 @@
-// Runs jobs over the rectangles of a tile plan on one worker thread per
-// processor, and hands finished tiles back to the calling thread in the order
-// they complete.
+// The worker pool: runs one job per rectangle of a tile plan, each on a worker
+// thread of its own, at most one running job per processor, and hands finished
+// jobs back to the calling thread in the order they complete.
+//
+// Contract while RunJobs runs:
+// - A job's `run` executes on a worker. It may write only its own TileJob and
+//   CellBuffer, and whatever the caller set aside for that one rectangle; it
+//   may read anything the caller does not change while jobs run (the render
+//   context, the settings, shared images).
+// - `finish` and `progress` execute on the calling thread, one at a time, never
+//   at the same time as another call of either. `finish` sees a job whose `run`
+//   has returned; the job's cells are freed when it returns.
+// - The caller's thread touches nothing a running job reads until RunJobs returns.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 #include "render/pixel_cell.h"
@@ -12,14 +23,8 @@
 
 namespace orbivane {
 
-constexpr std::int32_t JOB_RENDER = 2;
-constexpr std::int32_t JOB_REDUCE_LEVEL = -1000;
-constexpr std::int32_t JOB_REDUCE_ALTERNATIVE = -1001;  // recognised, never submitted
-constexpr std::int32_t JOB_NONE = 999;
-
 constexpr std::int32_t kRenderTileSize = 256;
 constexpr int kMaxWorkers = 100;
-constexpr int kJobArgumentCount = 4;
 
 struct TilePlan {
     std::int32_t width = 0, height = 0;
@@ -31,13 +36,9 @@ struct TilePlan {
     Rect32 tileRect{-1, -1, -1, -1};  // relative to the area's top-left corner
 };
 
-struct TileJob;
-
 // One tile's cells with a one-cell border on every side, addressed by area
 // coordinates. Reads outside return 0 and writes outside are ignored.
 struct CellBuffer {
-    std::int32_t id = 0, altId = 1000;
-    TileJob* owner = nullptr;
     std::int32_t width = 0, height = 0;  // tile width + 2, tile height + 2
     std::int32_t originX = 0, originY = 0;  // area coordinates of cell (0, 0)
     std::unique_ptr<PixelCell[]> cells;
@@ -49,7 +50,8 @@ struct CellBuffer {
         if (cx < 0 || cy < 0 || cx >= width || cy >= height) return nullptr;
         return &cells[static_cast<std::size_t>(cy) * static_cast<std::size_t>(width) + static_cast<std::size_t>(cx)];
     }
-    float Read(std::int32_t x, std::int32_t y, int channel) {
+    const PixelCell* At(std::int32_t x, std::int32_t y) const { return const_cast<CellBuffer*>(this)->At(x, y); }
+    float Read(std::int32_t x, std::int32_t y, int channel) const {
         const PixelCell* c = At(x, y);
         return c ? c->v[channel] : 0.0f;
     }
@@ -58,36 +60,24 @@ struct CellBuffer {
     }
 };
 
+// One job: its rectangle of the plan and, for jobs that ask for them, its cells.
+// Render jobs also carry the context and settings they shade.
 struct TileJob {
-    std::int32_t jobCode = JOB_NONE;
-    std::int32_t status = -1;
     TilePlan plan;
-    RenderContext* context = nullptr;
+    const RenderContext* context = nullptr;
     const PlanetSettings* settings = nullptr;
     CellBuffer* cells = nullptr;
-    std::int32_t cellCount = 0;
-    std::uintptr_t arguments[kJobArgumentCount] = {};
-};
-
-// What the caller supplies: the shading of a render tile (on a worker), the
-// hand-over of a finished tile and the progress report (both on the calling
-// thread). Any of them may be null.
-struct JobHooks {
-    void (*shadeTile)(TileJob& job, void* user) = nullptr;
-    void (*finishTile)(TileJob& job, void* user) = nullptr;
-    void (*progress)(std::int32_t done, std::int32_t total, void* user) = nullptr;
-    void* user = nullptr;
 };
 
 struct JobRequest {
-    std::int32_t jobCode = JOB_RENDER;
-    Rect32 area{};  // used by the reduction jobs; other jobs cover the context's filterRect
-    std::uintptr_t arguments[kJobArgumentCount] = {};
+    Rect32 area{};
     std::int32_t partition = 0;
-    RenderContext* context = nullptr;
-    const PlanetSettings* settings = nullptr;
-    JobHooks hooks;
-    bool reportProgress = false;  // armed for renders into the host image only
+    bool withCells = false;  // give each job a bordered cell buffer of its rectangle
+    const RenderContext* context = nullptr;   // copied into every job
+    const PlanetSettings* settings = nullptr;  // copied into every job
+    std::function<void(TileJob&)> run;          // on a worker
+    std::function<void(TileJob&)> finish;       // on the calling thread, in completion order
+    std::function<void(std::int32_t done, std::int32_t total)> progress;  // calling thread, every 2 s
 };
 
 // The plan for an area and partition mode (jobIndex 0, tileRect all -1).
@@ -99,7 +89,8 @@ Rect32 JobRectangle(const TilePlan& plan, std::int32_t n);
 int WorkerCount(std::int32_t total, std::int32_t partition);
 
 // Runs every job of the plan and returns when all have completed: 0, or -108
-// when a job's memory could not be had (that job is counted as done).
+// when a job's memory could not be had (that job is counted as done and is
+// neither run nor finished).
 std::int32_t RunJobs(const JobRequest& request);
 
 }  // namespace orbivane

@@ -2,9 +2,7 @@
 // on the calling thread; worker threads only read them while tiles are shaded.
 #pragma once
 
-#include <atomic>
 #include <cstdint>
-#include <vector>
 
 #include "procgen/filter_kernel.h"
 #include "procgen/noise.h"
@@ -24,6 +22,17 @@ struct CraterRecord {
     float logRadius;
 };
 static_assert(sizeof(CraterRecord) == 9 * sizeof(float));
+
+// A satellite picture for real clouds, owned by the caller for the length of a
+// render: the grey pyramid (its kernel set), its mip-level count, the size in
+// pixels of the planet's disc inside it and where the visible disc lies.
+struct CloudImageInput {
+    const TiledImage* image = nullptr;
+    std::int32_t levels = 0;
+    float discSize = 0.0f;
+    float offsetX = 0.0f, scaleX = 1.0f;
+    float offsetY = 0.0f, scaleY = 1.0f;
+};
 
 struct RenderTables {
     float channelMax;  // 255 for 8-bit hosts, 32768 otherwise
@@ -69,42 +78,20 @@ struct RenderContext {
     TiledImage moonMap;
     TiledImage craterPatches[4];
 
-    // The real-clouds image: whether one is loaded, its mip-level count and
-    // the size in pixels of the planet disc inside it.
-    TiledImage cloudImage;
-    bool cloudImageLoaded = false;
-    std::int32_t cloudImageLevels = 0;
-    float cloudDiscSize = 0.0f;
-    float cloudOffsetX = 0.0f, cloudScaleX = 1.0f;  // the visible disc inside the cloud image
-    float cloudOffsetY = 0.0f, cloudScaleY = 1.0f;
+    // The real-clouds image of the render's inputs; no image when none is loaded.
+    CloudImageInput clouds;
 
     // What the host output tells the shading about the host image.
     bool editableTransparency = false;  // a layer whose transparency the filter may change
 
-    // Row scratch buffer of the host output, at least (width + 4) x 128 bytes.
-    std::int32_t rowWidth = 0;
-    std::int32_t rowHeight = 0;
-    std::vector<std::uint8_t> rowBuffer;
-
-    // Host-output bookkeeping, reset at the end of every set-up.
-    std::int32_t outputStep = 0;
-    bool outputBusy = false;
-
     // The axis rotation (up onto the planet's axis), row-major, for map points.
     float axisRotation[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
-
-    // Set when the host output stops taking tiles: the remaining tiles need no shading.
-    std::atomic<bool> outputAbandoned{false};
-
-    // Result code for the host: set to -128 when set-up could not allocate.
-    std::int16_t resultCode = 0;
 
     RenderTables tables{};
 };
 
 struct TileSetup {
     float imageWidth, imageHeight;
-    float invWidth, invHeight;
     std::int32_t useRealClouds;
     float one;
     float coriolis;
@@ -112,7 +99,6 @@ struct TileSetup {
     std::uint8_t mapProjection;
     std::uint8_t lit;
     float lnR, ln2R;
-    float lnCloudSize;
     float cloudLevel, cloudLevelFraction;
     float mapLevel, mapLevelFraction;
     std::int32_t centreX, centreY;

@@ -13,9 +13,8 @@ void LoadRenderImages(RenderContext& context, const PlanetSettings&) {
         image->kernel = &context.tables.filterKernel;
     context.builtInMapSize = kMoonMapSize;
     context.builtInMapLevels = context.moonMap.coarsestLevel;
-    // The satellite cloud cache is not part of the renderer yet, so no render
-    // has a real-clouds image and RealClouds behaves as off.
-    context.cloudImageLoaded = false;
+    // The real-clouds image comes with the render's inputs (context.clouds);
+    // without one, RealClouds behaves as off.
 }
 
 }  // namespace orbivane

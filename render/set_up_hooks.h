@@ -8,13 +8,10 @@
 
 namespace orbivane {
 
-// Base of the host output's step counter; set-up resets the counter to base + 1.
-constexpr std::int32_t kOutputStepBase = 0;
-
 // Builds the resampling kernel of the image sampler into the context.
 void BuildSamplerKernel(RenderContext& context);
 
-// Loads the five built-in maps and the real-clouds image chosen by the settings.
+// Loads the five built-in maps.
 void LoadRenderImages(RenderContext& context, const PlanetSettings& settings);
 
 }  // namespace orbivane

@@ -99,6 +99,36 @@ void UpdateDirectionDisplays(PlanetSettings& settings) {
     display(settings.LightDirection, settings.lightDisplayAngle, settings.lightDisplayTilt);
 }
 
+namespace {
+
+// The planet radius R a tile's shading uses: the disc radius less half a
+// pixel, or half the image height for map projections.
+float ShadingRadius(const RenderContext& context, const PlanetSettings& settings) {
+    const std::int32_t width = FilterWidth(context);
+    const std::int32_t height = FilterHeight(context);
+    const std::int32_t zoom = Zoom(settings);
+    float r = static_cast<float>(PlanetRadiusPixels(settings.PlanetSize, height, width) / zoom) - 0.5f;
+    if (r == 0.0f) r = 1.0f;
+    if (UsesMapProjection(settings.OutputMode)) {
+        r = static_cast<float>(static_cast<float>(height) * 0.5 / zoom);
+        if (r == 0.0f) r = 1.0f;
+    }
+    return r;
+}
+
+// Values every tile's shading reads alike, written before any tile runs.
+void SetSharedTileConstants(RenderContext& context, const PlanetSettings& settings) {
+    RenderTables& t = context.tables;
+    const float ln2R = std::log(2.0f * ShadingRadius(context, settings));
+    t.lodShift = static_cast<float>(ln2R - kLn384);
+    t.axis[0] = -settings.AxisDirection[0];
+    t.axis[1] = -settings.AxisDirection[1];
+    t.axis[2] = settings.AxisDirection[2];
+    t.complexityGain = static_cast<float>(settings.LandComplexity * 0.01 * 0.225 + 0.6);
+}
+
+}  // namespace
+
 std::int32_t SetUpRender(RenderContext& context, PlanetSettings& settings) {
     RenderTables& t = context.tables;
     const std::int32_t width = FilterWidth(context);
@@ -108,17 +138,7 @@ std::int32_t SetUpRender(RenderContext& context, PlanetSettings& settings) {
     // 1. Channel scale of the host image.
     t.channelMax = context.hostBitsPerChannel <= 8 ? 255.0f : 32768.0f;
 
-    // 2. Row scratch buffer of the host output.
-    context.rowWidth = width;
-    context.rowHeight = height;
-    const std::size_t rowBytes = static_cast<std::size_t>(std::max(width, 0) + 4) * 128u;
-    if (context.rowBuffer.size() < rowBytes) {
-        try {
-            context.rowBuffer.resize(rowBytes);
-        } catch (const std::bad_alloc&) {
-            context.resultCode = -128;
-        }
-    }
+    // 2. The host output keeps no row scratch buffer: it writes finished tiles.
 
     // 3. Seed bytes and the sampler's filter kernel.
     BuildSeedBytes(t.noise, settings.RandomSeed);
@@ -158,53 +178,32 @@ std::int32_t SetUpRender(RenderContext& context, PlanetSettings& settings) {
     // 15. Built-in maps and the real-clouds image.
     LoadRenderImages(context, settings);
 
-    // 16. Host-output bookkeeping.
-    context.outputStep = kOutputStepBase + 1;
-    context.outputBusy = false;
+    // 16. The host output keeps no bookkeeping here; the values every tile
+    // would compute alike are written once, before any tile runs.
+    SetSharedTileConstants(context, settings);
     return 0;
 }
 
-void SetUpTile(RenderContext& context, const PlanetSettings& settings, TileSetup& tile) {
-    RenderTables& t = context.tables;
+void SetUpTile(const RenderContext& context, const PlanetSettings& settings, TileSetup& tile) {
     const std::int32_t width = FilterWidth(context);
     const std::int32_t height = FilterHeight(context);
     const std::int32_t zoom = Zoom(settings);
 
     tile.imageWidth = static_cast<float>(width);
     tile.imageHeight = static_cast<float>(height);
-    tile.invWidth = 1.0f / tile.imageWidth;
-    tile.invHeight = 1.0f / tile.imageHeight;
-    tile.useRealClouds = context.cloudImageLoaded ? settings.RealClouds : 0;
+    tile.useRealClouds = context.clouds.image != nullptr ? settings.RealClouds : 0;
     tile.one = 1.0f;
     tile.coriolis = static_cast<float>(settings.CloudCoriolis * 0.04);
-
-    float r = static_cast<float>(PlanetRadiusPixels(settings.PlanetSize, height, width) / zoom) - 0.5f;
-    if (r == 0.0f) r = 1.0f;
     tile.mapProjection = UsesMapProjection(settings.OutputMode) ? 1 : 0;
-    if (tile.mapProjection) {
-        r = static_cast<float>(tile.imageHeight * 0.5 / zoom);
-        if (r == 0.0f) r = 1.0f;
-    }
+    const float r = ShadingRadius(context, settings);
     tile.radius = r;
     tile.lnR = std::log(r);
     tile.ln2R = std::log(2.0f * r);
-    tile.lnCloudSize = context.cloudImageLoaded ? std::log(context.cloudDiscSize) : 0.0f;
 
-    MipLevel(tile.ln2R, context.cloudImageLoaded ? context.cloudDiscSize : 0.0f, context.cloudImageLevels,
+    MipLevel(tile.ln2R, context.clouds.image != nullptr ? context.clouds.discSize : 0.0f, context.clouds.levels,
              tile.cloudLevel, tile.cloudLevelFraction);
     MipLevel(tile.ln2R, static_cast<float>(context.builtInMapSize), context.builtInMapLevels, tile.mapLevel,
              tile.mapLevelFraction);
-
-    // Shared values, the same for every tile of a render. They are stored only
-    // when they change, so tiles set up while workers run never write them.
-    const auto update = [](float& field, float value) {
-        if (field != value) field = value;
-    };
-    update(t.lodShift, static_cast<float>(tile.ln2R - kLn384));
-    update(t.axis[0], -settings.AxisDirection[0]);
-    update(t.axis[1], -settings.AxisDirection[1]);
-    update(t.axis[2], settings.AxisDirection[2]);
-    update(t.complexityGain, static_cast<float>(settings.LandComplexity * 0.01 * 0.225 + 0.6));
 
     tile.centreX = static_cast<std::int32_t>((width * static_cast<double>(settings.CentreX) - settings.PanOffset[0]) / zoom);
     tile.centreY = static_cast<std::int32_t>((height * static_cast<double>(settings.CentreY) - settings.PanOffset[1]) / zoom);

@@ -19,12 +19,13 @@ std::int32_t CompassAngle(std::int32_t h, std::int32_t v);
 // Stores the display angle and tilt of the axis and the light for the editor.
 void UpdateDirectionDisplays(PlanetSettings& settings);
 
-// Fills RenderTables and the counts of the context from the settings. The
-// context's filterRect and hostBitsPerChannel must be set. Returns 0 to proceed.
+// Fills RenderTables and the counts of the context from the settings, with
+// every constant the tiles share. The context's filterRect,
+// hostBitsPerChannel and clouds must be set. Returns 0 to proceed.
 std::int32_t SetUpRender(RenderContext& context, PlanetSettings& settings);
 
-// Fills the per-tile constants; also rewrites the shared lodShift,
-// complexityGain and axis with the values every tile computes alike.
-void SetUpTile(RenderContext& context, const PlanetSettings& settings, TileSetup& tile);
+// Fills the per-tile constants. Reads the context only, so tiles may be set up
+// on their workers.
+void SetUpTile(const RenderContext& context, const PlanetSettings& settings, TileSetup& tile);
 
 }  // namespace orbivane

@@ -113,9 +113,126 @@ Colour3 HypsometricColour(const TileShading& s, const PixelCell& cell) {
     return Scale(HslToRgbMatched(h.hue, h.saturation, h.lightness), s.brightnessComp * s.full);
 }
 
-void PassTwo(const TileShading& s, CellBuffer& cells, const Rect32& t, std::int32_t& k) {
+// The sea at a pixel: shallow to deep by depth, the sun's glint on globes, and
+// frozen sea where the ice corners cover it.
+Colour3 SeaColour(const TileShading& s, const PixelGeometry& g, const PixelCell& cell, const DayLight& day,
+                  float frozen) {
     const RenderTables& tables = *s.tables;
-    const PlanetSettings& settings = *s.settings;
+    const float depth = std::clamp((tables.seaLevelShift - cell.v[kBaseNoise]) * 400.0f, 0.0f, 255.0f) / 256.0f;
+    const Colour3 shallow{tables.seaColour[0], tables.seaColour[1], tables.seaColour[2]};
+    const Colour3 deep{tables.deepSeaColour[0], tables.deepSeaColour[1], tables.deepSeaColour[2]};
+    Colour3 sea = Lerp(shallow, deep, depth);
+    if (!s.map) {
+        const float glint = Clamp01(1.0f - 120.0f * (1.0f - Dot(g.p, s.halfVector)));
+        const float g2 = glint * glint;
+        const float add = g2 * g2 * glint * s.glintUnit * 80.0f;
+        sea = {sea.r + add, sea.g + add, sea.b + add};
+    }
+    Colour3 iceSea = s.frozenSea;
+    if (s.lit) iceSea = Scale(iceSea, day.d >= 0.0f ? day.shade : day.night);
+    return Lerp(sea, iceSea, frozen);
+}
+
+// Sunlight on land (with the relief's bump) and sea; returns the land's bump.
+float ApplyLighting(const TileShading& s, const PixelCell& cell, const DayLight& day, Colour3& land, Colour3& sea) {
+    if (!s.lit) return 0.0f;
+    float bump = std::max(0.0f, day.d + (cell.v[kLitHeight] - cell.v[kSurfaceHeight]) * 6000.0f * 0.01f);
+    if (s.settings->LunarClimate) {
+        const float inverse = 1.0f - bump;
+        bump = (bump > 0.0f || s.map) ? 1.0f - inverse * inverse * inverse : 0.0f;
+    }
+    land = Scale(land, bump);
+    sea = Scale(sea, std::max(0.0f, day.d));
+    return bump;
+}
+
+// Land over sea by the coast coverage, tinted by the sunset.
+Colour3 MixSurface(const TileShading& s, const Colour3& land, const Colour3& sea, float coverage, const DayLight& day) {
+    if (s.mode == 5 || s.hypsometric) return land;
+    const Colour3 c = Lerp(sea, land, coverage);
+    return {c.r * day.sunset.r, c.g * day.sunset.g, c.b * day.sunset.b};
+}
+
+// City lights on the night side; adds them to colour and returns what was added.
+Colour3 AddCityLights(const TileShading& s, const PixelCell& cell, const LandResult& land, const DayLight& day,
+                      float coverage, float equator, std::int32_t r, Random15& sparkle, Colour3& colour) {
+    const float shade = s.mode == 11 ? 0.5f : day.shade;
+    if (!(s.cityLightsOn && shade < 0.7f && land.iceMix == 0.0f && coverage > 0.0f)) return {0.0f, 0.0f, 0.0f};
+    const float a = 1.0f - (cell.v[kSeaRelative] - s.tables->seaLevelShift) * 4.0f;
+    if (!(a > 0.0f && a < 1.0f)) return {0.0f, 0.0f, 0.0f};
+    const float cityDensity = equator * equator * static_cast<float>(s.settings->Cities) * 0.03f * a * a *
+                              std::fabs(10.0f * land.n) * 200.0f * (land.alt + 0.18f);
+    if (!(static_cast<float>(r) < cityDensity - 2.0f)) return {0.0f, 0.0f, 0.0f};
+    const float dim = (1.0f - shade) * (1.0f - shade) * 0.03f * static_cast<float>(10 + sparkle.Next() % 64);
+    const Colour3 add = Scale(s.city, dim);
+    colour = {colour.r + add.r, colour.g + add.g, colour.b + add.b};
+    return add;
+}
+
+struct CloudResult {
+    float density = 0.0f, opacity = 0.0f;
+};
+
+// Cloud shadows on the ground, then the lit clouds over the colour.
+CloudResult AddClouds(const TileShading& s, const PixelGeometry& g, Vec3f light, float latitude, const DayLight& day,
+                      float bump, Colour3& colour) {
+    const RenderTables& tables = *s.tables;
+    CloudResult out;
+    if (s.lit && bump > 0.0f) {
+        const Vec3f ground = tables.cloudHeightScale * g.p;
+        const float shadow = Clamp01(tables.cloudEdges * CloudDensity(s, ShadowPoint(ground, light), latitude));
+        colour = Scale(colour, 1.0f - tables.cloudShadows * shadow);
+    }
+    out.density = CloudDensity(s, g.p, latitude);
+    out.opacity = Clamp01(tables.cloudEdges * out.density);
+    float bumpTerm = 0.0f;
+    if (out.opacity > 0.0f && day.day && s.lit)
+        bumpTerm = (CloudDensity(s, LitPoint(g.p, light), latitude) - out.density) *
+                   static_cast<float>(s.settings->CloudTexture) * 0.15f;
+    const float v = day.d + bumpTerm;
+    float cloudLight = v <= 0.0f ? 0.0f : (v <= 1.0f ? v : 1.0f);
+    cloudLight = 1.0f - (1.0f - cloudLight) * (1.0f - cloudLight);
+    const Colour3 cloud{s.cloud.r * cloudLight * day.sunset.r, s.cloud.g * cloudLight * day.sunset.g,
+                        s.cloud.b * cloudLight * day.sunset.b};
+    colour = Lerp(colour, cloud, out.opacity);
+    return out;
+}
+
+// Whole colour steps inside the disc, black beyond its limit, scaled by the edge coverage.
+Colour3 DiscEdge(const TileShading& s, const PixelGeometry& g, const Colour3& colour) {
+    bool keep = true;
+    if (!s.map) {
+        const auto quarter = static_cast<std::int32_t>(std::sqrt(16.0f * (g.dx * g.dx + g.dy * g.dy)));
+        keep = quarter < s.discLimit;
+    }
+    const Colour3 c = keep ? Colour3{std::trunc(colour.r), std::trunc(colour.g), std::trunc(colour.b)}
+                           : Colour3{0.0f, 0.0f, 0.0f};
+    return {std::trunc(c.r * g.discCoverage), std::trunc(c.g * g.discCoverage), std::trunc(c.b * g.discCoverage)};
+}
+
+// The modes whose output is a grey map or the city lights alone replace the colour.
+Colour3 ModeOutput(const TileShading& s, const PixelCell& cell, const Colour3& colour, float frozen, float coverage,
+                   const CloudResult& cloud, const Colour3& cityLight) {
+    switch (s.mode) {
+        case 6:
+        case 14: {
+            const float h = cell.v[kSurfaceHeight];
+            const float v = HeightGrey(s, s.mode == 14 ? std::max(h, s.tables->seaLevelShift) : h);
+            return {v, v, v};
+        }
+        case 7: {
+            const float v = s.full * (1.0f - (1.0f - frozen) * (1.0f - coverage));
+            return {v, v, v};
+        }
+        case 9: return {s.full * cloud.opacity, s.full * cloud.opacity, s.full * cloud.opacity};
+        case 10: return {s.half * cloud.density, s.half * cloud.density, s.half * cloud.density};
+        case 11: return cityLight;
+        default: return colour;
+    }
+}
+
+void PassTwo(const TileShading& s, CellBuffer& cells, const Rect32& t, std::int32_t& k, Random15& sparkle) {
+    const RenderTables& tables = *s.tables;
     const float sls = tables.seaLevelShift;
     for (std::int32_t y = t.top; y < t.bottom; ++y) {
         for (std::int32_t x = t.left; x < t.right; ++x) {
@@ -123,7 +240,8 @@ void PassTwo(const TileShading& s, CellBuffer& cells, const Rect32& t, std::int3
             Geometry(s, x, y, g);
             PixelCell& cell = *cells.At(x, y);
             Colour3 colour{0.0f, 0.0f, 0.0f};
-            float frozen = 0.0f, coverage = 0.0f, density = 0.0f, opacity = 0.0f;
+            float frozen = 0.0f, coverage = 0.0f;
+            CloudResult cloud;
             Colour3 cityLight{0.0f, 0.0f, 0.0f};
             Vec3f light = s.light;
             if (g.onPlanet) {
@@ -139,126 +257,26 @@ void PassTwo(const TileShading& s, CellBuffer& cells, const Rect32& t, std::int3
                 const PixelCell* cc = cells.At(x - 1, y);
                 coverage = CellCoverage(ca->v[kSurfaceHeight], cb->v[kSurfaceHeight], cc->v[kSurfaceHeight],
                                         cell.v[kSurfaceHeight], sls);
-
-                // Sea.
-                const float depth = std::clamp((sls - cell.v[kBaseNoise]) * 400.0f, 0.0f, 255.0f) / 256.0f;
-                const Colour3 shallow{tables.seaColour[0], tables.seaColour[1], tables.seaColour[2]};
-                const Colour3 deep{tables.deepSeaColour[0], tables.deepSeaColour[1], tables.deepSeaColour[2]};
-                Colour3 sea = Lerp(shallow, deep, depth);
-                if (!s.map) {
-                    const float glint = Clamp01(1.0f - 120.0f * (1.0f - Dot(g.p, s.halfVector)));
-                    const float g2 = glint * glint;
-                    const float add = g2 * g2 * glint * s.glintUnit * 80.0f;
-                    sea = {sea.r + add, sea.g + add, sea.b + add};
-                }
                 frozen = CellCoverage(ca->v[kIceSource], cb->v[kIceSource], cc->v[kIceSource], cell.v[kIceSource],
                                       s.iceThreshold);
-                Colour3 iceSea = s.frozenSea;
-                if (s.lit) iceSea = Scale(iceSea, day.d >= 0.0f ? day.shade : day.night);
-                sea = Lerp(sea, iceSea, frozen);
-
-                // Land.
+                Colour3 sea = SeaColour(s, g, cell, day, frozen);
                 LandResult land{};
                 if (s.hypsometric) {
                     land.colour = HypsometricColour(s, cell);
                 } else {
                     land = LandColour(s, cell, g.p, latitude);
                 }
-
-                // Lighting.
-                float bump = 0.0f;
-                if (s.lit) {
-                    bump = std::max(0.0f, day.d + (cell.v[kLitHeight] - cell.v[kSurfaceHeight]) * 6000.0f * 0.01f);
-                    if (settings.LunarClimate) {
-                        const float inverse = 1.0f - bump;
-                        bump = (bump > 0.0f || s.map) ? 1.0f - inverse * inverse * inverse : 0.0f;
-                    }
-                    land.colour = Scale(land.colour, bump);
-                    sea = Scale(sea, std::max(0.0f, day.d));
-                }
-
-                // Mix.
-                if (s.mode == 5 || s.hypsometric) {
-                    colour = land.colour;
-                } else {
-                    colour = Lerp(sea, land.colour, coverage);
-                    colour = {colour.r * day.sunset.r, colour.g * day.sunset.g, colour.b * day.sunset.b};
-                }
-
-                // City lights on the night side.
-                const float shade = s.mode == 11 ? 0.5f : day.shade;
-                if (s.cityLightsOn && shade < 0.7f && land.iceMix == 0.0f && coverage > 0.0f) {
-                    const float a = 1.0f - (cell.v[kSeaRelative] - sls) * 4.0f;
-                    if (a > 0.0f && a < 1.0f) {
-                        const float cityDensity = equator * equator * static_cast<float>(settings.Cities) * 0.03f * a * a *
-                                                  std::fabs(10.0f * land.n) * 200.0f * (land.alt + 0.18f);
-                        if (static_cast<float>(r) < cityDensity - 2.0f) {
-                            const float dim = (1.0f - shade) * (1.0f - shade) * 0.03f *
-                                              static_cast<float>(10 + Rand15() % 64);
-                            const Colour3 add = Scale(s.city, dim);
-                            colour = {colour.r + add.r, colour.g + add.g, colour.b + add.b};
-                            cityLight = add;
-                        }
-                    }
-                }
-
-                // Clouds.
-                if (s.cloudsOn) {
-                    if (s.lit && bump > 0.0f) {
-                        const Vec3f ground = tables.cloudHeightScale * g.p;
-                        const float shadow = Clamp01(tables.cloudEdges *
-                                                     CloudDensity(s, ShadowPoint(ground, light), latitude));
-                        colour = Scale(colour, 1.0f - tables.cloudShadows * shadow);
-                    }
-                    density = CloudDensity(s, g.p, latitude);
-                    opacity = Clamp01(tables.cloudEdges * density);
-                    float bumpTerm = 0.0f;
-                    if (opacity > 0.0f && day.day && s.lit)
-                        bumpTerm = (CloudDensity(s, LitPoint(g.p, light), latitude) - density) *
-                                   static_cast<float>(settings.CloudTexture) * 0.15f;
-                    const float v = day.d + bumpTerm;
-                    float cloudLight = v <= 0.0f ? 0.0f : (v <= 1.0f ? v : 1.0f);
-                    cloudLight = 1.0f - (1.0f - cloudLight) * (1.0f - cloudLight);
-                    const Colour3 cloud{s.cloud.r * cloudLight * day.sunset.r, s.cloud.g * cloudLight * day.sunset.g,
-                                        s.cloud.b * cloudLight * day.sunset.b};
-                    colour = Lerp(colour, cloud, opacity);
-                }
-
-                // Disc edge.
-                bool keep = true;
-                if (!s.map) {
-                    const auto quarter = static_cast<std::int32_t>(std::sqrt(16.0f * (g.dx * g.dx + g.dy * g.dy)));
-                    keep = quarter < s.discLimit;
-                }
-                colour = keep ? Colour3{std::trunc(colour.r), std::trunc(colour.g), std::trunc(colour.b)}
-                              : Colour3{0.0f, 0.0f, 0.0f};
-                colour = {std::trunc(colour.r * g.discCoverage), std::trunc(colour.g * g.discCoverage),
-                          std::trunc(colour.b * g.discCoverage)};
+                const float bump = ApplyLighting(s, cell, day, land.colour, sea);
+                colour = MixSurface(s, land.colour, sea, coverage, day);
+                cityLight = AddCityLights(s, cell, land, day, coverage, equator, r, sparkle, colour);
+                if (s.cloudsOn) cloud = AddClouds(s, g, light, latitude, day, bump, colour);
+                colour = DiscEdge(s, g, colour);
             }
 
             float airOpacity = 0.0f;
             if (s.airOn) airOpacity = AddAir(s, g, light, colour).opacity;
             if (s.mode == 8 && !s.airOn) colour = {0.0f, 0.0f, 0.0f};
-
-            // Mode-specific outputs replace the colour.
-            switch (s.mode) {
-                case 6:
-                case 14: {
-                    const float h = cell.v[kSurfaceHeight];
-                    const float v = HeightGrey(s, s.mode == 14 ? std::max(h, sls) : h);
-                    colour = {v, v, v};
-                    break;
-                }
-                case 7: {
-                    const float v = s.full * (1.0f - (1.0f - frozen) * (1.0f - coverage));
-                    colour = {v, v, v};
-                    break;
-                }
-                case 9: colour = {s.full * opacity, s.full * opacity, s.full * opacity}; break;
-                case 10: colour = {s.half * density, s.half * density, s.half * density}; break;
-                case 11: colour = cityLight; break;
-                default: break;
-            }
+            colour = ModeOutput(s, cell, colour, frozen, coverage, cloud, cityLight);
             StoreOutput(s, colour, airOpacity, g.discCoverage, cell);
         }
     }
@@ -311,7 +329,10 @@ void ShadeTile(TileJob& job) {
     std::int32_t k = s.streamStart;
     PassOne(s, cells, t, k);
     if (s.hypsometric) ContourPass(cells, t, s.tables->seaLevelShift);
-    PassTwo(s, cells, t, k);
+    // City sparkle draws from a sequence of the tile's own, started afresh for
+    // every tile, so no pixel depends on which worker shaded it.
+    Random15 sparkle;
+    PassTwo(s, cells, t, k, sparkle);
 }
 
 }  // namespace orbivane

@@ -29,12 +29,24 @@ void CopySettings(PlanetSettings& record, PlanetSettings& snapshot, bool toRecor
     PlanetSettings& to = toRecord ? record : snapshot;
     const PlanetSettings& from = toRecord ? snapshot : record;
     std::memcpy(to.SettingsName, from.SettingsName, kTextFieldSize);
-    // The eight colours and the levels and switches from AirDepth to
-    // CloudTexture lie next to each other in the record.
-    const std::size_t first = offsetof(PlanetSettings, LandColour);
-    const std::size_t last = offsetof(PlanetSettings, CloudTexture) + sizeof(std::int32_t);
-    std::memcpy(reinterpret_cast<unsigned char*>(&to) + first, reinterpret_cast<const unsigned char*>(&from) + first,
-                last - first);
+    // The eight colours, then the levels and switches from AirDepth to CloudTexture.
+    for (Rgb16 PlanetSettings::*colour :
+         {&PlanetSettings::LandColour, &PlanetSettings::AirColour, &PlanetSettings::SeaColour,
+          &PlanetSettings::DesertColour, &PlanetSettings::IceColour, &PlanetSettings::CloudColour,
+          &PlanetSettings::CityColour, &PlanetSettings::SpareColour})
+        to.*colour = from.*colour;
+    for (std::int32_t PlanetSettings::*level :
+         {&PlanetSettings::AirDepth, &PlanetSettings::CloudHeight, &PlanetSettings::CloudShadows,
+          &PlanetSettings::Sunset, &PlanetSettings::PlanetSize, &PlanetSettings::LandComplexity,
+          &PlanetSettings::SpareLevel1, &PlanetSettings::StormSize, &PlanetSettings::StormCount,
+          &PlanetSettings::StormSwirl, &PlanetSettings::AirBrightness, &PlanetSettings::RealClouds,
+          &PlanetSettings::Backlighting, &PlanetSettings::RealLuna, &PlanetSettings::SeaLevel,
+          &PlanetSettings::Desert, &PlanetSettings::CraterCount, &PlanetSettings::CraterSize,
+          &PlanetSettings::CraterTexture, &PlanetSettings::LandTexture, &PlanetSettings::CloudCoverage,
+          &PlanetSettings::CloudEdges, &PlanetSettings::SpareLevel2, &PlanetSettings::Cities,
+          &PlanetSettings::CloudViscosity, &PlanetSettings::CloudCoriolis, &PlanetSettings::LunarClimate,
+          &PlanetSettings::Ice, &PlanetSettings::CloudTexture})
+        to.*level = from.*level;
     to.RandomSeed = from.RandomSeed;
     for (int i = 0; i < 3; ++i) {
         to.LightDirection[i] = static_cast<float>(static_cast<double>(from.LightDirection[i]));

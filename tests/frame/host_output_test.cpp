@@ -2,16 +2,37 @@
 
 #include <cmath>
 #include <cstring>
+#include <memory>
+#include <tuple>
 #include <vector>
 
 #include "frame/host_output.h"
 #include "frame/plugin_globals.h"
+#include "render/tile_output.h"
 #include "tests/frame/test_host.h"
 
 namespace orbivane {
 namespace {
 
-using output::Colour4;
+// A finished one-pixel tile at image pixel (x, y) with the shaded colour and coverage words.
+struct OnePixelTile {
+    CellBuffer cells;
+    FinishedTile tile;
+    OnePixelTile(std::int32_t x, std::int32_t y, const Colour4& colour, const float coverage[4]) {
+        cells.width = cells.height = 3;
+        cells.originX = cells.originY = -1;
+        cells.cells = std::make_unique<PixelCell[]>(9);
+        PixelCell& c = *cells.At(0, 0);
+        c.v[kOutputColour] = colour.r;
+        c.v[kOutputColour + 1] = colour.g;
+        c.v[kOutputColour + 2] = colour.b;
+        c.v[kOutputColour + 3] = colour.a;
+        for (int i = 0; i < 4; ++i) c.v[kOutputWords + i] = coverage[i];
+        tile.cells = &cells;
+        tile.tileRect = Rect32{0, 0, 1, 1};
+        tile.imageRect = Rect32{y, x, y + 1, x + 1};
+    }
+};
 
 // One pixel through the host output's pipeline into a 2 x 1 host buffer.
 struct PixelCase {
@@ -63,7 +84,17 @@ std::vector<double> RunPixel(const PixelCase& c) {
     CurrentFilterRecord = &record;
     Settings = &settings;
     Instance = &instance;
-    output::PutPixel(0, 0, c.colour, Rect32{0, 0, 1, 2}, c.coverage);
+    // The host's sample layout and the mode's style, resolved from the record as a render does.
+    const OnePixelTile one(0, 0, c.colour, c.coverage);
+    HostRegion region;
+    region.in = in.data();
+    region.inRowBytes = record.inRowBytes;
+    region.out = out.data();
+    region.outRowBytes = record.outRowBytes;
+    region.outRect = Rect32{0, 0, 1, 2};
+    region.mask = record.maskData ? static_cast<const std::uint8_t*>(record.maskData) : nullptr;
+    region.maskRowBytes = record.maskRowBytes;
+    WriteTileToHost(one.tile, region, output::HostSampleLayout(), output::HostOutputStyle(c.outputMode));
     CurrentFilterRecord = nullptr;
     Settings = nullptr;
     Instance = nullptr;
@@ -128,10 +159,14 @@ TEST(HostOutput, PreviewTargetPaintsOverTheCheckerboard) {
     Settings = &settings;
     Instance = &instance;
     const float coverage[4] = {0, 1, 0, 0};
+    const PreviewBuffer buffer{preview.data(), 16, 16, 3};
     // Half-transparent red over the light square at (0, 0) and the dark one at (8, 0).
-    output::PutPixel(0, 0, Colour4{1.0f, 0.0f, 0.0f, 0.5f}, Rect32{0, 0, 16, 16}, coverage);
-    output::PutPixel(8, 0, Colour4{1.0f, 0.0f, 0.0f, 0.5f}, Rect32{0, 0, 16, 16}, coverage);
-    output::PutPixel(20, 3, Colour4{1.0f, 1.0f, 1.0f, 1.0f}, Rect32{0, 0, 16, 16}, coverage);  // outside: ignored
+    for (const auto& [x, y, colour] : {std::tuple{0, 0, Colour4{1.0f, 0.0f, 0.0f, 0.5f}},
+                                       std::tuple{8, 0, Colour4{1.0f, 0.0f, 0.0f, 0.5f}},
+                                       std::tuple{20, 3, Colour4{1.0f, 1.0f, 1.0f, 1.0f}}}) {  // outside: ignored
+        const OnePixelTile one(x, y, colour, coverage);
+        WriteTileToPreview(one.tile, HostRegion{}, output::HostSampleLayout(), output::HostOutputStyle(1), buffer);
+    }
     CurrentFilterRecord = nullptr;
     Settings = nullptr;
     Instance = nullptr;
@@ -157,7 +192,7 @@ TEST(HostOutput, SpillRules) {
     };
     for (const Row& row : rows) {
         Colour4 c = row.in;
-        output::SpillOverflow(c);
+        SpillOverflow(c);
         EXPECT_NEAR(c.r, row.out.r, 1e-5f);
         EXPECT_NEAR(c.g, row.out.g, 1e-5f);
         EXPECT_NEAR(c.b, row.out.b, 1e-5f);

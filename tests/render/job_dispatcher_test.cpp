@@ -67,8 +67,7 @@ struct Record {
     bool bordersSound = true;
 };
 
-void Shade(TileJob& job, void* user) {
-    auto* r = static_cast<Record*>(user);
+void Shade(TileJob& job, Record* r) {
     const int now = ++r->running;
     int seen = r->maxRunning.load();
     while (now > seen && !r->maxRunning.compare_exchange_weak(seen, now)) {
@@ -86,8 +85,7 @@ void Shade(TileJob& job, void* user) {
     --r->running;
 }
 
-void Finish(TileJob& job, void* user) {
-    auto* r = static_cast<Record*>(user);
+void Finish(TileJob& job, Record* r) {
     if (std::this_thread::get_id() != r->caller) r->finishedOnCaller = false;
     r->finished.push_back(job.plan.jobIndex);
 }
@@ -95,16 +93,13 @@ void Finish(TileJob& job, void* user) {
 TEST(RunJobs, HandsEveryTileBackOnceOnTheCallingThread) {
     for (int workers : {1, 2}) {
         ScopedWorkers scoped(workers);
-        RenderContext context;
-        context.filterRect = Rect32{0, 0, 700, 900};  // 4 x 3 tiles
         Record record;
         record.caller = std::this_thread::get_id();
         JobRequest request;
-        request.jobCode = JOB_RENDER;
-        request.context = &context;
-        request.hooks.shadeTile = Shade;
-        request.hooks.finishTile = Finish;
-        request.hooks.user = &record;
+        request.area = Rect32{0, 0, 700, 900};  // 4 x 3 tiles
+        request.withCells = true;
+        request.run = [&record](TileJob& job) { Shade(job, &record); };
+        request.finish = [&record](TileJob& job) { Finish(job, &record); };
         EXPECT_EQ(RunJobs(request), 0);
         EXPECT_EQ(record.shaded.load(), 12);
         EXPECT_LE(record.maxRunning.load(), workers);
@@ -116,25 +111,25 @@ TEST(RunJobs, HandsEveryTileBackOnceOnTheCallingThread) {
     }
 }
 
-TEST(RunJobs, EmptyAreaAndIdleCodesDoNothing) {
-    RenderContext context;
-    context.filterRect = Rect32{0, 0, 0, 500};
+TEST(RunJobs, EmptyAreaDoesNothingAndJobsWithoutCellsGetNone) {
     Record record;
     record.caller = std::this_thread::get_id();
     JobRequest request;
-    request.context = &context;
-    request.hooks.shadeTile = Shade;
-    request.hooks.finishTile = Finish;
-    request.hooks.user = &record;
+    request.area = Rect32{0, 0, 0, 500};
+    request.withCells = true;
+    request.run = [&record](TileJob& job) { Shade(job, &record); };
+    request.finish = [&record](TileJob& job) { Finish(job, &record); };
     EXPECT_EQ(RunJobs(request), 0);
     EXPECT_EQ(record.shaded.load(), 0);
     EXPECT_TRUE(record.finished.empty());
 
-    context.filterRect = Rect32{0, 0, 300, 300};
-    request.jobCode = JOB_NONE;  // runs and completes without shading or hand-over
+    std::atomic<int> withoutCells{0};
+    request.area = Rect32{0, 0, 300, 300};
+    request.withCells = false;
+    request.run = [&withoutCells](TileJob& job) { withoutCells += job.cells == nullptr ? 1 : 0; };
+    request.finish = nullptr;
     EXPECT_EQ(RunJobs(request), 0);
-    EXPECT_EQ(record.shaded.load(), 0);
-    EXPECT_TRUE(record.finished.empty());
+    EXPECT_EQ(withoutCells.load(), 4);
 }
 
 }  // namespace

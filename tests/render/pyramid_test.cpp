@@ -96,13 +96,5 @@ TEST(Pyramid, EightBitRowsMatchTheGeneralReduction) {
             }
 }
 
-TEST(Pyramid, ImageJobCodes) {
-    const std::uintptr_t none[4] = {};
-    EXPECT_TRUE(RunImageJob(-1000, none, Rect32{0, 0, 1, 1}));
-    EXPECT_TRUE(RunImageJob(-1001, none, Rect32{0, 0, 1, 1}));
-    EXPECT_FALSE(RunImageJob(2, none, Rect32{0, 0, 1, 1}));
-    EXPECT_FALSE(RunImageJob(999, none, Rect32{0, 0, 1, 1}));
-}
-
 }  // namespace
 }  // namespace orbivane

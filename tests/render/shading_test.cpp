@@ -7,6 +7,8 @@
 #include "render/clouds.h"
 #include "render/light_and_air.h"
 #include "render/surface.h"
+#include "render/set_up_render.h"
+#include "render/shade_tile.h"
 #include "tests/render/render_harness.h"
 
 namespace orbivane {
@@ -259,22 +261,35 @@ TEST(Output, SoftClipAndHeightGreys) {
     }
 }
 
-TEST(Determinism, SameBytesForOneAndTwoWorkersAndAnyTileOrder) {
-    for (int mode = 1; mode <= 14; ++mode) {
-        PlanetSettings s = DefaultSettings(300, 260);
-        s.OutputMode = mode;
-        s.Cities = 0;
-        RenderOptions one;
-        one.workers = 1;
-        RenderOptions two;
-        two.workers = 2;
-        two.scrambleOrder = true;
-        const Rendered a = Render(s, 300, 260, one);
-        const Rendered b = Render(s, 300, 260, two);
-        ASSERT_EQ(a.colour.size(), b.colour.size());
-        EXPECT_EQ(std::memcmp(a.colour.data(), b.colour.data(), a.colour.size() * sizeof(float)), 0) << "mode " << mode;
-        EXPECT_EQ(std::memcmp(a.words.data(), b.words.data(), a.words.size() * sizeof(float)), 0) << "mode " << mode;
+// The same bytes at every worker count, depth and tile order, city sparkle
+// included; the reference is one worker, which hands tiles back in index order.
+TEST(Determinism, SameBytesAtEveryWorkerCountDepthAndTileOrder) {
+    constexpr std::int32_t kWidth = 600, kHeight = 520;  // three by three tiles
+    bool orderDiffered = false;
+    for (int bits : {8, 16, 32}) {
+        for (int mode : {1, 3, 12, 13}) {
+            PlanetSettings s = DefaultSettings(kWidth, kHeight);
+            s.OutputMode = mode;
+            s.Cities = 100;
+            s.LightDirection[2] = -0.2f;  // a wide night side, full of city lights
+            RenderOptions reference;
+            reference.bits = bits;
+            reference.workers = 1;
+            const Rendered a = Render(s, kWidth, kHeight, reference);
+            for (int workers : {2, 3, 7}) {
+                RenderOptions options = reference;
+                options.workers = workers;
+                const Rendered b = Render(s, kWidth, kHeight, options);
+                ASSERT_EQ(a.colour.size(), b.colour.size());
+                EXPECT_EQ(std::memcmp(a.colour.data(), b.colour.data(), a.colour.size() * sizeof(float)), 0)
+                    << bits << "-bit mode " << mode << ", " << workers << " workers";
+                EXPECT_EQ(std::memcmp(a.words.data(), b.words.data(), a.words.size() * sizeof(float)), 0)
+                    << bits << "-bit mode " << mode << ", " << workers << " workers";
+                orderDiffered = orderDiffered || b.order != a.order;
+            }
+        }
     }
+    EXPECT_TRUE(orderDiffered) << "every run handed its tiles back in index order: nothing was compared";
 }
 
 }  // namespace

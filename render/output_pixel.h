@@ -1,0 +1,76 @@
+// The last steps of every output pixel, shared by the sinks: the clamps and
+// spill of over-range light, grey conversion, the output mode's treatment
+// against the source pixel, the selection mask, and the samples of an
+// interleaved buffer in the host's units (8-bit 0..255, 16-bit 0..32768,
+// 32-bit float 0..1).
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+
+namespace orbivane {
+
+struct Colour4 {
+    float r, g, b, a;
+};
+
+// The samples of an interleaved buffer, resolved once per render.
+struct SampleLayout {
+    int bytes = 1;          // 1, 2, or 4 for float
+    float scale = 255.0f;   // 255, 32768 or 1
+    bool grey = false;      // one colour sample (written from green)
+    bool alpha = false;     // a transparency sample at alphaPlane
+    int alphaPlane = 3;
+    int planes = 3;         // samples per pixel
+
+    bool IsFloat() const { return bytes == 4; }
+    std::size_t PixelBytes() const { return static_cast<std::size_t>(planes) * static_cast<std::size_t>(bytes); }
+};
+
+// bitsPerChannel 8, 16, or 32 for float.
+SampleLayout MakeSampleLayout(int bitsPerChannel, int planes, bool grey, bool alpha, int alphaPlane);
+
+// What the output mode's treatment needs to know of the render.
+struct OutputStyle {
+    bool isFloat = false;
+    bool grey = false;
+    bool editableTransparency = false;
+    std::int32_t mode = 1;
+};
+
+inline float LoadSample(const std::uint8_t* p, int bytes) {
+    switch (bytes) {
+        case 1: return static_cast<float>(*p);
+        case 2: {
+            std::uint16_t v;
+            std::memcpy(&v, p, 2);
+            return static_cast<float>(v);
+        }
+        default: {
+            float v;
+            std::memcpy(&v, p, 4);
+            return v;
+        }
+    }
+}
+
+void StoreSample(std::uint8_t* p, float value, int bytes);
+
+// The pixel at p in 0..1 (alpha 1 without a transparency sample).
+Colour4 ReadBufferPixel(const std::uint8_t* p, const SampleLayout& layout);
+void WriteBufferPixel(std::uint8_t* p, const Colour4& colour, const SampleLayout& layout);
+
+// Over-range light spills into the other channels (8- and 16-bit hosts).
+void SpillOverflow(Colour4& colour);
+// The output mode's treatment of the colour against the source pixel.
+void ModeColourFix(Colour4& colour, const Colour4& source, std::int32_t mode, const float coverage[4],
+                   bool editableTransparency);
+// The shaded colour as it goes over the source pixel: alpha, clamps, spill,
+// grey, then the mode's treatment (not for float) and the upper clamps.
+Colour4 OutputColour(Colour4 colour, const Colour4& source, const OutputStyle& style, const float coverage[4]);
+// The colour over the preview's checkerboard at (x, y): light squares 1, dark 0.8.
+Colour4 OverCheckerboard(const Colour4& colour, std::int32_t x, std::int32_t y, Colour4& background);
+// The selection mask's blend of the colour over the source (m in 0..1).
+Colour4 MaskBlend(const Colour4& colour, const Colour4& source, float m);
+
+}  // namespace orbivane

@@ -1,0 +1,39 @@
+// Where a render's finished tiles go: the host image, the editor's preview
+// buffer or an export image. A sink resolves its own format and stride once
+// per render, before the first tile.
+#pragma once
+
+#include <cstdint>
+
+#include "render/job_dispatcher.h"
+#include "render/pixel_cell.h"
+
+namespace orbivane {
+
+// A shaded tile as the render driver hands it over: output colours in 0..1 at
+// kOutputColour and the output words at kOutputWords, per pixel.
+struct FinishedTile {
+    const CellBuffer* cells = nullptr;
+    Rect32 tileRect{};   // relative to the render area's top-left corner
+    Rect32 imageRect{};  // the same pixels in image coordinates
+    std::int32_t jobIndex = 0;
+
+    // The cell of image pixel (x, y), which must lie inside imageRect.
+    const PixelCell& At(std::int32_t x, std::int32_t y) const {
+        return *cells->At(x - imageRect.left + tileRect.left, y - imageRect.top + tileRect.top);
+    }
+};
+
+class PixelSink {
+public:
+    virtual ~PixelSink() = default;
+    // Takes one finished tile, on the render's calling thread, in completion
+    // order. A non-zero result stops the output: no later tile is shaded or
+    // handed over, and the render returns that result.
+    virtual std::int16_t TakeTile(const FinishedTile& tile) = 0;
+    // Progress of the render, on the calling thread, at most every 2 seconds,
+    // for renders that ask for it.
+    virtual void Progress(std::int32_t /*done*/, std::int32_t /*total*/) {}
+};
+
+}  // namespace orbivane

@@ -1,0 +1,50 @@
+#include "render/render_driver.h"
+
+#include <atomic>
+
+#include "render/set_up_render.h"
+#include "render/shade_tile.h"
+
+namespace orbivane {
+
+std::int32_t RenderPlanet(RenderContext& context, PlanetSettings& settings, const RenderInputs& inputs,
+                          PixelSink& sink) {
+    context.filterRect = inputs.area;
+    context.hostBitsPerChannel = inputs.hostBitsPerChannel;
+    context.editableTransparency = inputs.editableTransparency;
+    context.clouds = inputs.clouds;
+    if (const std::int32_t setUp = SetUpRender(context, settings); setUp != 0) return setUp;
+
+    // Set on the calling thread when the sink refuses a tile; workers then skip their shading.
+    std::atomic<bool> abandoned{false};
+    std::int16_t sinkResult = 0;
+    JobRequest request;
+    request.area = inputs.area;
+    request.partition = 0;
+    request.withCells = true;
+    request.context = &context;
+    request.settings = &settings;
+    request.run = [&abandoned](TileJob& job) {
+        if (abandoned.load(std::memory_order_relaxed)) return;
+        SetUpTile(*job.context, *job.settings, job.cells->setup);
+        ShadeTile(job);
+    };
+    request.finish = [&](TileJob& job) {
+        if (sinkResult != 0) return;
+        const Rect32& t = job.plan.tileRect;
+        const Rect32& a = inputs.area;
+        FinishedTile tile;
+        tile.cells = job.cells;
+        tile.tileRect = t;
+        tile.imageRect = Rect32{t.top + a.top, t.left + a.left, t.bottom + a.top, t.right + a.left};
+        tile.jobIndex = job.plan.jobIndex;
+        sinkResult = sink.TakeTile(tile);
+        if (sinkResult != 0) abandoned.store(true, std::memory_order_relaxed);
+    };
+    if (inputs.reportProgress)
+        request.progress = [&sink](std::int32_t done, std::int32_t total) { sink.Progress(done, total); };
+    const std::int32_t dispatched = RunJobs(request);
+    return sinkResult != 0 ? sinkResult : dispatched;
+}
+
+}  // namespace orbivane
