@@ -33,8 +33,10 @@ void PrepareTileShading(const TileJob& job, TileShading& s) {
     s.hypsometric = s.mode == 13;
 
     const bool eightBit = context.hostBitsPerChannel <= 8;
-    s.full = eightBit ? 255.0f : (context.hostBitsPerChannel == 16 ? 32768.0f : 65535.0f);
-    s.half = eightBit ? 128.0f : (context.hostBitsPerChannel == 16 ? 16384.0f : 32767.5f);
+    // Colours are read in 0..32767 units on every host deeper than 8 bits, so
+    // float hosts share the 16-bit scale: full 32768 comes out as 1.0.
+    s.full = eightBit ? 255.0f : 32768.0f;
+    s.half = eightBit ? 128.0f : 16384.0f;
     s.glintUnit = eightBit ? 1.0f : 128.0f;
 
     s.light = {-settings.LightDirection[0], -settings.LightDirection[1], settings.LightDirection[2]};

@@ -28,7 +28,7 @@ struct TileShading {
     bool perPixelLight;  // modes 12 and 13
     bool hypsometric;    // mode 13
 
-    // Colour units: 8-bit hosts use 0..255, others 0..32767 (full 32768 or 65535).
+    // Colour units: 8-bit hosts use 0..255 (full 255), others 0..32767 (full 32768).
     float full, half, glintUnit;
 
     Vec3f light;          // L

@@ -2,7 +2,9 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -161,6 +163,35 @@ TEST(CommandLine, RendersAtEveryDepthAndKeepsTheImageShape) {
                 EXPECT_GT(p[0] + p[1] + p[2], 0) << x;
             }
         }
+    }
+}
+
+// A float render has the brightness of the 16-bit render of the same
+// settings: full scale is 1.0 where 16-bit full scale is 32768.
+TEST(CommandLine, FloatRendersMatchSixteenBitOnes) {
+    for (const std::string mode : {"normal", "lit map", "land bump", "hypsometric"}) {
+        HostImage images[2];
+        for (int i = 0; i < 2; ++i) {
+            const std::string output = Dir() + "/depth" + std::to_string(i) + ".tif";
+            const Outcome o = Orbivane("render --size 160x120 --quiet --depth " + std::string(i ? "32" : "16") +
+                                       " --set \"glue=" + mode + "\" -o " + output);
+            ASSERT_EQ(o.status, 0) << o.err;
+            std::string error;
+            ASSERT_TRUE(orbivane::cli::LoadImage(output, images[i], error)) << error;
+        }
+        double worst = 0.0, sum = 0.0;
+        for (std::int32_t y = 0; y < 120; ++y)
+            for (std::int32_t x = 0; x < 160; ++x)
+                for (int c = 0; c < 3; ++c) {
+                    std::uint16_t sixteen;
+                    float single;
+                    std::memcpy(&sixteen, images[0].Sample(x, y, c), 2);
+                    std::memcpy(&single, images[1].Sample(x, y, c), 4);
+                    worst = std::max(worst, std::fabs(single * 32768.0 - sixteen));
+                    sum += sixteen;
+                }
+        EXPECT_GT(sum, 0.0) << mode;
+        EXPECT_LE(worst, 1.0) << mode << ": float samples differ from 16-bit ones beyond rounding";
     }
 }
 
