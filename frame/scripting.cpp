@@ -92,8 +92,9 @@ void ReadValue(PIReadDescriptor token, const ParameterSpec& spec, PlanetSettings
             if (r->getFloatProc(token, &v.number) != 0) return;
             break;
         case ParamKind::Enumeration:
+            // An item that cannot be read as an enumeration is "any other type": mode 0.
             v.type = ScriptValue::Type::Enumerated;
-            if (r->getEnumeratedProc(token, &v.enumType, &v.enumValue) != 0) return;
+            if (r->getEnumeratedProc(token, &v.enumType, &v.enumValue) != 0) v.type = ScriptValue::Type::Integer;
             break;
     }
     ApplyScriptValue(settings, spec, v);

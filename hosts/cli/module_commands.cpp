@@ -1,6 +1,8 @@
 // Commands that read the module or a settings file without filtering an image.
 #include <cstdio>
 
+#include <nlohmann/json.hpp>
+
 #include "hosts/cli/commands.h"
 #include "hosts/cli/filter_host.h"
 #include "hosts/cli/host_image.h"
@@ -49,20 +51,24 @@ int PresetShow(const std::string& pluginPath, const std::string& path, const std
     if (!ReadPreset(path, settings, true, &thumbnail, error)) return Fail(error);
     std::string name = path.substr(path.find_last_of('/') == std::string::npos ? 0 : path.find_last_of('/') + 1);
     if (name.size() > 4 && name.compare(name.size() - 4, 4, ".q1q") == 0) name.resize(name.size() - 4);
-    Action action;
-    action.items = ItemsFromSettings(settings);
-    std::printf("name: %s\n", name.c_str());
-    if (thumbnail.present)
-        std::printf("thumbnail: %s %dx%d, %zu bytes\n", thumbnail.raw ? "raw" : "JPEG", thumbnail.width,
-                    thumbnail.height, thumbnail.bytes.size());
-    else
-        std::printf("thumbnail: none\n");
-    std::fputs(ActionJson(action, module.terminology).c_str(), stdout);
     if (!thumbnailOut.empty()) {
         if (!thumbnail.present || thumbnail.raw) return Fail(path + ": no JPEG thumbnail to extract");
         if (!WriteFileAtomically(thumbnailOut, std::string(thumbnail.bytes.begin(), thumbnail.bytes.end()), error))
             return Fail(error);
     }
+    // One JSON document: the action (playable with --play), the name and the thumbnail's facts.
+    Action action;
+    action.items = ItemsFromSettings(settings);
+    nlohmann::json shown = nlohmann::json::parse(ActionJson(action, module.terminology));
+    shown["name"] = name;
+    if (thumbnail.present)
+        shown["thumbnail"] = {{"format", thumbnail.raw ? "raw" : "JPEG"},
+                              {"width", thumbnail.width},
+                              {"height", thumbnail.height},
+                              {"bytes", thumbnail.bytes.size()}};
+    else
+        shown["thumbnail"] = nullptr;
+    std::fputs((shown.dump(2) + "\n").c_str(), stdout);
     return 0;
 }
 

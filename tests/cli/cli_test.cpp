@@ -248,10 +248,14 @@ TEST(Scripting, DescriptorValuesAndConversions) {
     ASSERT_EQ(Scripted("s2", "render --size 64x64 -o " + Dir() + "/s.png --set \"land red=300\" --record " + record).status, 0);
     EXPECT_EQ(Item(Recorded(record), "0001")->at("value"), 44);
 
-    // An enumeration of another type leaves mode 0, written as <NO>.
-    const std::string foreign = WriteText("foreign.json", R"({"descriptor": [{"key": "LGky", "type": "enum", "enumType": "XXty", "value": "LG03"}]})");
-    ASSERT_EQ(Scripted("s3", "render --size 64x64 -o " + Dir() + "/s.png --play " + foreign + " --record " + record).status, 0);
-    EXPECT_EQ(Item(Recorded(record), "LGky")->at("value"), "<NO>");
+    // An enumeration of another type, or an item that is no enumeration at all, leaves mode 0, written as <NO>.
+    for (const char* item : {R"({"key": "LGky", "type": "enum", "enumType": "XXty", "value": "LG03"})",
+                             R"({"key": "LGky", "type": "long", "value": 3})",
+                             R"({"key": "LGky", "type": "bool", "value": true})"}) {
+        const std::string foreign = WriteText("foreign.json", std::string(R"({"descriptor": [)") + item + "]}");
+        ASSERT_EQ(Scripted("s3", "render --size 64x64 -o " + Dir() + "/s.png --play " + foreign + " --record " + record).status, 0);
+        EXPECT_EQ(Item(Recorded(record), "LGky")->at("value"), "<NO>") << item;
+    }
 
     // Names, keys and values are checked before anything runs.
     struct Bad {
@@ -303,11 +307,14 @@ TEST(Scripting, PresetsAndTheDice) {
     const std::string thumb = Dir() + "/thumb.jpg";
     const Outcome shown = Scripted("q1", "preset show \"" + preset + "\" --thumbnail " + thumb);
     ASSERT_EQ(shown.status, 0) << shown.err;
-    EXPECT_NE(shown.out.find("name: Blue marble"), std::string::npos);
-    EXPECT_NE(shown.out.find("thumbnail: JPEG 16x16, 6 bytes"), std::string::npos);
     EXPECT_EQ(Slurp(thumb), std::string("\xFF\xD8\x01\x02\xFF\xD9", 6));
-    const json listed = json::parse(shown.out.substr(shown.out.find('{')));
+    // Standard output is one JSON document, and it plays as an action.
+    const json listed = json::parse(shown.out);
+    EXPECT_EQ(listed.at("name"), "Blue marble");
+    EXPECT_EQ(listed.at("thumbnail"), (json{{"format", "JPEG"}, {"width", 16}, {"height", 16}, {"bytes", 6}}));
     EXPECT_EQ(Item(listed, "0022")->at("value"), 33);
+    const std::string replay = WriteText("shown.json", shown.out);
+    ASSERT_EQ(Scripted("q0", "render --size 64x64 -o " + Dir() + "/shown.png --play " + replay).status, 0);
 
     const std::string record = Dir() + "/preset.json";
     ASSERT_EQ(Scripted("q2", "render --size 64x64 -o " + Dir() + "/q.png --preset \"" + preset + "\" --set ice=70 --record " + record).status, 0);
