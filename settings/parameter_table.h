@@ -20,14 +20,75 @@ enum class ParamKind : std::uint8_t {
     Seed,           // the random seed
 };
 
+// Where a parameter lives in PlanetSettings, as typed member pointers: exactly
+// one of them is set, and the row constructors below only accept the member
+// type their kind stores, so a kind that does not match its field's type does
+// not compile.
+struct FieldRef {
+    std::int32_t PlanetSettings::*integer = nullptr;  // sliders, switches, the seed, the output mode
+    Rgb16 PlanetSettings::*colour = nullptr;          // colour channels: the colour ...
+    std::uint16_t Rgb16::*channel = nullptr;          // ... and its channel
+    float PlanetSettings::*real = nullptr;            // plain floats
+    float (PlanetSettings::*vector)[3] = nullptr;     // direction components: the vector ...
+    std::int32_t index = 0;                           // ... and the component
+};
+
 struct ParameterSpec {
     const char* name;         // terminology name, "sea level"
-    char key[5];              // four-character key, "0022"
+    const char* key;          // four-character key, "0022"
     ParamKind kind;
-    std::uint16_t offset;     // byte offset of the field inside PlanetSettings
+    FieldRef field;
     std::int16_t control;     // editor control id, -1 when the editor has none
     double defaultValue;      // 16-bit value for colour channels
+    double minimum, maximum;  // the value range the editor and the dice keep to
+    const char* label;        // the editor's label text, nullptr when it draws none
 };
+
+// Row constructors, one per kind; each takes only the member type its kind stores.
+constexpr ParameterSpec ChannelRow(const char* name, const char* key, Rgb16 PlanetSettings::*colour,
+                                   std::uint16_t Rgb16::*channel, std::int16_t control, double defaultValue) {
+    FieldRef f;
+    f.colour = colour;
+    f.channel = channel;
+    return {name, key, ParamKind::ColourChannel, f, control, defaultValue, 0, 65535, nullptr};
+}
+constexpr ParameterSpec SliderRow(const char* name, const char* key, std::int32_t PlanetSettings::*field,
+                                  std::int16_t control, double defaultValue, const char* label) {
+    FieldRef f;
+    f.integer = field;
+    return {name, key, ParamKind::Slider, f, control, defaultValue, 0, 100, label};
+}
+constexpr ParameterSpec SwitchRow(const char* name, const char* key, std::int32_t PlanetSettings::*field,
+                                  std::int16_t control, const char* label) {
+    FieldRef f;
+    f.integer = field;
+    return {name, key, ParamKind::Switch, f, control, 0, 0, 1, label};
+}
+constexpr ParameterSpec DirectionRow(const char* name, const char* key, float (PlanetSettings::*vector)[3],
+                                     std::int32_t index, std::int16_t control, double defaultValue) {
+    FieldRef f;
+    f.vector = vector;
+    f.index = index;
+    return {name, key, ParamKind::Float, f, control, defaultValue, -1, 1, nullptr};
+}
+constexpr ParameterSpec FractionRow(const char* name, const char* key, float PlanetSettings::*field,
+                                    double defaultValue) {
+    FieldRef f;
+    f.real = field;
+    return {name, key, ParamKind::Float, f, -1, defaultValue, 0, 1, nullptr};
+}
+constexpr ParameterSpec ModeRow(const char* name, const char* key, std::int32_t PlanetSettings::*field,
+                                std::int16_t control, double defaultValue) {
+    FieldRef f;
+    f.integer = field;
+    return {name, key, ParamKind::Enumeration, f, control, defaultValue, 1, 14, nullptr};
+}
+constexpr ParameterSpec SeedRow(const char* name, const char* key, std::int32_t PlanetSettings::*field,
+                                double defaultValue) {
+    FieldRef f;
+    f.integer = field;
+    return {name, key, ParamKind::Seed, f, -1, defaultValue, 0, 2047, nullptr};
+}
 
 constexpr int kParameterCount = 59;
 extern const std::array<ParameterSpec, kParameterCount> kParameters;

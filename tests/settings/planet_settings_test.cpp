@@ -83,11 +83,15 @@ TEST(PlanetSettings, SnapshotsCarryThePlanetButNotCentreOrDownloadedClouds) {
     for (const ParameterSpec& spec : kParameters) {
         if (std::string(spec.key) == "0047" || std::string(spec.key) == "0057" || std::string(spec.key) == "0058")
             continue;
-        EXPECT_EQ(std::memcmp(reinterpret_cast<const char*>(&record) + spec.offset,
-                              reinterpret_cast<const char*>(&snapshot) + spec.offset,
-                              spec.kind == ParamKind::ColourChannel ? 2 : 4),
-                  0)
-            << spec.name;
+        switch (spec.kind) {
+            case ParamKind::ColourChannel:
+                EXPECT_EQ(GetChannelField(record, spec), GetChannelField(snapshot, spec)) << spec.name;
+                break;
+            case ParamKind::Float:
+                EXPECT_EQ(GetFloatField(record, spec), GetFloatField(snapshot, spec)) << spec.name;
+                break;
+            default: EXPECT_EQ(GetIntegerField(record, spec), GetIntegerField(snapshot, spec)) << spec.name;
+        }
     }
 
     // And back: a snapshot taken from the record leaves the snapshot's centre alone.
@@ -131,6 +135,29 @@ TEST(ParameterTable, FieldAccessReachesTheNamedFields) {
     EXPECT_EQ(s.IceColour.green, 1234);
     EXPECT_EQ(s.AxisDirection[2], 0.5f);
     EXPECT_EQ(s.OutputMode, 13);
+}
+
+// A row's kind must match its field's type: the row constructors refuse the others.
+template <auto Field>
+concept SliderField = requires { SliderRow("x", "0000", Field, 0, 0, nullptr); };
+template <auto Field>
+concept FractionField = requires { FractionRow("x", "0000", Field, 0); };
+static_assert(SliderField<&PlanetSettings::SeaLevel>);
+static_assert(!SliderField<&PlanetSettings::CentreX>);
+static_assert(FractionField<&PlanetSettings::CentreX>);
+static_assert(!FractionField<&PlanetSettings::SeaLevel>);
+
+TEST(ParameterTable, RangesAndLabelsForTheEditorAndTheDice) {
+    for (const ParameterSpec& spec : kParameters) {
+        EXPECT_LE(spec.minimum, spec.defaultValue) << spec.name;
+        EXPECT_GE(spec.maximum, spec.defaultValue) << spec.name;
+        if (spec.label) {
+            EXPECT_GE(spec.control, 0) << spec.name << ": a label belongs to an editor control";
+        }
+    }
+    EXPECT_STREQ(FindParameterByName("storm swirl")->label, "Storm spin");
+    EXPECT_EQ(FindParameterByName("random seed")->maximum, 2047);
+    EXPECT_EQ(FindParameterByName("glue")->minimum, 1);
 }
 
 TEST(OutputModes, NumbersNamesAndCodes) {
