@@ -16,7 +16,7 @@ if [ ${#missing[@]} -gt 0 ]; then
 fi
 mkdir -p build-fuzz/corpus build-fuzz/findings
 clang++ -std=c++20 -O1 -g -fsanitize=fuzzer,address,undefined -I. \
-  tests/fuzz/settings_file_fuzzer.cpp settings/settings_file.cpp settings/planet_settings.cpp \
+  tests/fuzz/settings_file_fuzzer.cpp settings/settings_file.cpp settings/settings_file_slots.cpp settings/planet_settings.cpp \
   settings/parameter_table.cpp settings/atomic_file.cpp -o build-fuzz/settings_file_fuzzer
 # Seed the corpus with a file of every version header.
 for v in 1 7 14 22 31 40; do printf "\\x00\\x00\\x00\\x$(printf %02x $v)" > build-fuzz/corpus/seed-$v; done

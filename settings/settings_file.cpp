@@ -1,6 +1,7 @@
 #include "settings/settings_file.h"
 
 #include "settings/atomic_file.h"
+#include "settings/settings_file_slots.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -160,46 +161,26 @@ std::int32_t WordAt(const std::uint8_t* b) {
 std::vector<std::uint8_t> EncodeSettings(const PlanetSettings& s, const SettingsThumbnail* thumbnail) {
     WordWriter w;
     w.Word(kSettingsFileVersion);
-    w.Colour(s.LandColour);
-    w.Colour(s.AirColour);
-    w.Colour(s.SeaColour);
-    for (std::int32_t v : {s.AirDepth, s.CloudHeight, s.CloudShadows, s.Sunset, s.PlanetSize, s.LandComplexity,
-                           s.SpareLevel1, s.StormSize, s.StormCount, s.StormSwirl, s.AirBrightness, s.RealClouds,
-                           s.Backlighting, s.SeaLevel, s.Desert, s.CraterCount, s.CraterSize, s.CraterTexture,
-                           s.CloudEdges, s.SpareLevel2})
-        w.Word(v);
-    w.Colour(s.CloudColour);
-    w.Colour(s.CloudColour);
-    w.Colour(s.SpareColour);
-    w.Word(s.LandTexture);
-    w.Word(s.CloudCoverage);
-    w.Word(s.RealLuna);
-    w.Word(s.OutputMode);
-    w.Word(1);
-    w.Word(s.Cities);
-    w.Word(s.CloudViscosity);
-    w.Word(s.LunarClimate);
-    w.Word(s.Ice);
-    w.Word(s.CloudTexture);
-    for (float c : s.LightDirection) w.Word(Round(c * 100.0));
-    for (float c : s.AxisDirection) w.Word(Round(c * 100.0));
-    w.Word(s.RandomSeed);
-    w.Word(s.CloudCoriolis);
-    w.Word(1);
-    w.Word(s.DownloadedClouds);
-    w.Colour(s.DesertColour);
-    w.Colour(s.IceColour);
-    w.Word(0);  // the old raw thumbnail slot, always empty now
-    w.Colour(s.CityColour);
-    w.Word(Round(s.CentreX * 65536.0));
-    w.Word(Round(s.CentreY * 65536.0));
     const bool thumb = thumbnail && thumbnail->present && !thumbnail->raw && !thumbnail->bytes.empty();
-    w.Word(thumb ? 1 : 0);
-    if (thumb) {
-        w.Word(thumbnail->width);
-        w.Word(thumbnail->height);
-        w.Word(static_cast<std::int32_t>(thumbnail->bytes.size()));
-        w.bytes.insert(w.bytes.end(), thumbnail->bytes.begin(), thumbnail->bytes.end());
+    for (const FileStep& step : SettingsFileSteps()) {
+        switch (step.kind) {
+            case FileStepKind::Colour: w.Colour(s.*step.colour); break;
+            case FileStepKind::Integer: w.Word(s.*step.integer); break;
+            case FileStepKind::Constant: w.Word(step.constant); break;
+            case FileStepKind::Direction: w.Word(Round((s.*step.vector)[step.index] * 100.0)); break;
+            case FileStepKind::Centre: w.Word(Round(s.*step.real * 65536.0)); break;
+            case FileStepKind::OldThumbnail: w.Word(0); break;  // always empty now
+            case FileStepKind::JpegThumbnail:
+                w.Word(thumb ? 1 : 0);
+                if (thumb) {
+                    w.Word(thumbnail->width);
+                    w.Word(thumbnail->height);
+                    w.Word(static_cast<std::int32_t>(thumbnail->bytes.size()));
+                    w.bytes.insert(w.bytes.end(), thumbnail->bytes.begin(), thumbnail->bytes.end());
+                }
+                break;
+            case FileStepKind::Upgrade: break;
+        }
     }
     return w.bytes;
 }
@@ -219,58 +200,30 @@ SettingsReadResult DecodeSettings(const std::uint8_t* data, std::size_t size, Pl
     }
     result.version = v;
     // A thumbnail-only read goes through every value on a copy and keeps none.
-    PlanetSettings scratch;
-    if (thumbnailOnly) std::memcpy(&scratch, &target, sizeof scratch);
+    PlanetSettings scratch = target;
     PlanetSettings& s = thumbnailOnly ? scratch : target;
     Reading r{in};
-
-    r.Colour(s.LandColour) && r.Colour(s.AirColour) && r.Colour(s.SeaColour);
-    for (std::int32_t* f : {&s.AirDepth, &s.CloudHeight, &s.CloudShadows, &s.Sunset, &s.PlanetSize, &s.LandComplexity,
-                            &s.SpareLevel1, &s.StormSize, &s.StormCount, &s.StormSwirl, &s.AirBrightness,
-                            &s.RealClouds, &s.Backlighting, &s.SeaLevel, &s.Desert})
-        r.Int(*f);
-    if (r.ok && v < 15) s.Desert = 100 - s.Desert;
-    for (std::int32_t* f : {&s.CraterCount, &s.CraterSize, &s.CraterTexture, &s.CloudEdges, &s.SpareLevel2}) r.Int(*f);
-    r.Colour(s.CloudColour) && r.Colour(s.CloudColour);
-    if (v >= 2) {
-        r.Colour(s.SpareColour) && r.Int(s.LandTexture) && r.Int(s.CloudCoverage) && r.Int(s.RealLuna);
-        if (r.ok && v < 11) s.RealLuna = s.RealLuna + 1;
+    for (const FileStep& step : SettingsFileSteps()) {
+        if (step.kind == FileStepKind::Upgrade) {
+            if (r.ok && v >= step.from && v < step.below) step.upgrade(s);
+            continue;
+        }
+        if (v < step.from) continue;
+        switch (step.kind) {
+            case FileStepKind::Colour: r.Colour(s.*step.colour); break;
+            case FileStepKind::Integer: r.Int(s.*step.integer); break;
+            case FileStepKind::Constant: r.Ignore(); break;
+            case FileStepKind::Direction: r.Direction((s.*step.vector)[step.index]); break;
+            case FileStepKind::Centre: r.Centre(s.*step.real); break;
+            case FileStepKind::OldThumbnail:
+                if (r.ok) ReadOldThumbnail(r, wantThumbnail, thumbnail, result);
+                break;
+            case FileStepKind::JpegThumbnail:
+                if (r.ok) ReadJpegThumbnail(r, wantThumbnail, thumbnail, result);
+                break;
+            case FileStepKind::Upgrade: break;
+        }
     }
-    if (v >= 3) r.Int(s.OutputMode) && r.Ignore();
-    if (r.ok && v < 32) s.OutputMode = s.OutputMode == 11 ? 2 : 1;
-    if (v >= 4) r.Int(s.Cities) && r.Int(s.CloudViscosity) && r.Int(s.LunarClimate);
-    if (v >= 5) {
-        r.Int(s.Ice) && r.Int(s.CloudTexture);
-        if (r.ok && v <= 12) s.CloudTexture = 100 - s.CloudTexture;
-    }
-    if (r.ok && v < 7) {
-        s.CloudColour = s.LandColour;
-        s.Ice = 100;
-        s.AirBrightness = 50;
-    }
-    if (v >= 8) r.Direction(s.LightDirection[0]) && r.Direction(s.LightDirection[1]) && r.Direction(s.LightDirection[2]);
-    if (r.ok && v < 9) s.LandTexture = 0;
-    if (v >= 8) r.Direction(s.AxisDirection[0]) && r.Direction(s.AxisDirection[1]) && r.Direction(s.AxisDirection[2]);
-    if (v >= 12) r.Int(s.RandomSeed);
-    if (v >= 14) r.Int(s.CloudCoriolis);
-    if (v >= 16) r.Ignore();
-    if (v >= 17) r.Int(s.DownloadedClouds);
-    if (v >= 18) r.Colour(s.DesertColour) && r.Colour(s.IceColour);
-    if (r.ok) {
-        if (v < 19) s.LandComplexity = 57;
-        if (v < 20) s.CraterCount = 0;
-        if (v < 21) s.LandTexture = 50;
-    }
-    if (v >= 22 && r.ok) ReadOldThumbnail(r, wantThumbnail, thumbnail, result);
-    if (v >= 23) r.Colour(s.CityColour);
-    if (r.ok && v < 24) {
-        s.Cities = 0;
-        s.AirDepth = static_cast<std::int32_t>(std::lround(s.AirDepth / 0.3));
-    }
-    if (r.ok && v < 25) s.LandTexture = (s.CloudTexture * s.LandTexture) / 100;
-    if (v >= 30) r.Centre(s.CentreX) && r.Centre(s.CentreY);
-    if (r.ok && v == 30) s.LandColour = Rgb16{7710, 15420, 7710};
-    if (v >= 40 && r.ok) ReadJpegThumbnail(r, wantThumbnail, thumbnail, result);
     return result;
 }
 

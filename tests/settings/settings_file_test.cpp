@@ -196,6 +196,81 @@ TEST(SettingsFile, OldVersionsAreUpgraded) {
     }
 }
 
+// A complete file of any version, built from the format's notes: each group
+// of words appears from the version that introduced it. With cutAfterLight the
+// file ends after the light direction (the words of versions 8 and later).
+Words FileOfVersion(std::int32_t v, bool cutAfterLight = false) {
+    Words w = Common(v);
+    if (v >= 2) w.Colour(5, 6, 7) << 44 << 33 << 0;                // SpareColour, LandTexture, CloudCoverage, RealLuna
+    if (v >= 3) w << 11 << 1;                                      // OutputMode, a constant
+    if (v >= 4) w << 9 << 55 << 0;                                 // Cities, CloudViscosity, LunarClimate
+    if (v >= 5) w << 66 << 77;                                     // Ice, CloudTexture
+    if (v >= 8) w << 50 << -50 << 27;                              // light
+    if (cutAfterLight) return w;
+    if (v >= 8) w << 0 << -100 << 0;                               // axis
+    if (v >= 12) w << 1234;                                        // RandomSeed
+    if (v >= 14) w << 88;                                          // CloudCoriolis
+    if (v >= 16) w << 1;                                           // a constant
+    if (v >= 17) w << 3;                                           // DownloadedClouds
+    if (v >= 18) w.Colour(100, 200, 300).Colour(400, 500, 600);    // desert, ice
+    if (v >= 22) w << 0;                                           // no old thumbnail
+    if (v >= 23) w.Colour(9, 8, 7);                                // city
+    if (v >= 30) w << 16384 << 49152;                              // centre
+    if (v >= 40) w << 0;                                           // no JPEG thumbnail
+    return w;
+}
+
+// Every upgrade rule at its boundaries: the last version it applies to and the first it does not.
+TEST(SettingsFile, UpgradeRulesAtTheirVersionBoundaries) {
+    struct Row {
+        const char* rule;
+        std::int32_t version;
+        bool cutAfterLight;
+        std::int32_t (*field)(const PlanetSettings&);
+        std::int32_t expected;
+    } rows[] = {
+        {"desert inverted", 14, false, [](const PlanetSettings& s) { return s.Desert; }, 80},
+        {"desert inverted", 15, false, [](const PlanetSettings& s) { return s.Desert; }, 20},
+        {"real luna + 1 (not read)", 1, false, [](const PlanetSettings& s) { return s.RealLuna; }, 0},
+        {"real luna + 1", 2, false, [](const PlanetSettings& s) { return s.RealLuna; }, 1},
+        {"real luna + 1", 10, false, [](const PlanetSettings& s) { return s.RealLuna; }, 1},
+        {"real luna + 1", 11, false, [](const PlanetSettings& s) { return s.RealLuna; }, 0},
+        {"mode 11 gives 2", 31, false, [](const PlanetSettings& s) { return s.OutputMode; }, 2},
+        {"mode 11 gives 2", 32, false, [](const PlanetSettings& s) { return s.OutputMode; }, 11},
+        {"cloud texture inverted (not read)", 4, false, [](const PlanetSettings& s) { return s.CloudTexture; }, 50},
+        {"cloud texture inverted", 5, false, [](const PlanetSettings& s) { return s.CloudTexture; }, 23},
+        {"cloud texture inverted", 12, false, [](const PlanetSettings& s) { return s.CloudTexture; }, 23},
+        {"cloud texture inverted", 13, false, [](const PlanetSettings& s) { return s.CloudTexture; }, 77},
+        {"clouds take the land colour", 6, false, [](const PlanetSettings& s) { return std::int32_t{s.CloudColour.red}; }, 1000},
+        {"clouds take the land colour", 7, false, [](const PlanetSettings& s) { return std::int32_t{s.CloudColour.red}; }, 60000},
+        {"ice 100", 6, false, [](const PlanetSettings& s) { return s.Ice; }, 100},
+        {"ice 100", 7, false, [](const PlanetSettings& s) { return s.Ice; }, 66},
+        // Cut short after the light, the later rules do not run: only the one of versions before 9 shows.
+        {"no land texture", 8, true, [](const PlanetSettings& s) { return s.LandTexture; }, 0},
+        {"no land texture", 9, true, [](const PlanetSettings& s) { return s.LandTexture; }, 44},
+        {"complexity 57", 18, false, [](const PlanetSettings& s) { return s.LandComplexity; }, 57},
+        {"complexity 57", 19, false, [](const PlanetSettings& s) { return s.LandComplexity; }, 45},
+        {"no craters", 19, false, [](const PlanetSettings& s) { return s.CraterCount; }, 0},
+        {"no craters", 20, false, [](const PlanetSettings& s) { return s.CraterCount; }, 12},
+        {"land texture 50, then scaled", 20, false, [](const PlanetSettings& s) { return s.LandTexture; }, 50 * 77 / 100},
+        {"land texture 50, then scaled", 21, false, [](const PlanetSettings& s) { return s.LandTexture; }, 44 * 77 / 100},
+        {"no cities", 23, false, [](const PlanetSettings& s) { return s.Cities; }, 0},
+        {"no cities", 24, false, [](const PlanetSettings& s) { return s.Cities; }, 9},
+        {"air depth / 0.3", 23, false, [](const PlanetSettings& s) { return s.AirDepth; }, 100},
+        {"air depth / 0.3", 24, false, [](const PlanetSettings& s) { return s.AirDepth; }, 30},
+        {"land texture scaled by cloud texture", 24, false, [](const PlanetSettings& s) { return s.LandTexture; }, 44 * 77 / 100},
+        {"land texture scaled by cloud texture", 25, false, [](const PlanetSettings& s) { return s.LandTexture; }, 44},
+        {"green land of version 30", 29, false, [](const PlanetSettings& s) { return std::int32_t{s.LandColour.green}; }, 2000},
+        {"green land of version 30", 30, false, [](const PlanetSettings& s) { return std::int32_t{s.LandColour.green}; }, 15420},
+        {"green land of version 30", 31, false, [](const PlanetSettings& s) { return std::int32_t{s.LandColour.green}; }, 2000},
+    };
+    for (const Row& row : rows) {
+        PlanetSettings s = Defaults();
+        ASSERT_EQ(Decode(FileOfVersion(row.version, row.cutAfterLight), s).status, kFileOk);
+        EXPECT_EQ(row.field(s), row.expected) << row.rule << ", version " << row.version;
+    }
+}
+
 Words VersionForty(std::int32_t present, std::int32_t count) {
     Words w = Common(40);
     w.Colour(5, 6, 7) << 22 << 33 << 1 << 13 << 1 << 44 << 55 << 1 << 66 << 77;
