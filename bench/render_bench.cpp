@@ -6,10 +6,10 @@
 #include <string>
 
 #include "hosts/cli/action_file.h"
-#include "hosts/cli/descriptor.h"
-#include "hosts/cli/filter_host.h"
-#include "hosts/cli/host_image.h"
-#include "hosts/cli/plugin_module.h"
+#include "hosts/common/descriptor.h"
+#include "hosts/common/filter_host.h"
+#include "hosts/cli/image_files.h"
+#include "hosts/common/plugin_module.h"
 
 namespace {
 

@@ -33,16 +33,8 @@ hostapi::Handle NewFallbackHandle(std::int32_t size) {
     return h;
 }
 
-std::int16_t Clamp16(std::int32_t v) {
-    return static_cast<std::int16_t>(std::clamp<std::int32_t>(v, std::numeric_limits<std::int16_t>::min(),
-                                                              std::numeric_limits<std::int16_t>::max()));
-}
-Rect32 From16(const hostapi::Rect16& r) { return Rect32{r.top, r.left, r.bottom, r.right}; }
-hostapi::Rect16 To16(const Rect32& r) {
-    return hostapi::Rect16{Clamp16(r.top), Clamp16(r.left), Clamp16(r.bottom), Clamp16(r.right)};
-}
-Rect32 From32(const hostapi::Rect32& r) { return Rect32{r.top, r.left, r.bottom, r.right}; }
-hostapi::Rect32 To32(const Rect32& r) { return hostapi::Rect32{r.top, r.left, r.bottom, r.right}; }
+using hostapi::From16;
+using hostapi::To16;
 
 std::int16_t Mode() { return Record() ? Record()->imageMode : 0; }
 
@@ -97,38 +89,38 @@ bool UsesBigDocument() {
 
 Rect32 GetFilterRect() {
     if (!Record()) return Rect32{};
-    return UsesBigDocument() ? From32(Record()->bigDocumentData->filterRect32) : From16(Record()->filterRect);
+    return UsesBigDocument() ? Record()->bigDocumentData->filterRect32 : From16(Record()->filterRect);
 }
 Rect32 GetInRect() {
     if (!Record()) return Rect32{};
-    return UsesBigDocument() ? From32(Record()->bigDocumentData->inRect32) : From16(Record()->inRect);
+    return UsesBigDocument() ? Record()->bigDocumentData->inRect32 : From16(Record()->inRect);
 }
 Rect32 GetOutRect() {
     if (!Record()) return Rect32{};
-    return UsesBigDocument() ? From32(Record()->bigDocumentData->outRect32) : From16(Record()->outRect);
+    return UsesBigDocument() ? Record()->bigDocumentData->outRect32 : From16(Record()->outRect);
 }
 Rect32 GetMaskRect() {
     if (!Record()) return Rect32{};
-    return UsesBigDocument() ? From32(Record()->bigDocumentData->maskRect32) : From16(Record()->maskRect);
+    return UsesBigDocument() ? Record()->bigDocumentData->maskRect32 : From16(Record()->maskRect);
 }
 void SetInRect(const Rect32& r) {
     if (!Record()) return;
     if (UsesBigDocument())
-        Record()->bigDocumentData->inRect32 = To32(r);
+        Record()->bigDocumentData->inRect32 = r;
     else
         Record()->inRect = To16(r);
 }
 void SetOutRect(const Rect32& r) {
     if (!Record()) return;
     if (UsesBigDocument())
-        Record()->bigDocumentData->outRect32 = To32(r);
+        Record()->bigDocumentData->outRect32 = r;
     else
         Record()->outRect = To16(r);
 }
 void SetMaskRect(const Rect32& r) {
     if (!Record()) return;
     if (UsesBigDocument())
-        Record()->bigDocumentData->maskRect32 = To32(r);
+        Record()->bigDocumentData->maskRect32 = r;
     else
         Record()->maskRect = To16(r);
 }

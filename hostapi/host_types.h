@@ -4,6 +4,9 @@
 
 #include <cstdint>
 
+#include "settings/four_char_code.h"
+#include "settings/rect32.h"
+
 namespace hostapi {
 
 using OSErr = std::int16_t;
@@ -17,9 +20,7 @@ using Handle = char**;
 struct Rect16 {
     std::int16_t top, left, bottom, right;
 };
-struct Rect32 {
-    std::int32_t top, left, bottom, right;
-};
+using Rect32 = ::orbivane::Rect32;
 struct Point16 {
     std::int16_t v, h;
 };
@@ -30,12 +31,14 @@ struct RGBColour {
     std::uint16_t red, green, blue;
 };
 
-constexpr OSType MakeOSType(const char (&code)[5]) {
-    return (static_cast<OSType>(static_cast<unsigned char>(code[0])) << 24) |
-           (static_cast<OSType>(static_cast<unsigned char>(code[1])) << 16) |
-           (static_cast<OSType>(static_cast<unsigned char>(code[2])) << 8) |
-           static_cast<OSType>(static_cast<unsigned char>(code[3]));
+constexpr OSType MakeOSType(const char (&code)[5]) { return ::orbivane::KeyCode(code); }
+
+// The 16-bit rectangle fields and the 32-bit ones: coordinates beyond 16 bits are clamped.
+constexpr std::int16_t Clamp16(std::int32_t v) {
+    return static_cast<std::int16_t>(v < -32768 ? -32768 : (v > 32767 ? 32767 : v));
 }
+constexpr Rect16 To16(const Rect32& r) { return Rect16{Clamp16(r.top), Clamp16(r.left), Clamp16(r.bottom), Clamp16(r.right)}; }
+constexpr Rect32 From16(const Rect16& r) { return Rect32{r.top, r.left, r.bottom, r.right}; }
 
 // Selectors of PluginMain.
 constexpr std::int16_t kSelectorAbout = 0;

@@ -92,13 +92,6 @@ const ParameterSpec* FindParameterByName(const char* name) {
     return nullptr;
 }
 
-std::uint32_t KeyCode(const char* key) {
-    return (static_cast<std::uint32_t>(static_cast<unsigned char>(key[0])) << 24) |
-           (static_cast<std::uint32_t>(static_cast<unsigned char>(key[1])) << 16) |
-           (static_cast<std::uint32_t>(static_cast<unsigned char>(key[2])) << 8) |
-           static_cast<std::uint32_t>(static_cast<unsigned char>(key[3]));
-}
-
 std::int32_t GetIntegerField(const PlanetSettings& s, const ParameterSpec& spec) { return s.*spec.field.integer; }
 void SetIntegerField(PlanetSettings& s, const ParameterSpec& spec, std::int32_t value) { s.*spec.field.integer = value; }
 std::uint16_t GetChannelField(const PlanetSettings& s, const ParameterSpec& spec) {

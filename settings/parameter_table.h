@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 
+#include "settings/four_char_code.h"
 #include "settings/planet_settings.h"
 
 namespace orbivane {
@@ -97,8 +98,6 @@ extern const std::array<ParameterSpec, kParameterCount> kParameters;
 const ParameterSpec* FindParameterByKey(const char* key);
 const ParameterSpec* FindParameterByName(const char* name);
 
-// The four-character key as a 32-bit code, first character in the high byte.
-std::uint32_t KeyCode(const char* key);
 
 // Field access through the table. Integers cover sliders, switches, the seed
 // and the output mode; colour channels read and write the 16-bit word.

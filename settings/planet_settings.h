@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "settings/rect32.h"
+
 namespace orbivane {
 
 struct Rgb16 {
@@ -104,10 +106,6 @@ struct PlanetSettings {
 static_assert(sizeof(PlanetSettings) == kPlanetSettingsSize, "the host keeps exactly 4508 bytes");
 static_assert(alignof(PlanetSettings) == 4);
 
-// The filter rectangle as the host gives it.
-struct Rect32 {
-    std::int32_t top, left, bottom, right;
-};
 
 // Defaults of every field that has one; SpareColour is left unchanged.
 void ResetSettings(PlanetSettings& settings);

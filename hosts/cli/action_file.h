@@ -5,10 +5,12 @@
 #include <string>
 #include <vector>
 
-#include "hosts/cli/descriptor.h"
-#include "hosts/cli/module_resources.h"
+#include "hosts/common/descriptor.h"
+#include "hosts/common/module_resources.h"
 
 namespace orbivane::cli {
+
+using namespace orbivane::host;
 
 struct Action {
     std::int16_t playMode = hostapi::kPlaySilent;

@@ -6,12 +6,14 @@
 #include <vector>
 
 #include "hosts/cli/action_file.h"
-#include "hosts/cli/descriptor.h"
-#include "hosts/cli/plugin_module.h"
+#include "hosts/common/descriptor.h"
+#include "hosts/common/plugin_module.h"
 #include "settings/planet_settings.h"
 #include "settings/settings_file.h"
 
 namespace orbivane::cli {
+
+using namespace orbivane::host;
 
 // Prints "orbivane: message" on standard error and returns the failing exit status.
 int Fail(const std::string& message);

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "hosts/cli/commands.h"
-#include "hosts/cli/plugin_module.h"
+#include "hosts/common/plugin_module.h"
 #include "version.h"
 
 using namespace orbivane::cli;

@@ -5,8 +5,8 @@
 #include <regex>
 
 #include "hosts/cli/commands.h"
-#include "hosts/cli/filter_host.h"
-#include "hosts/cli/host_image.h"
+#include "hosts/common/filter_host.h"
+#include "hosts/cli/image_files.h"
 #include "procgen/random15.h"
 #include "procgen/settings_dice.h"
 

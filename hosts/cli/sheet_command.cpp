@@ -3,8 +3,8 @@
 #include <cstring>
 
 #include "hosts/cli/commands.h"
-#include "hosts/cli/filter_host.h"
-#include "hosts/cli/host_image.h"
+#include "hosts/common/filter_host.h"
+#include "hosts/cli/image_files.h"
 
 namespace orbivane::cli {
 

@@ -12,7 +12,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "hosts/cli/host_image.h"
+#include "hosts/cli/image_files.h"
 #include "settings/settings_file.h"
 
 namespace {

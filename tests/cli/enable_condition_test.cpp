@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "hosts/cli/module_resources.h"
+#include "hosts/common/module_resources.h"
 
-namespace orbivane::cli {
+namespace orbivane::host {
 namespace {
 
 TEST(EnableCondition, EvaluatesTheConditionLanguage) {
@@ -44,4 +44,4 @@ TEST(EnableCondition, ModeFlagsAndConditionTogether) {
 }
 
 }  // namespace
-}  // namespace orbivane::cli
+}  // namespace orbivane::host

@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "hosts/cli/host_image.h"
+#include "hosts/cli/image_files.h"
 
 namespace {
 

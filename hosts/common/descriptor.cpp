@@ -1,18 +1,18 @@
-#include "hosts/cli/descriptor.h"
+#include "hosts/common/descriptor.h"
 
 #include <cstring>
 
-#include "hosts/cli/host_handles.h"
+#include "hosts/common/host_handles.h"
 
 struct hostapi::ReadDescriptorToken {
-    std::vector<orbivane::cli::DescriptorItem> items;
+    std::vector<orbivane::host::DescriptorItem> items;
     std::size_t next = 0;  // index of the item after the current one
 };
 struct hostapi::WriteDescriptorToken {
-    std::vector<orbivane::cli::DescriptorItem> items;
+    std::vector<orbivane::host::DescriptorItem> items;
 };
 
-namespace orbivane::cli {
+namespace orbivane::host {
 namespace {
 
 using namespace hostapi;
@@ -205,4 +205,4 @@ bool DescriptorHost::Returned(std::vector<DescriptorItem>& items) const {
     return true;
 }
 
-}  // namespace orbivane::cli
+}  // namespace orbivane::host

@@ -1,4 +1,4 @@
-#include "hosts/cli/module_resources.h"
+#include "hosts/common/module_resources.h"
 
 #include <cctype>
 #include <map>
@@ -6,7 +6,7 @@
 #include "hostapi/host_types.h"
 #include "settings/parameter_table.h"
 
-namespace orbivane::cli {
+namespace orbivane::host {
 namespace {
 
 class Reader {
@@ -349,4 +349,4 @@ bool ModeEnabled(const PiPLInfo& pipl, std::int16_t imageMode, std::string& reas
     return true;
 }
 
-}  // namespace orbivane::cli
+}  // namespace orbivane::host

@@ -4,7 +4,7 @@
 
 #include "hostapi/handle_procs.h"
 
-namespace orbivane::cli {
+namespace orbivane::host {
 
 extern "C" {
 hostapi::Handle HostNewHandle(std::int32_t size);
@@ -19,4 +19,4 @@ void HostRecoverSpace(std::int32_t size);
 // The table of all eight, version 1.
 hostapi::HandleProcs HostHandleProcs();
 
-}  // namespace orbivane::cli
+}  // namespace orbivane::host

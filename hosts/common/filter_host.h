@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "hostapi/filter_record.h"
-#include "hosts/cli/host_image.h"
-#include "hosts/cli/plugin_module.h"
+#include "hosts/common/host_image.h"
+#include "hosts/common/plugin_module.h"
 
-namespace orbivane::cli {
+namespace orbivane::host {
 
 struct HostOptions {
     hostapi::Rect32 selection{0, 0, 0, 0};  // empty: the whole image
@@ -72,4 +72,4 @@ private:
 // One line describing a plug-in result ("cancelled", "out of memory", ...).
 std::string ResultText(hostapi::OSErr result);
 
-}  // namespace orbivane::cli
+}  // namespace orbivane::host

@@ -1,4 +1,4 @@
-// The command-line host's image: interleaved samples in the host's units
+// A host's in-memory image: interleaved samples in the host's units
 // (8-bit 0..255, 16-bit 0..32768, 32-bit float 0..1), grey or RGB, with or
 // without a transparency sample.
 #pragma once
@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-namespace orbivane::cli {
+namespace orbivane::host {
 
 struct HostImage {
     std::int32_t width = 0;
@@ -39,19 +39,8 @@ constexpr std::int64_t kMaxImagePixels = std::int64_t{1} << 28;
 bool MakeCanvas(HostImage& image, std::int32_t width, std::int32_t height, int depth, bool grey, bool transparent,
                 std::string& error);
 
-// PNG (8/16-bit), TIFF (8/16-bit, 32-bit float) or JPEG, chosen by content.
-bool LoadImage(const std::string& path, HostImage& image, std::string& error);
+// Sizes the image's data for its width, height, channels and depth, all
+// zero. False with a message for an absurd size or when memory runs out.
+bool AllocateImage(HostImage& image, std::string& error);
 
-// An 8-bit grey mask of exactly width x height.
-bool LoadMask(const std::string& path, std::int32_t width, std::int32_t height, std::vector<std::uint8_t>& mask,
-              std::string& error);
-
-// PNG (8/16-bit) or TIFF (8/16/32-bit) by extension. Written to a temporary
-// file beside the target and renamed over it, so a failure never leaves a
-// half-written file in its place.
-bool SaveImage(const std::string& path, const HostImage& image, std::string& error);
-
-// Whether the folder that would hold the path exists and the extension is one we write.
-bool CheckOutputPath(const std::string& path, int depth, std::string& error);
-
-}  // namespace orbivane::cli
+}  // namespace orbivane::host

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-namespace orbivane::cli {
+namespace orbivane::host {
 
 struct PiPLInfo {
     std::string kind;        // "8BFM" for a filter
@@ -57,4 +57,4 @@ const char* ImageModeName(std::int16_t mode);
 // "8BIM" as a code, first character in the high byte.
 std::uint32_t FourCharCode(const std::string& text);
 
-}  // namespace orbivane::cli
+}  // namespace orbivane::host

@@ -1,4 +1,4 @@
-#include "hosts/cli/host_image.h"
+#include "hosts/cli/image_files.h"
 
 #include "settings/atomic_file.h"
 
@@ -27,21 +27,6 @@ std::string Extension(const std::string& path) {
     const std::size_t slash = path.find_last_of('/');
     if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return "";
     return Lower(path.substr(dot + 1));
-}
-
-bool Allocate(HostImage& image, std::string& error) {
-    if (image.width <= 0 || image.height <= 0 ||
-        static_cast<std::int64_t>(image.width) * image.height > kMaxImagePixels) {
-        error = "image size " + std::to_string(image.width) + "x" + std::to_string(image.height) + " is not supported";
-        return false;
-    }
-    try {
-        image.data.assign(image.RowBytes() * static_cast<std::size_t>(image.height), 0);
-    } catch (const std::bad_alloc&) {
-        error = "not enough memory for the image";
-        return false;
-    }
-    return true;
 }
 
 std::uint16_t From65535(std::uint32_t v) { return static_cast<std::uint16_t>((v * 32768u + 32767u) / 65535u); }
@@ -95,7 +80,7 @@ bool LoadPng(std::FILE* file, const std::string& path, HostImage& image, std::st
     image.depth = bitDepth == 16 ? 16 : 8;
     image.colourChannels = channels >= 3 ? 3 : 1;
     image.hasAlpha = channels == 2 || channels == 4;
-    if (!Allocate(image, error)) {
+    if (!AllocateImage(image, error)) {
         error = path + ": " + error;
         return false;
     }
@@ -178,7 +163,7 @@ bool LoadTiff(const std::string& path, HostImage& image, std::string& error) {
     image.depth = bits;
     image.colourChannels = samples >= 3 ? 3 : 1;
     image.hasAlpha = samples == 2 || samples == 4;
-    if (!Allocate(image, error)) {
+    if (!AllocateImage(image, error)) {
         error = path + ": " + error;
         return false;
     }
@@ -267,7 +252,7 @@ bool LoadJpeg(std::FILE* file, const std::string& path, HostImage& image, std::s
     image.depth = 8;
     image.colourChannels = cinfo.out_color_space == JCS_GRAYSCALE ? 1 : 3;
     image.hasAlpha = false;
-    if (!Allocate(image, error)) {
+    if (!AllocateImage(image, error)) {
         jpeg_destroy_decompress(&cinfo);
         error = path + ": " + error;
         return false;
@@ -288,16 +273,6 @@ bool LoadJpeg(std::FILE* file, const std::string& path, HostImage& image, std::s
 }
 
 }  // namespace
-
-bool MakeCanvas(HostImage& image, std::int32_t width, std::int32_t height, int depth, bool grey, bool transparent,
-                std::string& error) {
-    image.width = width;
-    image.height = height;
-    image.depth = depth;
-    image.colourChannels = grey ? 1 : 3;
-    image.hasAlpha = transparent;
-    return Allocate(image, error);
-}
 
 bool LoadImage(const std::string& path, HostImage& image, std::string& error) {
     std::FILE* file = std::fopen(path.c_str(), "rb");

@@ -8,7 +8,7 @@
 
 #include "hostapi/descriptor_procs.h"
 
-namespace orbivane::cli {
+namespace orbivane::host {
 
 struct DescriptorItem {
     hostapi::DescriptorKeyID key = 0;
@@ -41,4 +41,4 @@ private:
 hostapi::Handle NewDescriptorHandle(const std::vector<DescriptorItem>& items);
 std::vector<DescriptorItem> DescriptorItems(hostapi::Handle handle);
 
-}  // namespace orbivane::cli
+}  // namespace orbivane::host

@@ -1,9 +1,9 @@
-#include "hosts/cli/host_handles.h"
+#include "hosts/common/host_handles.h"
 
 #include <cstdlib>
 #include <cstring>
 
-namespace orbivane::cli {
+namespace orbivane::host {
 
 using namespace hostapi;
 
@@ -58,4 +58,4 @@ HandleProcs HostHandleProcs() {
                        HostSetHandleSize, HostLockHandle, HostUnlockHandle, HostRecoverSpace, HostDisposeHandle};
 }
 
-}  // namespace orbivane::cli
+}  // namespace orbivane::host

@@ -4,9 +4,9 @@
 #include <string>
 
 #include "hostapi/filter_record.h"
-#include "hosts/cli/module_resources.h"
+#include "hosts/common/module_resources.h"
 
-namespace orbivane::cli {
+namespace orbivane::host {
 
 struct PluginModule {
     void* library = nullptr;
@@ -27,4 +27,4 @@ bool LoadPluginModule(const std::string& path, PluginModule& module, std::string
 // Orbivane.8bf beside the running executable.
 std::string DefaultModulePath();
 
-}  // namespace orbivane::cli
+}  // namespace orbivane::host

@@ -1,4 +1,4 @@
-#include "hosts/cli/filter_host.h"
+#include "hosts/common/filter_host.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -6,9 +6,9 @@
 #include <cstring>
 #include <new>
 
-#include "hosts/cli/host_handles.h"
+#include "hosts/common/host_handles.h"
 
-namespace orbivane::cli {
+namespace orbivane::host {
 namespace {
 
 using namespace hostapi;
@@ -21,9 +21,6 @@ extern "C" void HostProgress(std::int32_t done, std::int32_t total) {
 }
 extern "C" Boolean HostTestAbort() { return 0; }
 
-std::int16_t Clamp16(std::int32_t v) { return static_cast<std::int16_t>(std::clamp<std::int32_t>(v, -32768, 32767)); }
-Rect16 To16(const Rect32& r) { return Rect16{Clamp16(r.top), Clamp16(r.left), Clamp16(r.bottom), Clamp16(r.right)}; }
-Rect32 From16(const Rect16& r) { return Rect32{r.top, r.left, r.bottom, r.right}; }
 
 std::int16_t ModeOf(const HostImage& image) {
     const bool grey = image.colourChannels == 1;
@@ -273,4 +270,4 @@ std::string ResultText(OSErr result) {
     }
 }
 
-}  // namespace orbivane::cli
+}  // namespace orbivane::host

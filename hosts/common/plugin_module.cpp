@@ -1,4 +1,4 @@
-#include "hosts/cli/plugin_module.h"
+#include "hosts/common/plugin_module.h"
 
 #include <dlfcn.h>
 #include <unistd.h>
@@ -8,7 +8,7 @@
 
 #include "hostapi/resource_layout.h"
 
-namespace orbivane::cli {
+namespace orbivane::host {
 
 PluginModule::~PluginModule() {
     if (library) dlclose(library);
@@ -77,4 +77,4 @@ bool LoadPluginModule(const std::string& path, PluginModule& module, std::string
     return true;
 }
 
-}  // namespace orbivane::cli
+}  // namespace orbivane::host
