@@ -7,20 +7,37 @@
 
 namespace orbivane {
 
-struct TemporaryFile {
-    int fd = -1;
-    std::string path;
+// A temporary file beside a target. Removed when it goes out of scope unless
+// it was committed.
+class TemporaryFile {
+public:
+    TemporaryFile() = default;
+    ~TemporaryFile() { Discard(); }
+    TemporaryFile(const TemporaryFile&) = delete;
+    TemporaryFile& operator=(const TemporaryFile&) = delete;
+
+    // Creates it in the target's folder, readable like a normal file.
+    bool CreateBeside(const std::string& target, std::string& error);
+    // Writes every byte; false on a write error.
+    bool Write(const void* data, std::size_t size);
+    // Flushes, closes and renames it over the target; on failure removes it.
+    bool Commit(const std::string& target, std::string& error);
+    // Closes and removes it.
+    void Discard();
+
+    int Descriptor() const { return fd_; }
+    const std::string& Path() const { return path_; }
+    // The descriptor was handed to a stream that has closed it.
+    void ForgetDescriptor() { fd_ = -1; }
+
+private:
+    int fd_ = -1;
+    std::string path_;
 };
 
-// Creates the temporary file in the target's folder, readable like a normal file.
-bool CreateTemporaryBeside(const std::string& target, TemporaryFile& file, std::string& error);
-// Flushes and renames it over the target; on failure removes it.
-bool CommitTemporary(TemporaryFile& file, const std::string& target, std::string& error);
-void DiscardTemporary(TemporaryFile& file);
-
-// Writes every byte; false on a write error.
-bool WriteAll(TemporaryFile& file, const void* data, std::size_t size);
-
-bool WriteFileAtomically(const std::string& path, const std::string& text, std::string& error);
+bool WriteFileAtomically(const std::string& path, const void* data, std::size_t size, std::string& error);
+inline bool WriteFileAtomically(const std::string& path, const std::string& text, std::string& error) {
+    return WriteFileAtomically(path, text.data(), text.size(), error);
+}
 
 }  // namespace orbivane

@@ -48,13 +48,7 @@ bool SaveDotMap(const MemoryDotStates& states) {
     AppendWord(bytes, 40);
     for (std::int32_t s : states) AppendWord(bytes, s);
     std::string error;
-    TemporaryFile file;
-    if (!CreateTemporaryBeside(path, file, error)) return false;
-    if (!WriteAll(file, bytes.data(), bytes.size())) {
-        DiscardTemporary(file);
-        return false;
-    }
-    return CommitTemporary(file, path, error);
+    return WriteFileAtomically(path, bytes.data(), bytes.size(), error);
 }
 
 bool LoadDotMap(MemoryDotStates& states) {

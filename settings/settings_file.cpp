@@ -232,11 +232,8 @@ std::int16_t WriteSettingsFile(const std::string& path, const PlanetSettings& se
     const std::vector<std::uint8_t> bytes = EncodeSettings(settings, thumbnail);
     TemporaryFile file;
     std::string error;
-    if (!CreateTemporaryBeside(path, file, error)) return kFileOpenError;
-    if (!WriteAll(file, bytes.data(), bytes.size()) || !CommitTemporary(file, path, error)) {
-        DiscardTemporary(file);
-        return kFileWriteError;
-    }
+    if (!file.CreateBeside(path, error)) return kFileOpenError;
+    if (!file.Write(bytes.data(), bytes.size()) || !file.Commit(path, error)) return kFileWriteError;
     return kFileOk;
 }
 

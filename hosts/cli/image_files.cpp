@@ -338,25 +338,24 @@ bool CheckOutputPath(const std::string& path, int depth, std::string& error) {
 bool SaveImage(const std::string& path, const HostImage& image, std::string& error) {
     if (!CheckOutputPath(path, image.depth, error)) return false;
     TemporaryFile file;
-    if (!CreateTemporaryBeside(path, file, error)) return false;
+    if (!file.CreateBeside(path, error)) return false;
     bool ok = false;
     if (Extension(path) == "png") {
-        std::FILE* stream = fdopen(file.fd, "wb");
+        std::FILE* stream = fdopen(file.Descriptor(), "wb");
         if (stream) {
             ok = SavePng(stream, image, error);
             ok = std::fflush(stream) == 0 && fsync(fileno(stream)) == 0 && ok;
             ok = std::fclose(stream) == 0 && ok;
-            file.fd = -1;
+            file.ForgetDescriptor();
         }
     } else {
-        ok = SaveTiff(file.path, image, error);
+        ok = SaveTiff(file.Path(), image, error);
     }
     if (!ok) {
-        DiscardTemporary(file);
         if (error.find(path) == std::string::npos) error = path + ": " + error;
         return false;
     }
-    return CommitTemporary(file, path, error);
+    return file.Commit(path, error);
 }
 
 }  // namespace orbivane::cli

@@ -53,7 +53,7 @@ int PresetShow(const std::string& pluginPath, const std::string& path, const std
     if (name.size() > 4 && name.compare(name.size() - 4, 4, ".q1q") == 0) name.resize(name.size() - 4);
     if (!thumbnailOut.empty()) {
         if (!thumbnail.present || thumbnail.raw) return Fail(path + ": no JPEG thumbnail to extract");
-        if (!WriteFileAtomically(thumbnailOut, std::string(thumbnail.bytes.begin(), thumbnail.bytes.end()), error))
+        if (!WriteFileAtomically(thumbnailOut, thumbnail.bytes.data(), thumbnail.bytes.size(), error))
             return Fail(error);
     }
     // One JSON document: the action (playable with --play), the name and the thumbnail's facts.

@@ -1,0 +1,51 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "settings/atomic_file.h"
+
+namespace orbivane {
+namespace {
+
+std::string Read(const std::filesystem::path& p) {
+    std::ifstream in(p);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// Only the target and nothing else is left in the folder, whatever happened.
+TEST(AtomicFile, TemporaryFilesNeverOutliveTheirScope) {
+    const std::filesystem::path folder =
+        std::filesystem::path(::testing::TempDir()) / ("orbivane_atomic_" + std::to_string(getpid()));
+    std::filesystem::create_directories(folder);
+    const std::string target = (folder / "kept.txt").string();
+    std::string error;
+    ASSERT_TRUE(WriteFileAtomically(target, std::string("first"), error)) << error;
+    {
+        TemporaryFile abandoned;  // written, never committed
+        ASSERT_TRUE(abandoned.CreateBeside(target, error));
+        ASSERT_TRUE(abandoned.Write("second", 6));
+    }
+    EXPECT_EQ(Read(target), "first");
+    {
+        TemporaryFile file;
+        ASSERT_TRUE(file.CreateBeside(target, error));
+        ASSERT_TRUE(file.Write("third", 5));
+        EXPECT_FALSE(file.Commit((folder / "no such folder" / "x").string(), error)) << "a rename that fails";
+    }
+    EXPECT_FALSE(WriteFileAtomically((folder / "missing" / "y.txt").string(), std::string("z"), error));
+    EXPECT_NE(error.find("missing"), std::string::npos) << error;
+    EXPECT_EQ(Read(target), "first");
+    int entries = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(folder)) ++entries;
+    EXPECT_EQ(entries, 1) << "no temporary file is left behind";
+    std::filesystem::remove_all(folder);
+}
+
+}  // namespace
+}  // namespace orbivane
