@@ -14,11 +14,11 @@ if [ ${#missing[@]} -gt 0 ]; then
   "${sudo_cmd[@]}" apt-get update
   DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y --no-install-recommends "${missing[@]}"
 fi
+bash scripts/setup.sh
+CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DORBIVANE_FUZZ=ON -DORBIVANE_BENCH=OFF >/dev/null
+cmake --build build-fuzz --target settings_file_fuzzer
 mkdir -p build-fuzz/corpus build-fuzz/findings
-clang++ -std=c++20 -O1 -g -fsanitize=fuzzer,address,undefined -I. \
-  tests/fuzz/settings_file_fuzzer.cpp settings/settings_file.cpp settings/settings_file_slots.cpp settings/planet_settings.cpp \
-  settings/parameter_table.cpp settings/atomic_file.cpp -o build-fuzz/settings_file_fuzzer
 # Seed the corpus with a file of every version header.
 for v in 1 7 14 22 31 40; do printf "\\x00\\x00\\x00\\x$(printf %02x $v)" > build-fuzz/corpus/seed-$v; done
-build-fuzz/settings_file_fuzzer -max_total_time="$seconds" -max_len=65536 -print_final_stats=1 \
+build-fuzz/tests/settings_file_fuzzer -max_total_time="$seconds" -max_len=65536 -print_final_stats=1 \
   -artifact_prefix=build-fuzz/findings/ build-fuzz/corpus
