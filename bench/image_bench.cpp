@@ -18,7 +18,8 @@ TiledImage& NoiseImage(std::int32_t size) {
         CreateImage(image, size, size, kGrey8, kClamp);
         std::mt19937 random(1);
         for (std::int32_t y = 0; y < size; ++y)
-            for (std::int32_t x = 0; x < size; ++x) PutPixel(image, x, y, 0, static_cast<std::int32_t>(random() & 255), 0, 0, 0);
+            for (std::int32_t x = 0; x < size; ++x)
+                PutPixel(image, x, y, 0, static_cast<std::int32_t>(random() & 255), 0, 0, 0);
     }
     return image;
 }

@@ -6,9 +6,9 @@
 #include <string>
 
 #include "hosts/cli/action_file.h"
+#include "hosts/cli/image_files.h"
 #include "hosts/common/descriptor.h"
 #include "hosts/common/filter_host.h"
-#include "hosts/cli/image_files.h"
 #include "hosts/common/plugin_module.h"
 
 namespace {

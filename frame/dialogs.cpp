@@ -13,8 +13,7 @@ const DialogText kRefusal2 = {
     "Cancel"};
 const DialogText kRefusal3 = {
     "Plug-in error",
-    "The filter cannot run on multichannel images. Convert the image to RGB or grayscale and run it again.",
-    "Cancel"};
+    "The filter cannot run on multichannel images. Convert the image to RGB or grayscale and run it again.", "Cancel"};
 const DialogText kAbout = {
     "About",
     "Orbivane renders procedural planets: a lit globe, or one of thirteen maps of the same planet, from about sixty "

@@ -121,7 +121,8 @@ void FetchSourceForPreview() {
     hostapi::FilterRecord* record = CurrentFilterRecord;
     if (instance.PreviewImage == nullptr || record->advanceState == nullptr) return;
     RequestRegion(0, 0, instance.PreviewHeight, instance.PreviewWidth);
-    const std::size_t plane = static_cast<std::size_t>(instance.PreviewWidth) * static_cast<std::size_t>(instance.PreviewHeight);
+    const std::size_t plane =
+        static_cast<std::size_t>(instance.PreviewWidth) * static_cast<std::size_t>(instance.PreviewHeight);
     const int bytes = HostSampleLayout().bytes;
     for (std::int16_t p = 0; p < record->planes && p < instance.PreviewPlanes; ++p) {
         record->inLoPlane = record->inHiPlane = p;
@@ -138,8 +139,9 @@ void FetchSourceForPreview() {
                     b = static_cast<std::uint8_t>(std::min(255.0f, std::floor(2.0f * v / 257.0f)));
                 else
                     b = static_cast<std::uint8_t>(std::round(std::clamp(v, 0.0f, 1.0f) * 255.0f));
-                instance.PreviewImage[static_cast<std::size_t>(p) * plane + static_cast<std::size_t>(y) *
-                                      static_cast<std::size_t>(instance.PreviewWidth) + static_cast<std::size_t>(x)] = b;
+                instance.PreviewImage[static_cast<std::size_t>(p) * plane +
+                                      static_cast<std::size_t>(y) * static_cast<std::size_t>(instance.PreviewWidth) +
+                                      static_cast<std::size_t>(x)] = b;
             }
         }
     }

@@ -170,9 +170,7 @@ Colour4 ToColour(const hostapi::RGBColour& c) {
 Colour4 ForegroundColour() { return Record() ? ToColour(Record()->foreground) : Colour4{0, 0, 0, 1}; }
 Colour4 BackgroundColour() { return Record() ? ToColour(Record()->background) : Colour4{1, 1, 1, 1}; }
 
-std::intptr_t OwnerWindow() {
-    return Record() && Record()->platformData ? Record()->platformData->hwnd : 0;
-}
+std::intptr_t OwnerWindow() { return Record() && Record()->platformData ? Record()->platformData->hwnd : 0; }
 
 const char* const kMakerWebAddress = "https://tarnwick.example/orbivane/";
 

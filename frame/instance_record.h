@@ -19,15 +19,15 @@ struct InstanceRecord {
     std::uint8_t reserved0;
     Rect32 PreviewRect;
     float InputScale;
-    std::uint8_t* PreviewImage;    // 8-bit planar preview, one plane per channel, red first
+    std::uint8_t* PreviewImage;  // 8-bit planar preview, one plane per channel, red first
     std::int32_t PreviewWidth;
     std::int32_t PreviewHeight;
     std::int32_t PreviewPixelCount;
     std::int32_t PreviewPlanes;
-    Rect32 FilterRect;             // the host's filter rectangle, copied at prepare
-    RenderContext* render;         // the renderer's working memory, from start to the end of the run
-    std::int32_t runGuard;         // set while a run owns the renderer's memory
-    std::int32_t memoryDots[25];   // the memory dots' state words
+    Rect32 FilterRect;            // the host's filter rectangle, copied at prepare
+    RenderContext* render;        // the renderer's working memory, from start to the end of the run
+    std::int32_t runGuard;        // set while a run owns the renderer's memory
+    std::int32_t memoryDots[25];  // the memory dots' state words
 };
 
 static_assert(sizeof(InstanceRecord) <= kInstanceRecordSize);

@@ -16,8 +16,8 @@ extern std::intptr_t* DataSlot;                     // holds the instance handle
 extern std::int16_t* ResultSlot;
 extern hostapi::BasicSuite* BasicSuite;
 extern void* ModuleInstance;
-extern PlanetSettings* Settings;   // the locked parameter handle
-extern InstanceRecord* Instance;   // the locked instance record
+extern PlanetSettings* Settings;  // the locked parameter handle
+extern InstanceRecord* Instance;  // the locked instance record
 
 // Stores a result code for the host.
 inline void SetResult(std::int16_t code) {

@@ -67,7 +67,9 @@ bool ExcludedHost() {
     return sig == MakeOSType("PSP8") || sig == MakeOSType("PSP9");
 }
 
-PIDescriptorParameters* Descriptors() { return CurrentFilterRecord ? CurrentFilterRecord->descriptorParameters : nullptr; }
+PIDescriptorParameters* Descriptors() {
+    return CurrentFilterRecord ? CurrentFilterRecord->descriptorParameters : nullptr;
+}
 
 // Reads the current key's value with the procedure its kind calls for and
 // stores it with the shared conversions.
@@ -118,7 +120,8 @@ OSErr WriteValue(PIWriteDescriptor token, const ParameterSpec& spec, const Plane
 const DescriptorKeyID* ScriptKeyList() {
     static const std::array<DescriptorKeyID, kParameterCount + 1> keys = [] {
         std::array<DescriptorKeyID, kParameterCount + 1> k{};
-        for (int i = 0; i < kParameterCount; ++i) k[static_cast<std::size_t>(i)] = KeyCode(kParameters[static_cast<std::size_t>(i)].key);
+        for (int i = 0; i < kParameterCount; ++i)
+            k[static_cast<std::size_t>(i)] = KeyCode(kParameters[static_cast<std::size_t>(i)].key);
         return k;
     }();
     return keys.data();

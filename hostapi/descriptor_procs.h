@@ -113,7 +113,7 @@ struct WriteDescriptorProcs {
 
 struct PIDescriptorParameters {
     std::int16_t descriptorParametersVersion;
-    std::int16_t playInfo;    // kPlayDontDisplay, kPlayDisplay, kPlaySilent
+    std::int16_t playInfo;  // kPlayDontDisplay, kPlayDisplay, kPlaySilent
     std::int16_t recordInfo;
     PIDescriptorHandle descriptor;
     WriteDescriptorProcs* writeDescriptorProcs;

@@ -105,7 +105,7 @@ struct FilterRecord {
     Fixed inputRate;
     Fixed maskRate;
     std::int16_t inputPadding, outputPadding, maskPadding;  // -1: replicate the edge
-    std::int16_t inLayerPlanes;        // index of the transparency sample within a pixel
+    std::int16_t inLayerPlanes;                             // index of the transparency sample within a pixel
     std::int16_t inTransparencyMask;
     std::int16_t inLayerMasks;
     std::int16_t inInvertedLayerMasks;
@@ -126,7 +126,8 @@ struct AboutRecord {
 
 // The module's one entry point, exported by name.
 extern "C" {
-using PluginMainProc = void (*)(std::int16_t selector, void* filterRecord, std::intptr_t* dataSlot, std::int16_t* result);
+using PluginMainProc = void (*)(std::int16_t selector, void* filterRecord, std::intptr_t* dataSlot,
+                                std::int16_t* result);
 }
 constexpr const char* kPluginMainName = "PluginMain";
 

@@ -37,7 +37,9 @@ constexpr OSType MakeOSType(const char (&code)[5]) { return ::orbivane::KeyCode(
 constexpr std::int16_t Clamp16(std::int32_t v) {
     return static_cast<std::int16_t>(v < -32768 ? -32768 : (v > 32767 ? 32767 : v));
 }
-constexpr Rect16 To16(const Rect32& r) { return Rect16{Clamp16(r.top), Clamp16(r.left), Clamp16(r.bottom), Clamp16(r.right)}; }
+constexpr Rect16 To16(const Rect32& r) {
+    return Rect16{Clamp16(r.top), Clamp16(r.left), Clamp16(r.bottom), Clamp16(r.right)};
+}
 constexpr Rect32 From16(const Rect16& r) { return Rect32{r.top, r.left, r.bottom, r.right}; }
 
 // Selectors of PluginMain.
@@ -100,7 +102,7 @@ constexpr OSErr kNilHandleErr = -109;
 constexpr OSErr kUserCanceledErr = -128;
 constexpr OSErr kErrMissingParameter = -1715;
 constexpr OSErr kFilterBadParameters = -30100;
-constexpr OSErr kErrReportedToUser = 1;  // the plug-in has shown its own error
+constexpr OSErr kErrReportedToUser = 1;   // the plug-in has shown its own error
 constexpr OSErr kErrWorkingImages = 999;  // the working images could not be allocated
 
 // Play modes of the descriptor parameters.

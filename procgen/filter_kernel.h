@@ -9,7 +9,7 @@ constexpr int kFilterPhases = 128;
 constexpr int kFilterTaps = 5;
 
 struct FilterKernelTable {
-    float weights[kFilterPhases][kFilterTaps];          // normalised to a sum of 1
+    float weights[kFilterPhases][kFilterTaps];              // normalised to a sum of 1
     std::int32_t weights2048[kFilterPhases][kFilterTaps];   // each phase sums to exactly 2048
     std::int32_t weights32768[kFilterPhases][kFilterTaps];  // each phase sums to exactly 32768
     float weightsCopy[kFilterPhases][kFilterTaps];

@@ -55,8 +55,9 @@ inline void Load(const TiledImage& image, const std::uint8_t* p, std::int32_t c[
 // The 8-bit grey fast path: one tile, integer weights summing to 2048 per axis.
 float FilterGrey8Tile(const TiledImage& image, int level, std::int32_t ix, std::int32_t iy, const std::int32_t* cw,
                       const std::int32_t* rw) {
-    const ImageTile& tile = image.tiles[static_cast<std::size_t>(
-        image.firstTile[level] + (iy >> 9) * image.tilesPerRow[level] + (ix >> 9))];
+    const ImageTile& tile =
+        image
+            .tiles[static_cast<std::size_t>(image.firstTile[level] + (iy >> 9) * image.tilesPerRow[level] + (ix >> 9))];
     const std::int32_t stride = tile.width;
     const std::uint8_t* base = tile.pixels.get() + ((iy & 511) + 2) * stride + (ix & 511) + 2;
     std::int64_t total = 0;
@@ -86,8 +87,8 @@ void FilterAt(const TiledImage& image, int level, float x, float y, float out[4]
     if (py > 127) py = 127;
     const PixelFormat f = image.format;
 
-    const bool inside = ix >= 2 && iy >= 2 && ix <= s.maxX - 2 && iy <= s.maxY - 2 && ((ix - 2) & 511) < 508 &&
-                        ((iy - 2) & 511) < 508;
+    const bool inside =
+        ix >= 2 && iy >= 2 && ix <= s.maxX - 2 && iy <= s.maxY - 2 && ((ix - 2) & 511) < 508 && ((iy - 2) & 511) < 508;
     if (inside && f == kGrey8) {
         const float v = FilterGrey8Tile(image, level, ix, iy, k.weights2048[px], k.weights2048[py]);
         out[0] = out[1] = out[2] = v;

@@ -6,7 +6,6 @@
 
 namespace orbivane {
 
-
 // Red, green, blue, alpha in 0..1 units at normalised (u, v) of a level.
 void SampleFiltered(const TiledImage& image, int level, float fraction, float u, float v, float out[4]);
 

@@ -41,11 +41,20 @@ private:
 
 bool IsFrameMarker(int m) {
     switch (m) {
-        case 0xC0: case 0xC1: case 0xC2: case 0xC3: case 0xC5: case 0xC6: case 0xC7:
-        case 0xC9: case 0xCA: case 0xCB: case 0xCD: case 0xCE: case 0xCF:
-            return true;
-        default:
-            return false;
+        case 0xC0:
+        case 0xC1:
+        case 0xC2:
+        case 0xC3:
+        case 0xC5:
+        case 0xC6:
+        case 0xC7:
+        case 0xC9:
+        case 0xCA:
+        case 0xCB:
+        case 0xCD:
+        case 0xCE:
+        case 0xCF: return true;
+        default: return false;
     }
 }
 
@@ -221,15 +230,14 @@ void TermDestination(j_compress_ptr cinfo) {
 
 // ---- quantisation tables -------------------------------------------------
 
-constexpr std::uint16_t kBaseLuminance[64] = {
-    16, 11, 10, 16, 24,  40,  51,  61,  12, 12, 14, 19, 26,  58,  60,  55,
-    14, 13, 16, 24, 40,  57,  69,  56,  14, 17, 22, 29, 51,  87,  80,  62,
-    18, 22, 37, 56, 68,  109, 103, 77,  24, 35, 55, 64, 81,  104, 113, 92,
-    49, 64, 78, 87, 103, 121, 120, 101, 72, 92, 95, 98, 112, 100, 103, 99};
-constexpr std::uint16_t kBaseChrominance[64] = {
-    17, 18, 24, 47, 99, 99, 99, 99, 18, 21, 26, 66, 99, 99, 99, 99, 24, 26, 56, 99, 99, 99,
-    99, 99, 47, 66, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99,
-    99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99};
+constexpr std::uint16_t kBaseLuminance[64] = {16, 11, 10, 16, 24,  40,  51,  61,  12, 12, 14, 19, 26,  58,  60,  55,
+                                              14, 13, 16, 24, 40,  57,  69,  56,  14, 17, 22, 29, 51,  87,  80,  62,
+                                              18, 22, 37, 56, 68,  109, 103, 77,  24, 35, 55, 64, 81,  104, 113, 92,
+                                              49, 64, 78, 87, 103, 121, 120, 101, 72, 92, 95, 98, 112, 100, 103, 99};
+constexpr std::uint16_t kBaseChrominance[64] = {17, 18, 24, 47, 99, 99, 99, 99, 18, 21, 26, 66, 99, 99, 99, 99,
+                                                24, 26, 56, 99, 99, 99, 99, 99, 47, 66, 99, 99, 99, 99, 99, 99,
+                                                99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99,
+                                                99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99};
 
 struct QuantTables {
     std::uint16_t luminance[10][64];
@@ -245,7 +253,8 @@ QuantTables MakeQuantTables() {
         const int scale = quality < 50 ? 5000 / quality : 200 - 2 * quality;
         for (int i = 0; i < 64; ++i) {
             q.luminance[d][i] = static_cast<std::uint16_t>(std::clamp((kBaseLuminance[i] * scale + 50) / 100, 1, 255));
-            q.chrominance[d][i] = static_cast<std::uint16_t>(std::clamp((kBaseChrominance[i] * scale + 50) / 100, 1, 255));
+            q.chrominance[d][i] =
+                static_cast<std::uint16_t>(std::clamp((kBaseChrominance[i] * scale + 50) / 100, 1, 255));
         }
     }
     const std::uint16_t lum0[8] = {20, 17, 26, 41, 51, 39, 34, 17};

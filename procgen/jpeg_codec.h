@@ -52,9 +52,8 @@ struct JpegMarkers {
 // Encodes level 0 over the rectangle's size (at least 16 x 16; reads beyond the
 // image repeat its edge). quality 0..99; with libraryQuality the library's own
 // scaling is used, otherwise the decile's tables and sampling factors.
-std::uint16_t EncodeJpeg(const TiledImage& image, const Rect32& rectangle, std::uint8_t* output,
-                         std::size_t capacity, int quality, bool libraryQuality, std::size_t* written,
-                         const JpegMarkers& markers);
+std::uint16_t EncodeJpeg(const TiledImage& image, const Rect32& rectangle, std::uint8_t* output, std::size_t capacity,
+                         int quality, bool libraryQuality, std::size_t* written, const JpegMarkers& markers);
 
 // The quantisation tables of a decile (0..9), natural order.
 const std::uint16_t* JpegLuminanceTable(int decile);

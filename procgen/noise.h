@@ -12,9 +12,9 @@ constexpr int kLatticeSize = 256;
 constexpr int kLatticeEntries = kLatticeSize + kLatticeSize + 2;  // 514
 
 struct NoiseTables {
-    std::int32_t SeedBytes[kSeedByteCount];  // 0..255
-    std::int32_t p[kLatticeEntries];         // permutation of 0..255, then its first 258 entries again
-    float g3[kLatticeEntries][3];            // unit gradients, entries 256..513 repeat 0..257
+    std::int32_t SeedBytes[kSeedByteCount];    // 0..255
+    std::int32_t p[kLatticeEntries];           // permutation of 0..255, then its first 258 entries again
+    float g3[kLatticeEntries][3];              // unit gradients, entries 256..513 repeat 0..257
     alignas(16) float g4[kLatticeEntries][4];  // the same gradients padded to four floats, for vector loads
 };
 

@@ -115,12 +115,14 @@ bool CreateImage(TiledImage& image, std::int32_t width, std::int32_t height, Pix
             const std::int32_t rows = (s.height + kImageTileSize - 1) / kImageTileSize;
             for (std::int32_t r = 0; r < rows; ++r) {
                 for (std::int32_t c = 0; c < image.tilesPerRow[l]; ++c) {
-                    ImageTile& tile = image.tiles[static_cast<std::size_t>(image.firstTile[l] + r * image.tilesPerRow[l] + c)];
+                    ImageTile& tile =
+                        image.tiles[static_cast<std::size_t>(image.firstTile[l] + r * image.tilesPerRow[l] + c)];
                     tile.top = r * kImageTileSize;
                     tile.left = c * kImageTileSize;
                     tile.width = std::min(kImageTileSize, s.width - tile.left);
                     tile.height = std::min(kImageTileSize, s.height - tile.top);
-                    const std::size_t bytes = static_cast<std::size_t>(tile.width) * static_cast<std::size_t>(tile.height) *
+                    const std::size_t bytes = static_cast<std::size_t>(tile.width) *
+                                              static_cast<std::size_t>(tile.height) *
                                               static_cast<std::size_t>(info.bytesPerPixel);
                     tile.pixels.reset(new std::uint8_t[bytes]());
                 }

@@ -11,14 +11,14 @@
 namespace orbivane {
 
 enum PixelFormat : std::int32_t {
-    kGrey8 = 0,        // 1 byte
-    kGrey16 = 1,       // 16-bit grey, 0..32768
-    kSingle16 = 2,     // 16-bit single channel, not filtered
-    kRgba8 = 3,        // one 32-bit word, red in the most significant byte
-    kRgba16 = 4,       // four 16-bit channels, 0..32768
-    kFloat32 = 5,      // one float, not filtered
-    kSigned16x3 = 7,   // three signed 16-bit channels, not filtered
-    kRgbaFloat = 9,    // four floats
+    kGrey8 = 0,       // 1 byte
+    kGrey16 = 1,      // 16-bit grey, 0..32768
+    kSingle16 = 2,    // 16-bit single channel, not filtered
+    kRgba8 = 3,       // one 32-bit word, red in the most significant byte
+    kRgba16 = 4,      // four 16-bit channels, 0..32768
+    kFloat32 = 5,     // one float, not filtered
+    kSigned16x3 = 7,  // three signed 16-bit channels, not filtered
+    kRgbaFloat = 9,   // four floats
 };
 
 enum WrapMode : std::int32_t {
@@ -83,8 +83,8 @@ bool IsEmpty(const TiledImage& image);
 
 // Address of pixel (x, y) of a level; x and y must lie inside the level.
 inline std::uint8_t* PixelAddress(const TiledImage& image, std::int32_t x, std::int32_t y, int level) {
-    const ImageTile& tile = image.tiles[static_cast<std::size_t>(
-        image.firstTile[level] + (y >> 9) * image.tilesPerRow[level] + (x >> 9))];
+    const ImageTile& tile =
+        image.tiles[static_cast<std::size_t>(image.firstTile[level] + (y >> 9) * image.tilesPerRow[level] + (x >> 9))];
     return tile.pixels.get() +
            static_cast<std::size_t>((y & 511) * tile.width + (x & 511)) * static_cast<std::size_t>(image.bytesPerPixel);
 }

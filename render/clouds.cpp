@@ -70,8 +70,8 @@ float CloudDensity(const TileShading& s, Vec3f q, float latitude) {
         const CloudImageInput& c = s.context->clouds;
         const float u = (0.5f + 0.5f * q.x) * c.scaleX + c.offsetX;
         const float v = c.offsetY + c.scaleY * (0.5f + 0.5f * q.y);
-        const float sample = SampleFilteredChannel(*c.image, static_cast<int>(s.setup->cloudLevel),
-                                                   s.setup->cloudLevelFraction, u, v);
+        const float sample =
+            SampleFilteredChannel(*c.image, static_cast<int>(s.setup->cloudLevel), s.setup->cloudLevelFraction, u, v);
         return sample * 0.005f + s.tables->cloudCoverageLow;
     }
     return ProceduralClouds(s, q, latitude);

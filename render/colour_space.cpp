@@ -28,8 +28,8 @@ Hsl RgbToHsl(double r, double g, double b) {
 }
 
 Rgb HslToRgb(double hue, double saturation, double lightness) {
-    const double v = lightness <= 0.5 ? lightness * (1.0 + saturation)
-                                      : lightness + saturation - lightness * saturation;
+    const double v =
+        lightness <= 0.5 ? lightness * (1.0 + saturation) : lightness + saturation - lightness * saturation;
     if (v <= 0.0) return Rgb{0.0, 0.0, 0.0};
     const double m = 2.0 * lightness - v;
     const double sv = (v - m) / v;

@@ -26,7 +26,8 @@ Point2 Crossing(float p, float q, Point2 pa, Point2 pb, float level) {
 }  // namespace
 
 void ContourPass(CellBuffer& cells, const Rect32& tile, float seaLevelShift) {
-    for (std::int32_t i = 0; i < cells.width * cells.height; ++i) cells.cells[static_cast<std::size_t>(i)].v[kContourInk] = 0.0f;
+    for (std::int32_t i = 0; i < cells.width * cells.height; ++i)
+        cells.cells[static_cast<std::size_t>(i)].v[kContourInk] = 0.0f;
     const Point2 pa{0, 0}, pb{1, 0}, pc{0, 1}, pd{1, 1};
     for (std::int32_t y = tile.top; y <= tile.bottom; ++y) {
         for (std::int32_t x = tile.left; x <= tile.right; ++x) {

@@ -17,9 +17,12 @@ struct ExportImage {
 
     std::size_t RowBytes() const { return static_cast<std::size_t>(width) * layout.PixelBytes(); }
     std::uint8_t* Pixel(std::int32_t x, std::int32_t y) {
-        return data.data() + static_cast<std::size_t>(y) * RowBytes() + static_cast<std::size_t>(x) * layout.PixelBytes();
+        return data.data() + static_cast<std::size_t>(y) * RowBytes() +
+               static_cast<std::size_t>(x) * layout.PixelBytes();
     }
-    const std::uint8_t* Pixel(std::int32_t x, std::int32_t y) const { return const_cast<ExportImage*>(this)->Pixel(x, y); }
+    const std::uint8_t* Pixel(std::int32_t x, std::int32_t y) const {
+        return const_cast<ExportImage*>(this)->Pixel(x, y);
+    }
 };
 
 // Sizes the image for bitsPerChannel 8, 16 or 32 (float), all transparent.

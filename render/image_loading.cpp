@@ -25,7 +25,8 @@ int LoadBuiltInMap(TiledImage& image, int id, std::int32_t width, std::int32_t h
         if (size < 3 * pixels) return 0;
         for (std::int32_t y = 0; y < height; ++y) {
             for (std::int32_t x = 0; x < width; ++x) {
-                const std::uint8_t* p = data + 3 * (static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x));
+                const std::uint8_t* p = data + 3 * (static_cast<std::size_t>(y) * static_cast<std::size_t>(width) +
+                                                    static_cast<std::size_t>(x));
                 PutPixel(image, x, y, 0, p[0], p[1], p[2], 255);
             }
         }
@@ -38,7 +39,8 @@ int LoadBuiltInMap(TiledImage& image, int id, std::int32_t width, std::int32_t h
 bool LoadAllBuiltInMaps(RenderContext& context) {
     bool ok = LoadBuiltInMap(context.moonMap, kMoonMapId, kMoonMapSize, kMoonMapSize, 1) == 1;
     for (int i = 0; i < 4; ++i)
-        ok = LoadBuiltInMap(context.craterPatches[i], kCraterPatchIds[i], kCraterPatchSize, kCraterPatchSize, 1) == 1 && ok;
+        ok = LoadBuiltInMap(context.craterPatches[i], kCraterPatchIds[i], kCraterPatchSize, kCraterPatchSize, 1) == 1 &&
+             ok;
     return ok;
 }
 

@@ -23,8 +23,8 @@ int LoadBuiltInMap(TiledImage& image, int id, std::int32_t width, std::int32_t h
 bool LoadAllBuiltInMaps(RenderContext& context);
 
 // LoadJpegFile results beyond the decoder's.
-constexpr std::uint16_t kJpegNoSize = 4;          // the probe found no size
-constexpr std::uint16_t kJpegTooLarge = 5;        // the image could not be created
+constexpr std::uint16_t kJpegNoSize = 4;    // the probe found no size
+constexpr std::uint16_t kJpegTooLarge = 5;  // the image could not be created
 constexpr std::uint16_t kFileOpenFailed = 99;
 constexpr std::uint16_t kFileReadFailed = static_cast<std::uint16_t>(-19);
 

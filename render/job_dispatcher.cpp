@@ -18,7 +18,8 @@ namespace {
 std::int32_t CeilDiv(std::int32_t a, std::int32_t b) { return (a + b - 1) / b; }
 
 std::int64_t NowSeconds() {
-    return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now().time_since_epoch()).count();
+    return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
 }
 
 // The done events of all slots, waited on together: a worker that finishes
@@ -109,8 +110,8 @@ private:
         cells->originY = t.top - 1;
         job.plan.cellsWide = cells->width;
         job.plan.cellsHigh = cells->height;
-        cells->cells.reset(new (std::nothrow)
-                               PixelCell[static_cast<std::size_t>(cells->width) * static_cast<std::size_t>(cells->height)]);
+        cells->cells.reset(new (
+            std::nothrow) PixelCell[static_cast<std::size_t>(cells->width) * static_cast<std::size_t>(cells->height)]);
         if (!cells->cells) return false;
         job.cells = cells.get();
         return true;

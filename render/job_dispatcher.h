@@ -32,14 +32,14 @@ struct TilePlan {
     std::int32_t jobIndex = 0;
     std::int32_t cellsWide = 0, cellsHigh = 0;
     std::int32_t partition = 0;
-    Rect32 area{};                  // top, left, bottom, right
+    Rect32 area{};                    // top, left, bottom, right
     Rect32 tileRect{-1, -1, -1, -1};  // relative to the area's top-left corner
 };
 
 // One tile's cells with a one-cell border on every side, addressed by area
 // coordinates. Reads outside return 0 and writes outside are ignored.
 struct CellBuffer {
-    std::int32_t width = 0, height = 0;  // tile width + 2, tile height + 2
+    std::int32_t width = 0, height = 0;     // tile width + 2, tile height + 2
     std::int32_t originX = 0, originY = 0;  // area coordinates of cell (0, 0)
     std::unique_ptr<PixelCell[]> cells;
     TileSetup setup{};
@@ -72,11 +72,11 @@ struct TileJob {
 struct JobRequest {
     Rect32 area{};
     std::int32_t partition = 0;
-    bool withCells = false;  // give each job a bordered cell buffer of its rectangle
-    const RenderContext* context = nullptr;   // copied into every job
+    bool withCells = false;                    // give each job a bordered cell buffer of its rectangle
+    const RenderContext* context = nullptr;    // copied into every job
     const PlanetSettings* settings = nullptr;  // copied into every job
-    std::function<void(TileJob&)> run;          // on a worker
-    std::function<void(TileJob&)> finish;       // on the calling thread, in completion order
+    std::function<void(TileJob&)> run;         // on a worker
+    std::function<void(TileJob&)> finish;      // on the calling thread, in completion order
     std::function<void(std::int32_t done, std::int32_t total)> progress;  // calling thread, every 2 s
 };
 

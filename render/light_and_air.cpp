@@ -35,7 +35,8 @@ namespace {
 // The smoothed light across the shell for a dot product with the light.
 float ShellLight(const TileShading& s, float dotLight) {
     float t = 1.0f;
-    if (dotLight < 0.0f) t = dotLight < s.shellLimit ? 1.0f - s.frontFade : 1.0f - s.frontFade * dotLight / s.shellLimit;
+    if (dotLight < 0.0f)
+        t = dotLight < s.shellLimit ? 1.0f - s.frontFade : 1.0f - s.frontFade * dotLight / s.shellLimit;
     return (3.0f - 2.0f * t) * t * t;
 }
 
@@ -124,7 +125,8 @@ AirResult AddAir(const TileShading& s, const PixelGeometry& g, Vec3f light, Colo
 
     if (s.compositeAir) {
         Colour3 air{airFront.r * F + airBack.r * B, airFront.g * F + airBack.g * B, airFront.b * F + airBack.b * B};
-        float opacity = std::clamp((0.3f * air.r + 0.59f * air.g + 0.11f * air.b) * 0.03f * 0.2f / s.glintUnit, 0.0f, 1.0f);
+        float opacity =
+            std::clamp((0.3f * air.r + 0.59f * air.g + 0.11f * air.b) * 0.03f * 0.2f / s.glintUnit, 0.0f, 1.0f);
         opacity = opacity + (1.0f - opacity) * g.discCoverage;
         if (opacity != 0.0f) air = {air.r / opacity, air.g / opacity, air.b / opacity};
         colour = {colour.r + air.r, colour.g + air.g, colour.b + air.b};

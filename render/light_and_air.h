@@ -8,11 +8,11 @@
 namespace orbivane {
 
 struct DayLight {
-    float d;        // p . L
-    float shade;    // 0.5 on the night side, 1 in full day
-    float night;    // n: the fade beyond the terminator (1 where d >= 0)
-    Colour3 sunset; // factors for red, green, blue
-    bool day;       // dayFlag
+    float d;         // p . L
+    float shade;     // 0.5 on the night side, 1 in full day
+    float night;     // n: the fade beyond the terminator (1 where d >= 0)
+    Colour3 sunset;  // factors for red, green, blue
+    bool day;        // dayFlag
 };
 
 DayLight LightAt(const TileShading& s, Vec3f p, Vec3f light);

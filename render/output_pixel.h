@@ -16,12 +16,12 @@ struct Colour4 {
 
 // The samples of an interleaved buffer, resolved once per render.
 struct SampleLayout {
-    int bytes = 1;          // 1, 2, or 4 for float
-    float scale = 255.0f;   // 255, 32768 or 1
-    bool grey = false;      // one colour sample (written from green)
-    bool alpha = false;     // a transparency sample at alphaPlane
+    int bytes = 1;         // 1, 2, or 4 for float
+    float scale = 255.0f;  // 255, 32768 or 1
+    bool grey = false;     // one colour sample (written from green)
+    bool alpha = false;    // a transparency sample at alphaPlane
     int alphaPlane = 3;
-    int planes = 3;         // samples per pixel
+    int planes = 3;  // samples per pixel
 
     bool IsFloat() const { return bytes == 4; }
     std::size_t PixelBytes() const { return static_cast<std::size_t>(planes) * static_cast<std::size_t>(bytes); }

@@ -47,9 +47,7 @@ void RandomUnitVector(const NoiseTables& noise, std::int32_t& k, float out[3]) {
     }
 }
 
-float StormSizeFactor(const PlanetSettings& settings) {
-    return static_cast<float>(settings.StormSize * 0.01 * 0.6);
-}
+float StormSizeFactor(const PlanetSettings& settings) { return static_cast<float>(settings.StormSize * 0.01 * 0.6); }
 
 float CraterSizeFactor(const PlanetSettings& settings) {
     return static_cast<float>(settings.CraterSize * 0.01 * 0.2 * 0.6);

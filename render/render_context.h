@@ -66,7 +66,7 @@ struct RenderTables {
 };
 
 struct RenderContext {
-    Rect32 filterRect{};            // the host's area to render, in image pixels
+    Rect32 filterRect{};                  // the host's area to render, in image pixels
     std::int32_t hostBitsPerChannel = 8;  // 8, 16, or 32 for float
     std::int32_t radiusPixels = 1;
     std::int32_t stormsPlaced = 0;

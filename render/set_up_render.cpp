@@ -76,7 +76,8 @@ std::int32_t PlanetRadiusPixels(std::int32_t planetSize, std::int32_t height, st
     const std::int64_t q = (static_cast<std::int64_t>(planetSize) * planetSize) / 10;
     const float r = static_cast<float>(q) / 1000.0f * static_cast<float>(std::min(height, width));
     if (!(r >= 1.0f)) return 1;
-    if (r >= static_cast<float>(std::numeric_limits<std::int32_t>::max())) return std::numeric_limits<std::int32_t>::max();
+    if (r >= static_cast<float>(std::numeric_limits<std::int32_t>::max()))
+        return std::numeric_limits<std::int32_t>::max();
     return static_cast<std::int32_t>(r);
 }
 
@@ -205,8 +206,10 @@ void SetUpTile(const RenderContext& context, const PlanetSettings& settings, Til
     MipLevel(tile.ln2R, static_cast<float>(context.builtInMapSize), context.builtInMapLevels, tile.mapLevel,
              tile.mapLevelFraction);
 
-    tile.centreX = static_cast<std::int32_t>((width * static_cast<double>(settings.CentreX) - settings.PanOffset[0]) / zoom);
-    tile.centreY = static_cast<std::int32_t>((height * static_cast<double>(settings.CentreY) - settings.PanOffset[1]) / zoom);
+    tile.centreX =
+        static_cast<std::int32_t>((width * static_cast<double>(settings.CentreX) - settings.PanOffset[0]) / zoom);
+    tile.centreY =
+        static_cast<std::int32_t>((height * static_cast<double>(settings.CentreY) - settings.PanOffset[1]) / zoom);
     tile.lit = IsLitMode(settings.OutputMode) ? 1 : 0;
     tile.landTexture = static_cast<float>(settings.LandTexture * 0.02);
 }

@@ -86,7 +86,8 @@ LandResult LandColour(const TileShading& s, const PixelCell& cell, Vec3f p, floa
     out.desertMix = Clamp01(craterRelief * 15.0f + (f * out.n - lat2 + s.desertAmount) * 4.0f);
     Colour3 c = Lerp(s.land, s.desert, out.desertMix);
     const float polar = std::clamp(lat2 - 0.6f, 0.0f, 2.0f);
-    const float saturation = std::clamp(textureRelief * 10.0f + 1.0f - (2.0f * polar - craterRelief * 20.0f), 0.5f, 1.3f);
+    const float saturation =
+        std::clamp(textureRelief * 10.0f + 1.0f - (2.0f * polar - craterRelief * 20.0f), 0.5f, 1.3f);
     const float grey = 0.3f * c.r + 0.5f * c.g + 0.2f * c.b;
     c = {grey + saturation * (c.r - grey), grey + saturation * (c.g - grey), grey + saturation * (c.b - grey)};
     float dark = (textureRelief + craterRelief) * 0.3f + polar + (hf >= 0.0f ? hf : -3.0f * hf);
@@ -205,8 +206,8 @@ Colour3 DiscEdge(const TileShading& s, const PixelGeometry& g, const Colour3& co
         const auto quarter = static_cast<std::int32_t>(std::sqrt(16.0f * (g.dx * g.dx + g.dy * g.dy)));
         keep = quarter < s.discLimit;
     }
-    const Colour3 c = keep ? Colour3{std::trunc(colour.r), std::trunc(colour.g), std::trunc(colour.b)}
-                           : Colour3{0.0f, 0.0f, 0.0f};
+    const Colour3 c =
+        keep ? Colour3{std::trunc(colour.r), std::trunc(colour.g), std::trunc(colour.b)} : Colour3{0.0f, 0.0f, 0.0f};
     return {std::trunc(c.r * g.discCoverage), std::trunc(c.g * g.discCoverage), std::trunc(c.b * g.discCoverage)};
 }
 

@@ -87,8 +87,8 @@ Terrain TerrainHeight(const TileShading& s, Vec3f p, float octaves) {
     }
     float point[3] = {1.5f * p.x, 1.5f * p.y, 1.5f * p.z};
     float first = 0.0f, alternating = 0.0f;
-    const float n = FractalNoise3(s.tables->noise, point, 1.584786f, octaves, s.tables->complexityGain, &first,
-                                  &alternating);
+    const float n =
+        FractalNoise3(s.tables->noise, point, 1.584786f, octaves, s.tables->complexityGain, &first, &alternating);
     const float h = n - s.tables->seaLevelShift;
     t.baseNoise = first;
     t.seaRelative = h;

@@ -8,11 +8,11 @@ namespace orbivane {
 
 struct PixelGeometry {
     bool onPlanet;
-    Vec3f p;            // point on the unit sphere
-    float dx, dy;       // centre minus pixel, globe only
+    Vec3f p;       // point on the unit sphere
+    float dx, dy;  // centre minus pixel, globe only
     float nx, ny;
     float discCoverage;
-    float u, v;         // full-image position, maps only
+    float u, v;  // full-image position, maps only
 };
 
 // Where pixel (x, y) of the area lies. Off-planet globe pixels have onPlanet false.
@@ -26,7 +26,7 @@ Vec3f MapPoint(const TileShading& s, float u, float v);
 Vec3f PixelLight(const TileShading& s, const PixelGeometry& g);
 
 struct Terrain {
-    float relief;       // h |h|
+    float relief;  // h |h|
     float baseNoise;
     float seaRelative;  // h
 };

@@ -13,14 +13,16 @@ bool Inside(const Rect32& r, std::int32_t x, std::int32_t y) {
 Colour4 SourcePixel(const HostRegion& region, const SampleLayout& layout, const Rect32& rect, std::int32_t x,
                     std::int32_t y) {
     if (region.in == nullptr) return Colour4{0.0f, 0.0f, 0.0f, 1.0f};
-    return ReadBufferPixel(region.in + static_cast<std::ptrdiff_t>(x - rect.left) * static_cast<std::ptrdiff_t>(layout.PixelBytes()) +
-                               static_cast<std::ptrdiff_t>(y - rect.top) * region.inRowBytes,
-                           layout);
+    return ReadBufferPixel(
+        region.in + static_cast<std::ptrdiff_t>(x - rect.left) * static_cast<std::ptrdiff_t>(layout.PixelBytes()) +
+            static_cast<std::ptrdiff_t>(y - rect.top) * region.inRowBytes,
+        layout);
 }
 
 float MaskAt(const HostRegion& region, const Rect32& rect, std::int32_t x, std::int32_t y) {
     if (region.mask == nullptr) return 1.0f;
-    return region.mask[static_cast<std::ptrdiff_t>(y - rect.top) * region.maskRowBytes + (x - rect.left)] * (1.0f / 255.0f);
+    return region.mask[static_cast<std::ptrdiff_t>(y - rect.top) * region.maskRowBytes + (x - rect.left)] *
+           (1.0f / 255.0f);
 }
 
 Colour4 ShadedColour(const PixelCell& cell) {
@@ -42,7 +44,8 @@ void WriteTileToHost(const FinishedTile& tile, const HostRegion& region, const S
             Colour4 colour = OutputColour(ShadedColour(cell), source, style, &cell.v[kOutputWords]);
             colour = MaskBlend(colour, source, MaskAt(region, rect, x, y));
             if (!Inside(region.outRect, x, y)) continue;
-            WriteBufferPixel(region.out + static_cast<std::ptrdiff_t>(x - rect.left) * static_cast<std::ptrdiff_t>(pixelBytes) +
+            WriteBufferPixel(region.out +
+                                 static_cast<std::ptrdiff_t>(x - rect.left) * static_cast<std::ptrdiff_t>(pixelBytes) +
                                  static_cast<std::ptrdiff_t>(y - rect.top) * region.outRowBytes,
                              colour, layout);
         }
@@ -54,7 +57,9 @@ void WriteTileToPreview(const FinishedTile& tile, const HostRegion& region, cons
     if (preview.pixels == nullptr) return;
     const Rect32& rect = tile.imageRect;
     const std::size_t plane = static_cast<std::size_t>(preview.width) * static_cast<std::size_t>(preview.height);
-    const auto byte = [](float v) { return static_cast<std::uint8_t>(std::clamp(std::round(v * 255.0f), 0.0f, 255.0f)); };
+    const auto byte = [](float v) {
+        return static_cast<std::uint8_t>(std::clamp(std::round(v * 255.0f), 0.0f, 255.0f));
+    };
     for (std::int32_t y = rect.top; y < rect.bottom; ++y) {
         for (std::int32_t x = rect.left; x < rect.right; ++x) {
             const PixelCell& cell = tile.At(x, y);

@@ -48,9 +48,9 @@ void PrepareTileShading(const TileJob& job, TileShading& s) {
         s.brightnessComp = 1.0f / std::max(0.01f, std::cos(s.lightTilt));
     }
     const Rect32& area = context.filterRect;
-    const std::int64_t quarters =
-        static_cast<std::int64_t>(PlanetRadiusPixels(settings.PlanetSize, area.bottom - area.top, area.right - area.left)) *
-        4 / s.zoom;
+    const std::int64_t quarters = static_cast<std::int64_t>(PlanetRadiusPixels(
+                                      settings.PlanetSize, area.bottom - area.top, area.right - area.left)) *
+                                  4 / s.zoom;
     s.discLimit = static_cast<std::int32_t>(std::clamp<std::int64_t>(quarters, 0, 2147483647));
     s.land = Units(settings.LandColour, eightBit);
     s.desert = Units(settings.DesertColour, eightBit);
@@ -64,8 +64,8 @@ void PrepareTileShading(const TileJob& job, TileShading& s) {
     const Vec3f sum = s.light + Vec3f{0.0f, 0.0f, 1.0f};
     s.halfVector = (sum.x == 0.0f && sum.y == 0.0f && sum.z == 0.0f) ? Vec3f{0.0f, 0.0f, -1.0f} : Normalised(sum);
     const Rect32& t = job.plan.tileRect;
-    s.streamStart = static_cast<std::int32_t>(
-        (37 * t.top - static_cast<std::int32_t>(-3.141592653 * t.left) - 94) & 2047);
+    s.streamStart =
+        static_cast<std::int32_t>((37 * t.top - static_cast<std::int32_t>(-3.141592653 * t.left) - 94) & 2047);
 
     const RenderTables& tables = context.tables;
     s.cloudsOn = tables.cloudEdges > 0.0f && settings.CloudCoverage > 0 &&

@@ -31,7 +31,7 @@ struct TileShading {
     // Colour units: 8-bit hosts use 0..255 (full 255), others 0..32767 (full 32768).
     float full, half, glintUnit;
 
-    Vec3f light;          // L
+    Vec3f light;  // L
     float lightTilt;
     float brightnessComp;
     std::int32_t discLimit;  // disc radius in quarter pixels
@@ -39,7 +39,7 @@ struct TileShading {
     float colourFreq;
     float desertAmount;
     float iceThreshold;
-    Vec3f halfVector;     // H
+    Vec3f halfVector;          // H
     std::int32_t streamStart;  // k at the start of the tile
 
     // Clouds.
@@ -48,15 +48,15 @@ struct TileShading {
 
     // Light and air.
     float sunsetStrength;
-    float airDepth;      // a
-    Colour3 air;         // A
-    float twilight;      // w
+    float airDepth;  // a
+    Colour3 air;     // A
+    float twilight;  // w
     float shellLimit;
-    float frontFade;     // fL
+    float frontFade;  // fL
     float backFade;
     float haloGate;
     bool airOn;
-    bool compositeAir;   // mode 2 over a layer with editable transparency
+    bool compositeAir;  // mode 2 over a layer with editable transparency
 };
 
 void PrepareTileShading(const TileJob& job, TileShading& shading);

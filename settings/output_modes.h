@@ -7,11 +7,11 @@
 namespace orbivane {
 
 struct OutputModeInfo {
-    std::int32_t number;   // 1..14, the value of OutputMode
-    const char* name;      // terminology name of the LGty enumeration value
-    char code[5];          // LGty enumeration value, "LG01".."LG14"
-    bool map;              // map view; the others show the globe
-    bool lit;              // lit by the sun
+    std::int32_t number;  // 1..14, the value of OutputMode
+    const char* name;     // terminology name of the LGty enumeration value
+    char code[5];         // LGty enumeration value, "LG01".."LG14"
+    bool map;             // map view; the others show the globe
+    bool lit;             // lit by the sun
     bool air;
     bool clouds;
     bool cities;

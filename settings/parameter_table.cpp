@@ -93,7 +93,9 @@ const ParameterSpec* FindParameterByName(const char* name) {
 }
 
 std::int32_t GetIntegerField(const PlanetSettings& s, const ParameterSpec& spec) { return s.*spec.field.integer; }
-void SetIntegerField(PlanetSettings& s, const ParameterSpec& spec, std::int32_t value) { s.*spec.field.integer = value; }
+void SetIntegerField(PlanetSettings& s, const ParameterSpec& spec, std::int32_t value) {
+    s.*spec.field.integer = value;
+}
 std::uint16_t GetChannelField(const PlanetSettings& s, const ParameterSpec& spec) {
     return (s.*spec.field.colour).*spec.field.channel;
 }
@@ -115,15 +117,11 @@ void ApplyDefault(PlanetSettings& settings, const ParameterSpec& spec) {
         case ParamKind::ColourChannel:
             SetChannelField(settings, spec, static_cast<std::uint16_t>(spec.defaultValue));
             break;
-        case ParamKind::Float:
-            SetFloatField(settings, spec, static_cast<float>(spec.defaultValue));
-            break;
+        case ParamKind::Float: SetFloatField(settings, spec, static_cast<float>(spec.defaultValue)); break;
         case ParamKind::Slider:
         case ParamKind::Switch:
         case ParamKind::Enumeration:
-        case ParamKind::Seed:
-            SetIntegerField(settings, spec, static_cast<std::int32_t>(spec.defaultValue));
-            break;
+        case ParamKind::Seed: SetIntegerField(settings, spec, static_cast<std::int32_t>(spec.defaultValue)); break;
     }
 }
 

@@ -35,8 +35,8 @@ struct FieldRef {
 };
 
 struct ParameterSpec {
-    const char* name;         // terminology name, "sea level"
-    const char* key;          // four-character key, "0022"
+    const char* name;  // terminology name, "sea level"
+    const char* key;   // four-character key, "0022"
     ParamKind kind;
     FieldRef field;
     std::int16_t control;     // editor control id, -1 when the editor has none
@@ -97,7 +97,6 @@ extern const std::array<ParameterSpec, kParameterCount> kParameters;
 // Lookup by key ("0022") or by terminology name ("sea level"); nullptr when unknown.
 const ParameterSpec* FindParameterByKey(const char* key);
 const ParameterSpec* FindParameterByName(const char* name);
-
 
 // Field access through the table. Integers cover sliders, switches, the seed
 // and the output mode; colour channels read and write the 16-bit word.

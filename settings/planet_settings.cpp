@@ -35,17 +35,21 @@ void CopySettings(PlanetSettings& record, PlanetSettings& snapshot, bool toRecor
           &PlanetSettings::DesertColour, &PlanetSettings::IceColour, &PlanetSettings::CloudColour,
           &PlanetSettings::CityColour, &PlanetSettings::SpareColour})
         to.*colour = from.*colour;
-    for (std::int32_t PlanetSettings::*level :
-         {&PlanetSettings::AirDepth, &PlanetSettings::CloudHeight, &PlanetSettings::CloudShadows,
-          &PlanetSettings::Sunset, &PlanetSettings::PlanetSize, &PlanetSettings::LandComplexity,
-          &PlanetSettings::SpareLevel1, &PlanetSettings::StormSize, &PlanetSettings::StormCount,
-          &PlanetSettings::StormSwirl, &PlanetSettings::AirBrightness, &PlanetSettings::RealClouds,
-          &PlanetSettings::Backlighting, &PlanetSettings::RealLuna, &PlanetSettings::SeaLevel,
-          &PlanetSettings::Desert, &PlanetSettings::CraterCount, &PlanetSettings::CraterSize,
-          &PlanetSettings::CraterTexture, &PlanetSettings::LandTexture, &PlanetSettings::CloudCoverage,
-          &PlanetSettings::CloudEdges, &PlanetSettings::SpareLevel2, &PlanetSettings::Cities,
-          &PlanetSettings::CloudViscosity, &PlanetSettings::CloudCoriolis, &PlanetSettings::LunarClimate,
-          &PlanetSettings::Ice, &PlanetSettings::CloudTexture})
+    for (std::int32_t PlanetSettings::*level : {&PlanetSettings::AirDepth,       &PlanetSettings::CloudHeight,
+                                                &PlanetSettings::CloudShadows,   &PlanetSettings::Sunset,
+                                                &PlanetSettings::PlanetSize,     &PlanetSettings::LandComplexity,
+                                                &PlanetSettings::SpareLevel1,    &PlanetSettings::StormSize,
+                                                &PlanetSettings::StormCount,     &PlanetSettings::StormSwirl,
+                                                &PlanetSettings::AirBrightness,  &PlanetSettings::RealClouds,
+                                                &PlanetSettings::Backlighting,   &PlanetSettings::RealLuna,
+                                                &PlanetSettings::SeaLevel,       &PlanetSettings::Desert,
+                                                &PlanetSettings::CraterCount,    &PlanetSettings::CraterSize,
+                                                &PlanetSettings::CraterTexture,  &PlanetSettings::LandTexture,
+                                                &PlanetSettings::CloudCoverage,  &PlanetSettings::CloudEdges,
+                                                &PlanetSettings::SpareLevel2,    &PlanetSettings::Cities,
+                                                &PlanetSettings::CloudViscosity, &PlanetSettings::CloudCoriolis,
+                                                &PlanetSettings::LunarClimate,   &PlanetSettings::Ice,
+                                                &PlanetSettings::CloudTexture})
         to.*level = from.*level;
     to.RandomSeed = from.RandomSeed;
     for (int i = 0; i < 3; ++i) {

@@ -24,14 +24,14 @@ constexpr std::size_t kPlanetSettingsSize = 4508;
 
 struct PlanetSettings {
     // Editor transient state: used only while the editor dialog runs.
-    std::int32_t capturedControl;   // control holding the mouse capture, -1 none
-    std::int32_t hoverControl;      // control under the mouse, -1 none
-    std::uint32_t captureTick;      // tick count when the capture began
+    std::int32_t capturedControl;  // control holding the mouse capture, -1 none
+    std::int32_t hoverControl;     // control under the mouse, -1 none
+    std::uint32_t captureTick;     // tick count when the capture began
     std::int32_t lastMouseX, lastMouseY;
     std::int32_t downMouseX, downMouseY;
     std::int32_t axisDisplayAngle;  // compass read-outs of the direction balls, whole degrees
     std::int32_t lightDisplayAngle;
-    float axisDisplayTilt;          // length of the direction's x, y part
+    float axisDisplayTilt;  // length of the direction's x, y part
     float lightDisplayTilt;
     std::uint16_t dragFlags;
     std::uint8_t captureButton;
@@ -105,7 +105,6 @@ struct PlanetSettings {
 
 static_assert(sizeof(PlanetSettings) == kPlanetSettingsSize, "the host keeps exactly 4508 bytes");
 static_assert(alignof(PlanetSettings) == 4);
-
 
 // Defaults of every field that has one; SpareColour is left unchanged.
 void ResetSettings(PlanetSettings& settings);

@@ -9,13 +9,9 @@ std::uint32_t OutputModeEnumType() { return KeyCode("LGty"); }
 ScriptValue ScriptValueOf(const PlanetSettings& settings, const ParameterSpec& spec) {
     ScriptValue v;
     switch (spec.kind) {
-        case ParamKind::ColourChannel:
-            v.integer = High8(GetChannelField(settings, spec));
-            break;
+        case ParamKind::ColourChannel: v.integer = High8(GetChannelField(settings, spec)); break;
         case ParamKind::Slider:
-        case ParamKind::Seed:
-            v.integer = GetIntegerField(settings, spec);
-            break;
+        case ParamKind::Seed: v.integer = GetIntegerField(settings, spec); break;
         case ParamKind::Switch:
             v.type = ScriptValue::Type::Boolean;
             v.integer = (GetIntegerField(settings, spec) & 0xFF) ? 1 : 0;
@@ -42,20 +38,20 @@ void ApplyScriptValue(PlanetSettings& settings, const ParameterSpec& spec, const
     switch (spec.kind) {
         case ParamKind::ColourChannel:
             settings.ScratchWord = integer();
-            SetChannelField(settings, spec,
-                            static_cast<std::uint16_t>((static_cast<std::uint32_t>(settings.ScratchWord) * 256u) % 65536u));
+            SetChannelField(
+                settings, spec,
+                static_cast<std::uint16_t>((static_cast<std::uint32_t>(settings.ScratchWord) * 256u) % 65536u));
             return;
         case ParamKind::Slider:
-        case ParamKind::Seed:
-            SetIntegerField(settings, spec, integer());
-            return;
+        case ParamKind::Seed: SetIntegerField(settings, spec, integer()); return;
         case ParamKind::Switch:
             SetIntegerField(settings, spec,
                             (v.type == ScriptValue::Type::Float ? v.number != 0.0 : v.integer != 0) ? 1 : 0);
             return;
         case ParamKind::Float:
-            SetFloatField(settings, spec,
-                          static_cast<float>(v.type == ScriptValue::Type::Float ? v.number : static_cast<double>(v.integer)));
+            SetFloatField(
+                settings, spec,
+                static_cast<float>(v.type == ScriptValue::Type::Float ? v.number : static_cast<double>(v.integer)));
             return;
         case ParamKind::Enumeration: {
             std::int32_t mode = 0;

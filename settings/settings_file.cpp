@@ -154,7 +154,8 @@ void AppendWord(std::vector<std::uint8_t>& bytes, std::int32_t value) {
 }
 
 std::int32_t WordAt(const std::uint8_t* b) {
-    return static_cast<std::int32_t>((static_cast<std::uint32_t>(b[0]) << 24) | (static_cast<std::uint32_t>(b[1]) << 16) |
+    return static_cast<std::int32_t>((static_cast<std::uint32_t>(b[0]) << 24) |
+                                     (static_cast<std::uint32_t>(b[1]) << 16) |
                                      (static_cast<std::uint32_t>(b[2]) << 8) | b[3]);
 }
 

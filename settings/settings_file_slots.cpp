@@ -114,7 +114,10 @@ const auto kSteps = std::to_array<FileStep>({
     Upgrade(1, 25, [](P& s) { s.LandTexture = (s.CloudTexture * s.LandTexture) / 100; }),
     CentreSlot(30, &P::CentreX),
     CentreSlot(30, &P::CentreY),
-    Upgrade(30, 31, [](P& s) { s.LandColour = Rgb16{7710, 15420, 7710}; }),
+    Upgrade(30, 31,
+            [](P& s) {
+                s.LandColour = Rgb16{7710, 15420, 7710};
+            }),
     FileStep{K::JpegThumbnail, 40},
 });
 

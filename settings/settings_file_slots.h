@@ -24,7 +24,7 @@ enum class FileStepKind : std::uint8_t {
 
 struct FileStep {
     FileStepKind kind;
-    std::int32_t from;   // the first version with this slot, or that a rule applies to
+    std::int32_t from;       // the first version with this slot, or that a rule applies to
     std::int32_t below = 0;  // rules only: the first version the rule no longer applies to
     Rgb16 PlanetSettings::*colour = nullptr;
     std::int32_t PlanetSettings::*integer = nullptr;

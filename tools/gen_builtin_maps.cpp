@@ -34,12 +34,15 @@ struct Random {
 };
 
 std::uint32_t Hash(std::int32_t x, std::int32_t y, std::uint32_t seed) {
-    std::uint32_t h = static_cast<std::uint32_t>(x) * 374761393u + static_cast<std::uint32_t>(y) * 668265263u + seed * 2246822519u;
+    std::uint32_t h =
+        static_cast<std::uint32_t>(x) * 374761393u + static_cast<std::uint32_t>(y) * 668265263u + seed * 2246822519u;
     h = (h ^ (h >> 13)) * 1274126177u;
     return h ^ (h >> 16);
 }
 
-double Lattice(std::int32_t x, std::int32_t y, std::uint32_t seed) { return (Hash(x, y, seed) & 0xFFFF) / 32767.5 - 1.0; }
+double Lattice(std::int32_t x, std::int32_t y, std::uint32_t seed) {
+    return (Hash(x, y, seed) & 0xFFFF) / 32767.5 - 1.0;
+}
 
 double Smooth(double t) { return t * t * (3.0 - 2.0 * t); }
 
@@ -117,8 +120,8 @@ std::vector<std::uint8_t> MakeMoon() {
     };
     // Dark plains, crowded on the upper left half like the familiar near side.
     std::vector<Mare> maria;
-    const double mareSpots[][3] = {{-0.35, -0.35, 0.33}, {-0.05, -0.45, 0.22}, {0.25, -0.3, 0.2},  {0.45, -0.05, 0.16},
-                                   {-0.55, 0.05, 0.3},   {-0.25, 0.2, 0.22},   {0.1, 0.05, 0.14},  {0.35, 0.3, 0.12},
+    const double mareSpots[][3] = {{-0.35, -0.35, 0.33}, {-0.05, -0.45, 0.22}, {0.25, -0.3, 0.2}, {0.45, -0.05, 0.16},
+                                   {-0.55, 0.05, 0.3},   {-0.25, 0.2, 0.22},   {0.1, 0.05, 0.14}, {0.35, 0.3, 0.12},
                                    {-0.7, -0.2, 0.18},   {0.6, -0.4, 0.1}};
     for (const auto& m : mareSpots) {
         maria.push_back({Normalised({m[0], m[1], std::sqrt(std::max(0.05, 1.0 - m[0] * m[0] - m[1] * m[1]))}), m[2]});
@@ -218,7 +221,8 @@ std::vector<std::uint8_t> MakeMoon() {
                 v = value[static_cast<std::size_t>(ey * size + ex)];
                 if (v < 0.0) v = 0.3;
             }
-            out[static_cast<std::size_t>(y * size + x)] = static_cast<std::uint8_t>(std::clamp(v * 255.0 * 1.05, 0.0, 255.0));
+            out[static_cast<std::size_t>(y * size + x)] =
+                static_cast<std::uint8_t>(std::clamp(v * 255.0 * 1.05, 0.0, 255.0));
         }
     }
     return out;
@@ -239,7 +243,8 @@ std::vector<std::uint8_t> MakePatch(std::uint32_t seed, bool grooves) {
         const double a = random.Range(0, 2 * kPi);
         const double d = std::sqrt(random.Unit()) * 150.0;
         const double r = 5.0 * std::pow(1.0 - random.Unit() * 0.97, -0.7);
-        bowls.push_back({centre + std::cos(a) * d, centre + std::sin(a) * d, std::min(r, 70.0), random.Range(0.6, 1.0)});
+        bowls.push_back(
+            {centre + std::cos(a) * d, centre + std::sin(a) * d, std::min(r, 70.0), random.Range(0.6, 1.0)});
     }
     const double grooveAngle = random.Range(0.3, 0.7);
     const double gx = std::cos(grooveAngle), gy = std::sin(grooveAngle);

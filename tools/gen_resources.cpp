@@ -113,9 +113,9 @@ Bytes Terminology() {
     Bytes b;
     b.push_back(1);  // version 1.0
     b.push_back(0);
-    Put16(b, 1);     // language
-    Put16(b, 0);     // script
-    Put16(b, 1);     // one suite
+    Put16(b, 1);  // language
+    Put16(b, 0);  // script
+    Put16(b, 1);  // one suite
     PutPascal(b, "Tarnwick");
     PutPascal(b, "Orbivane");
     PutCode(b, "TWOV");

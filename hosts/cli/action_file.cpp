@@ -66,10 +66,14 @@ std::string Trim(const std::string& s) {
 }  // namespace
 
 bool PlayModeFromName(const std::string& name, std::int16_t& mode) {
-    if (name == "silent") mode = kPlaySilent;
-    else if (name == "dontDisplay") mode = kPlayDontDisplay;
-    else if (name == "display") mode = kPlayDisplay;
-    else return false;
+    if (name == "silent")
+        mode = kPlaySilent;
+    else if (name == "dontDisplay")
+        mode = kPlayDontDisplay;
+    else if (name == "display")
+        mode = kPlayDisplay;
+    else
+        return false;
     return true;
 }
 
@@ -99,8 +103,10 @@ bool ParseSetting(const std::string& text, const Terminology& terminology, Descr
     item.key = FourCharCode(p->key);
     if (p->type == "long" || p->type == "doub") {
         double number = 0;
-        if (value == "true" || value == "on") number = 1;
-        else if (value == "false" || value == "off") number = 0;
+        if (value == "true" || value == "on")
+            number = 1;
+        else if (value == "false" || value == "off")
+            number = 0;
         else if (!ParseNumber(value, number)) {
             error = "--set " + text + ": \"" + value + "\" is not a number";
             return false;
@@ -200,7 +206,8 @@ bool ReadAction(const std::string& path, const Terminology& terminology, Action&
                 item.type = kTypeEnumerated;
                 const std::string enumType = j.at("enumType").get<std::string>();
                 const std::string code = value.get<std::string>();
-                if (enumType.size() != 4 || code.size() != 4) throw std::runtime_error("enumeration codes are four characters");
+                if (enumType.size() != 4 || code.size() != 4)
+                    throw std::runtime_error("enumeration codes are four characters");
                 item.enumType = FourCharCode(enumType);
                 item.integer = FourCharCode(code);
             } else {

@@ -32,8 +32,8 @@ std::vector<DescriptorItem> ItemsFromSettings(const PlanetSettings& settings) {
     return items;
 }
 
-bool ReadPreset(const std::string& path, PlanetSettings& settings, bool wantThumbnail,
-                SettingsThumbnail* thumbnail, std::string& error) {
+bool ReadPreset(const std::string& path, PlanetSettings& settings, bool wantThumbnail, SettingsThumbnail* thumbnail,
+                std::string& error) {
     ResetSettings(settings);
     const SettingsReadResult r = ReadSettingsFile(path, settings, false, wantThumbnail, thumbnail);
     switch (r.status) {

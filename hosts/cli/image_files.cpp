@@ -167,7 +167,8 @@ bool LoadTiff(const std::string& path, HostImage& image, std::string& error) {
         error = path + ": " + error;
         return false;
     }
-    if (static_cast<std::size_t>(TIFFScanlineSize(tif)) != image.RowBytes()) return error = path + ": unexpected TIFF row size", false;
+    if (static_cast<std::size_t>(TIFFScanlineSize(tif)) != image.RowBytes())
+        return error = path + ": unexpected TIFF row size", false;
     for (std::int32_t y = 0; y < image.height; ++y) {
         if (TIFFReadScanline(tif, image.Sample(0, y, 0), static_cast<std::uint32_t>(y)) < 0) {
             error = path + ": truncated or broken TIFF data at row " + std::to_string(y);

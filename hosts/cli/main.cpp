@@ -51,7 +51,8 @@ int main(int argc, char** argv) {
     CLI::App* sheet = app.add_subcommand("sheet", "a contact sheet: one square render per output mode, in a grid");
     sheet->add_option("-o", sh.output, "output PNG or TIFF")->required();
     sheet->add_option("--modes", sh.modes, "output modes in order (default 1 3 4 5 6 7 11 12 13 14)")
-        ->check(CLI::Range(1, 14))->delimiter(',');
+        ->check(CLI::Range(1, 14))
+        ->delimiter(',');
     sheet->add_option("--size", sh.size, "side of each square, default 512")->check(CLI::Range(16, 4096));
     sheet->add_option("--columns", sh.columns, "squares per row, default 4")->check(CLI::Range(1, 14));
     sheet->add_option("--set", sh.sets, "a scripted parameter for every square, NAME=VALUE; repeatable");
@@ -59,7 +60,8 @@ int main(int argc, char** argv) {
     std::string presetFile, thumbnailOut;
     CLI::App* preset = app.add_subcommand("preset", "settings files");
     preset->require_subcommand(1);
-    CLI::App* presetShow = preset->add_subcommand("show", "a settings file's parameters as an action (JSON), its name, its thumbnail");
+    CLI::App* presetShow =
+        preset->add_subcommand("show", "a settings file's parameters as an action (JSON), its name, its thumbnail");
     presetShow->add_option("FILE", presetFile, "the settings file (.q1q)")->required();
     presetShow->add_option("--thumbnail", thumbnailOut, "write the file's JPEG thumbnail to this file");
 

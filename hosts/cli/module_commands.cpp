@@ -4,8 +4,8 @@
 #include <nlohmann/json.hpp>
 
 #include "hosts/cli/commands.h"
-#include "hosts/common/filter_host.h"
 #include "hosts/cli/image_files.h"
+#include "hosts/common/filter_host.h"
 #include "settings/atomic_file.h"
 
 namespace orbivane::cli {

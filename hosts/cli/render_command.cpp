@@ -5,8 +5,8 @@
 #include <regex>
 
 #include "hosts/cli/commands.h"
-#include "hosts/common/filter_host.h"
 #include "hosts/cli/image_files.h"
+#include "hosts/common/filter_host.h"
 #include "procgen/random15.h"
 #include "procgen/settings_dice.h"
 
@@ -33,8 +33,8 @@ bool ParseRect(const std::string& text, hostapi::Rect32& r) {
 
 const std::map<std::string, std::int16_t>& ImageModes() {
     static const std::map<std::string, std::int16_t> modes = {
-        {"bitmap", 0}, {"grey", 1}, {"gray", 1}, {"indexed", 2}, {"rgb", 3}, {"cmyk", 4}, {"multichannel", 7},
-        {"duotone", 8}, {"lab", 9}, {"grey16", 10}, {"rgb48", 11}, {"rgb96", 16}, {"grey32", 17}};
+        {"bitmap", 0},  {"grey", 1}, {"gray", 1},    {"indexed", 2}, {"rgb", 3},    {"cmyk", 4},   {"multichannel", 7},
+        {"duotone", 8}, {"lab", 9},  {"grey16", 10}, {"rgb48", 11},  {"rgb96", 16}, {"grey32", 17}};
     return modes;
 }
 
@@ -49,7 +49,8 @@ int Render(const std::string& pluginPath, const RenderArgs& a) {
     } else {
         std::int32_t w = 0, h = 0;
         if (!ParseSize(a.size, w, h)) return Fail("--size " + a.size + ": expected WIDTHxHEIGHT, e.g. 1024x1024");
-        if (!MakeCanvas(image, w, h, a.depth, a.grey, a.transparent, error)) return Fail("--size " + a.size + ": " + error);
+        if (!MakeCanvas(image, w, h, a.depth, a.grey, a.transparent, error))
+            return Fail("--size " + a.size + ": " + error);
     }
     if (!CheckOutputPath(a.output, image.depth, error)) return Fail(error);
 
@@ -121,7 +122,8 @@ int Render(const std::string& pluginPath, const RenderArgs& a) {
 
     FilterHost host(module, image, std::move(options));
     std::string reason;
-    if (!ModeEnabled(module.pipl, host.ImageMode(), reason)) return Fail(module.pipl.name + " is not available: " + reason);
+    if (!ModeEnabled(module.pipl, host.ImageMode(), reason))
+        return Fail(module.pipl.name + " is not available: " + reason);
     const hostapi::OSErr result = host.Run();
     if (result != 0) return Fail("the filter stopped: " + ResultText(result));
     if (!SaveImage(a.output, image, error)) return Fail(error);

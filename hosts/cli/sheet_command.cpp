@@ -3,8 +3,8 @@
 #include <cstring>
 
 #include "hosts/cli/commands.h"
-#include "hosts/common/filter_host.h"
 #include "hosts/cli/image_files.h"
+#include "hosts/common/filter_host.h"
 
 namespace orbivane::cli {
 
@@ -35,7 +35,8 @@ int Sheet(const std::string& pluginPath, const SheetArgs& a) {
         options.descriptorParameters = descriptors.Parameters();
         FilterHost host(module, cell, std::move(options));
         const hostapi::OSErr result = host.Run();
-        if (result != 0) return Fail("mode " + std::to_string(a.modes[static_cast<std::size_t>(i)]) + ": " + ResultText(result));
+        if (result != 0)
+            return Fail("mode " + std::to_string(a.modes[static_cast<std::size_t>(i)]) + ": " + ResultText(result));
         const int ox = (i % columns) * a.size, oy = (i / columns) * a.size;
         for (int y = 0; y < a.size; ++y)
             std::memcpy(sheet.Sample(ox, oy + y, 0), cell.Sample(0, y, 0), cell.RowBytes());

@@ -127,7 +127,9 @@ extern "C" OSErr PutEnumerated(PIWriteDescriptor token, DescriptorKeyID key, Des
 }
 extern "C" OSErr PutUnsupportedHandle(PIWriteDescriptor, DescriptorKeyID, Handle) { return kErrMissingParameter; }
 extern "C" OSErr PutUnsupportedType(PIWriteDescriptor, DescriptorKeyID, DescType) { return kErrMissingParameter; }
-extern "C" OSErr PutUnsupportedReference(PIWriteDescriptor, DescriptorKeyID, const void*) { return kErrMissingParameter; }
+extern "C" OSErr PutUnsupportedReference(PIWriteDescriptor, DescriptorKeyID, const void*) {
+    return kErrMissingParameter;
+}
 extern "C" OSErr PutUnsupportedObject(PIWriteDescriptor, DescriptorKeyID, DescType, PIDescriptorHandle) {
     return kErrMissingParameter;
 }
@@ -176,14 +178,44 @@ std::vector<DescriptorItem> DescriptorItems(Handle handle) {
 }
 
 DescriptorHost::DescriptorHost() {
-    read_ = ReadDescriptorProcs{0, kReadDescriptorProcsCount, OpenRead, CloseRead, GetKey, GetInteger, GetFloat,
-                                GetUnitFloat, GetBoolean, GetUnsupportedHandle, GetUnsupportedHandle, GetEnumerated,
-                                GetUnsupportedType, GetUnsupportedReference, GetUnsupportedObject, GetCount, GetString,
-                                GetPinnedInteger, GetPinnedFloat, GetPinnedUnitFloat};
-    write_ = WriteDescriptorProcs{0, kWriteDescriptorProcsCount, OpenWrite, CloseWrite, PutInteger, PutFloat,
-                                  PutUnitFloat, PutBoolean, PutUnsupportedHandle, PutUnsupportedHandle, PutEnumerated,
-                                  PutUnsupportedType, PutUnsupportedReference, PutUnsupportedObject, PutCount,
-                                  PutString, PutUnsupportedType, PutUnsupportedObject};
+    read_ = ReadDescriptorProcs{0,
+                                kReadDescriptorProcsCount,
+                                OpenRead,
+                                CloseRead,
+                                GetKey,
+                                GetInteger,
+                                GetFloat,
+                                GetUnitFloat,
+                                GetBoolean,
+                                GetUnsupportedHandle,
+                                GetUnsupportedHandle,
+                                GetEnumerated,
+                                GetUnsupportedType,
+                                GetUnsupportedReference,
+                                GetUnsupportedObject,
+                                GetCount,
+                                GetString,
+                                GetPinnedInteger,
+                                GetPinnedFloat,
+                                GetPinnedUnitFloat};
+    write_ = WriteDescriptorProcs{0,
+                                  kWriteDescriptorProcsCount,
+                                  OpenWrite,
+                                  CloseWrite,
+                                  PutInteger,
+                                  PutFloat,
+                                  PutUnitFloat,
+                                  PutBoolean,
+                                  PutUnsupportedHandle,
+                                  PutUnsupportedHandle,
+                                  PutEnumerated,
+                                  PutUnsupportedType,
+                                  PutUnsupportedReference,
+                                  PutUnsupportedObject,
+                                  PutCount,
+                                  PutString,
+                                  PutUnsupportedType,
+                                  PutUnsupportedObject};
     parameters_.descriptorParametersVersion = 0;
     parameters_.playInfo = kPlaySilent;
     parameters_.recordInfo = 0;

@@ -21,7 +21,6 @@ extern "C" void HostProgress(std::int32_t done, std::int32_t total) {
 }
 extern "C" Boolean HostTestAbort() { return 0; }
 
-
 std::int16_t ModeOf(const HostImage& image) {
     const bool grey = image.colourChannels == 1;
     switch (image.depth) {
@@ -59,10 +58,10 @@ FilterHost::FilterHost(PluginModule& module, HostImage& image, HostOptions optio
     record_.platformData = &platform_;
     record_.handleProcs = options_.handleSuite ? &handleProcs_ : nullptr;
     record_.advanceState = options_.advanceState ? HostAdvanceState : nullptr;
-    record_.filterCase = image_.hasAlpha
-                             ? (wholeImage ? kFilterCaseEditableTransparencyNoSelection
-                                           : kFilterCaseEditableTransparencyWithSelection)
-                             : (wholeImage ? kFilterCaseFlatImageNoSelection : kFilterCaseFlatImageWithSelection);
+    record_.filterCase =
+        image_.hasAlpha
+            ? (wholeImage ? kFilterCaseEditableTransparencyNoSelection : kFilterCaseEditableTransparencyWithSelection)
+            : (wholeImage ? kFilterCaseFlatImageNoSelection : kFilterCaseFlatImageWithSelection);
     record_.inputRate = record_.maskRate = 1 << 16;
     record_.inLayerPlanes = static_cast<std::int16_t>(image_.hasAlpha ? image_.colourChannels : 0);
     record_.inTransparencyMask = image_.hasAlpha ? 1 : 0;
@@ -150,7 +149,8 @@ void FilterHost::Commit() {
             const std::uint8_t* src = outBuffer_.data() + static_cast<std::size_t>(y - r.top) * rowBytes +
                                       static_cast<std::size_t>(x - r.left) * static_cast<std::size_t>(n * sampleBytes);
             for (int p = 0; p < n; ++p)
-                std::memcpy(image_.Sample(x, y, pendingLo_ + p), src + p * sampleBytes, static_cast<std::size_t>(sampleBytes));
+                std::memcpy(image_.Sample(x, y, pendingLo_ + p), src + p * sampleBytes,
+                            static_cast<std::size_t>(sampleBytes));
         }
     }
     pendingOut_ = Rect32{0, 0, 0, 0};
@@ -190,7 +190,8 @@ bool Fill(const HostImage& image, const Rect32& r, int lo, int hi, std::int32_t 
             }
             const auto cx = static_cast<std::int32_t>(std::clamp<std::int64_t>(ix, 0, image.width - 1));
             const auto cy = static_cast<std::int32_t>(std::clamp<std::int64_t>(iy, 0, image.height - 1));
-            for (int p = 0; p < n; ++p) std::memcpy(dst + p * sb, image.Sample(cx, cy, lo + p), static_cast<std::size_t>(sb));
+            for (int p = 0; p < n; ++p)
+                std::memcpy(dst + p * sb, image.Sample(cx, cy, lo + p), static_cast<std::size_t>(sb));
         }
     }
     return true;
@@ -251,7 +252,8 @@ void FilterHost::Progress(std::int32_t done, std::int32_t total) {
     ++progressCalls_;
     if (!options_.progress || total <= 0) return;
     const int width = 40;
-    const int filled = static_cast<int>(std::clamp<std::int64_t>(static_cast<std::int64_t>(done) * width / total, 0, width));
+    const int filled =
+        static_cast<int>(std::clamp<std::int64_t>(static_cast<std::int64_t>(done) * width / total, 0, width));
     std::fprintf(stderr, "\r[%.*s%*s] %3d%%", filled, "########################################", width - filled, "",
                  static_cast<int>(std::min<std::int64_t>(100, static_cast<std::int64_t>(done) * 100 / total)));
     std::fflush(stderr);

@@ -16,12 +16,12 @@ namespace orbivane::host {
 
 struct HostOptions {
     hostapi::Rect32 selection{0, 0, 0, 0};  // empty: the whole image
-    std::vector<std::uint8_t> mask;          // 8-bit, image size; empty: no mask
-    std::int16_t imageModeOverride = -1;     // present the image in another mode
-    bool advanceState = true;                // offer advanceState
-    bool handleSuite = true;                 // offer the handle procedures
-    bool progress = false;                   // draw a progress bar on standard error
-    bool runParameters = true;               // false repeats the filter (no parameters selector)
+    std::vector<std::uint8_t> mask;         // 8-bit, image size; empty: no mask
+    std::int16_t imageModeOverride = -1;    // present the image in another mode
+    bool advanceState = true;               // offer advanceState
+    bool handleSuite = true;                // offer the handle procedures
+    bool progress = false;                  // draw a progress bar on standard error
+    bool runParameters = true;              // false repeats the filter (no parameters selector)
     hostapi::OSType hostSig = hostapi::MakeOSType("OBVH");
     hostapi::PIDescriptorParameters* descriptorParameters = nullptr;
 };

@@ -54,8 +54,8 @@ void HostRecoverSpace(std::int32_t) {}
 }  // extern "C"
 
 HandleProcs HostHandleProcs() {
-    return HandleProcs{kHandleProcsVersion, kHandleProcsCount, HostNewHandle, HostDisposeHandle, HostGetHandleSize,
-                       HostSetHandleSize, HostLockHandle, HostUnlockHandle, HostRecoverSpace, HostDisposeHandle};
+    return HandleProcs{kHandleProcsVersion, kHandleProcsCount, HostNewHandle,    HostDisposeHandle, HostGetHandleSize,
+                       HostSetHandleSize,   HostLockHandle,    HostUnlockHandle, HostRecoverSpace,  HostDisposeHandle};
 }
 
 }  // namespace orbivane::host

@@ -14,13 +14,14 @@ struct HostImage {
     std::int32_t height = 0;
     int colourChannels = 3;  // 1 grey, 3 RGB
     bool hasAlpha = false;
-    int depth = 8;           // bits per sample: 8, 16 or 32 (float)
+    int depth = 8;  // bits per sample: 8, 16 or 32 (float)
     std::vector<std::uint8_t> data;
 
     int Planes() const { return colourChannels + (hasAlpha ? 1 : 0); }
     int SampleBytes() const { return depth / 8; }
     std::size_t RowBytes() const {
-        return static_cast<std::size_t>(width) * static_cast<std::size_t>(Planes()) * static_cast<std::size_t>(SampleBytes());
+        return static_cast<std::size_t>(width) * static_cast<std::size_t>(Planes()) *
+               static_cast<std::size_t>(SampleBytes());
     }
     std::uint8_t* Sample(std::int32_t x, std::int32_t y, int plane) {
         return data.data() + static_cast<std::size_t>(y) * RowBytes() +

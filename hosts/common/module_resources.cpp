@@ -65,11 +65,12 @@ private:
 
 const std::map<std::string, std::int16_t>& ModeNames() {
     static const std::map<std::string, std::int16_t> names = {
-        {"BitmapMode", 0},       {"GrayScaleMode", 1},  {"IndexedColorMode", 2}, {"RGBMode", 3},
-        {"CMYKMode", 4},         {"HSLMode", 5},        {"HSBMode", 6},          {"MultichannelMode", 7},
-        {"DuotoneMode", 8},      {"LabMode", 9},        {"Gray16Mode", 10},      {"RGB48Mode", 11},
-        {"Lab48Mode", 12},       {"CMYK64Mode", 13},    {"DeepMultichannelMode", 14}, {"Duotone16Mode", 15},
-        {"RGB96Mode", 16},       {"Gray32Mode", 17}};
+        {"BitmapMode", 0},     {"GrayScaleMode", 1},    {"IndexedColorMode", 2},
+        {"RGBMode", 3},        {"CMYKMode", 4},         {"HSLMode", 5},
+        {"HSBMode", 6},        {"MultichannelMode", 7}, {"DuotoneMode", 8},
+        {"LabMode", 9},        {"Gray16Mode", 10},      {"RGB48Mode", 11},
+        {"Lab48Mode", 12},     {"CMYK64Mode", 13},      {"DeepMultichannelMode", 14},
+        {"Duotone16Mode", 15}, {"RGB96Mode", 16},       {"Gray32Mode", 17}};
     return names;
 }
 
@@ -103,7 +104,8 @@ private:
     std::optional<std::string> Identifier() {
         Space();
         const std::size_t start = pos_;
-        while (pos_ < text_.size() && (std::isalnum(static_cast<unsigned char>(text_[pos_])) || text_[pos_] == '_')) ++pos_;
+        while (pos_ < text_.size() && (std::isalnum(static_cast<unsigned char>(text_[pos_])) || text_[pos_] == '_'))
+            ++pos_;
         if (pos_ == start) return std::nullopt;
         return text_.substr(start, pos_ - start);
     }

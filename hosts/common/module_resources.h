@@ -10,15 +10,15 @@
 namespace orbivane::host {
 
 struct PiPLInfo {
-    std::string kind;        // "8BFM" for a filter
-    std::string name;        // menu text
+    std::string kind;  // "8BFM" for a filter
+    std::string name;  // menu text
     std::string category;
-    std::uint32_t version = 0;  // major << 16 | minor
-    std::string entryName;   // "wx86"
-    std::uint16_t modeFlags = 0;  // bit (15 - mode) per supported image mode
+    std::uint32_t version = 0;                  // major << 16 | minor
+    std::string entryName;                      // "wx86"
+    std::uint16_t modeFlags = 0;                // bit (15 - mode) per supported image mode
     std::vector<std::string> enableConditions;  // in order; the last is for the newest hosts
-    std::string scope;       // unique terminology scope
-    std::vector<std::uint8_t> filterCases;  // 7 x 4 bytes
+    std::string scope;                          // unique terminology scope
+    std::vector<std::uint8_t> filterCases;      // 7 x 4 bytes
 };
 
 // Parses the property list; nullopt with a message when it is malformed.

@@ -195,7 +195,6 @@ TEST(CommandLine, FloatRendersMatchSixteenBitOnes) {
     }
 }
 
-
 using nlohmann::json;
 
 json Recorded(const std::string& path) { return json::parse(Slurp(path)); }
@@ -228,7 +227,9 @@ TEST(Scripting, DescriptorValuesAndConversions) {
     // Only the seed: everything else comes back as its default, in the written key order.
     const std::string seedOnly = WriteText(
         "seed.json", R"({"playMode": "silent", "descriptor": [{"key": "0045", "type": "long", "value": 1234}]})");
-    ASSERT_EQ(Scripted("s1", "render --size 64x64 -o " + Dir() + "/s.png --play " + seedOnly + " --record " + record).status, 0);
+    ASSERT_EQ(
+        Scripted("s1", "render --size 64x64 -o " + Dir() + "/s.png --play " + seedOnly + " --record " + record).status,
+        0);
     json a = Recorded(record);
     ASSERT_EQ(a.at("descriptor").size(), 59u);
     std::vector<std::string> keys;
@@ -245,15 +246,19 @@ TEST(Scripting, DescriptorValuesAndConversions) {
     EXPECT_EQ(Item(a, "LGky")->at("value"), "LG01");
 
     // A colour of 300 is stored as 300 x 256 mod 65536 = 11264 and written back as 44.
-    ASSERT_EQ(Scripted("s2", "render --size 64x64 -o " + Dir() + "/s.png --set \"land red=300\" --record " + record).status, 0);
+    ASSERT_EQ(
+        Scripted("s2", "render --size 64x64 -o " + Dir() + "/s.png --set \"land red=300\" --record " + record).status,
+        0);
     EXPECT_EQ(Item(Recorded(record), "0001")->at("value"), 44);
 
     // An enumeration of another type, or an item that is no enumeration at all, leaves mode 0, written as <NO>.
-    for (const char* item : {R"({"key": "LGky", "type": "enum", "enumType": "XXty", "value": "LG03"})",
-                             R"({"key": "LGky", "type": "long", "value": 3})",
-                             R"({"key": "LGky", "type": "bool", "value": true})"}) {
+    for (const char* item :
+         {R"({"key": "LGky", "type": "enum", "enumType": "XXty", "value": "LG03"})",
+          R"({"key": "LGky", "type": "long", "value": 3})", R"({"key": "LGky", "type": "bool", "value": true})"}) {
         const std::string foreign = WriteText("foreign.json", std::string(R"({"descriptor": [)") + item + "]}");
-        ASSERT_EQ(Scripted("s3", "render --size 64x64 -o " + Dir() + "/s.png --play " + foreign + " --record " + record).status, 0);
+        ASSERT_EQ(Scripted("s3", "render --size 64x64 -o " + Dir() + "/s.png --play " + foreign + " --record " + record)
+                      .status,
+                  0);
         EXPECT_EQ(Item(Recorded(record), "LGky")->at("value"), "<NO>") << item;
     }
 
@@ -261,7 +266,9 @@ TEST(Scripting, DescriptorValuesAndConversions) {
     struct Bad {
         const char* set;
         const char* mentions;
-    } bad[] = {{"\"sea level=high\"", "not a number"}, {"\"ocean=3\"", "no parameter"}, {"glue=sideways", "not one of"},
+    } bad[] = {{"\"sea level=high\"", "not a number"},
+               {"\"ocean=3\"", "no parameter"},
+               {"glue=sideways", "not one of"},
                {"0022", "NAME=VALUE"}};
     for (const Bad& b : bad) {
         const Outcome o = Scripted("s4", "render --size 64x64 -o " + Dir() + "/bad.png --set " + b.set);
@@ -272,7 +279,10 @@ TEST(Scripting, DescriptorValuesAndConversions) {
 
 TEST(Scripting, PlayModesExcludedHostsAndRepeats) {
     const std::string record = Dir() + "/play.json";
-    ASSERT_EQ(Scripted("p1", "render --size 96x96 -o " + Dir() + "/p1.png --set \"sea level=80\" --set glue=4 --record " + record).status, 0);
+    ASSERT_EQ(Scripted("p1", "render --size 96x96 -o " + Dir() +
+                                 "/p1.png --set \"sea level=80\" --set glue=4 --record " + record)
+                  .status,
+              0);
     // Replaying the record with play mode 0 renders the same picture without a dialog.
     json action = Recorded(record);
     action["playMode"] = "dontDisplay";
@@ -281,13 +291,18 @@ TEST(Scripting, PlayModesExcludedHostsAndRepeats) {
     EXPECT_EQ(Slurp(Dir() + "/p1.png"), Slurp(Dir() + "/p2.png"));
 
     // PSP8 gets no scripting: the value is not read (the defaults render), but the run is recorded.
-    ASSERT_EQ(Scripted("p3", "render --size 96x96 -o " + Dir() + "/p3.png --host-sig PSP8 --set \"sea level=80\" --record " + record).status, 0);
+    ASSERT_EQ(Scripted("p3", "render --size 96x96 -o " + Dir() +
+                                 "/p3.png --host-sig PSP8 --set \"sea level=80\" --record " + record)
+                  .status,
+              0);
     EXPECT_EQ(Item(Recorded(record), "0022")->at("value"), 50);
 
     // A repeat renders with the cached settings of the last successful run; a
     // refused run in between changes nothing.
     ASSERT_EQ(Scripted("p4", "render --size 96x96 -o " + Dir() + "/r1.png --set \"sea level=70\"").status, 0);
-    EXPECT_NE(Scripted("p4", "render --size 96x96 -o " + Dir() + "/r2.png --set \"sea level=20\" --no-advance-state").status, 0);
+    EXPECT_NE(
+        Scripted("p4", "render --size 96x96 -o " + Dir() + "/r2.png --set \"sea level=20\" --no-advance-state").status,
+        0);
     ASSERT_EQ(Scripted("p4", "render --size 96x96 -o " + Dir() + "/r3.png --repeat --record " + record).status, 0);
     EXPECT_EQ(Item(Recorded(record), "0022")->at("value"), 70);
 }
@@ -317,7 +332,10 @@ TEST(Scripting, PresetsAndTheDice) {
     ASSERT_EQ(Scripted("q0", "render --size 64x64 -o " + Dir() + "/shown.png --play " + replay).status, 0);
 
     const std::string record = Dir() + "/preset.json";
-    ASSERT_EQ(Scripted("q2", "render --size 64x64 -o " + Dir() + "/q.png --preset \"" + preset + "\" --set ice=70 --record " + record).status, 0);
+    ASSERT_EQ(Scripted("q2", "render --size 64x64 -o " + Dir() + "/q.png --preset \"" + preset +
+                                 "\" --set ice=70 --record " + record)
+                  .status,
+              0);
     const json fromPreset = Recorded(record);
     EXPECT_EQ(Item(fromPreset, "0022")->at("value"), 33);
     EXPECT_EQ(Item(fromPreset, "0037")->at("value"), 70);

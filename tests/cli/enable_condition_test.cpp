@@ -14,9 +14,15 @@ TEST(EnableCondition, EvaluatesTheConditionLanguage) {
         std::int16_t mode;
         bool expected;
     } rows[] = {
-        {newer, 3, true},       {newer, 1, true},   {newer, 17, true},         {newer, 7, false},
-        {newer, 4, false},      {"in (PSHOP_ImageMode, RGBMode) ", 11, false},  {"!(PSHOP_ImageMode == RGBMode)", 3, false},
-        {"PSHOP_ImageMode == LabMode || true", 3, true}, {"false && true || true", 1, true},
+        {newer, 3, true},
+        {newer, 1, true},
+        {newer, 17, true},
+        {newer, 7, false},
+        {newer, 4, false},
+        {"in (PSHOP_ImageMode, RGBMode) ", 11, false},
+        {"!(PSHOP_ImageMode == RGBMode)", 3, false},
+        {"PSHOP_ImageMode == LabMode || true", 3, true},
+        {"false && true || true", 1, true},
     };
     for (const Row& row : rows) {
         std::string error;

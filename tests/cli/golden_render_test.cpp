@@ -37,9 +37,9 @@ struct GoldenCase {
 };
 
 std::string ModeName(int mode) {
-    static const char* names[] = {"normal",   "composite", "lit map",     "map color", "land color",
-                                  "land bump", "ocean mask", "air color", "cloud mask", "cloud bump",
-                                  "cities",   "mural",     "hypsometric", "bump w/o ocean"};
+    static const char* names[] = {"normal",    "composite",  "lit map",     "map color",     "land color",
+                                  "land bump", "ocean mask", "air color",   "cloud mask",    "cloud bump",
+                                  "cities",    "mural",      "hypsometric", "bump w/o ocean"};
     return names[mode - 1];
 }
 
@@ -50,12 +50,13 @@ std::vector<GoldenCase> Cases(const std::string& input, const std::string& mask)
     for (int mode = 1; mode <= 14; ++mode)
         cases.push_back({"mode" + std::to_string(mode) + "-8bit", canvas + " --set \"glue=" + ModeName(mode) + "\""});
     for (int mode : {1, 3, 12, 13})
-        cases.push_back({"mode" + std::to_string(mode) + "-16bit",
-                         canvas + " --depth 16 --set \"glue=" + ModeName(mode) + "\""});
+        cases.push_back(
+            {"mode" + std::to_string(mode) + "-16bit", canvas + " --depth 16 --set \"glue=" + ModeName(mode) + "\""});
     for (int mode : {1, 3, 12, 13})
-        cases.push_back({"mode" + std::to_string(mode) + "-32bit",
-                         canvas + " --depth 32 --set \"glue=" + ModeName(mode) + "\""});
-    cases.push_back({"selection-with-mask", " " + input + " --selection 30,20,200,150 --mask " + mask + " --set cities=60"});
+        cases.push_back(
+            {"mode" + std::to_string(mode) + "-32bit", canvas + " --depth 32 --set \"glue=" + ModeName(mode) + "\""});
+    cases.push_back(
+        {"selection-with-mask", " " + input + " --selection 30,20,200,150 --mask " + mask + " --set cities=60"});
     cases.push_back({"grey-image", canvas + " --grey --set \"sea level=60\""});
     cases.push_back({"composite-transparent", canvas + " --transparent --set glue=composite"});
     return cases;

@@ -123,20 +123,67 @@ TEST(HostOutput, PixelPipeline) {
         {"mask 128 blends", 3, 3, 8, 2, 1, {1.0f, 1.0f, 1.0f, 1.0f}, {0, 1, 0, 0}, 128, {0, 0, 0}, {128, 128, 128}},
         {"mask 0 keeps the source", 3, 3, 8, 2, 1, {1.0f, 1.0f, 1.0f, 1.0f}, {0, 1, 0, 0}, 0, {7, 8, 9}, {7, 8, 9}},
         {"grey 16-bit luminance", 10, 1, 16, 1, 1, {1.0f, 0.5f, 0.0f, 1.0f}, {0, 1, 0, 0}, -1, {0}, {19497}},
-        {"alpha 0.995 is opaque", 3, 4, 8, 4, 1, {0.2f, 0.4f, 0.6f, 0.995f}, {0, 1, 0, 0}, -1, {0, 0, 0, 0},
+        {"alpha 0.995 is opaque",
+         3,
+         4,
+         8,
+         4,
+         1,
+         {0.2f, 0.4f, 0.6f, 0.995f},
+         {0, 1, 0, 0},
+         -1,
+         {0, 0, 0, 0},
          {51, 102, 153, 255}},
-        {"flat image gets no alpha", 3, 3, 8, 1, 1, {0.2f, 0.4f, 0.6f, 0.5f}, {0, 1, 0, 0}, -1, {0, 0, 0}, {51, 102, 153}},
-        {"composite over the source", 3, 3, 8, 1, 2, {0.2f, 0.2f, 0.2f, 1.0f}, {0, 0.25f, 0, 0}, -1, {204, 204, 204},
+        {"flat image gets no alpha",
+         3,
+         3,
+         8,
+         1,
+         1,
+         {0.2f, 0.4f, 0.6f, 0.5f},
+         {0, 1, 0, 0},
+         -1,
+         {0, 0, 0},
+         {51, 102, 153}},
+        {"composite over the source",
+         3,
+         3,
+         8,
+         1,
+         2,
+         {0.2f, 0.2f, 0.2f, 1.0f},
+         {0, 0.25f, 0, 0},
+         -1,
+         {204, 204, 204},
          {204, 204, 204}},
-        {"composite layer takes the air opacity", 3, 4, 8, 4, 2, {0.2f, 0.2f, 0.2f, 1.0f}, {0.5f, 1.0f, 0, 0}, -1,
-         {0, 0, 0, 0}, {51, 51, 51, 128}},
-        {"float keeps over-range light", 16, 3, 32, 1, 1, {1.5f, 0.25f, 0.0f, 1.0f}, {0, 1, 0, 0}, -1, {0, 0, 0},
+        {"composite layer takes the air opacity",
+         3,
+         4,
+         8,
+         4,
+         2,
+         {0.2f, 0.2f, 0.2f, 1.0f},
+         {0.5f, 1.0f, 0, 0},
+         -1,
+         {0, 0, 0, 0},
+         {51, 51, 51, 128}},
+        {"float keeps over-range light",
+         16,
+         3,
+         32,
+         1,
+         1,
+         {1.5f, 0.25f, 0.0f, 1.0f},
+         {0, 1, 0, 0},
+         -1,
+         {0, 0, 0},
          {1.5, 0.25, 0.0}},
     };
     for (const PixelCase& c : cases) {
         const std::vector<double> got = RunPixel(c);
         ASSERT_EQ(got.size(), c.expected.size()) << c.what;
-        for (std::size_t i = 0; i < got.size(); ++i) EXPECT_NEAR(got[i], c.expected[i], 1e-4) << c.what << " sample " << i;
+        for (std::size_t i = 0; i < got.size(); ++i)
+            EXPECT_NEAR(got[i], c.expected[i], 1e-4) << c.what << " sample " << i;
     }
 }
 
@@ -161,9 +208,9 @@ TEST(HostOutput, PreviewTargetPaintsOverTheCheckerboard) {
     const float coverage[4] = {0, 1, 0, 0};
     const PreviewBuffer buffer{preview.data(), 16, 16, 3};
     // Half-transparent red over the light square at (0, 0) and the dark one at (8, 0).
-    for (const auto& [x, y, colour] : {std::tuple{0, 0, Colour4{1.0f, 0.0f, 0.0f, 0.5f}},
-                                       std::tuple{8, 0, Colour4{1.0f, 0.0f, 0.0f, 0.5f}},
-                                       std::tuple{20, 3, Colour4{1.0f, 1.0f, 1.0f, 1.0f}}}) {  // outside: ignored
+    for (const auto& [x, y, colour] :
+         {std::tuple{0, 0, Colour4{1.0f, 0.0f, 0.0f, 0.5f}}, std::tuple{8, 0, Colour4{1.0f, 0.0f, 0.0f, 0.5f}},
+          std::tuple{20, 3, Colour4{1.0f, 1.0f, 1.0f, 1.0f}}}) {  // outside: ignored
         const OnePixelTile one(x, y, colour, coverage);
         WriteTileToPreview(one.tile, HostRegion{}, output::HostSampleLayout(), output::HostOutputStyle(1), buffer);
     }
@@ -172,7 +219,7 @@ TEST(HostOutput, PreviewTargetPaintsOverTheCheckerboard) {
     Instance = nullptr;
     const std::size_t plane = 16 * 16;
     const float a = 0.5f * 1.007f;  // 8-bit previews lift alpha like the host image
-    EXPECT_EQ(preview[0], 255);                                                   // red over white
+    EXPECT_EQ(preview[0], 255);     // red over white
     EXPECT_EQ(preview[plane], static_cast<std::uint8_t>(std::round((1.0f - a) * 255.0f)));
     EXPECT_EQ(preview[8], static_cast<std::uint8_t>(std::round((0.8f + 0.2f * a) * 255.0f)));
     EXPECT_EQ(preview[plane + 8], static_cast<std::uint8_t>(std::round(0.8f * (1.0f - a) * 255.0f)));

@@ -153,9 +153,9 @@ TEST(ModuleResources, Terminology) {
     EXPECT_EQ(c.Short(), 1);  // enumerations
     EXPECT_EQ(c.Code(), "LGty");
     ASSERT_EQ(c.Short(), 14);
-    const char* names[] = {"normal",   "composite",  "lit map", "map color",   "land color",
-                           "land bump", "ocean mask", "air color", "cloud mask", "cloud bump",
-                           "cities",   "mural",      "hypsometric", "bump w/o ocean"};
+    const char* names[] = {"normal",    "composite",  "lit map",     "map color",     "land color",
+                           "land bump", "ocean mask", "air color",   "cloud mask",    "cloud bump",
+                           "cities",    "mural",      "hypsometric", "bump w/o ocean"};
     for (int i = 0; i < 14; ++i) {
         EXPECT_EQ(c.Text(), names[i]);
         char code[5];

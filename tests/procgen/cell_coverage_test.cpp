@@ -15,7 +15,7 @@ TEST(CellCoverage, EveryCaseNumber) {
         float area;
     } rows[] = {
         {-1, -1, -1, -1, 0, 0.0f},
-        {1, -3, -1, -1, 1, 0.5f * 0.25f * 0.5f},   // a: crossings 1/4 (a-b) and 1/2 (a-c)
+        {1, -3, -1, -1, 1, 0.5f * 0.25f * 0.5f},  // a: crossings 1/4 (a-b) and 1/2 (a-c)
         {-1, 1, -1, -1, 2, 0.125f},
         {1, 1, -1, -1, 3, 0.5f},
         {-1, -1, 1, -1, 4, 0.125f},

@@ -18,10 +18,23 @@ using Bytes = std::vector<std::uint8_t>;
 
 // A frame header with the given declared length and component count.
 Bytes FrameHeader(int length, int components, int width, int height) {
-    Bytes b = {0xFF, 0xD8, 0xFF, 0xE0, 0x00, 0x04, 0x11, 0x22, 0xFF, 0xC0,
-               static_cast<std::uint8_t>(length >> 8), static_cast<std::uint8_t>(length & 255), 8,
-               static_cast<std::uint8_t>(height >> 8), static_cast<std::uint8_t>(height & 255),
-               static_cast<std::uint8_t>(width >> 8), static_cast<std::uint8_t>(width & 255),
+    Bytes b = {0xFF,
+               0xD8,
+               0xFF,
+               0xE0,
+               0x00,
+               0x04,
+               0x11,
+               0x22,
+               0xFF,
+               0xC0,
+               static_cast<std::uint8_t>(length >> 8),
+               static_cast<std::uint8_t>(length & 255),
+               8,
+               static_cast<std::uint8_t>(height >> 8),
+               static_cast<std::uint8_t>(height & 255),
+               static_cast<std::uint8_t>(width >> 8),
+               static_cast<std::uint8_t>(width & 255),
                static_cast<std::uint8_t>(components)};
     for (int i = 0; i < 3 * components; ++i) b.push_back(static_cast<std::uint8_t>(i));
     b.push_back(0xFF);
@@ -32,7 +45,8 @@ Bytes FrameHeader(int length, int components, int width, int height) {
 Bytes Encode(const TiledImage& image, int w, int h, int quality, std::size_t capacity = 1 << 20) {
     Bytes out(capacity);
     std::size_t written = 0;
-    EXPECT_EQ(EncodeJpeg(image, Rect32{0, 0, h, w}, out.data(), out.size(), quality, false, &written, JpegMarkers{}), 0);
+    EXPECT_EQ(EncodeJpeg(image, Rect32{0, 0, h, w}, out.data(), out.size(), quality, false, &written, JpegMarkers{}),
+              0);
     out.resize(written);
     return out;
 }

@@ -107,8 +107,11 @@ TEST(Sampler, ConstantImagesSampleToTheirConstantEverywhere) {
         PixelFormat format;
         std::int32_t value;
         float expected;
-    } rows[] = {{kGrey8, 77, 77.0f / 255.0f}, {kGrey16, 32768, 1.0f}, {kRgba8, 200, 200.0f / 255.0f},
-                {kRgba16, 12345, 12345.0f / 32768.0f}, {kRgbaFloat, 0, 0.25f}};
+    } rows[] = {{kGrey8, 77, 77.0f / 255.0f},
+                {kGrey16, 32768, 1.0f},
+                {kRgba8, 200, 200.0f / 255.0f},
+                {kRgba16, 12345, 12345.0f / 32768.0f},
+                {kRgbaFloat, 0, 0.25f}};
     for (const Row& row : rows) {
         for (WrapMode wrap : {kClamp, kWrapBoth, kWrapHorizontal}) {
             TiledImage image;

@@ -22,7 +22,7 @@ TEST(TilePlan, PartitionModes) {
     const TilePlan grid = MakeTilePlan(Rect32{10, 20, 610, 320}, 0);  // 300 wide, 600 high
     EXPECT_EQ(grid.across, 2);
     EXPECT_EQ(grid.total, 6);
-    const Rect32 expected[] = {{0, 0, 256, 256},   {0, 256, 256, 300},   {256, 0, 512, 256},
+    const Rect32 expected[] = {{0, 0, 256, 256},     {0, 256, 256, 300}, {256, 0, 512, 256},
                                {256, 256, 512, 300}, {512, 0, 600, 256}, {512, 256, 600, 300}};
     for (int n = 0; n < 6; ++n) {
         const Rect32 r = JobRectangle(grid, n);
@@ -76,7 +76,8 @@ void Shade(TileJob& job, Record* r) {
     CellBuffer& cells = *job.cells;
     // The border ring is writable; beyond it writes vanish and reads give 0.
     for (std::int32_t y = t.top - 1; y <= t.bottom; ++y)
-        for (std::int32_t x = t.left - 1; x <= t.right; ++x) cells.Write(x, y, kOutputColour, static_cast<float>(job.plan.jobIndex + 1));
+        for (std::int32_t x = t.left - 1; x <= t.right; ++x)
+            cells.Write(x, y, kOutputColour, static_cast<float>(job.plan.jobIndex + 1));
     cells.Write(t.left - 2, t.top, kOutputColour, 5.0f);
     if (cells.Read(t.left - 2, t.top, kOutputColour) != 0.0f || cells.Read(t.right, t.bottom, kOutputColour) == 0.0f)
         r->bordersSound = false;

@@ -59,7 +59,7 @@ TEST(Pyramid, EdgesRepeatAndSinglePixelImagesNeedNoLevels) {
     for (int y = 0; y < 8; ++y)
         for (int x = 0; x < 8; ++x) PutPixel(image, x, y, 0, (x == 0 || y == 0) ? 200 : 0, 0, 0, 0);
     BuildPyramid(image, 0);
-    const int weights[6][6] = {{0, 1, 4, 4, 1, 0},     {1, 16, 64, 64, 16, 1}, {4, 64, 256, 256, 64, 4},
+    const int weights[6][6] = {{0, 1, 4, 4, 1, 0},       {1, 16, 64, 64, 16, 1}, {4, 64, 256, 256, 64, 4},
                                {4, 64, 256, 256, 64, 4}, {1, 16, 64, 64, 16, 1}, {0, 1, 4, 4, 1, 0}};
     int sum = 0;
     for (int j = 0; j < 6; ++j)

@@ -23,7 +23,9 @@ struct Rendered {
     float At(std::int32_t x, std::int32_t y, int channel) const {
         return colour[static_cast<std::size_t>((y * width + x) * 4 + channel)];
     }
-    float Coverage(std::int32_t x, std::int32_t y) const { return words[static_cast<std::size_t>((y * width + x) * 4 + 1)]; }
+    float Coverage(std::int32_t x, std::int32_t y) const {
+        return words[static_cast<std::size_t>((y * width + x) * 4 + 1)];
+    }
 };
 
 struct RenderOptions {

@@ -31,7 +31,8 @@ bool SamePlacement(const RenderContext& a, const RenderContext& b) {
     const RenderTables& x = a.tables;
     const RenderTables& y = b.tables;
     return a.stormsPlaced == b.stormsPlaced && a.cratersPlaced == b.cratersPlaced &&
-           std::memcmp(x.stormX, y.stormX, sizeof x.stormX) == 0 && std::memcmp(x.stormY, y.stormY, sizeof x.stormY) == 0 &&
+           std::memcmp(x.stormX, y.stormX, sizeof x.stormX) == 0 &&
+           std::memcmp(x.stormY, y.stormY, sizeof x.stormY) == 0 &&
            std::memcmp(x.stormZ, y.stormZ, sizeof x.stormZ) == 0 &&
            std::memcmp(x.stormSize, y.stormSize, sizeof x.stormSize) == 0 &&
            std::memcmp(x.stormSwirl, y.stormSwirl, sizeof x.stormSwirl) == 0 &&
@@ -62,7 +63,11 @@ TEST(SetUpRender, PlacementDependsOnlyOnSeedStormCraterAxisAndMode) {
         Change change;
         bool differs;
     } rows[] = {
-        {"image size", [](Fixture& f) { f.context->filterRect = Rect32{5, 7, 305, 2007}; }, false},
+        {"image size",
+         [](Fixture& f) {
+             f.context->filterRect = Rect32{5, 7, 305, 2007};
+         },
+         false},
         {"preview zoom", [](Fixture& f) { f.settings.PreviewZoom = 6; }, false},
         {"sea level, clouds, planet size, colours",
          [](Fixture& f) {
@@ -113,8 +118,8 @@ TEST(SetUpRender, CountsStayWithinTheirTables) {
         int stormCount, stormSize, craterCount, craterSize, mode;
         int maxStorms, maxCraters;
     } rows[] = {
-        {0, 30, 0, 50, 1, 1, 1},            // zero counts still place one of each
-        {1000, 0, 1000, 0, 3, 200, 100},    // size 0 never fails the spacing test
+        {0, 30, 0, 50, 1, 1, 1},          // zero counts still place one of each
+        {1000, 0, 1000, 0, 3, 200, 100},  // size 0 never fails the spacing test
         {-5, 30, -5, 50, 1, 1, 1},
     };
     for (const Row& row : rows) {
@@ -240,7 +245,10 @@ TEST(Placement, UnitVectorsAndTheAxisRotation) {
 TEST(ColourSpace, RoundTripAndKnownColours) {
     struct Row {
         double r, g, b, h, s, l;
-    } rows[] = {{1, 0, 0, 1, 1, 0.5}, {0, 1, 0, 1.0 / 3, 1, 0.5}, {0, 0, 1, 2.0 / 3, 1, 0.5}, {0.5, 0.5, 0.5, 0, 0, 0.5},
+    } rows[] = {{1, 0, 0, 1, 1, 0.5},
+                {0, 1, 0, 1.0 / 3, 1, 0.5},
+                {0, 0, 1, 2.0 / 3, 1, 0.5},
+                {0.5, 0.5, 0.5, 0, 0, 0.5},
                 {0, 0, 0, 0, 0, 0}};
     for (const Row& row : rows) {
         const Hsl hsl = RgbToHsl(row.r, row.g, row.b);
@@ -260,7 +268,8 @@ TEST(ColourSpace, RoundTripAndKnownColours) {
 TEST(DirectionDisplays, CompassAngles) {
     struct Row {
         int h, v, angle;
-    } rows[] = {{0, -33, 0}, {33, 0, 90}, {0, 33, 180}, {-33, 0, 270}, {0, 0, 0}, {10, -10, 45}, {-10, -10, 315}, {10, 10, 135}};
+    } rows[] = {{0, -33, 0}, {33, 0, 90},   {0, 33, 180},    {-33, 0, 270},
+                {0, 0, 0},   {10, -10, 45}, {-10, -10, 315}, {10, 10, 135}};
     for (const Row& row : rows) EXPECT_EQ(CompassAngle(row.h, row.v), row.angle) << row.h << "," << row.v;
     PlanetSettings s{};
     ResetSettings(s);

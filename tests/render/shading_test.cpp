@@ -6,9 +6,9 @@
 #include "procgen/image_sampler.h"
 #include "render/clouds.h"
 #include "render/light_and_air.h"
-#include "render/surface.h"
 #include "render/set_up_render.h"
 #include "render/shade_tile.h"
+#include "render/surface.h"
 #include "tests/render/render_harness.h"
 
 namespace orbivane {
@@ -112,8 +112,8 @@ TEST(Shading, CratersAppearTwiceAndTheLastRecordIsNotDrawn) {
     const RenderTables& t = sh.context->tables;
     for (int j = 0; j < 4; ++j) {
         const CraterRecord& c = t.craters[j];
-        const Vec3f axis = Normalised(Cross(Vec3f{c.centre[0], c.centre[1], c.centre[2]},
-                                            Vec3f{c.pole[0], c.pole[1], c.pole[2]}));
+        const Vec3f axis =
+            Normalised(Cross(Vec3f{c.centre[0], c.centre[1], c.centre[2]}, Vec3f{c.pole[0], c.pole[1], c.pole[2]}));
         for (float side : {1.0f, -1.0f}) {
             const Vec3f p = side * axis;
             // The part of the relief this record adds at its own site.
@@ -145,8 +145,9 @@ TEST(Shading, RealLunaReadsTheMoonMap) {
     for (const auto& xy : points) {
         const Vec3f p{xy[0], xy[1], std::sqrt(1.0f - xy[0] * xy[0] - xy[1] * xy[1])};
         const Terrain terrain = TerrainHeight(sh.s, p, 5.0f);
-        const float sample = SampleFilteredChannel(sh.context->moonMap, static_cast<int>(sh.cells.setup.mapLevel),
-                                                   sh.cells.setup.mapLevelFraction, 0.5f + 0.5f * p.x, 0.5f + 0.5f * p.y);
+        const float sample =
+            SampleFilteredChannel(sh.context->moonMap, static_cast<int>(sh.cells.setup.mapLevel),
+                                  sh.cells.setup.mapLevelFraction, 0.5f + 0.5f * p.x, 0.5f + 0.5f * p.y);
         const float h = (sample - 128.0f) * 0.003f;
         EXPECT_FLOAT_EQ(terrain.seaRelative, h);
         EXPECT_FLOAT_EQ(terrain.relief, h * std::fabs(h));
@@ -189,7 +190,8 @@ TEST(Shading, AirDepthSetsTheTwilightAndTheHaloGate) {
         int depth;
         float twilight;
         bool airOn;
-    } rows[] = {{0, 0.076770388f, false}, {100, 0.3195f, true}, {33, 0.5f * std::sqrt(1.0f - 1.0f / (1.099f * 1.099f)), true}};
+    } rows[] = {
+        {0, 0.076770388f, false}, {100, 0.3195f, true}, {33, 0.5f * std::sqrt(1.0f - 1.0f / (1.099f * 1.099f)), true}};
     for (const Row& row : rows) {
         PlanetSettings s = DefaultSettings(256, 256);
         s.AirDepth = row.depth;

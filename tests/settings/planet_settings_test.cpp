@@ -22,9 +22,9 @@ TEST(PlanetSettings, ResetGivesTheDefaultsAndAUnitLight) {
     PlanetSettings s = Filled(0x5A);
     const Rgb16 spare = s.SpareColour;
     ResetSettings(s);
-    const double length = std::sqrt(s.LightDirection[0] * s.LightDirection[0] +
-                                    s.LightDirection[1] * s.LightDirection[1] +
-                                    s.LightDirection[2] * s.LightDirection[2]);
+    const double length =
+        std::sqrt(s.LightDirection[0] * s.LightDirection[0] + s.LightDirection[1] * s.LightDirection[1] +
+                  s.LightDirection[2] * s.LightDirection[2]);
     EXPECT_NEAR(length, 1.0, 1e-6);
     EXPECT_FLOAT_EQ(s.LightDirection[2], 0.27422618f);
     EXPECT_EQ(s.LandColour.red, 15132);
@@ -139,9 +139,13 @@ TEST(ParameterTable, FieldAccessReachesTheNamedFields) {
 
 // A row's kind must match its field's type: the row constructors refuse the others.
 template <auto Field>
-concept SliderField = requires { SliderRow("x", "0000", Field, 0, 0, nullptr); };
+concept SliderField = requires {
+    SliderRow("x", "0000", Field, 0, 0, nullptr);
+};
 template <auto Field>
-concept FractionField = requires { FractionRow("x", "0000", Field, 0); };
+concept FractionField = requires {
+    FractionRow("x", "0000", Field, 0);
+};
 static_assert(SliderField<&PlanetSettings::SeaLevel>);
 static_assert(!SliderField<&PlanetSettings::CentreX>);
 static_assert(FractionField<&PlanetSettings::CentreX>);
@@ -165,7 +169,8 @@ TEST(OutputModes, NumbersNamesAndCodes) {
         int mode;
         const char* name;
         const char* code;
-    } rows[] = {{1, "normal", "LG01"}, {2, "composite", "LG02"}, {8, "air color", "LG08"}, {14, "bump w/o ocean", "LG14"}};
+    } rows[] = {
+        {1, "normal", "LG01"}, {2, "composite", "LG02"}, {8, "air color", "LG08"}, {14, "bump w/o ocean", "LG14"}};
     for (const Row& row : rows) {
         const OutputModeInfo* info = FindOutputMode(row.mode);
         ASSERT_NE(info, nullptr);

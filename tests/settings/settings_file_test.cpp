@@ -87,7 +87,9 @@ TEST(SettingsFile, VersionFortyRoundTrip) {
     EXPECT_EQ(r.version, 40);
     for (const ParameterSpec& spec : kParameters) {
         switch (spec.kind) {
-            case ParamKind::ColourChannel: EXPECT_EQ(GetChannelField(back, spec), GetChannelField(s, spec)) << spec.name; break;
+            case ParamKind::ColourChannel:
+                EXPECT_EQ(GetChannelField(back, spec), GetChannelField(s, spec)) << spec.name;
+                break;
             case ParamKind::Float:
                 EXPECT_NEAR(GetFloatField(back, spec), GetFloatField(s, spec),
                             std::string(spec.key) >= "0057" ? 1.0 / 65536 : 0.005)
@@ -112,8 +114,8 @@ TEST(SettingsFile, OldVersionsAreUpgraded) {
         PlanetSettings s = Defaults();
         Words w = Common(1);
         ASSERT_EQ(Decode(w, s).status, kFileOk);
-        EXPECT_EQ(s.Desert, 80);                    // inverted
-        EXPECT_EQ(s.CloudColour.red, 1000);         // v < 7: the land colour
+        EXPECT_EQ(s.Desert, 80);             // inverted
+        EXPECT_EQ(s.CloudColour.red, 1000);  // v < 7: the land colour
         EXPECT_EQ(s.Ice, 100);
         EXPECT_EQ(s.AirBrightness, 50);
         EXPECT_EQ(s.OutputMode, 1);
@@ -128,10 +130,10 @@ TEST(SettingsFile, OldVersionsAreUpgraded) {
         Words w = Common(7);
         w.Colour(5, 6, 7) << 22 << 33 << 0 << 11 << 1 << 44 << 55 << 1 << 66 << 77;
         ASSERT_EQ(Decode(w, s).status, kFileOk);
-        EXPECT_EQ(s.RealLuna, 1);        // v < 11: + 1
-        EXPECT_EQ(s.OutputMode, 2);      // v < 32: 11 gives 2, others 1
+        EXPECT_EQ(s.RealLuna, 1);    // v < 11: + 1
+        EXPECT_EQ(s.OutputMode, 2);  // v < 32: 11 gives 2, others 1
         EXPECT_EQ(s.Ice, 66);
-        EXPECT_EQ(s.CloudTexture, 23);   // v <= 12: inverted
+        EXPECT_EQ(s.CloudTexture, 23);  // v <= 12: inverted
         EXPECT_EQ(s.CloudColour.red, 60000);
         EXPECT_EQ(s.LandTexture, 50 * 23 / 100);
     }
@@ -173,9 +175,9 @@ TEST(SettingsFile, OldVersionsAreUpgraded) {
         EXPECT_EQ(r.oldSlotStatus, 5);
         EXPECT_EQ(s.DownloadedClouds, 3);
         EXPECT_EQ(s.IceColour.blue, 600);
-        EXPECT_EQ(s.LandComplexity, 45);   // v >= 19 keeps it
-        EXPECT_EQ(s.CraterCount, 12);      // v >= 20 keeps it
-        EXPECT_EQ(s.OutputMode, 1);        // 3 in a file before version 32
+        EXPECT_EQ(s.LandComplexity, 45);  // v >= 19 keeps it
+        EXPECT_EQ(s.CraterCount, 12);     // v >= 20 keeps it
+        EXPECT_EQ(s.OutputMode, 1);       // 3 in a file before version 32
         EXPECT_EQ(s.CityColour.red, Defaults().CityColour.red);
     }
     {  // Version 31: mode 11 loads as 2, any other as 1; the centre is read.
@@ -201,22 +203,22 @@ TEST(SettingsFile, OldVersionsAreUpgraded) {
 // file ends after the light direction (the words of versions 8 and later).
 Words FileOfVersion(std::int32_t v, bool cutAfterLight = false) {
     Words w = Common(v);
-    if (v >= 2) w.Colour(5, 6, 7) << 44 << 33 << 0;                // SpareColour, LandTexture, CloudCoverage, RealLuna
-    if (v >= 3) w << 11 << 1;                                      // OutputMode, a constant
-    if (v >= 4) w << 9 << 55 << 0;                                 // Cities, CloudViscosity, LunarClimate
-    if (v >= 5) w << 66 << 77;                                     // Ice, CloudTexture
-    if (v >= 8) w << 50 << -50 << 27;                              // light
+    if (v >= 2) w.Colour(5, 6, 7) << 44 << 33 << 0;  // SpareColour, LandTexture, CloudCoverage, RealLuna
+    if (v >= 3) w << 11 << 1;                        // OutputMode, a constant
+    if (v >= 4) w << 9 << 55 << 0;                   // Cities, CloudViscosity, LunarClimate
+    if (v >= 5) w << 66 << 77;                       // Ice, CloudTexture
+    if (v >= 8) w << 50 << -50 << 27;                // light
     if (cutAfterLight) return w;
-    if (v >= 8) w << 0 << -100 << 0;                               // axis
-    if (v >= 12) w << 1234;                                        // RandomSeed
-    if (v >= 14) w << 88;                                          // CloudCoriolis
-    if (v >= 16) w << 1;                                           // a constant
-    if (v >= 17) w << 3;                                           // DownloadedClouds
-    if (v >= 18) w.Colour(100, 200, 300).Colour(400, 500, 600);    // desert, ice
-    if (v >= 22) w << 0;                                           // no old thumbnail
-    if (v >= 23) w.Colour(9, 8, 7);                                // city
-    if (v >= 30) w << 16384 << 49152;                              // centre
-    if (v >= 40) w << 0;                                           // no JPEG thumbnail
+    if (v >= 8) w << 0 << -100 << 0;                             // axis
+    if (v >= 12) w << 1234;                                      // RandomSeed
+    if (v >= 14) w << 88;                                        // CloudCoriolis
+    if (v >= 16) w << 1;                                         // a constant
+    if (v >= 17) w << 3;                                         // DownloadedClouds
+    if (v >= 18) w.Colour(100, 200, 300).Colour(400, 500, 600);  // desert, ice
+    if (v >= 22) w << 0;                                         // no old thumbnail
+    if (v >= 23) w.Colour(9, 8, 7);                              // city
+    if (v >= 30) w << 16384 << 49152;                            // centre
+    if (v >= 40) w << 0;                                         // no JPEG thumbnail
     return w;
 }
 
@@ -241,8 +243,10 @@ TEST(SettingsFile, UpgradeRulesAtTheirVersionBoundaries) {
         {"cloud texture inverted", 5, false, [](const PlanetSettings& s) { return s.CloudTexture; }, 23},
         {"cloud texture inverted", 12, false, [](const PlanetSettings& s) { return s.CloudTexture; }, 23},
         {"cloud texture inverted", 13, false, [](const PlanetSettings& s) { return s.CloudTexture; }, 77},
-        {"clouds take the land colour", 6, false, [](const PlanetSettings& s) { return std::int32_t{s.CloudColour.red}; }, 1000},
-        {"clouds take the land colour", 7, false, [](const PlanetSettings& s) { return std::int32_t{s.CloudColour.red}; }, 60000},
+        {"clouds take the land colour", 6, false,
+         [](const PlanetSettings& s) { return std::int32_t{s.CloudColour.red}; }, 1000},
+        {"clouds take the land colour", 7, false,
+         [](const PlanetSettings& s) { return std::int32_t{s.CloudColour.red}; }, 60000},
         {"ice 100", 6, false, [](const PlanetSettings& s) { return s.Ice; }, 100},
         {"ice 100", 7, false, [](const PlanetSettings& s) { return s.Ice; }, 66},
         // Cut short after the light, the later rules do not run: only the one of versions before 9 shows.
@@ -252,17 +256,23 @@ TEST(SettingsFile, UpgradeRulesAtTheirVersionBoundaries) {
         {"complexity 57", 19, false, [](const PlanetSettings& s) { return s.LandComplexity; }, 45},
         {"no craters", 19, false, [](const PlanetSettings& s) { return s.CraterCount; }, 0},
         {"no craters", 20, false, [](const PlanetSettings& s) { return s.CraterCount; }, 12},
-        {"land texture 50, then scaled", 20, false, [](const PlanetSettings& s) { return s.LandTexture; }, 50 * 77 / 100},
-        {"land texture 50, then scaled", 21, false, [](const PlanetSettings& s) { return s.LandTexture; }, 44 * 77 / 100},
+        {"land texture 50, then scaled", 20, false, [](const PlanetSettings& s) { return s.LandTexture; },
+         50 * 77 / 100},
+        {"land texture 50, then scaled", 21, false, [](const PlanetSettings& s) { return s.LandTexture; },
+         44 * 77 / 100},
         {"no cities", 23, false, [](const PlanetSettings& s) { return s.Cities; }, 0},
         {"no cities", 24, false, [](const PlanetSettings& s) { return s.Cities; }, 9},
         {"air depth / 0.3", 23, false, [](const PlanetSettings& s) { return s.AirDepth; }, 100},
         {"air depth / 0.3", 24, false, [](const PlanetSettings& s) { return s.AirDepth; }, 30},
-        {"land texture scaled by cloud texture", 24, false, [](const PlanetSettings& s) { return s.LandTexture; }, 44 * 77 / 100},
+        {"land texture scaled by cloud texture", 24, false, [](const PlanetSettings& s) { return s.LandTexture; },
+         44 * 77 / 100},
         {"land texture scaled by cloud texture", 25, false, [](const PlanetSettings& s) { return s.LandTexture; }, 44},
-        {"green land of version 30", 29, false, [](const PlanetSettings& s) { return std::int32_t{s.LandColour.green}; }, 2000},
-        {"green land of version 30", 30, false, [](const PlanetSettings& s) { return std::int32_t{s.LandColour.green}; }, 15420},
-        {"green land of version 30", 31, false, [](const PlanetSettings& s) { return std::int32_t{s.LandColour.green}; }, 2000},
+        {"green land of version 30", 29, false,
+         [](const PlanetSettings& s) { return std::int32_t{s.LandColour.green}; }, 2000},
+        {"green land of version 30", 30, false,
+         [](const PlanetSettings& s) { return std::int32_t{s.LandColour.green}; }, 15420},
+        {"green land of version 30", 31, false,
+         [](const PlanetSettings& s) { return std::int32_t{s.LandColour.green}; }, 2000},
     };
     for (const Row& row : rows) {
         PlanetSettings s = Defaults();
