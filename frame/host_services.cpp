@@ -153,6 +153,12 @@ bool IsFloat() {
     const std::int16_t m = Mode();
     return m == hostapi::kModeRGB96 || m == hostapi::kModeGray32 || (Record() && Record()->depth == 32);
 }
+bool ModeMatchesDepth() {
+    if (!Record()) return false;
+    const int modeBits = Is8Bit() ? 8 : (Is16Bit() ? 16 : 32);
+    const int depth = Record()->depth < 9 ? 8 : Record()->depth;
+    return modeBits == depth && Record()->planes >= 1;
+}
 bool HasEditableTransparency() {
     return Record() && (Record()->filterCase == hostapi::kFilterCaseEditableTransparencyNoSelection ||
                         Record()->filterCase == hostapi::kFilterCaseEditableTransparencyWithSelection);

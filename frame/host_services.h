@@ -40,6 +40,10 @@ bool IsMultichannel();
 bool Is8Bit();
 bool Is16Bit();
 bool IsFloat();
+// The sample size the image mode implies agrees with the record's depth (0 and
+// 1..8 count as 8): a host that disagrees with itself would have the module
+// read and write past its buffers.
+bool ModeMatchesDepth();
 bool HasEditableTransparency();
 bool HasAdvanceState();
 

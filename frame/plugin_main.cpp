@@ -81,6 +81,8 @@ void DoStart() {
     } else if (IsMultichannel()) {
         RunModalDialog(DialogTemplate::Refusal3);
         SetResult(hostapi::kErrReportedToUser);
+    } else if (!ModeMatchesDepth()) {
+        SetResult(hostapi::kFilterBadParameters);
     }
 
     if (Result() == 0) {

@@ -140,7 +140,10 @@ void ErrorExit(j_common_ptr cinfo) {
     auto* manager = reinterpret_cast<ErrorManager*>(cinfo->err);
     std::longjmp(manager->jump, 1);
 }
-void DiscardMessage(j_common_ptr, int) {}
+// Warnings (level -1) are counted as the library's own handler counts them.
+void DiscardMessage(j_common_ptr cinfo, int level) {
+    if (level < 0) ++cinfo->err->num_warnings;
+}
 void DiscardOutput(j_common_ptr) {}
 
 void InstallErrorManager(ErrorManager& manager) {
@@ -341,6 +344,30 @@ std::uint16_t DecodeJpeg(TiledImage& image, const Rect32& rectangle, const std::
         jpeg_finish_decompress(&cinfo);
     jpeg_destroy_decompress(&cinfo);
     return kJpegOk;
+}
+
+bool JpegDataIsSound(const std::uint8_t* data, std::size_t length) {
+    if (data == nullptr || length == 0) return false;
+    jpeg_decompress_struct cinfo;
+    ErrorManager errors;
+    jpeg_source_mgr source;
+    cinfo.err = &errors.base;
+    InstallErrorManager(errors);
+    if (setjmp(errors.jump)) {
+        jpeg_destroy_decompress(&cinfo);
+        return false;
+    }
+    jpeg_create_decompress(&cinfo);
+    AttachMemorySource(cinfo, source, data, length);
+    jpeg_read_header(&cinfo, TRUE);
+    jpeg_start_decompress(&cinfo);
+    JSAMPARRAY row = (*cinfo.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&cinfo), JPOOL_IMAGE,
+                                                cinfo.output_width * static_cast<JDIMENSION>(cinfo.output_components), 1);
+    while (cinfo.output_scanline < cinfo.output_height) jpeg_read_scanlines(&cinfo, row, 1);
+    jpeg_finish_decompress(&cinfo);
+    const bool sound = errors.base.num_warnings == 0;
+    jpeg_destroy_decompress(&cinfo);
+    return sound;
 }
 
 namespace {

@@ -41,6 +41,10 @@ constexpr std::uint16_t kJpegBufferFull = 36;  // encoded data exceeds the outpu
 // Rows the image cannot hold are not decoded.
 std::uint16_t DecodeJpeg(TiledImage& image, const Rect32& rectangle, const std::uint8_t* data, std::size_t length);
 
+// Whether a JPEG stream decodes whole without a fatal error or a warning of
+// corrupt or missing data (libjpeg goes on after those with grey blocks).
+bool JpegDataIsSound(const std::uint8_t* data, std::size_t length);
+
 // The three marker values stored in the compressor before encoding (they are
 // written as the JFIF density unit and densities).
 struct JpegMarkers {

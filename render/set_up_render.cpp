@@ -14,6 +14,7 @@ namespace orbivane {
 namespace {
 
 constexpr double kLn384 = 5.950642552587727;
+constexpr std::int32_t kMostCloudOctaves = 48;
 
 std::int32_t Zoom(const PlanetSettings& settings) { return settings.PreviewZoom > 1 ? settings.PreviewZoom : 1; }
 
@@ -44,6 +45,9 @@ void SetCloudConstants(RenderTables& t, const PlanetSettings& settings, std::int
     t.cloudOctaves = static_cast<std::int32_t>((1.0 - settings.CloudViscosity * 0.01) * 7.0);
     if (t.detail < static_cast<float>(t.cloudOctaves)) t.cloudOctaves = static_cast<std::int32_t>(t.detail);
     t.cloudOctaveRest = static_cast<std::int32_t>(t.detail - static_cast<float>(t.cloudOctaves));
+    // Scripts may push the viscosity far past 100; the extra octaves it asks for then
+    // grow without bound. No slider position and no image size come near this cap.
+    t.cloudOctaveRest = std::min(t.cloudOctaveRest, kMostCloudOctaves);
     t.cloudOctavesMinusOne = t.cloudOctaves - 1;
     float scale = 1.0f;
     for (std::int32_t i = 0; i < t.cloudOctaves; ++i) scale *= 2.0987f;

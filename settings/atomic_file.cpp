@@ -1,19 +1,118 @@
 #include "settings/atomic_file.h"
 
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
 namespace orbivane {
+namespace {
+
+// Temporary files alive in this process, for the signal handler to remove. A
+// slot is free (0), being filled (1) or holds a path (2).
+constexpr int kSignalSlots = 16;
+constexpr std::size_t kSlotPathBytes = 4096;
+std::atomic<int> slotState[kSignalSlots];
+char slotPath[kSignalSlots][kSlotPathBytes];
+
+int RegisterForSignals(const std::string& path) {
+    if (path.size() >= kSlotPathBytes) return -1;
+    for (int i = 0; i < kSignalSlots; ++i) {
+        int expected = 0;
+        if (slotState[i].compare_exchange_strong(expected, 1)) {
+            std::memcpy(slotPath[i], path.c_str(), path.size() + 1);
+            slotState[i].store(2);
+            return i;
+        }
+    }
+    return -1;
+}
+
+void UnregisterForSignals(int slot) {
+    if (slot >= 0) slotState[slot].store(0);
+}
+
+void RemoveTemporariesAndDie(int signal) {
+    for (int i = 0; i < kSignalSlots; ++i)
+        if (slotState[i].load() == 2) unlink(slotPath[i]);
+    struct sigaction plain {};
+    plain.sa_handler = SIG_DFL;
+    sigaction(signal, &plain, nullptr);
+    raise(signal);
+}
+
+// Where a write to the path lands: a symbolic link's target, so that the link
+// itself stays.
+std::string ResolveTarget(const std::string& target) {
+    struct stat st {};
+    if (lstat(target.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return target;
+    char* real = realpath(target.c_str(), nullptr);
+    if (real == nullptr) return target;
+    std::string resolved = real;
+    std::free(real);
+    return resolved;
+}
+
+}  // namespace
+
+namespace {
+std::string FolderOf(const std::string& path) {
+    const std::size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? "." : path.substr(0, slash == 0 ? 1 : slash);
+}
+}  // namespace
+
+bool CanWriteFileAt(const std::string& path, std::string& error) {
+    const std::string resolved = ResolveTarget(path);
+    const std::string folder = FolderOf(resolved);
+    struct stat st {};
+    if (stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+        error = path + ": folder " + folder + " does not exist";
+        return false;
+    }
+    if (access(folder.c_str(), W_OK | X_OK) != 0) {
+        error = path + ": folder " + folder + " is not writable";
+        return false;
+    }
+    if (stat(resolved.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+        error = path + ": is a folder";
+        return false;
+    }
+    return true;
+}
+
+bool SameFile(const std::string& a, const std::string& b) {
+    const auto canonical = [](const std::string& path) {
+        const std::string resolved = ResolveTarget(path);
+        const std::size_t slash = resolved.find_last_of('/');
+        const std::string name = slash == std::string::npos ? resolved : resolved.substr(slash + 1);
+        char* folder = realpath(FolderOf(resolved).c_str(), nullptr);
+        if (folder == nullptr) return resolved;
+        std::string full = std::string(folder) + "/" + name;
+        std::free(folder);
+        return full;
+    };
+    return canonical(a) == canonical(b);
+}
+
+void RemoveTemporaryFilesOnSignals() {
+    struct sigaction action {};
+    action.sa_handler = RemoveTemporariesAndDie;
+    sigemptyset(&action.sa_mask);
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) sigaction(signal, &action, nullptr);
+}
 
 bool TemporaryFile::CreateBeside(const std::string& target, std::string& error) {
     Discard();
-    const std::size_t slash = target.find_last_of('/');
-    const std::string folder = slash == std::string::npos ? "." : target.substr(0, slash == 0 ? 1 : slash);
+    const std::string resolved = ResolveTarget(target);
+    const std::size_t slash = resolved.find_last_of('/');
+    const std::string folder = slash == std::string::npos ? "." : resolved.substr(0, slash == 0 ? 1 : slash);
     std::string pattern = folder + "/.orbivane-XXXXXX";
     std::vector<char> name(pattern.begin(), pattern.end());
     name.push_back('\0');
@@ -23,9 +122,16 @@ bool TemporaryFile::CreateBeside(const std::string& target, std::string& error) 
         return false;
     }
     path_ = name.data();
-    const mode_t mask = umask(0);
-    umask(mask);
-    fchmod(fd_, 0666 & ~mask);
+    signalSlot_ = RegisterForSignals(path_);
+    // A file that is replaced keeps its permissions; a new one gets the usual ones.
+    struct stat st {};
+    if (stat(resolved.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
+        fchmod(fd_, st.st_mode & 07777);
+    } else {
+        const mode_t mask = umask(0);
+        umask(mask);
+        fchmod(fd_, 0666 & ~mask);
+    }
     return true;
 }
 
@@ -48,7 +154,9 @@ bool TemporaryFile::Commit(const std::string& target, std::string& error) {
         ok = close(fd_) == 0 && ok;
         fd_ = -1;
     }
-    if (ok && std::rename(path_.c_str(), target.c_str()) == 0) {
+    if (ok && std::rename(path_.c_str(), ResolveTarget(target).c_str()) == 0) {
+        UnregisterForSignals(signalSlot_);
+        signalSlot_ = -1;
         path_.clear();
         return true;
     }
@@ -61,6 +169,8 @@ void TemporaryFile::Discard() {
     if (fd_ >= 0) close(fd_);
     fd_ = -1;
     if (!path_.empty()) std::remove(path_.c_str());
+    UnregisterForSignals(signalSlot_);
+    signalSlot_ = -1;
     path_.clear();
 }
 

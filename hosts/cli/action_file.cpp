@@ -2,6 +2,7 @@
 
 #include "settings/atomic_file.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -57,6 +58,16 @@ bool EnumValue(const Terminology& t, const std::string& text, std::string& code)
     return false;
 }
 
+// User text for a message, cut short.
+std::string Shortened(const std::string& s) {
+    if (s.size() <= 60) return s;
+    std::string cut;
+    cut.reserve(60);
+    cut.append(s, 0, 57);
+    cut.append("...");
+    return cut;
+}
+
 std::string Trim(const std::string& s) {
     const std::size_t a = s.find_first_not_of(" \t");
     const std::size_t b = s.find_last_not_of(" \t");
@@ -88,7 +99,7 @@ const char* PlayModeName(std::int16_t mode) {
 bool ParseSetting(const std::string& text, const Terminology& terminology, DescriptorItem& item, std::string& error) {
     const std::size_t eq = text.find('=');
     if (eq == std::string::npos) {
-        error = "--set " + text + ": expected NAME=VALUE";
+        error = "--set " + Shortened(text) + ": expected NAME=VALUE";
         return false;
     }
     const std::string name = Trim(text.substr(0, eq));
@@ -96,7 +107,8 @@ bool ParseSetting(const std::string& text, const Terminology& terminology, Descr
     const TerminologyParameter* p = ByName(terminology, name);
     if (!p) p = ByKey(terminology, name);
     if (!p) {
-        error = "--set " + text + ": no parameter named \"" + name + "\" (orbivane describe lists them)";
+        error = "--set " + Shortened(text) + ": no parameter named \"" + Shortened(name) +
+                "\" (orbivane describe lists them)";
         return false;
     }
     item = DescriptorItem{};
@@ -108,14 +120,14 @@ bool ParseSetting(const std::string& text, const Terminology& terminology, Descr
         else if (value == "false" || value == "off")
             number = 0;
         else if (!ParseNumber(value, number)) {
-            error = "--set " + text + ": \"" + value + "\" is not a number";
+            error = "--set " + Shortened(text) + ": \"" + Shortened(value) + "\" is not a number";
+            return false;
+        }
+        if (p->type == "long" && !(number >= -2147483648.0 && number <= 2147483647.0)) {
+            error = "--set " + Shortened(text) + ": " + Shortened(value) + " is out of range for a 32-bit whole number";
             return false;
         }
         if (p->type == "long" && number == std::floor(number)) {
-            if (std::fabs(number) > 2147483647.0) {
-                error = "--set " + text + ": " + value + " is out of range";
-                return false;
-            }
             item.type = kTypeInteger;
             item.integer = static_cast<std::int64_t>(number);
         } else {
@@ -127,7 +139,8 @@ bool ParseSetting(const std::string& text, const Terminology& terminology, Descr
     if (p->type == terminology.enumerationId) {
         std::string code;
         if (!EnumValue(terminology, value, code)) {
-            error = "--set " + text + ": \"" + value + "\" is not one of the " + p->name + " values";
+            error =
+                "--set " + Shortened(text) + ": \"" + Shortened(value) + "\" is not one of the " + p->name + " values";
             return false;
         }
         item.type = kTypeEnumerated;
@@ -135,7 +148,7 @@ bool ParseSetting(const std::string& text, const Terminology& terminology, Descr
         item.integer = FourCharCode(code);
         return true;
     }
-    error = "--set " + text + ": parameter type " + p->type + " cannot be set";
+    error = "--set " + Shortened(text) + ": parameter type " + p->type + " cannot be set";
     return false;
 }
 
@@ -168,50 +181,141 @@ std::string ActionJson(const Action& action, const Terminology& terminology) {
     return root.dump(2) + "\n";
 }
 
+namespace {
+
+constexpr std::size_t kMostActionBytes = 1 << 20;  // a recorded action is a few kilobytes
+constexpr int kMostNesting = 16;                   // an action is three levels deep
+
+// How deep arrays and objects nest, strings skipped; found before the parser
+// builds anything, so no depth of input reaches a recursive walk.
+int NestingDepth(const std::string& text) {
+    int depth = 0, deepest = 0;
+    bool inString = false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (inString) {
+            if (c == '\\')
+                ++i;
+            else if (c == '"')
+                inString = false;
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            deepest = std::max(deepest, ++depth);
+        } else if (c == ']' || c == '}') {
+            --depth;
+        }
+    }
+    return deepest;
+}
+
+// A JSON value for a message: its text cut short.
+std::string Quoted(const json& value) {
+    return "\"" + Shortened(value.is_string() ? value.get<std::string>() : value.dump()) + "\"";
+}
+
+std::int32_t LongValue(const json& value) {
+    double number = 0;
+    if (value.is_number_integer()) {
+        const bool inRange = value.is_number_unsigned() ? value.get<std::uint64_t>() <= 2147483647u
+                                                        : value.get<std::int64_t>() >= -2147483648LL &&
+                                                              value.get<std::int64_t>() <= 2147483647LL;
+        if (!inRange) throw std::runtime_error("long value " + Quoted(value) + " is out of range");
+        return static_cast<std::int32_t>(value.get<std::int64_t>());
+    }
+    if (!value.is_number_float()) throw std::runtime_error("long value " + Quoted(value) + " is not a number");
+    number = value.get<double>();
+    if (!(number >= -2147483648.0 && number <= 2147483647.0) || number != std::floor(number))
+        throw std::runtime_error("long value " + Quoted(value) + " is not a 32-bit whole number");
+    return static_cast<std::int32_t>(number);
+}
+
+std::string TextOf(const json& j, const char* member) {
+    const json& value = j.at(member);
+    if (!value.is_string()) throw std::runtime_error(std::string(member) + " " + Quoted(value) + " is not a string");
+    return value.get<std::string>();
+}
+
+void WarnUnknownMembers(const std::string& path, const json& object, std::initializer_list<const char*> known) {
+    for (auto it = object.begin(); it != object.end(); ++it) {
+        if (std::find_if(known.begin(), known.end(), [&](const char* k) { return it.key() == k; }) == known.end())
+            std::fprintf(stderr, "orbivane: %s: warning: unknown member %s ignored\n", path.c_str(),
+                         Quoted(json(it.key())).c_str());
+    }
+}
+
+}  // namespace
+
 bool ReadAction(const std::string& path, const Terminology& terminology, Action& action, std::string& error) {
-    std::ifstream in(path);
+    std::ifstream in(path, std::ios::binary);
     if (!in) {
         error = path + ": " + std::strerror(errno);
         return false;
     }
-    json root;
+    std::string text;
+    {
+        std::ostringstream bytes;
+        bytes << in.rdbuf();
+        text = bytes.str();
+    }
+    if (in.bad() || text.size() > kMostActionBytes) {
+        error = path + ": not a valid action file (" +
+                (in.bad() ? std::string("read error") : "larger than " + std::to_string(kMostActionBytes) + " bytes") +
+                ")";
+        return false;
+    }
+    if (NestingDepth(text) > kMostNesting) {
+        error = path + ": not a valid action file (nested deeper than " + std::to_string(kMostNesting) + " levels)";
+        return false;
+    }
     try {
-        root = json::parse(in);
+        const json root = json::parse(text);
         if (!root.is_object()) throw std::runtime_error("not a JSON object");
+        WarnUnknownMembers(path, root, {"playMode", "descriptor"});
         action = Action{};
-        if (root.contains("playMode") && !PlayModeFromName(root.at("playMode").get<std::string>(), action.playMode))
-            throw std::runtime_error("unknown playMode " + root.at("playMode").dump());
-        for (const json& j : root.at("descriptor")) {
+        if (root.contains("playMode") && !PlayModeFromName(TextOf(root, "playMode"), action.playMode))
+            throw std::runtime_error("unknown playMode " + Quoted(root.at("playMode")));
+        const json& descriptor = root.at("descriptor");
+        if (!descriptor.is_array()) throw std::runtime_error("descriptor is not an array");
+        for (const json& j : descriptor) {
+            if (!j.is_object()) throw std::runtime_error("descriptor item " + Quoted(j) + " is not an object");
+            WarnUnknownMembers(path, j, {"key", "name", "type", "value", "enumType"});
             DescriptorItem item;
-            std::string key = j.contains("key") ? j.at("key").get<std::string>() : "";
+            std::string key = j.contains("key") ? TextOf(j, "key") : "";
             if (key.empty() && j.contains("name")) {
-                const TerminologyParameter* p = ByName(terminology, j.at("name").get<std::string>());
-                if (!p) throw std::runtime_error("unknown parameter " + j.at("name").dump());
+                const TerminologyParameter* p = ByName(terminology, TextOf(j, "name"));
+                if (!p) throw std::runtime_error("unknown parameter " + Quoted(j.at("name")));
                 key = p->key;
             }
-            if (key.size() != 4) throw std::runtime_error("key " + j.dump() + " is not four characters");
+            if (key.size() != 4) throw std::runtime_error("key " + Quoted(json(key)) + " is not four characters");
+            if (!ByKey(terminology, key))
+                std::fprintf(stderr, "orbivane: %s: warning: key %s is no parameter of the filter\n", path.c_str(),
+                             Quoted(json(key)).c_str());
             item.key = FourCharCode(key);
-            const std::string type = j.at("type").get<std::string>();
+            const std::string type = TextOf(j, "type");
             const json& value = j.at("value");
             if (type == "long") {
                 item.type = kTypeInteger;
-                item.integer = value.get<std::int32_t>();
+                item.integer = LongValue(value);
             } else if (type == "doub") {
+                if (!value.is_number()) throw std::runtime_error("doub value " + Quoted(value) + " is not a number");
                 item.type = kTypeFloat;
                 item.number = value.get<double>();
             } else if (type == "bool") {
+                if (!value.is_boolean())
+                    throw std::runtime_error("bool value " + Quoted(value) + " is not true or false");
                 item.type = kTypeBoolean;
                 item.integer = value.get<bool>() ? 1 : 0;
             } else if (type == "enum") {
                 item.type = kTypeEnumerated;
-                const std::string enumType = j.at("enumType").get<std::string>();
-                const std::string code = value.get<std::string>();
+                const std::string enumType = TextOf(j, "enumType");
+                const std::string code = TextOf(j, "value");
                 if (enumType.size() != 4 || code.size() != 4)
                     throw std::runtime_error("enumeration codes are four characters");
                 item.enumType = FourCharCode(enumType);
                 item.integer = FourCharCode(code);
             } else {
-                throw std::runtime_error("unknown type \"" + type + "\"");
+                throw std::runtime_error("unknown type " + Quoted(json(type)));
             }
             action.items.push_back(item);
         }

@@ -69,6 +69,16 @@ bool LoadPng(std::FILE* file, const std::string& path, HostImage& image, std::st
     const png_uint_32 h = png_get_image_height(g.png, g.info);
     const int bitDepth = png_get_bit_depth(g.png, g.info);
     const int colourType = png_get_color_type(g.png, g.info);
+    if (!ImageSizeSupported(w, h, error)) return error = path + ": " + error, false;
+    // Deflate cannot expand data more than 1032 times: a file too short for the
+    // image its header claims is refused before the image is allocated.
+    struct stat st {};
+    const std::uint64_t filtered = (static_cast<std::uint64_t>(png_get_rowbytes(g.png, g.info)) + 1) * h;
+    if (fstat(fileno(file), &st) == 0 && filtered > static_cast<std::uint64_t>(st.st_size) * 1032 + 65536) {
+        error = path + ": broken PNG file (" + std::to_string(st.st_size) + " bytes cannot hold a " +
+                std::to_string(w) + "x" + std::to_string(h) + " image)";
+        return false;
+    }
     if (colourType == PNG_COLOR_TYPE_PALETTE) png_set_palette_to_rgb(g.png);
     if (colourType == PNG_COLOR_TYPE_GRAY && bitDepth < 8) png_set_expand_gray_1_2_4_to_8(g.png);
     if (png_get_valid(g.png, g.info, PNG_INFO_tRNS)) png_set_tRNS_to_alpha(g.png);
@@ -134,14 +144,103 @@ bool SavePng(std::FILE* file, const HostImage& image, std::string& error) {
 
 void TiffSilent(const char*, const char*, va_list) {}
 
+const char* PhotometricName(std::uint16_t photometric) {
+    switch (photometric) {
+        case PHOTOMETRIC_MINISWHITE: return "min-is-white grey";
+        case PHOTOMETRIC_MINISBLACK: return "grey";
+        case PHOTOMETRIC_RGB: return "RGB";
+        case PHOTOMETRIC_PALETTE: return "palette";
+        case PHOTOMETRIC_MASK: return "transparency mask";
+        case PHOTOMETRIC_SEPARATED: return "CMYK";
+        case PHOTOMETRIC_YCBCR: return "YCbCr";
+        case PHOTOMETRIC_CIELAB: return "CIE Lab";
+        case PHOTOMETRIC_ICCLAB: return "ICC Lab";
+        case PHOTOMETRIC_ITULAB: return "ITU Lab";
+        case PHOTOMETRIC_LOGL: return "LogL";
+        case PHOTOMETRIC_LOGLUV: return "LogLuv";
+        default: return "unknown";
+    }
+}
+
+// Whether the file's strips (or tiles) can hold the image its header claims,
+// before anything the size of the image is allocated: every block lies inside
+// the file, and no block decompresses to more than a generous ratio of its size.
+bool TiffDataCoversImage(TIFF* tif, std::uint64_t fileSize, std::uint64_t imageBytes, std::string& why) {
+    std::uint16_t compression = COMPRESSION_NONE;
+    TIFFGetFieldDefaulted(tif, TIFFTAG_COMPRESSION, &compression);
+    const std::uint32_t blocks = TIFFIsTiled(tif) ? TIFFNumberOfTiles(tif) : TIFFNumberOfStrips(tif);
+    std::uint64_t stored = 0;
+    for (std::uint32_t i = 0; i < blocks; ++i) {
+        int failed = 0;
+        const std::uint64_t offset = TIFFGetStrileOffsetWithErr(tif, i, &failed);
+        const std::uint64_t count = TIFFGetStrileByteCountWithErr(tif, i, &failed);
+        if (failed || offset > fileSize || count > fileSize - offset) {
+            why = "its data lies beyond the end of the file";
+            return false;
+        }
+        stored += count;
+    }
+    constexpr std::uint64_t kMostRatio = 4096;  // far beyond what deflate, LZW or PackBits reach
+    const std::uint64_t most = compression == COMPRESSION_NONE ? stored : stored * kMostRatio;
+    if (most < imageBytes) {
+        why = "the file holds " + std::to_string(stored) + " bytes of data, too few for the image its header claims";
+        return false;
+    }
+    return true;
+}
+
+// Kinds the plain reader does not take (palette, CMYK, Lab, YCbCr, min-is-white,
+// tiles) come through libtiff's RGBA interface as 8-bit RGB or RGBA.
+bool LoadTiffThroughRgba(TIFF* tif, const std::string& path, std::uint16_t photometric, bool alpha, HostImage& image,
+                         std::string& error) {
+    char message[1024] = "";
+    if (!TIFFRGBAImageOK(tif, message)) {
+        error = path + ": unsupported TIFF (" + PhotometricName(photometric) + " image: " + message + ")";
+        return false;
+    }
+    image.depth = 8;
+    image.colourChannels = photometric == PHOTOMETRIC_MINISWHITE || photometric == PHOTOMETRIC_MINISBLACK ? 1 : 3;
+    image.hasAlpha = alpha;
+    if (!AllocateImage(image, error)) return error = path + ": " + error, false;
+    std::vector<std::uint32_t> raster;
+    try {
+        raster.resize(static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height));
+    } catch (const std::bad_alloc&) {
+        return error = path + ": not enough memory for the image", false;
+    }
+    if (!TIFFReadRGBAImageOriented(tif, static_cast<std::uint32_t>(image.width),
+                                   static_cast<std::uint32_t>(image.height), raster.data(), ORIENTATION_TOPLEFT, 0)) {
+        error = path + ": truncated or broken " + PhotometricName(photometric) + " TIFF data";
+        return false;
+    }
+    const int planes = image.Planes();
+    std::uint8_t* out = image.data.data();
+    for (const std::uint32_t pixel : raster) {
+        const std::uint8_t rgba[4] = {
+            static_cast<std::uint8_t>(TIFFGetR(pixel)), static_cast<std::uint8_t>(TIFFGetG(pixel)),
+            static_cast<std::uint8_t>(TIFFGetB(pixel)), static_cast<std::uint8_t>(TIFFGetA(pixel))};
+        if (image.colourChannels == 3) {
+            std::memcpy(out, rgba, 3);
+        } else {
+            out[0] = rgba[0];
+        }
+        if (alpha) out[planes - 1] = rgba[3];
+        out += planes;
+    }
+    return true;
+}
+
 bool LoadTiff(const std::string& path, HostImage& image, std::string& error) {
     TIFFSetErrorHandler(TiffSilent);
     TIFFSetWarningHandler(TiffSilent);
+    struct stat st {};
+    if (stat(path.c_str(), &st) != 0) return error = path + ": " + std::strerror(errno), false;
     TIFF* tif = TIFFOpen(path.c_str(), "r");
     if (!tif) return error = path + ": broken TIFF file", false;
     std::unique_ptr<TIFF, void (*)(TIFF*)> guard(tif, TIFFClose);
     std::uint32_t w = 0, h = 0;
     std::uint16_t samples = 1, bits = 8, format = SAMPLEFORMAT_UINT, planar = PLANARCONFIG_CONTIG, extra = 0;
+    std::uint16_t photometric = 0xFFFF;
     std::uint16_t* extraTypes = nullptr;
     TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &w);
     TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &h);
@@ -150,19 +249,39 @@ bool LoadTiff(const std::string& path, HostImage& image, std::string& error) {
     TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLEFORMAT, &format);
     TIFFGetFieldDefaulted(tif, TIFFTAG_PLANARCONFIG, &planar);
     TIFFGetFieldDefaulted(tif, TIFFTAG_EXTRASAMPLES, &extra, &extraTypes);
-    const bool supported = planar == PLANARCONFIG_CONTIG && samples >= 1 && samples <= 4 &&
-                           ((bits == 8 && format == SAMPLEFORMAT_UINT) || (bits == 16 && format == SAMPLEFORMAT_UINT) ||
-                            (bits == 32 && format == SAMPLEFORMAT_IEEEFP));
-    if (!supported) {
-        error = path + ": unsupported TIFF layout (" + std::to_string(samples) + " samples of " + std::to_string(bits) +
-                " bits); use grey or RGB, 8/16-bit integer or 32-bit float";
-        return false;
-    }
+    if (!TIFFGetField(tif, TIFFTAG_PHOTOMETRIC, &photometric))
+        photometric = samples >= 3 ? PHOTOMETRIC_RGB : PHOTOMETRIC_MINISBLACK;
     image.width = static_cast<std::int32_t>(std::min<std::uint32_t>(w, 0x7FFFFFFF));
     image.height = static_cast<std::int32_t>(std::min<std::uint32_t>(h, 0x7FFFFFFF));
+    if (!ImageSizeSupported(w, h, error)) return error = path + ": " + error, false;
+    const std::uint64_t imageBytes = static_cast<std::uint64_t>(w) * h * samples * ((bits + 7u) / 8u);
+    std::string why;
+    if (!TiffDataCoversImage(tif, static_cast<std::uint64_t>(st.st_size), imageBytes, why))
+        return error = path + ": broken TIFF file (" + why + ")", false;
+
+    const bool colour = photometric == PHOTOMETRIC_RGB && samples >= 3;
+    const bool grey = photometric == PHOTOMETRIC_MINISBLACK && samples <= 2;
+    const bool plain = (colour || grey) && !TIFFIsTiled(tif) && planar == PLANARCONFIG_CONTIG && samples <= 4 &&
+                       ((bits == 8 && format == SAMPLEFORMAT_UINT) || (bits == 16 && format == SAMPLEFORMAT_UINT) ||
+                        (bits == 32 && format == SAMPLEFORMAT_IEEEFP));
+    const bool alpha = extra > 0;
+    if (!plain) {
+        if (photometric == PHOTOMETRIC_RGB || photometric == PHOTOMETRIC_MINISBLACK ||
+            photometric == PHOTOMETRIC_MINISWHITE || photometric == PHOTOMETRIC_PALETTE ||
+            photometric == PHOTOMETRIC_SEPARATED || photometric == PHOTOMETRIC_YCBCR ||
+            photometric == PHOTOMETRIC_CIELAB) {
+            if (bits <= 8 || (photometric != PHOTOMETRIC_RGB && photometric != PHOTOMETRIC_MINISBLACK) ||
+                TIFFIsTiled(tif))
+                return LoadTiffThroughRgba(tif, path, photometric, alpha, image, error);
+        }
+        error = path + ": unsupported TIFF layout (" + PhotometricName(photometric) + ", " + std::to_string(samples) +
+                " samples of " + std::to_string(bits) + " bits" + (TIFFIsTiled(tif) ? ", tiled" : "") +
+                "); use grey or RGB, 8/16-bit integer or 32-bit float";
+        return false;
+    }
     image.depth = bits;
-    image.colourChannels = samples >= 3 ? 3 : 1;
-    image.hasAlpha = samples == 2 || samples == 4;
+    image.colourChannels = colour ? 3 : 1;
+    image.hasAlpha = (colour && samples == 4) || (grey && samples == 2);
     if (!AllocateImage(image, error)) {
         error = path + ": " + error;
         return false;
@@ -208,10 +327,18 @@ bool SaveTiff(const std::string& path, const HostImage& image, std::string& erro
             auto* p = reinterpret_cast<std::uint16_t*>(row.data());
             for (std::size_t i = 0; i < row.size() / 2; ++i) p[i] = To65535(p[i]);
         }
+        errno = 0;
         if (TIFFWriteScanline(tif, row.data(), static_cast<std::uint32_t>(y), 0) < 0) {
-            error = "TIFF write failed at row " + std::to_string(y);
+            error = std::string("TIFF write failed at row ") + std::to_string(y) + " (" +
+                    (errno ? std::strerror(errno) : "write error") + ")";
             return false;
         }
+    }
+    // The last strips are written here; a full disk shows now or not at all.
+    errno = 0;
+    if (!TIFFFlush(tif)) {
+        error = std::string("TIFF write failed (") + (errno ? std::strerror(errno) : "write error") + ")";
+        return false;
     }
     return true;
 }
@@ -229,14 +356,17 @@ void JpegExit(j_common_ptr cinfo) {
     (*cinfo->err->format_message)(cinfo, e->message);
     std::longjmp(e->jump, 1);
 }
-void JpegSilent(j_common_ptr, int) {}
+// Warnings (corrupt or missing data) are counted, as the library's own handler does.
+void JpegCountWarnings(j_common_ptr cinfo, int level) {
+    if (level < 0) ++cinfo->err->num_warnings;
+}
 
 bool LoadJpeg(std::FILE* file, const std::string& path, HostImage& image, std::string& error) {
     jpeg_decompress_struct cinfo;
     JpegErrors errors;
     cinfo.err = jpeg_std_error(&errors.base);
     errors.base.error_exit = JpegExit;
-    errors.base.emit_message = JpegSilent;
+    errors.base.emit_message = JpegCountWarnings;
     errors.message[0] = '\0';
     if (setjmp(errors.jump)) {
         jpeg_destroy_decompress(&cinfo);
@@ -246,6 +376,16 @@ bool LoadJpeg(std::FILE* file, const std::string& path, HostImage& image, std::s
     jpeg_create_decompress(&cinfo);
     jpeg_stdio_src(&cinfo, file);
     jpeg_read_header(&cinfo, TRUE);
+    if (cinfo.jpeg_color_space == JCS_CMYK || cinfo.jpeg_color_space == JCS_YCCK) {
+        jpeg_destroy_decompress(&cinfo);
+        error = path + ": CMYK JPEG images are not supported; save it as RGB or grey";
+        return false;
+    }
+    if (!ImageSizeSupported(cinfo.image_width, cinfo.image_height, error)) {
+        jpeg_destroy_decompress(&cinfo);
+        error = path + ": " + error;
+        return false;
+    }
     if (cinfo.jpeg_color_space != JCS_GRAYSCALE) cinfo.out_color_space = JCS_RGB;
     jpeg_calc_output_dimensions(&cinfo);
     image.width = static_cast<std::int32_t>(cinfo.output_width);
@@ -326,14 +466,7 @@ bool CheckOutputPath(const std::string& path, int depth, std::string& error) {
         error = path + ": PNG cannot hold 32-bit float samples; write a .tif";
         return false;
     }
-    const std::size_t slash = path.find_last_of('/');
-    const std::string folder = slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
-    struct stat st {};
-    if (stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
-        error = path + ": folder " + folder + " does not exist";
-        return false;
-    }
-    return true;
+    return CanWriteFileAt(path, error);
 }
 
 bool SaveImage(const std::string& path, const HostImage& image, std::string& error) {

@@ -1,15 +1,21 @@
 // orbivane: the command-line host of the Orbivane planet filter.
 #include <CLI/CLI.hpp>
 
+#include <csignal>
 #include <string>
 
 #include "hosts/cli/commands.h"
 #include "hosts/common/plugin_module.h"
+#include "settings/atomic_file.h"
 #include "version.h"
 
 using namespace orbivane::cli;
 
 int main(int argc, char** argv) {
+    // A file-size limit makes writes fail with an error we report, rather than end the process;
+    // an interrupt removes the temporary file of a save in progress.
+    std::signal(SIGXFSZ, SIG_IGN);
+    orbivane::RemoveTemporaryFilesOnSignals();
     CLI::App app{"orbivane: renders procedural planets through the Orbivane filter module"};
     app.set_version_flag("--version", std::string("orbivane ") + ORBIVANE_VERSION);
     app.require_subcommand(1);

@@ -4,6 +4,7 @@
 #include <nlohmann/json.hpp>
 
 #include "hosts/cli/commands.h"
+#include "procgen/jpeg_codec.h"
 #include "hosts/cli/image_files.h"
 #include "hosts/common/filter_host.h"
 #include "settings/atomic_file.h"
@@ -49,6 +50,8 @@ int PresetShow(const std::string& pluginPath, const std::string& path, const std
     PlanetSettings settings{};
     SettingsThumbnail thumbnail;
     if (!ReadPreset(path, settings, true, &thumbnail, error)) return Fail(error);
+    if (thumbnail.present && !thumbnail.raw && !JpegDataIsSound(thumbnail.bytes.data(), thumbnail.bytes.size()))
+        return Fail(path + ": the settings file's JPEG thumbnail is truncated or corrupt");
     std::string name = path.substr(path.find_last_of('/') == std::string::npos ? 0 : path.find_last_of('/') + 1);
     if (name.size() > 4 && name.compare(name.size() - 4, 4, ".q1q") == 0) name.resize(name.size() - 4);
     if (!thumbnailOut.empty()) {

@@ -1,6 +1,9 @@
 #include <unistd.h>
 
+#include <cstdio>
 #include <ctime>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <regex>
 
@@ -9,6 +12,8 @@
 #include "hosts/common/filter_host.h"
 #include "procgen/random15.h"
 #include "procgen/settings_dice.h"
+#include "settings/atomic_file.h"
+#include "settings/cache_files.h"
 
 namespace orbivane::cli {
 namespace {
@@ -31,12 +36,46 @@ bool ParseRect(const std::string& text, hostapi::Rect32& r) {
     return w > 0 && h > 0;
 }
 
-const std::map<std::string, std::int16_t>& ImageModes() {
-    static const std::map<std::string, std::int16_t> modes = {
-        {"bitmap", 0},  {"grey", 1}, {"gray", 1},    {"indexed", 2}, {"rgb", 3},    {"cmyk", 4},   {"multichannel", 7},
-        {"duotone", 8}, {"lab", 9},  {"grey16", 10}, {"rgb48", 11},  {"rgb96", 16}, {"grey32", 17}};
+struct ImageModeName {
+    std::int16_t mode;
+    int depth;  // the sample depth the mode implies; 1 for bitmaps
+};
+
+const std::map<std::string, ImageModeName>& ImageModes() {
+    static const std::map<std::string, ImageModeName> modes = {
+        {"bitmap", {0, 1}},  {"grey", {1, 8}},         {"gray", {1, 8}},    {"indexed", {2, 8}}, {"rgb", {3, 8}},
+        {"cmyk", {4, 8}},    {"multichannel", {7, 8}}, {"duotone", {8, 8}}, {"lab", {9, 8}},     {"grey16", {10, 16}},
+        {"rgb48", {11, 16}}, {"rgb96", {16, 32}},      {"grey32", {17, 32}}};
     return modes;
 }
+
+// The module saves the run's settings as the last-used ones before the host
+// has written the image. They stand only once the image is written: on any
+// failure the file that was there before is put back.
+class CachedSettingsKeeper {
+public:
+    CachedSettingsKeeper() : path_(CachedSettingsPath()) {
+        if (path_.empty()) return;
+        std::ifstream in(path_, std::ios::binary);
+        had_ = static_cast<bool>(in);
+        if (had_) bytes_.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    ~CachedSettingsKeeper() {
+        if (kept_ || path_.empty()) return;
+        std::string ignored;
+        if (had_)
+            WriteFileAtomically(path_, bytes_, ignored);
+        else
+            std::remove(path_.c_str());
+    }
+    void Keep() { kept_ = true; }
+
+private:
+    std::string path_;
+    bool had_ = false;
+    bool kept_ = false;
+    std::string bytes_;
+};
 
 }  // namespace
 
@@ -53,6 +92,10 @@ int Render(const std::string& pluginPath, const RenderArgs& a) {
             return Fail("--size " + a.size + ": " + error);
     }
     if (!CheckOutputPath(a.output, image.depth, error)) return Fail(error);
+    if (!a.record.empty()) {
+        if (!CanWriteFileAt(a.record, error)) return Fail("--record " + error);
+        if (SameFile(a.record, a.output)) return Fail("--record " + a.record + ": the same file as the output image");
+    }
 
     HostOptions options;
     if (!a.selection.empty()) {
@@ -67,7 +110,10 @@ int Render(const std::string& pluginPath, const RenderArgs& a) {
     if (!a.imageMode.empty()) {
         const auto it = ImageModes().find(a.imageMode);
         if (it == ImageModes().end()) return Fail("--image-mode " + a.imageMode + ": unknown image mode");
-        options.imageModeOverride = it->second;
+        if (it->second.depth != image.depth)
+            return Fail("--image-mode " + a.imageMode + ": a " + std::to_string(it->second.depth) +
+                        "-bit mode, but the image is " + std::to_string(image.depth) + "-bit");
+        options.imageModeOverride = it->second.mode;
     }
     options.advanceState = !a.noAdvanceState;
     options.handleSuite = !a.noHandleSuite;
@@ -75,6 +121,19 @@ int Render(const std::string& pluginPath, const RenderArgs& a) {
     if (!a.hostSig.empty()) {
         if (a.hostSig.size() != 4) return Fail("--host-sig " + a.hostSig + ": expected four characters");
         options.hostSig = cli::FourCharCode(a.hostSig);
+    }
+
+    // The module keeps its last-used settings in the private folder; say once why it cannot.
+    std::string folderProblem;
+    TempFolder(&folderProblem);
+    if (!folderProblem.empty())
+        std::fprintf(stderr, "orbivane: warning: the cache folder %s; settings are not remembered between runs\n",
+                     folderProblem.c_str());
+    if (a.repeat) {
+        PlanetSettings last{};
+        if (!LoadCachedSettings(last))
+            return Fail("--repeat: there are no settings of an earlier successful run to repeat" +
+                        (folderProblem.empty() ? std::string() : " (the cache folder " + folderProblem + ")"));
     }
 
     PluginModule module;
@@ -120,6 +179,7 @@ int Render(const std::string& pluginPath, const RenderArgs& a) {
     options.descriptorParameters = descriptors.Parameters();
     options.runParameters = !a.repeat;
 
+    CachedSettingsKeeper lastUsed;
     FilterHost host(module, image, std::move(options));
     std::string reason;
     if (!ModeEnabled(module.pipl, host.ImageMode(), reason))
@@ -133,6 +193,7 @@ int Render(const std::string& pluginPath, const RenderArgs& a) {
         if (!descriptors.Returned(recorded.items)) return Fail(a.record + ": the filter returned no descriptor");
         if (!WriteAction(a.record, recorded, module.terminology, error)) return Fail(error);
     }
+    lastUsed.Keep();
     return 0;
 }
 

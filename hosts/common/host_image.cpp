@@ -4,12 +4,22 @@
 
 namespace orbivane::host {
 
-bool AllocateImage(HostImage& image, std::string& error) {
-    if (image.width <= 0 || image.height <= 0 ||
-        static_cast<std::int64_t>(image.width) * image.height > kMaxImagePixels) {
-        error = "image size " + std::to_string(image.width) + "x" + std::to_string(image.height) + " is not supported";
+bool ImageSizeSupported(std::int64_t width, std::int64_t height, std::string& error) {
+    const std::string size = std::to_string(width) + "x" + std::to_string(height);
+    if (width <= 0 || height <= 0) {
+        error = "image size " + size + " is not supported: width and height must be at least 1";
         return false;
     }
+    if (width > kMaxImagePixels || height > kMaxImagePixels || width * height > kMaxImagePixels) {
+        error = "image size " + size + " is not supported: more than " + std::to_string(kMaxImagePixels) +
+                " pixels (16384x16384)";
+        return false;
+    }
+    return true;
+}
+
+bool AllocateImage(HostImage& image, std::string& error) {
+    if (!ImageSizeSupported(image.width, image.height, error)) return false;
     try {
         image.data.assign(image.RowBytes() * static_cast<std::size_t>(image.height), 0);
     } catch (const std::bad_alloc&) {

@@ -36,6 +36,8 @@ struct HostImage {
 // Largest canvas or input the host accepts, in pixels.
 constexpr std::int64_t kMaxImagePixels = std::int64_t{1} << 28;
 
+// Whether the host takes an image of this size; false with a message that says why.
+bool ImageSizeSupported(std::int64_t width, std::int64_t height, std::string& error);
 // A black canvas (alpha 0 when transparent). False with a message for an absurd size.
 bool MakeCanvas(HostImage& image, std::int32_t width, std::int32_t height, int depth, bool grey, bool transparent,
                 std::string& error);

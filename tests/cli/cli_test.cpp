@@ -10,6 +10,7 @@
 #include <sstream>
 #include <string>
 
+#include <jpeglib.h>
 #include <nlohmann/json.hpp>
 
 #include "hosts/cli/image_files.h"
@@ -64,6 +65,34 @@ std::string WriteFixture(const std::string& name, int w, int h, int channels, in
     const std::string path = Dir() + "/" + name;
     EXPECT_TRUE(orbivane::cli::SaveImage(path, image, error)) << error;
     return path;
+}
+
+// A grey gradient as JPEG bytes.
+std::vector<std::uint8_t> GreyJpeg(int w, int h) {
+    jpeg_compress_struct cinfo;
+    jpeg_error_mgr errors;
+    cinfo.err = jpeg_std_error(&errors);
+    jpeg_create_compress(&cinfo);
+    unsigned char* buffer = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&cinfo, &buffer, &size);
+    cinfo.image_width = static_cast<JDIMENSION>(w);
+    cinfo.image_height = static_cast<JDIMENSION>(h);
+    cinfo.input_components = 1;
+    cinfo.in_color_space = JCS_GRAYSCALE;
+    jpeg_set_defaults(&cinfo);
+    jpeg_start_compress(&cinfo, TRUE);
+    std::vector<JSAMPLE> row(static_cast<std::size_t>(w));
+    while (cinfo.next_scanline < cinfo.image_height) {
+        for (int x = 0; x < w; ++x) row[static_cast<std::size_t>(x)] = static_cast<JSAMPLE>((x * 255) / w);
+        JSAMPROW rows[1] = {row.data()};
+        jpeg_write_scanlines(&cinfo, rows, 1);
+    }
+    jpeg_finish_compress(&cinfo);
+    std::vector<std::uint8_t> bytes(buffer, buffer + size);
+    jpeg_destroy_compress(&cinfo);
+    std::free(buffer);
+    return bytes;
 }
 
 TEST(CommandLine, DescribeReadsTheModuleResources) {
@@ -315,18 +344,18 @@ TEST(Scripting, PresetsAndTheDice) {
     orbivane::SettingsThumbnail thumbnail;
     thumbnail.present = true;
     thumbnail.width = thumbnail.height = 16;
-    thumbnail.bytes = {0xFF, 0xD8, 0x01, 0x02, 0xFF, 0xD9};
+    thumbnail.bytes = GreyJpeg(16, 16);
     const std::string preset = Dir() + "/Blue marble.q1q";
     ASSERT_EQ(orbivane::WriteSettingsFile(preset, settings, &thumbnail), orbivane::kFileOk);
 
     const std::string thumb = Dir() + "/thumb.jpg";
     const Outcome shown = Scripted("q1", "preset show \"" + preset + "\" --thumbnail " + thumb);
     ASSERT_EQ(shown.status, 0) << shown.err;
-    EXPECT_EQ(Slurp(thumb), std::string("\xFF\xD8\x01\x02\xFF\xD9", 6));
+    EXPECT_EQ(Slurp(thumb), std::string(thumbnail.bytes.begin(), thumbnail.bytes.end()));
     // Standard output is one JSON document, and it plays as an action.
     const json listed = json::parse(shown.out);
     EXPECT_EQ(listed.at("name"), "Blue marble");
-    EXPECT_EQ(listed.at("thumbnail"), (json{{"format", "JPEG"}, {"width", 16}, {"height", 16}, {"bytes", 6}}));
+    EXPECT_EQ(listed.at("thumbnail"), (json{{"format", "JPEG"}, {"width", 16}, {"height", 16}, {"bytes", thumbnail.bytes.size()}}));
     EXPECT_EQ(Item(listed, "0022")->at("value"), 33);
     const std::string replay = WriteText("shown.json", shown.out);
     ASSERT_EQ(Scripted("q0", "render --size 64x64 -o " + Dir() + "/shown.png --play " + replay).status, 0);
@@ -340,6 +369,15 @@ TEST(Scripting, PresetsAndTheDice) {
     EXPECT_EQ(Item(fromPreset, "0022")->at("value"), 33);
     EXPECT_EQ(Item(fromPreset, "0037")->at("value"), 70);
     EXPECT_EQ(Item(fromPreset, "LGky")->at("value"), "LG06");
+
+    // A thumbnail cut short is refused, naming the file.
+    thumbnail.bytes.resize(thumbnail.bytes.size() / 2);
+    const std::string cut = Dir() + "/cut.q1q";
+    ASSERT_EQ(orbivane::WriteSettingsFile(cut, settings, &thumbnail), orbivane::kFileOk);
+    const Outcome cutShown = Scripted("q4", "preset show " + cut);
+    EXPECT_NE(cutShown.status, 0);
+    EXPECT_NE(cutShown.err.find("cut.q1q: the settings file's JPEG thumbnail is truncated"), std::string::npos)
+        << cutShown.err;
 
     const Outcome notPreset = Scripted("q3", "preset show " + WriteFixture("fake.q1q.png", 8, 8, 3));
     EXPECT_NE(notPreset.status, 0);

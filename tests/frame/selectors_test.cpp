@@ -86,6 +86,26 @@ TEST(Selectors, RefusalsEndTheRunWithResultOne) {
     }
 }
 
+TEST(Selectors, AModeThatDisagreesWithTheDepthIsRefusedUntouched) {
+    // The canvas holds 8-bit samples; every mode and depth pair that implies another sample
+    // size is refused before a pixel is read or written. (A depth of 32 means float samples
+    // whatever the mode says, so those pairs agree.)
+    struct Row {
+        std::int16_t mode, depth;
+    } rows[] = {{hostapi::kModeRGB96, 8},     {hostapi::kModeRGB48, 8},  {hostapi::kModeGray32, 8},
+                {hostapi::kModeRGBColor, 16}, {hostapi::kModeGray16, 8}, {hostapi::kModeCMYKColor, 8}};
+    for (const Row& row : rows) {
+        TestHost host(16, 16, 3);
+        host.record.imageMode = row.mode;
+        host.record.depth = row.depth;
+        ASSERT_EQ(host.Call(hostapi::kSelectorParameters), 0);
+        ASSERT_EQ(host.Call(hostapi::kSelectorPrepare), 0);
+        EXPECT_EQ(host.Call(hostapi::kSelectorStart), hostapi::kFilterBadParameters) << row.mode << "/" << row.depth;
+        for (std::uint8_t v : host.image) ASSERT_EQ(v, 77) << "pixels stay untouched";
+        EXPECT_EQ(host.record.outRect.right, 0);
+    }
+}
+
 TEST(Selectors, MissingHandlesAndHostsWithoutHandleSuite) {
     TestHost host(32, 32, 3);
     // Start and finish need both records; without them the parameters are bad.
