@@ -1,6 +1,7 @@
 // The module's entry point and the six selectors of a filter run.
 #include <algorithm>
 #include <cstring>
+#include <new>
 
 #include "frame/dialogs.h"
 #include "frame/host_output.h"
@@ -153,14 +154,22 @@ extern "C" __attribute__((visibility("default"))) void PluginMain(std::int16_t s
         SetResult(hostapi::kFilterBadParameters);
         return;
     }
-    switch (selector) {
-        case hostapi::kSelectorAbout: DoAbout(); return;
-        case hostapi::kSelectorParameters: DoParameters(); break;
-        case hostapi::kSelectorPrepare: DoPrepare(); break;
-        case hostapi::kSelectorStart: DoStart(); break;
-        case hostapi::kSelectorContinue: DoContinue(); break;
-        case hostapi::kSelectorFinish: DoFinish(); break;
-        default: break;
+    // No exception crosses into the host: memory that runs out anywhere below
+    // becomes the out-of-memory result.
+    try {
+        switch (selector) {
+            case hostapi::kSelectorAbout: DoAbout(); return;
+            case hostapi::kSelectorParameters: DoParameters(); break;
+            case hostapi::kSelectorPrepare: DoPrepare(); break;
+            case hostapi::kSelectorStart: DoStart(); break;
+            case hostapi::kSelectorContinue: DoContinue(); break;
+            case hostapi::kSelectorFinish: DoFinish(); break;
+            default: break;
+        }
+    } catch (const std::bad_alloc&) {
+        SetResult(hostapi::kMemFullErr);
+    } catch (...) {
+        SetResult(hostapi::kFilterBadParameters);
     }
     UnlockRecords();
     Settings = nullptr;

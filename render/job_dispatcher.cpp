@@ -7,6 +7,7 @@
 #include <deque>
 #include <mutex>
 #include <new>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -92,11 +93,19 @@ private:
         slot.job = std::move(job);
         slot.cells = std::move(cells);
         TileJob* raw = slot.job.get();
-        slot.thread = std::thread([this, raw, slotIndex] {
-            slots_[static_cast<std::size_t>(slotIndex)].start.Wait();
+        try {
+            slot.thread = std::thread([this, raw, slotIndex] {
+                slots_[static_cast<std::size_t>(slotIndex)].start.Wait();
+                if (request_.run) request_.run(*raw);
+                done_.Signal(slotIndex);
+            });
+        } catch (const std::system_error&) {
+            // No thread to be had (a process limit, no memory): the job runs here. The
+            // pixels are the same; only the time differs.
             if (request_.run) request_.run(*raw);
             done_.Signal(slotIndex);
-        });
+            return;
+        }
         slot.start.Signal();
     }
 

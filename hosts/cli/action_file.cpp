@@ -220,7 +220,7 @@ std::int32_t LongValue(const json& value) {
         const bool inRange = value.is_number_unsigned() ? value.get<std::uint64_t>() <= 2147483647u
                                                         : value.get<std::int64_t>() >= -2147483648LL &&
                                                               value.get<std::int64_t>() <= 2147483647LL;
-        if (!inRange) throw std::runtime_error("long value " + Quoted(value) + " is out of range");
+        if (!inRange) throw std::runtime_error("long value " + Quoted(value) + " is out of range for a 32-bit whole number");
         return static_cast<std::int32_t>(value.get<std::int64_t>());
     }
     if (!value.is_number_float()) throw std::runtime_error("long value " + Quoted(value) + " is not a number");

@@ -2,6 +2,8 @@
 #include <CLI/CLI.hpp>
 
 #include <csignal>
+#include <new>
+#include <system_error>
 #include <string>
 
 #include "hosts/cli/commands.h"
@@ -80,10 +82,16 @@ int main(int argc, char** argv) {
         return app.exit(e);
     }
     r.dice = render->count("--dice") > 0;
-    if (*render) return Render(pluginPath, r);
-    if (*presetShow) return PresetShow(pluginPath, presetFile, thumbnailOut);
-    if (*sheet) return Sheet(pluginPath, sh);
-    if (*describe) return Describe(pluginPath);
-    if (*about) return About(pluginPath);
+    try {
+        if (*render) return Render(pluginPath, r);
+        if (*presetShow) return PresetShow(pluginPath, presetFile, thumbnailOut);
+        if (*sheet) return Sheet(pluginPath, sh);
+        if (*describe) return Describe(pluginPath);
+        if (*about) return About(pluginPath);
+    } catch (const std::bad_alloc&) {
+        return Fail("out of memory");
+    } catch (const std::system_error& e) {
+        return Fail(std::string("the system refused: ") + e.what());
+    }
     return 0;
 }

@@ -24,7 +24,7 @@ bool ParseSize(const std::string& text, std::int32_t& w, std::int32_t& h) {
     if (!std::regex_match(text, m, pattern)) return false;
     w = std::stoi(m[1]);
     h = std::stoi(m[2]);
-    return w > 0 && h > 0;
+    return true;
 }
 
 bool ParseRect(const std::string& text, hostapi::Rect32& r) {

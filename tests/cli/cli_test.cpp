@@ -10,90 +10,18 @@
 #include <sstream>
 #include <string>
 
-#include <jpeglib.h>
 #include <nlohmann/json.hpp>
 
 #include "hosts/cli/image_files.h"
 #include "settings/settings_file.h"
+#include "tests/cli/cli_harness.h"
 
 namespace {
 
 using orbivane::cli::HostImage;
+using namespace orbivane::testing;
 
-struct Outcome {
-    int status;
-    std::string err;
-    std::string out;
-};
-
-std::string Dir() {
-    static const std::string dir = [] {
-        static std::string d = ::testing::TempDir() + "orbivane_cli_" + std::to_string(getpid());
-        mkdir(d.c_str(), 0700);
-        std::atexit([] { std::filesystem::remove_all(d); });
-        return d;
-    }();
-    return dir;
-}
-
-std::string Slurp(const std::string& path) {
-    std::ifstream f(path);
-    std::stringstream s;
-    s << f.rdbuf();
-    return s.str();
-}
-
-Outcome Orbivane(const std::string& args) {
-    const std::string out = Dir() + "/stdout.txt", err = Dir() + "/stderr.txt";
-    // The runs keep their cache files in the test's own folder.
-    const std::string command =
-        "TMPDIR=" + Dir() + " " + std::string(ORBIVANE_BINARY) + " " + args + " >" + out + " 2>" + err;
-    const int raw = std::system(command.c_str());
-    return Outcome{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, Slurp(err), Slurp(out)};
-}
-
-bool Exists(const std::string& path) {
-    struct stat st {};
-    return stat(path.c_str(), &st) == 0;
-}
-
-std::string WriteFixture(const std::string& name, int w, int h, int channels, int depth = 8) {
-    HostImage image;
-    std::string error;
-    EXPECT_TRUE(orbivane::cli::MakeCanvas(image, w, h, depth, channels == 1, false, error));
-    for (std::size_t i = 0; i < image.data.size(); ++i) image.data[i] = static_cast<std::uint8_t>(i * 7);
-    const std::string path = Dir() + "/" + name;
-    EXPECT_TRUE(orbivane::cli::SaveImage(path, image, error)) << error;
-    return path;
-}
-
-// A grey gradient as JPEG bytes.
-std::vector<std::uint8_t> GreyJpeg(int w, int h) {
-    jpeg_compress_struct cinfo;
-    jpeg_error_mgr errors;
-    cinfo.err = jpeg_std_error(&errors);
-    jpeg_create_compress(&cinfo);
-    unsigned char* buffer = nullptr;
-    unsigned long size = 0;
-    jpeg_mem_dest(&cinfo, &buffer, &size);
-    cinfo.image_width = static_cast<JDIMENSION>(w);
-    cinfo.image_height = static_cast<JDIMENSION>(h);
-    cinfo.input_components = 1;
-    cinfo.in_color_space = JCS_GRAYSCALE;
-    jpeg_set_defaults(&cinfo);
-    jpeg_start_compress(&cinfo, TRUE);
-    std::vector<JSAMPLE> row(static_cast<std::size_t>(w));
-    while (cinfo.next_scanline < cinfo.image_height) {
-        for (int x = 0; x < w; ++x) row[static_cast<std::size_t>(x)] = static_cast<JSAMPLE>((x * 255) / w);
-        JSAMPROW rows[1] = {row.data()};
-        jpeg_write_scanlines(&cinfo, rows, 1);
-    }
-    jpeg_finish_compress(&cinfo);
-    std::vector<std::uint8_t> bytes(buffer, buffer + size);
-    jpeg_destroy_compress(&cinfo);
-    std::free(buffer);
-    return bytes;
-}
+Outcome Orbivane(const std::string& args) { return RunOrbivane(Dir(), args); }
 
 TEST(CommandLine, DescribeReadsTheModuleResources) {
     const Outcome o = Orbivane("describe");
@@ -234,21 +162,10 @@ const json* Item(const json& action, const std::string& key) {
     return nullptr;
 }
 
-std::string WriteText(const std::string& name, const std::string& text) {
-    const std::string path = Dir() + "/" + name;
-    std::ofstream(path) << text;
-    return path;
-}
-
 // Each scripting case runs with a cache folder of its own, so cached settings never leak in.
 Outcome Scripted(const std::string& folder, const std::string& args) {
-    mkdir((Dir() + "/" + folder).c_str(), 0700);
-    const std::string out = Dir() + "/stdout.txt", err = Dir() + "/stderr.txt";
     const std::string quiet = args.rfind("render", 0) == 0 ? " --quiet" : "";
-    const std::string command = "TMPDIR=" + Dir() + "/" + folder + " " + std::string(ORBIVANE_BINARY) + " " + args +
-                                quiet + " >" + out + " 2>" + err;
-    const int raw = std::system(command.c_str());
-    return Outcome{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, Slurp(err), Slurp(out)};
+    return RunOrbivane(Dir() + "/" + folder, args + quiet);
 }
 
 TEST(Scripting, DescriptorValuesAndConversions) {
@@ -355,7 +272,8 @@ TEST(Scripting, PresetsAndTheDice) {
     // Standard output is one JSON document, and it plays as an action.
     const json listed = json::parse(shown.out);
     EXPECT_EQ(listed.at("name"), "Blue marble");
-    EXPECT_EQ(listed.at("thumbnail"), (json{{"format", "JPEG"}, {"width", 16}, {"height", 16}, {"bytes", thumbnail.bytes.size()}}));
+    EXPECT_EQ(listed.at("thumbnail"),
+              (json{{"format", "JPEG"}, {"width", 16}, {"height", 16}, {"bytes", thumbnail.bytes.size()}}));
     EXPECT_EQ(Item(listed, "0022")->at("value"), 33);
     const std::string replay = WriteText("shown.json", shown.out);
     ASSERT_EQ(Scripted("q0", "render --size 64x64 -o " + Dir() + "/shown.png --play " + replay).status, 0);

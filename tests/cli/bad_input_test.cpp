@@ -1,0 +1,344 @@
+// Hostile but realistic input through the orbivane binary: every run either
+// works or fails with one clear message, and nothing that was there before (an
+// output, the cached settings) is harmed or left half-written.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <tiffio.h>
+#include <zlib.h>
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <string>
+
+#include "hosts/cli/image_files.h"
+#include "settings/parameter_table.h"
+#include "settings/settings_file.h"
+#include "tests/cli/cli_harness.h"
+
+namespace {
+
+using namespace orbivane::testing;
+using orbivane::cli::HostImage;
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kAddressSanitizer = true;  // it reserves more address space than any ulimit -v allows
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+
+// The temporary files a save leaves beside its target when it goes wrong.
+int Leftovers(const std::string& folder) {
+    int n = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        if (entry.path().filename().string().rfind(".orbivane-", 0) == 0) ++n;
+    return n;
+}
+
+std::string CacheFile(const std::string& cache) {
+    return cache + "/orbivane-" + std::to_string(getuid()) + "/Orbivane cached settings D";
+}
+
+// A PNG of only a header that claims a width x height RGB image.
+std::string HeaderOnlyPng(const std::string& name, std::uint32_t width, std::uint32_t height) {
+    std::string bytes("\x89PNG\r\n\x1a\n", 8);
+    const auto word = [](std::string& s, std::uint32_t v) {
+        for (int i = 3; i >= 0; --i) s.push_back(static_cast<char>((v >> (8 * i)) & 255));
+    };
+    const auto chunk = [&](const char* type, const std::string& data) {
+        word(bytes, static_cast<std::uint32_t>(data.size()));
+        const std::string typed = std::string(type) + data;
+        bytes += typed;
+        word(bytes, static_cast<std::uint32_t>(
+                        crc32(0, reinterpret_cast<const Bytef*>(typed.data()), static_cast<uInt>(typed.size()))));
+    };
+    std::string header;
+    word(header, width);
+    word(header, height);
+    header += std::string("\x08\x02\x00\x00\x00", 5);  // 8-bit RGB, deflate, no interlace
+    chunk("IHDR", header);
+    chunk("IDAT", std::string("\x78\x9c\x03\x00\x00\x00\x00\x01", 8));
+    chunk("IEND", "");
+    return WriteText(name, bytes);
+}
+
+// A TIFF whose header claims width x height 8-bit RGB with one strip of a few bytes.
+std::string ShortTiff(const std::string& name, std::uint32_t width, std::uint32_t height, std::uint16_t compression) {
+    const std::string path = Dir() + "/" + name;
+    TIFF* tif = TIFFOpen(path.c_str(), "w");
+    TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, width);
+    TIFFSetField(tif, TIFFTAG_IMAGELENGTH, height);
+    TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, 3);
+    TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, 8);
+    TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
+    TIFFSetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+    TIFFSetField(tif, TIFFTAG_COMPRESSION, compression);
+    TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, height);
+    char few[16] = {};
+    TIFFWriteRawStrip(tif, 0, few, sizeof few);
+    TIFFClose(tif);
+    return path;
+}
+
+TEST(BadInput, RefusedRunsSayWhatIsWrongAndHarmNothing) {
+    const std::string good = WriteFixture("bad-good.png", 40, 30, 3);
+    const std::vector<std::uint8_t> jpeg = GreyJpeg(64, 64);
+    const std::string whole(jpeg.begin(), jpeg.end());
+    const std::string truncatedJpeg = WriteText("cut.jpg", whole.substr(0, whole.size() * 2 / 3));
+    std::string scrambled = whole;
+    scrambled[whole.size() / 2] = static_cast<char>(0xFF);  // a restart marker in the middle of the scan
+    scrambled[whole.size() / 2 + 1] = static_cast<char>(0xD3);
+    const std::string corruptJpeg = WriteText("corrupt.jpg", scrambled);
+    const std::string bigPng = HeaderOnlyPng("claims.png", 16384, 16384);
+    const std::string bigTiff = ShortTiff("claims.tif", 16000, 16000, COMPRESSION_NONE);
+    const std::string bigDeflateTiff = ShortTiff("claims-deflate.tif", 16000, 16000, COMPRESSION_ADOBE_DEFLATE);
+    std::string nested(100000, '[');
+    nested += std::string(100000, ']');
+    const std::string deep = WriteText("deep.json", "{\"descriptor\": " + nested + "}");
+    const std::string longKey =
+        WriteText("longkey.json", "{\"descriptor\": [{\"key\": \"" + std::string(200000, 'k') + "\"}]}");
+    const std::string hugeLong =
+        WriteText("hugelong.json", "{\"descriptor\": [{\"key\": \"0022\", \"type\": \"long\", \"value\": 1e300}]}");
+    const std::string wideLong = WriteText(
+        "widelong.json", "{\"descriptor\": [{\"key\": \"0022\", \"type\": \"long\", \"value\": 4294967346}]}");
+
+    struct Row {
+        const char* what;
+        std::string args;      // after "render", before "-o OUTPUT"
+        std::string output;    // file name in the test folder
+        const char* mentions;  // in the one message line
+        std::string prefix{};  // shell words before the command (limits)
+    } rows[] = {
+        {"32-bit mode on an 8-bit canvas", "--size 64x64 --image-mode rgb96", "o1.tif", "--image-mode rgb96: a 32-bit"},
+        {"16-bit mode on a float canvas", "--size 64x64 --depth 32 --image-mode rgb48", "o2.tif",
+         "the image is 32-bit"},
+        {"TIFF cut short by a full disk", "--size 512x512", "o3.tif", "File too large", "ulimit -f 40;"},
+        {"PNG cut short by a full disk", "--size 512x512", "o4.png", "o4.png", "ulimit -f 40;"},
+        {"truncated JPEG", truncatedJpeg, "o5.png", "cut.jpg: truncated or corrupt JPEG"},
+        {"corrupt JPEG", corruptJpeg, "o6.png", "corrupt.jpg"},
+        {"PNG header claiming 16384x16384", bigPng, "o7.png", "claims.png: broken PNG file"},
+        {"TIFF header claiming 16000x16000", bigTiff, "o8.png", "claims.tif: broken TIFF file"},
+        {"deflated TIFF claiming 16000x16000", bigDeflateTiff, "o9.png", "too few for the image"},
+        {"action nested 100000 deep", "--size 32x32 --play " + deep, "o10.png", "nested deeper than"},
+        {"action with a 200 KB key", "--size 32x32 --play " + longKey, "o11.png", "kkk..."},
+        {"long value 1e300", "--size 32x32 --play " + hugeLong, "o12.png", "32-bit whole number"},
+        {"long value beyond 32 bits", "--size 32x32 --play " + wideLong, "o13.png", "32-bit whole number"},
+        {"fractional --set beyond 32 bits", "--size 32x32 --set \"sea level=2147483648.5\"", "o14.png", "out of range"},
+        {"record over the output", "--size 32x32 --record " + Dir() + "/o15.png", "o15.png",
+         "the same file as the output"},
+        {"record into a missing folder", "--size 32x32 --record " + Dir() + "/none/x.json", "o16.png",
+         "none/x.json: folder"},
+        {"output is a folder", "--size 32x32", "afolder.png", "is a folder"},
+        {"empty canvas", "--size 0x0", "o17.png", "must be at least 1"},
+        {"canvas beyond the pixel limit", "--size 20000x20000", "o18.png", "more than 268435456 pixels"},
+    };
+    std::filesystem::create_directory(Dir() + "/afolder.png");
+    for (const Row& row : rows) {
+        const std::string cache = Dir() + "/bad-cache";
+        // A good run first, so there are cached settings to keep.
+        ASSERT_EQ(
+            RunOrbivane(cache, "render --quiet --size 16x16 --set \"sea level=61\" -o " + Dir() + "/seed.png").status,
+            0);
+        const std::string cachedBefore = Slurp(CacheFile(cache));
+        ASSERT_FALSE(cachedBefore.empty());
+        const std::string output = Dir() + "/" + row.output;
+        const bool isFolder = std::filesystem::is_directory(output);
+        if (!isFolder) WriteText(row.output, "precious");
+
+        const Outcome o = RunOrbivane(cache, "render --quiet " + row.args + " -o " + output, row.prefix);
+        EXPECT_EQ(o.status, 1) << row.what << ": " << o.err;
+        EXPECT_NE(o.err.find(row.mentions), std::string::npos) << row.what << ": " << o.err;
+        EXPECT_EQ(std::count(o.err.begin(), o.err.end(), '\n'), 1) << row.what << ": " << o.err;
+        EXPECT_LT(o.err.size(), 400u) << row.what;
+        if (!isFolder) {
+            EXPECT_EQ(Slurp(output), "precious") << row.what;
+        }
+        EXPECT_EQ(Leftovers(Dir()), 0) << row.what;
+        EXPECT_EQ(Slurp(CacheFile(cache)), cachedBefore) << row.what << ": the last good run's settings stay";
+    }
+}
+
+TEST(BadInput, ValuesFarOutOfRangeRenderInBoundedTime) {
+    // Scripts may push sliders past 0..100; no value may make the work unbounded.
+    for (const char* set : {"cloud viscosity=2147483647", "cloud viscosity=-2147483648", "crater count=2147483647",
+                            "sea level=-2147483648", "cloud coverage=2147483647", "X center=1e9"}) {
+        const Outcome o = RunOrbivane(
+            Dir() + "/far", "render --quiet --size 96x96 --set \"" + std::string(set) + "\" -o " + Dir() + "/far.png",
+            "timeout 120");
+        EXPECT_EQ(o.status, 0) << set << ": " << o.err;
+    }
+}
+
+// Every scripted parameter at the ends of its type, across the output modes: each
+// run ends normally (under the sanitizer build: without undefined behaviour).
+TEST(BadInput, EveryParameterTakesExtremeValues) {
+    int run = 0;
+    for (const orbivane::ParameterSpec& spec : orbivane::kParameters) {
+        if (spec.kind == orbivane::ParamKind::Enumeration) continue;
+        std::vector<std::string> values{"-2147483648", "-1", "101", "2147483647"};
+        if (spec.kind == orbivane::ParamKind::Float) values.insert(values.end(), {"-1e9", "1e9", "0.5"});
+        for (const std::string& value : values) {
+            const int mode = 1 + run++ % 14;
+            const Outcome o =
+                RunOrbivane(Dir() + "/sweep",
+                            "render --quiet --size 24x20 --set \"" + std::string(spec.name) + "=" + value +
+                                "\" --set glue=" + std::to_string(mode) + " -o " + Dir() + "/sweep.png",
+                            "timeout 120");
+            EXPECT_EQ(o.status, 0) << spec.name << "=" << value << " mode " << mode << ": " << o.err;
+        }
+    }
+}
+
+TEST(BadInput, ShortOfMemoryOrThreadsTheRunEndsWithAMessage) {
+    if (kAddressSanitizer) GTEST_SKIP() << "address-space limits do not apply under the address sanitizer";
+    for (const int limit : {20000, 30000, 45000, 60000}) {
+        for (const char* size : {"256x256", "2048x2048"}) {
+            const Outcome o = RunOrbivane(Dir() + "/lean",
+                                          std::string("render --quiet --size ") + size + " -o " + Dir() + "/lean.png",
+                                          "ulimit -v " + std::to_string(limit) + "; ORBIVANE_WORKERS=7");
+            EXPECT_TRUE(o.status == 0 || (o.status == 1 && o.err.find("memory") != std::string::npos))
+                << limit << " " << size << ": status " << o.status << ": " << o.err;
+        }
+    }
+}
+
+TEST(BadInput, TheLastSuccessfulRunIsWhatRepeatRepeats) {
+    const std::string cache = Dir() + "/repeat-cache";
+    const std::string record = Dir() + "/repeat.json";
+    ASSERT_EQ(RunOrbivane(cache, "render --quiet --size 32x32 --set \"sea level=70\" -o " + Dir() + "/r1.tif").status,
+              0);
+    // A save that fails leaves the cached settings of the run before it.
+    EXPECT_EQ(RunOrbivane(cache, "render --quiet --size 512x512 --set \"sea level=20\" -o " + Dir() + "/r2.tif",
+                          "ulimit -f 40;")
+                  .status,
+              1);
+    ASSERT_EQ(RunOrbivane(cache, "render --quiet --size 32x32 --repeat --record " + record + " -o " + Dir() + "/r3.tif")
+                  .status,
+              0);
+    EXPECT_NE(Slurp(record).find("\"value\": 70"), std::string::npos) << Slurp(record);
+
+    // Without cached settings there is nothing to repeat.
+    const Outcome none = RunOrbivane(Dir() + "/empty-cache", "render --quiet --repeat -o " + Dir() + "/r4.png");
+    EXPECT_EQ(none.status, 1);
+    EXPECT_NE(none.err.find("--repeat: there are no settings"), std::string::npos) << none.err;
+}
+
+TEST(BadInput, AnUnusableCacheFolderIsReportedOnce) {
+    const std::string uid = std::to_string(getuid());
+    struct Row {
+        const char* what;
+        std::string cache;
+        const char* mentions;
+    } rows[] = {{"symbolic link", Dir() + "/link-cache", "is a symbolic link"},
+                {"not a folder", Dir() + "/file-cache", "is not a folder"}};
+    std::filesystem::create_directories(Dir() + "/link-cache");
+    std::filesystem::create_directories(Dir() + "/elsewhere");
+    std::filesystem::create_directory_symlink(Dir() + "/elsewhere", Dir() + "/link-cache/orbivane-" + uid);
+    std::filesystem::create_directories(Dir() + "/file-cache");
+    WriteText("file-cache/orbivane-" + uid, "not a folder");
+    for (const Row& row : rows) {
+        const Outcome ran = RunOrbivane(row.cache, "render --quiet --size 16x16 -o " + Dir() + "/c.png");
+        EXPECT_EQ(ran.status, 0) << row.what << ": " << ran.err;
+        EXPECT_NE(ran.err.find(row.mentions), std::string::npos) << row.what << ": " << ran.err;
+        EXPECT_EQ(std::count(ran.err.begin(), ran.err.end(), '\n'), 1) << row.what << ": " << ran.err;
+        const Outcome repeated = RunOrbivane(row.cache, "render --quiet --repeat -o " + Dir() + "/c.png");
+        EXPECT_EQ(repeated.status, 1) << row.what;
+        EXPECT_NE(repeated.err.find("--repeat: there are no settings"), std::string::npos) << repeated.err;
+    }
+    EXPECT_TRUE(std::filesystem::is_empty(Dir() + "/elsewhere")) << "nothing is written through the link";
+
+    // A folder found open to others is closed, and what was planted in it is not trusted.
+    const std::string loose = Dir() + "/loose-cache";
+    std::filesystem::create_directories(loose + "/orbivane-" + uid);
+    chmod((loose + "/orbivane-" + uid).c_str(), 0777);
+    orbivane::PlanetSettings planted{};
+    orbivane::ResetSettings(planted);
+    ASSERT_EQ(orbivane::WriteSettingsFile(CacheFile(loose), planted), orbivane::kFileOk);
+    const Outcome repeated = RunOrbivane(loose, "render --quiet --repeat -o " + Dir() + "/c.png");
+    EXPECT_EQ(repeated.status, 1) << repeated.err;
+    struct stat st {};
+    ASSERT_EQ(stat((loose + "/orbivane-" + uid).c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+}
+
+TEST(BadInput, OutputsKeepTheirModeAndTheirLinks) {
+    const std::string target = Dir() + "/linked-target.png";
+    const std::string link = Dir() + "/link.png";
+    WriteText("linked-target.png", "old");
+    chmod(target.c_str(), 0640);
+    std::filesystem::create_symlink(target, link);
+    const Outcome o = RunOrbivane(Dir(), "render --quiet --size 16x16 -o " + link);
+    ASSERT_EQ(o.status, 0) << o.err;
+    EXPECT_TRUE(std::filesystem::is_symlink(link));
+    EXPECT_EQ(Slurp(target).substr(1, 3), "PNG");
+    struct stat st {};
+    ASSERT_EQ(stat(target.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0640u);
+}
+
+TEST(BadInput, ActionFilesWarnAboutWhatTheyIgnore) {
+    const std::string action = WriteText(
+        "unknown.json",
+        "{\"playMode\": \"silent\", \"colour\": 1, \"descriptor\": [{\"key\": \"0022\", \"type\": \"long\", \"value\": "
+        "40, \"note\": \"x\"}, {\"key\": \"zzzz\", \"type\": \"long\", \"value\": 1}]}");
+    const Outcome o = RunOrbivane(Dir(), "render --quiet --size 16x16 --play " + action + " -o " + Dir() + "/w.png");
+    EXPECT_EQ(o.status, 0) << o.err;
+    EXPECT_NE(o.err.find("unknown member \"colour\""), std::string::npos) << o.err;
+    EXPECT_NE(o.err.find("unknown member \"note\""), std::string::npos) << o.err;
+    EXPECT_NE(o.err.find("key \"zzzz\" is no parameter"), std::string::npos) << o.err;
+}
+
+// TIFF kinds beyond plain grey and RGB are converted, not misread.
+TEST(BadInput, TiffKindsAreConvertedThroughTheirPhotometricInterpretation) {
+    struct Row {
+        const char* what;
+        std::uint16_t photometric, samples;
+        bool tiled;
+        std::vector<std::uint8_t> pixel;  // the file's samples of every pixel
+        int channels;
+        std::vector<std::uint8_t> expected;  // the loaded samples of a pixel
+    } rows[] = {
+        {"min-is-white", PHOTOMETRIC_MINISWHITE, 1, false, {0}, 1, {255}},
+        {"CMYK", PHOTOMETRIC_SEPARATED, 4, false, {0, 255, 255, 0}, 3, {255, 0, 0}},
+        {"palette", PHOTOMETRIC_PALETTE, 1, false, {1}, 3, {0, 255, 0}},
+        {"tiled RGB", PHOTOMETRIC_RGB, 3, true, {10, 20, 30}, 3, {10, 20, 30}},
+    };
+    for (const Row& row : rows) {
+        const std::string path = Dir() + "/kind.tif";
+        TIFF* tif = TIFFOpen(path.c_str(), "w");
+        const std::uint32_t side = 16;
+        TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, side);
+        TIFFSetField(tif, TIFFTAG_IMAGELENGTH, side);
+        TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, row.samples);
+        TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, 8);
+        TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, row.photometric);
+        TIFFSetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+        if (row.photometric == PHOTOMETRIC_PALETTE) {
+            std::vector<std::uint16_t> r(256, 0), g(256, 0), b(256, 0);
+            g[1] = 65535;
+            TIFFSetField(tif, TIFFTAG_COLORMAP, r.data(), g.data(), b.data());
+        }
+        std::vector<std::uint8_t> block;
+        const std::uint32_t lines = row.tiled ? side : 1;
+        for (std::uint32_t i = 0; i < side * lines; ++i) block.insert(block.end(), row.pixel.begin(), row.pixel.end());
+        if (row.tiled) {
+            TIFFSetField(tif, TIFFTAG_TILEWIDTH, side);
+            TIFFSetField(tif, TIFFTAG_TILELENGTH, side);
+            TIFFWriteTile(tif, block.data(), 0, 0, 0, 0);
+        } else {
+            TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, side);
+            for (std::uint32_t y = 0; y < side; ++y) TIFFWriteScanline(tif, block.data(), y, 0);
+        }
+        TIFFClose(tif);
+
+        HostImage image;
+        std::string error;
+        ASSERT_TRUE(orbivane::cli::LoadImage(path, image, error)) << row.what << ": " << error;
+        ASSERT_EQ(image.colourChannels, row.channels) << row.what;
+        EXPECT_EQ(image.width, 16);
+        for (int c = 0; c < row.channels; ++c)
+            EXPECT_EQ(image.Sample(7, 9, c)[0], row.expected[static_cast<std::size_t>(c)]) << row.what << " " << c;
+    }
+}
+
+}  // namespace

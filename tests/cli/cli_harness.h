@@ -1,0 +1,111 @@
+// Running the orbivane binary from a test: a private folder per test process,
+// the exit status and both output streams of a run, and small image fixtures.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <jpeglib.h>
+
+#include "hosts/cli/image_files.h"
+
+namespace orbivane::testing {
+
+struct Outcome {
+    int status;  // the exit status, or 128 + the signal that ended the run
+    std::string err;
+    std::string out;
+};
+
+// This process's folder, removed when it ends.
+inline const std::string& Dir() {
+    static const std::string dir = [] {
+        static std::string d = ::testing::TempDir() + "orbivane_cli_" + std::to_string(getpid());
+        mkdir(d.c_str(), 0700);
+        std::atexit([] { std::filesystem::remove_all(d); });
+        return d;
+    }();
+    return dir;
+}
+
+inline std::string Slurp(const std::string& path) {
+    std::ifstream f(path, std::ios::binary);
+    std::stringstream s;
+    s << f.rdbuf();
+    return s.str();
+}
+
+inline bool Exists(const std::string& path) {
+    struct stat st {};
+    return lstat(path.c_str(), &st) == 0;
+}
+
+inline std::string WriteText(const std::string& name, const std::string& text) {
+    const std::string path = Dir() + "/" + name;
+    std::ofstream(path, std::ios::binary) << text;
+    return path;
+}
+
+// Runs `prefix orbivane args` through the shell with its cache in cacheFolder.
+inline Outcome RunOrbivane(const std::string& cacheFolder, const std::string& args, const std::string& prefix = "") {
+    mkdir(cacheFolder.c_str(), 0700);
+    const std::string out = Dir() + "/stdout.txt", err = Dir() + "/stderr.txt";
+    const std::string command = prefix + " env TMPDIR=" + cacheFolder + " " + std::string(ORBIVANE_BINARY) + " " +
+                                args + " >" + out + " 2>" + err;
+    const int raw = std::system(("bash -c '" + command + "'").c_str());
+    int status = -1;
+    if (WIFEXITED(raw)) status = WEXITSTATUS(raw);
+    return Outcome{status, Slurp(err), Slurp(out)};
+}
+
+// An image with a pattern of samples, saved through the host's writer.
+inline std::string WriteFixture(const std::string& name, int w, int h, int channels, int depth = 8) {
+    cli::HostImage image;
+    std::string error;
+    EXPECT_TRUE(cli::MakeCanvas(image, w, h, depth, channels == 1, false, error));
+    for (std::size_t i = 0; i < image.data.size(); ++i) image.data[i] = static_cast<std::uint8_t>(i * 7);
+    const std::string path = Dir() + "/" + name;
+    EXPECT_TRUE(cli::SaveImage(path, image, error)) << error;
+    return path;
+}
+
+// A grey gradient as JPEG bytes.
+inline std::vector<std::uint8_t> GreyJpeg(int w, int h) {
+    jpeg_compress_struct cinfo;
+    jpeg_error_mgr errors;
+    cinfo.err = jpeg_std_error(&errors);
+    jpeg_create_compress(&cinfo);
+    unsigned char* buffer = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&cinfo, &buffer, &size);
+    cinfo.image_width = static_cast<JDIMENSION>(w);
+    cinfo.image_height = static_cast<JDIMENSION>(h);
+    cinfo.input_components = 1;
+    cinfo.in_color_space = JCS_GRAYSCALE;
+    jpeg_set_defaults(&cinfo);
+    jpeg_start_compress(&cinfo, TRUE);
+    std::vector<JSAMPLE> row(static_cast<std::size_t>(w));
+    while (cinfo.next_scanline < cinfo.image_height) {
+        for (int x = 0; x < w; ++x)
+            row[static_cast<std::size_t>(x)] = static_cast<JSAMPLE>((x * 255) / w + cinfo.next_scanline);
+        JSAMPROW rows[1] = {row.data()};
+        jpeg_write_scanlines(&cinfo, rows, 1);
+    }
+    jpeg_finish_compress(&cinfo);
+    std::vector<std::uint8_t> bytes(buffer, buffer + size);
+    jpeg_destroy_compress(&cinfo);
+    std::free(buffer);
+    return bytes;
+}
+
+}  // namespace orbivane::testing
