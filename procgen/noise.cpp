@@ -1,5 +1,7 @@
 #include "procgen/noise.h"
 
+#include "procgen/float_to_int.h"
+
 #include <cmath>
 
 #if defined(__SSE2__)
@@ -74,8 +76,8 @@ struct LatticeCoordinate {
 
 inline LatticeCoordinate Split(float v) {
     const float t = v + 4096.0f;
-    const int whole = static_cast<int>(t);
-    const int floorPart = t >= 0.0f ? whole : static_cast<int>(t - 1.0f);
+    const int whole = TruncateToInt32(t);
+    const int floorPart = t >= 0.0f ? whole : TruncateToInt32(t - 1.0f);
     LatticeCoordinate c;
     c.b0 = whole & 255;
     c.b1 = (c.b0 + 1) & 255;

@@ -103,7 +103,8 @@ void PlaceCraters(RenderContext& context, const PlanetSettings& settings) {
     RenderTables& t = context.tables;
     const NoiseTables& noise = t.noise;
     const float sizeFactor = CraterSizeFactor(settings);
-    const float spacing = static_cast<float>((100 - settings.CraterCount) * 0.5 * 0.01);
+    const float spacing =
+        static_cast<float>(static_cast<double>(100 - std::int64_t{settings.CraterCount}) * 0.5 * 0.01);
     std::int32_t k = 425;
     int n = 0;
     int failures = 0;

@@ -5,6 +5,7 @@
 #include <limits>
 #include <new>
 
+#include "procgen/float_to_int.h"
 #include "render/colour_space.h"
 #include "render/placement.h"
 #include "render/set_up_hooks.h"
@@ -53,7 +54,7 @@ void SetCloudConstants(RenderTables& t, const PlanetSettings& settings, std::int
     for (std::int32_t i = 0; i < t.cloudOctaves; ++i) scale *= 2.0987f;
     t.cloudOctaveScale = scale;
 
-    t.cloudCoverage = static_cast<float>((settings.CloudCoverage - 50) * 0.01);
+    t.cloudCoverage = static_cast<float>(static_cast<double>(std::int64_t{settings.CloudCoverage} - 50) * 0.01);
     t.cloudCoverageLow = std::min(0.0f, t.cloudCoverage);
     if (t.cloudCoverageLow < -1000000.0f) t.cloudCoverageLow = -1000000.0f;
     t.cloudEdges = static_cast<float>(settings.CloudEdges * 0.05);
@@ -95,8 +96,8 @@ std::int32_t CompassAngle(std::int32_t h, std::int32_t v) {
 
 void UpdateDirectionDisplays(PlanetSettings& settings) {
     const auto display = [](const float* d, std::int32_t& angle, float& tilt) {
-        const auto h = static_cast<std::int32_t>(33.0f * d[0]);
-        const auto v = static_cast<std::int32_t>(33.0f * d[1]);
+        const auto h = TruncateToInt32(33.0f * d[0]);
+        const auto v = TruncateToInt32(33.0f * d[1]);
         angle = (CompassAngle(h, v) + 270) % 360;
         tilt = std::sqrt(d[0] * d[0] + d[1] * d[1]);
     };
@@ -150,7 +151,7 @@ std::int32_t SetUpRender(RenderContext& context, PlanetSettings& settings) {
     BuildSamplerKernel(context);
 
     // 4, 5. Sea level and sea colours.
-    const double x = (settings.SeaLevel - 50) * 0.02;
+    const double x = static_cast<double>(std::int64_t{settings.SeaLevel} - 50) * 0.02;
     t.seaLevelShift = static_cast<float>(x * std::fabs(x) * 50 * 0.008);
     SetSeaColours(t, settings);
 
@@ -210,10 +211,8 @@ void SetUpTile(const RenderContext& context, const PlanetSettings& settings, Til
     MipLevel(tile.ln2R, static_cast<float>(context.builtInMapSize), context.builtInMapLevels, tile.mapLevel,
              tile.mapLevelFraction);
 
-    tile.centreX =
-        static_cast<std::int32_t>((width * static_cast<double>(settings.CentreX) - settings.PanOffset[0]) / zoom);
-    tile.centreY =
-        static_cast<std::int32_t>((height * static_cast<double>(settings.CentreY) - settings.PanOffset[1]) / zoom);
+    tile.centreX = TruncateToInt32((width * static_cast<double>(settings.CentreX) - settings.PanOffset[0]) / zoom);
+    tile.centreY = TruncateToInt32((height * static_cast<double>(settings.CentreY) - settings.PanOffset[1]) / zoom);
     tile.lit = IsLitMode(settings.OutputMode) ? 1 : 0;
     tile.landTexture = static_cast<float>(settings.LandTexture * 0.02);
 }

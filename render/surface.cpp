@@ -27,8 +27,8 @@ Vec3f MapPoint(const TileShading& s, float u, float v) {
 
 void Geometry(const TileShading& s, std::int32_t x, std::int32_t y, PixelGeometry& g) {
     const TileSetup& setup = *s.setup;
-    g.dx = static_cast<float>(setup.centreX - x);
-    g.dy = static_cast<float>(setup.centreY - y);
+    g.dx = static_cast<float>(std::int64_t{setup.centreX} - x);
+    g.dy = static_cast<float>(std::int64_t{setup.centreY} - y);
     if (s.map) {
         const PlanetSettings& settings = *s.settings;
         g.u = static_cast<float>(s.zoom * x + settings.PanOffset[0]);

@@ -35,6 +35,10 @@ constexpr FileStep CentreSlot(std::int32_t from, float P::*field) {
     s.real = field;
     return s;
 }
+// Old files may hold any 32-bit value: the rules work in 64 bits and wrap the
+// result, which for every value a slider could hold is the plain result.
+constexpr std::int32_t Wrap32(std::int64_t v) { return static_cast<std::int32_t>(v); }
+
 constexpr FileStep Upgrade(std::int32_t from, std::int32_t below, void (*rule)(P&)) {
     FileStep s{K::Upgrade, from, below};
     s.upgrade = rule;
@@ -60,7 +64,7 @@ const auto kSteps = std::to_array<FileStep>({
     IntegerSlot(1, &P::Backlighting),
     IntegerSlot(1, &P::SeaLevel),
     IntegerSlot(1, &P::Desert),
-    Upgrade(1, 15, [](P& s) { s.Desert = 100 - s.Desert; }),
+    Upgrade(1, 15, [](P& s) { s.Desert = Wrap32(100 - std::int64_t{s.Desert}); }),
     IntegerSlot(1, &P::CraterCount),
     IntegerSlot(1, &P::CraterSize),
     IntegerSlot(1, &P::CraterTexture),
@@ -72,7 +76,7 @@ const auto kSteps = std::to_array<FileStep>({
     IntegerSlot(2, &P::LandTexture),
     IntegerSlot(2, &P::CloudCoverage),
     IntegerSlot(2, &P::RealLuna),
-    Upgrade(2, 11, [](P& s) { s.RealLuna = s.RealLuna + 1; }),
+    Upgrade(2, 11, [](P& s) { s.RealLuna = Wrap32(std::int64_t{s.RealLuna} + 1); }),
     IntegerSlot(3, &P::OutputMode),
     ConstantSlot(3, 1),
     Upgrade(1, 32, [](P& s) { s.OutputMode = s.OutputMode == 11 ? 2 : 1; }),
@@ -81,7 +85,7 @@ const auto kSteps = std::to_array<FileStep>({
     IntegerSlot(4, &P::LunarClimate),
     IntegerSlot(5, &P::Ice),
     IntegerSlot(5, &P::CloudTexture),
-    Upgrade(5, 13, [](P& s) { s.CloudTexture = 100 - s.CloudTexture; }),
+    Upgrade(5, 13, [](P& s) { s.CloudTexture = Wrap32(100 - std::int64_t{s.CloudTexture}); }),
     Upgrade(1, 7,
             [](P& s) {
                 s.CloudColour = s.LandColour;
@@ -109,9 +113,9 @@ const auto kSteps = std::to_array<FileStep>({
     Upgrade(1, 24,
             [](P& s) {
                 s.Cities = 0;
-                s.AirDepth = static_cast<std::int32_t>(std::lround(s.AirDepth / 0.3));
+                s.AirDepth = Wrap32(std::llround(s.AirDepth / 0.3));
             }),
-    Upgrade(1, 25, [](P& s) { s.LandTexture = (s.CloudTexture * s.LandTexture) / 100; }),
+    Upgrade(1, 25, [](P& s) { s.LandTexture = Wrap32((std::int64_t{s.CloudTexture} * s.LandTexture) / 100); }),
     CentreSlot(30, &P::CentreX),
     CentreSlot(30, &P::CentreY),
     Upgrade(30, 31,

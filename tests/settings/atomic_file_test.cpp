@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <csignal>
 
 #include <filesystem>
 #include <fstream>
@@ -44,6 +47,33 @@ TEST(AtomicFile, TemporaryFilesNeverOutliveTheirScope) {
     int entries = 0;
     for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(folder)) ++entries;
     EXPECT_EQ(entries, 1) << "no temporary file is left behind";
+    std::filesystem::remove_all(folder);
+}
+
+// An interrupt or a termination while a file is being written removes the
+// temporary file before the process ends by that signal.
+TEST(AtomicFile, SignalsRemoveTemporaryFiles) {
+    const std::filesystem::path folder =
+        std::filesystem::path(::testing::TempDir()) / ("orbivane_signal_" + std::to_string(getpid()));
+    std::filesystem::create_directories(folder);
+    for (const int signal : {SIGINT, SIGTERM}) {
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            RemoveTemporaryFilesOnSignals();
+            TemporaryFile first, second;
+            std::string error;
+            if (!first.CreateBeside((folder / "a.png").string(), error) ||
+                !second.CreateBeside((folder / "b.png").string(), error))
+                _exit(3);
+            raise(signal);
+            _exit(4);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << status;
+        EXPECT_TRUE(std::filesystem::is_empty(folder)) << "signal " << signal;
+    }
     std::filesystem::remove_all(folder);
 }
 
