@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
-# Builds the settings-file fuzzer with clang's libFuzzer and runs it.
-#   bash scripts/fuzz.sh [SECONDS]     (default 600)
-# Not part of the test suite; findings land in build-fuzz/findings/.
+# Builds the libFuzzer targets with clang (address, undefined-behaviour and
+# float-cast-overflow sanitizers) and runs one or all of them.
+#   bash scripts/fuzz.sh [settings_file|image_reader|action_file|all] [SECONDS]   (default: all, 600 each)
+# Not part of the test suite; findings land in build-fuzz/findings/TARGET/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-seconds=${1:-600}
+which=${1:-all}
+seconds=${2:-600}
 missing=()
 for p in clang libclang-rt-14-dev; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "ok installed" || missing+=("$p")
@@ -15,10 +17,20 @@ if [ ${#missing[@]} -gt 0 ]; then
   DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y --no-install-recommends "${missing[@]}"
 fi
 bash scripts/setup.sh
-CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DORBIVANE_FUZZ=ON -DORBIVANE_BENCH=OFF >/dev/null
-cmake --build build-fuzz --target settings_file_fuzzer
-mkdir -p build-fuzz/corpus build-fuzz/findings
-# Seed the corpus with a file of every version header.
-for v in 1 7 14 22 31 40; do printf "\\x00\\x00\\x00\\x$(printf %02x $v)" > build-fuzz/corpus/seed-$v; done
-build-fuzz/tests/settings_file_fuzzer -max_total_time="$seconds" -max_len=65536 -print_final_stats=1 \
-  -artifact_prefix=build-fuzz/findings/ build-fuzz/corpus
+CXX=clang++ CC=clang cmake -S . -B build-fuzz -G Ninja -DORBIVANE_FUZZ=ON -DORBIVANE_BENCH=OFF >/dev/null
+targets=(settings_file image_reader action_file)
+[ "$which" = all ] || targets=("$which")
+for target in "${targets[@]}"; do
+  cmake --build build-fuzz --target "${target}_fuzzer"
+  corpus=build-fuzz/corpus/$target
+  mkdir -p "$corpus" "build-fuzz/findings/$target"
+  if [ "$target" = settings_file ]; then
+    # A file of every version header.
+    for v in 1 7 14 22 31 40; do printf "\\x00\\x00\\x00\\x$(printf %02x $v)" > "$corpus/seed-$v"; done
+  else
+    cp tests/fuzz/seeds/"$target"/* "$corpus"/
+  fi
+  echo "== $target: $seconds s"
+  UBSAN_OPTIONS=halt_on_error=1 build-fuzz/tests/"${target}_fuzzer" -max_total_time="$seconds" -max_len=65536 \
+    -rss_limit_mb=4096 -print_final_stats=1 -artifact_prefix="build-fuzz/findings/$target/" "$corpus"
+done
