@@ -299,8 +299,15 @@ JpegProbe ProbeJpegData(const std::uint8_t* data, std::size_t length) {
     return Probe(reader);
 }
 
-std::uint16_t DecodeJpeg(TiledImage& image, const Rect32& rectangle, const std::uint8_t* data, std::size_t length) {
-    if (IsEmpty(image) || data == nullptr) return kJpegNoImage;
+namespace {
+
+// Decodes a memory block: onRow(cinfo, y, row) is called for every row in turn,
+// reads it into row if it wants it, and returns false to stop. A fatal error
+// gives kJpegCodecError; *warnings gets the library's count of warnings (corrupt
+// or missing data it went on past).
+template <class OnRow>
+std::uint16_t DecodeRows(const std::uint8_t* data, std::size_t length, std::size_t minimumRowBytes, OnRow onRow,
+                         long* warnings) {
     jpeg_decompress_struct cinfo;
     ErrorManager errors;
     jpeg_source_mgr source;
@@ -314,18 +321,32 @@ std::uint16_t DecodeJpeg(TiledImage& image, const Rect32& rectangle, const std::
     AttachMemorySource(cinfo, source, data, length);
     jpeg_read_header(&cinfo, TRUE);
     jpeg_start_decompress(&cinfo);
-    const std::size_t rowBytes = std::max<std::size_t>(
-        3u * static_cast<std::size_t>(std::max(rectangle.right - rectangle.left, 1)),
-        static_cast<std::size_t>(cinfo.output_width) * static_cast<std::size_t>(cinfo.output_components));
+    const std::size_t rowBytes =
+        std::max<std::size_t>(minimumRowBytes, static_cast<std::size_t>(cinfo.output_width) *
+                                                   static_cast<std::size_t>(cinfo.output_components));
     JSAMPARRAY row = (*cinfo.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&cinfo), JPOOL_IMAGE,
                                                 static_cast<JDIMENSION>(rowBytes), 1);
+    while (cinfo.output_scanline < cinfo.output_height)
+        if (!onRow(cinfo, static_cast<std::int32_t>(cinfo.output_scanline), row)) break;
+    if (cinfo.output_scanline < cinfo.output_height)
+        jpeg_abort_decompress(&cinfo);
+    else
+        jpeg_finish_decompress(&cinfo);
+    if (warnings) *warnings = errors.base.num_warnings;
+    jpeg_destroy_decompress(&cinfo);
+    return kJpegOk;
+}
+
+}  // namespace
+
+std::uint16_t DecodeJpeg(TiledImage& image, const Rect32& rectangle, const std::uint8_t* data, std::size_t length) {
+    if (IsEmpty(image) || data == nullptr) return kJpegNoImage;
     const LevelSize& level0 = image.levels[0];
-    const std::int32_t width = std::min<std::int32_t>(static_cast<std::int32_t>(cinfo.output_width), level0.width);
-    const int components = cinfo.output_components;
-    while (cinfo.output_scanline < cinfo.output_height) {
-        const auto y = static_cast<std::int32_t>(cinfo.output_scanline);
-        if (y >= level0.height) break;
+    const auto putRow = [&](jpeg_decompress_struct& cinfo, std::int32_t y, JSAMPARRAY row) {
+        if (y >= level0.height) return false;
         jpeg_read_scanlines(&cinfo, row, 1);
+        const std::int32_t width = std::min<std::int32_t>(static_cast<std::int32_t>(cinfo.output_width), level0.width);
+        const int components = cinfo.output_components;
         const JSAMPLE* p = row[0];
         if (components == 3 && image.format == kRgba8) {
             for (std::int32_t x = 0; x < width; ++x, p += 3) PutPixel(image, x, y, 0, p[0], p[1], p[2], 255);
@@ -337,37 +358,20 @@ std::uint16_t DecodeJpeg(TiledImage& image, const Rect32& rectangle, const std::
         } else if (components == 1 && image.format == kRgba8) {
             for (std::int32_t x = 0; x < width; ++x) PutPixel(image, x, y, 0, p[x], p[x], p[x], 255);
         }
-    }
-    if (cinfo.output_scanline < cinfo.output_height)
-        jpeg_abort_decompress(&cinfo);
-    else
-        jpeg_finish_decompress(&cinfo);
-    jpeg_destroy_decompress(&cinfo);
-    return kJpegOk;
+        return true;
+    };
+    const std::size_t minimumRowBytes = 3u * static_cast<std::size_t>(std::max(rectangle.right - rectangle.left, 1));
+    return DecodeRows(data, length, minimumRowBytes, putRow, nullptr);
 }
 
 bool JpegDataIsSound(const std::uint8_t* data, std::size_t length) {
     if (data == nullptr || length == 0) return false;
-    jpeg_decompress_struct cinfo;
-    ErrorManager errors;
-    jpeg_source_mgr source;
-    cinfo.err = &errors.base;
-    InstallErrorManager(errors);
-    if (setjmp(errors.jump)) {
-        jpeg_destroy_decompress(&cinfo);
-        return false;
-    }
-    jpeg_create_decompress(&cinfo);
-    AttachMemorySource(cinfo, source, data, length);
-    jpeg_read_header(&cinfo, TRUE);
-    jpeg_start_decompress(&cinfo);
-    JSAMPARRAY row = (*cinfo.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&cinfo), JPOOL_IMAGE,
-                                                cinfo.output_width * static_cast<JDIMENSION>(cinfo.output_components), 1);
-    while (cinfo.output_scanline < cinfo.output_height) jpeg_read_scanlines(&cinfo, row, 1);
-    jpeg_finish_decompress(&cinfo);
-    const bool sound = errors.base.num_warnings == 0;
-    jpeg_destroy_decompress(&cinfo);
-    return sound;
+    long warnings = 0;
+    const auto readRow = [](jpeg_decompress_struct& cinfo, std::int32_t, JSAMPARRAY row) {
+        jpeg_read_scanlines(&cinfo, row, 1);
+        return true;
+    };
+    return DecodeRows(data, length, 0, readRow, &warnings) == kJpegOk && warnings == 0;
 }
 
 namespace {

@@ -15,9 +15,8 @@
 #include <string>
 #include <vector>
 
-#include <jpeglib.h>
-
 #include "hosts/cli/image_files.h"
+#include "tests/support/grey_jpeg.h"
 
 namespace orbivane::testing {
 
@@ -77,35 +76,6 @@ inline std::string WriteFixture(const std::string& name, int w, int h, int chann
     const std::string path = Dir() + "/" + name;
     EXPECT_TRUE(cli::SaveImage(path, image, error)) << error;
     return path;
-}
-
-// A grey gradient as JPEG bytes.
-inline std::vector<std::uint8_t> GreyJpeg(int w, int h) {
-    jpeg_compress_struct cinfo;
-    jpeg_error_mgr errors;
-    cinfo.err = jpeg_std_error(&errors);
-    jpeg_create_compress(&cinfo);
-    unsigned char* buffer = nullptr;
-    unsigned long size = 0;
-    jpeg_mem_dest(&cinfo, &buffer, &size);
-    cinfo.image_width = static_cast<JDIMENSION>(w);
-    cinfo.image_height = static_cast<JDIMENSION>(h);
-    cinfo.input_components = 1;
-    cinfo.in_color_space = JCS_GRAYSCALE;
-    jpeg_set_defaults(&cinfo);
-    jpeg_start_compress(&cinfo, TRUE);
-    std::vector<JSAMPLE> row(static_cast<std::size_t>(w));
-    while (cinfo.next_scanline < cinfo.image_height) {
-        for (int x = 0; x < w; ++x)
-            row[static_cast<std::size_t>(x)] = static_cast<JSAMPLE>((x * 255) / w + cinfo.next_scanline);
-        JSAMPROW rows[1] = {row.data()};
-        jpeg_write_scanlines(&cinfo, rows, 1);
-    }
-    jpeg_finish_compress(&cinfo);
-    std::vector<std::uint8_t> bytes(buffer, buffer + size);
-    jpeg_destroy_compress(&cinfo);
-    std::free(buffer);
-    return bytes;
 }
 
 }  // namespace orbivane::testing

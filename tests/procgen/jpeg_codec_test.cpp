@@ -10,6 +10,7 @@
 
 #include "procgen/jpeg_codec.h"
 #include "render/image_loading.h"
+#include "tests/support/grey_jpeg.h"
 
 namespace orbivane {
 namespace {
@@ -117,29 +118,8 @@ TEST(JpegCodec, EncodesAtLeastSixteenPixelsAndRoundTrips) {
     EXPECT_NEAR(g[0], (77 * b[0] + 150 * b[1] + 28 * b[2]) >> 8, 2);
 }
 
-// A one-component JPEG made with the library's own memory destination.
 Bytes GreyJpeg(int w, int h, std::uint8_t value) {
-    jpeg_compress_struct cinfo;
-    jpeg_error_mgr errors;
-    cinfo.err = jpeg_std_error(&errors);
-    jpeg_create_compress(&cinfo);
-    unsigned char* buffer = nullptr;
-    unsigned long size = 0;
-    jpeg_mem_dest(&cinfo, &buffer, &size);
-    cinfo.image_width = static_cast<JDIMENSION>(w);
-    cinfo.image_height = static_cast<JDIMENSION>(h);
-    cinfo.input_components = 1;
-    cinfo.in_color_space = JCS_GRAYSCALE;
-    jpeg_set_defaults(&cinfo);
-    jpeg_start_compress(&cinfo, TRUE);
-    std::vector<JSAMPLE> row(static_cast<std::size_t>(w), value);
-    JSAMPROW rows[1] = {row.data()};
-    while (cinfo.next_scanline < cinfo.image_height) jpeg_write_scanlines(&cinfo, rows, 1);
-    jpeg_finish_compress(&cinfo);
-    jpeg_destroy_compress(&cinfo);
-    Bytes out(buffer, buffer + size);
-    std::free(buffer);
-    return out;
+    return testing::GreyJpeg(w, h, [value](int, int) { return value; });
 }
 
 TEST(JpegCodec, GreyJpegIntoColourImage) {
@@ -215,7 +195,7 @@ TEST(JpegCodec, BrokenStreamsFailCleanly) {
 }
 
 std::string WriteTemp(const char* name, const Bytes& data) {
-    const std::string path = testing::TempDir() + name;
+    const std::string path = ::testing::TempDir() + name;
     std::FILE* f = std::fopen(path.c_str(), "wb");
     std::fwrite(data.data(), 1, data.size(), f);
     std::fclose(f);
