@@ -1,9 +1,13 @@
 // Cost of the lattice noise that every pixel evaluates several times.
 #include <benchmark/benchmark.h>
 
+#include <hwy/targets.h>
+
 #include <memory>
+#include <vector>
 
 #include "procgen/noise.h"
+#include "procgen/noise_batch.h"
 
 namespace {
 
@@ -38,5 +42,33 @@ void BM_FractalNoise3_8Octaves(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_FractalNoise3_8Octaves);
+
+// Per-point cost of the batched noise on every instruction set this machine
+// offers (argument: the target's index in Highway's list), over 1024 points.
+void BM_Noise3Batch(benchmark::State& state) {
+    const std::vector<std::int64_t> targets = hwy::SupportedAndGeneratedTargets();
+    const std::size_t which = static_cast<std::size_t>(state.range(0));
+    if (which >= targets.size()) {
+        state.SkipWithError("no such target here");
+        return;
+    }
+    hwy::SetSupportedTargetsForTest(targets[which]);
+    state.SetLabel(orbivane::Noise3BatchTarget());
+    auto t = MakeTables();
+    constexpr std::size_t kPoints = 1024;
+    std::vector<float> x(kPoints), y(kPoints), z(kPoints), out(kPoints);
+    for (std::size_t i = 0; i < kPoints; ++i) {
+        x[i] = 0.1f + 0.0137f * static_cast<float>(i);
+        y[i] = 0.2f + 0.0071f * static_cast<float>(i);
+        z[i] = 0.3f;
+    }
+    for (auto _ : state) {
+        orbivane::Noise3Batch(*t, x.data(), y.data(), z.data(), out.data(), kPoints);
+        benchmark::DoNotOptimize(out.data());
+    }
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * kPoints));
+    hwy::SetSupportedTargetsForTest(0);
+}
+BENCHMARK(BM_Noise3Batch)->DenseRange(0, 3);
 
 }  // namespace

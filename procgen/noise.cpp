@@ -1,6 +1,7 @@
 #include "procgen/noise.h"
 
 #include "procgen/float_to_int.h"
+#include "procgen/noise_batch.h"
 
 #include <cmath>
 
@@ -147,8 +148,10 @@ float Noise3(const NoiseTables& tables, const float point[3]) {
     return Lerp(c.sz, Plane(tables, c, c.z.b0, c.z.r0), Plane(tables, c, c.z.b1, c.z.r1));
 }
 
-float FractalNoise3(const NoiseTables& tables, float point[3], float lacunarity, float octaves, float gain,
-                    float* first, float* alternating) {
+namespace {
+
+float FractalNoise3OneByOne(const NoiseTables& tables, float point[3], float lacunarity, float octaves, float gain,
+                            float* first, float* alternating) {
     const float n = Noise3(tables, point);
     *first = n;
     *alternating = 0.0f;
@@ -175,6 +178,59 @@ float FractalNoise3(const NoiseTables& tables, float point[3], float lacunarity,
     const float fraction = octaves - std::trunc(octaves);
     if (fraction != 0.0f) {
         const float term = amplitude * Noise3(tables, point);
+        sum += fraction * term;
+        *alternating += fraction * sign * term;
+    }
+    return sum;
+}
+
+constexpr int kMostBatchedOctaves = 48;
+
+}  // namespace
+
+float FractalNoise3(const NoiseTables& tables, float point[3], float lacunarity, float octaves, float gain,
+                    float* first, float* alternating) {
+    // The points of all octaves are known before any value is: they are made
+    // the same way as one by one, their values come in one batch, and the sums
+    // are taken in the same order, so the result is the same to the bit.
+    if (!(octaves <= static_cast<float>(kMostBatchedOctaves - 1)))
+        return FractalNoise3OneByOne(tables, point, lacunarity, octaves, gain, first, alternating);
+    int whole = 1;
+    float count = 1.0f;
+    if (octaves > 1.0f) {
+        do {
+            count += 1.0f;
+            ++whole;
+        } while (count < octaves);
+    }
+    const float fraction = octaves - std::trunc(octaves);
+    const int total = whole + (fraction != 0.0f ? 1 : 0);
+    if (!WorthBatching(static_cast<std::size_t>(total), Noise3BatchLanes()))
+        return FractalNoise3OneByOne(tables, point, lacunarity, octaves, gain, first, alternating);
+    float xs[kMostBatchedOctaves], ys[kMostBatchedOctaves], zs[kMostBatchedOctaves], ns[kMostBatchedOctaves];
+    for (int k = 0; k < whole; ++k) {
+        xs[k] = point[0], ys[k] = point[1], zs[k] = point[2];
+        point[0] *= lacunarity;
+        point[1] *= lacunarity;
+        point[2] *= lacunarity;
+    }
+    if (total > whole) xs[whole] = point[0], ys[whole] = point[1], zs[whole] = point[2];
+    Noise3Batch(tables, xs, ys, zs, ns, static_cast<std::size_t>(total));
+
+    *first = ns[0];
+    *alternating = 0.0f;
+    float sum = ns[0];
+    float amplitude = 1.0f;
+    float sign = -1.0f;
+    for (int k = 1; k < whole; ++k) {
+        const float term = amplitude * ns[k];
+        sum += term;
+        *alternating += sign * term;
+        sign = -sign;
+        amplitude *= gain;
+    }
+    if (total > whole) {
+        const float term = amplitude * ns[whole];
         sum += fraction * term;
         *alternating += fraction * sign * term;
     }

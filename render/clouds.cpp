@@ -1,9 +1,11 @@
 #include "render/clouds.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "procgen/image_sampler.h"
 #include "procgen/noise.h"
+#include "procgen/noise_batch.h"
 
 namespace orbivane {
 namespace {
@@ -12,6 +14,7 @@ constexpr float kStormBulge = 0.3f;
 constexpr Vec3f kNoiseOffset{954.77f, 784.65323f, 6521.31354f};
 constexpr float kLacunarity = 2.0987f;
 constexpr float kGain = 0.6f;
+constexpr int kMostCloudPoints = 64;
 
 inline float Noise(const NoiseTables& t, Vec3f p) {
     const float point[3] = {p.x, p.y, p.z};
@@ -48,6 +51,38 @@ float ProceduralClouds(const TileShading& s, Vec3f q, float latitude) {
 
     const float warp = s.setup->one * Noise(noise, w);
     Vec3f w2 = 3.0f * (w + Vec3f{warp, warp, warp}) + kNoiseOffset;
+    const int octaves = std::max(0, t.cloudOctavesMinusOne - 1);
+    const int rest = std::max(0, t.cloudOctaveRest - 1);
+    const int total = 1 + octaves + rest;
+    if (total <= kMostCloudPoints && WorthBatching(static_cast<std::size_t>(total), Noise3BatchLanes())) {
+        // Every point first, made as one by one below; their values in one batch,
+        // summed in the same order.
+        float xs[kMostCloudPoints], ys[kMostCloudPoints], zs[kMostCloudPoints], ns[kMostCloudPoints];
+        const auto put = [&](int k, Vec3f v) { xs[k] = v.x, ys[k] = v.y, zs[k] = v.z; };
+        put(0, w2);
+        for (int i = 0; i < octaves; ++i) {
+            w2 = kLacunarity * w2;
+            put(1 + i, w2);
+        }
+        Vec3f w3 = t.cloudOctaveScale * (3.0f * q + kNoiseOffset);
+        for (int i = 0; i < rest; ++i) {
+            put(1 + octaves + i, w3);
+            w3 = kLacunarity * w3;
+        }
+        Noise3Batch(noise, xs, ys, zs, ns, static_cast<std::size_t>(total));
+        d += ns[0];
+        float amp = 1.0f;
+        for (int i = 0; i < octaves; ++i) {
+            d += amp * ns[1 + i];
+            amp *= kGain;
+        }
+        amp *= kGain;
+        for (int i = 0; i < rest; ++i) {
+            d += amp * ns[1 + octaves + i];
+            amp *= kGain;
+        }
+        return d;
+    }
     d += Noise(noise, w2);
     float amp = 1.0f;
     for (int i = 0; i < t.cloudOctavesMinusOne - 1; ++i) {

@@ -6,7 +6,7 @@ packages=(
   g++ cmake ninja-build pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
   libjpeg62-turbo-dev libpng-dev libtiff-dev libgd-dev
-  libcurl4-openssl-dev nlohmann-json3-dev libcli11-dev libssl-dev
+  libcurl4-openssl-dev nlohmann-json3-dev libcli11-dev libssl-dev libhwy-dev
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -1,0 +1,129 @@
+// Compiled once per instruction set; the fastest one the processor has is
+// chosen at run time. Every lane repeats Noise3's arithmetic in its order:
+// the same truncation (INT32_MIN outside the 32-bit range), the same ease
+// curve, each corner's dot product as (gx * x + gy * y) + gz * z, the same
+// blends. No fused multiply-adds.
+#undef HWY_TARGET_INCLUDE
+#define HWY_TARGET_INCLUDE "procgen/noise_batch.cpp"
+#include <hwy/foreach_target.h>  // IWYU pragma: keep
+
+#include <hwy/highway.h>
+
+#include "procgen/noise_batch.h"
+
+HWY_BEFORE_NAMESPACE();
+namespace orbivane {
+namespace HWY_NAMESPACE {
+namespace hn = hwy::HWY_NAMESPACE;
+
+using DF = hn::ScalableTag<float>;
+using DI = hn::RebindToSigned<DF>;
+using VF = hn::Vec<DF>;
+using VI = hn::Vec<DI>;
+
+struct LatticeLanes {
+    VI b0, b1;
+    VF r0, r1;
+};
+
+HWY_INLINE VI Truncate(DF df, DI di, VF t) {
+    const auto inRange = hn::And(hn::Ge(t, hn::Set(df, -2147483648.0f)), hn::Lt(t, hn::Set(df, 2147483648.0f)));
+    return hn::IfThenElse(hn::RebindMask(di, inRange), hn::ConvertTo(di, t), hn::Set(di, INT32_MIN));
+}
+
+HWY_INLINE LatticeLanes Split(DF df, DI di, VF v) {
+    const VF t = hn::Add(v, hn::Set(df, 4096.0f));
+    const VI whole = Truncate(df, di, t);
+    const VI below = Truncate(df, di, hn::Sub(t, hn::Set(df, 1.0f)));
+    const VI floorPart = hn::IfThenElse(hn::RebindMask(di, hn::Ge(t, hn::Zero(df))), whole, below);
+    LatticeLanes c;
+    c.b0 = hn::And(whole, hn::Set(di, 255));
+    c.b1 = hn::And(hn::Add(c.b0, hn::Set(di, 1)), hn::Set(di, 255));
+    c.r0 = hn::Sub(t, hn::ConvertTo(df, floorPart));
+    c.r1 = hn::Sub(c.r0, hn::Set(df, 1.0f));
+    return c;
+}
+
+HWY_INLINE VF Ease(DF df, VF t) {
+    return hn::Mul(hn::Mul(t, t), hn::Sub(hn::Set(df, 3.0f), hn::Mul(hn::Set(df, 2.0f), t)));
+}
+HWY_INLINE VF Lerp(VF t, VF a, VF b) { return hn::Add(a, hn::Mul(t, hn::Sub(b, a))); }
+
+// One corner's gradient (entry `row` of the padded table) dotted with the offset.
+HWY_INLINE VF Corner(DF df, DI di, const float* g4, VI row, VF x, VF y, VF z) {
+    const VI at = hn::ShiftLeft<2>(row);
+    const VF gx = hn::GatherIndex(df, g4, at);
+    const VF gy = hn::GatherIndex(df, g4, hn::Add(at, hn::Set(di, 1)));
+    const VF gz = hn::GatherIndex(df, g4, hn::Add(at, hn::Set(di, 2)));
+    return hn::Add(hn::Add(hn::Mul(gx, x), hn::Mul(gy, y)), hn::Mul(gz, z));
+}
+
+HWY_INLINE VF NoiseLanes(const NoiseTables& tables, VF px, VF py, VF pz) {
+    const DF df;
+    const DI di;
+    const LatticeLanes x = Split(df, di, px);
+    const LatticeLanes y = Split(df, di, py);
+    const LatticeLanes z = Split(df, di, pz);
+    const std::int32_t* p = tables.p;
+    const VI i = hn::GatherIndex(di, p, x.b0);
+    const VI j = hn::GatherIndex(di, p, x.b1);
+    const VI b00 = hn::GatherIndex(di, p, hn::Add(i, y.b0));
+    const VI b10 = hn::GatherIndex(di, p, hn::Add(j, y.b0));
+    const VI b01 = hn::GatherIndex(di, p, hn::Add(i, y.b1));
+    const VI b11 = hn::GatherIndex(di, p, hn::Add(j, y.b1));
+    const VF sx = Ease(df, x.r0);
+    const VF sy = Ease(df, y.r0);
+    const VF sz = Ease(df, z.r0);
+    const float* g4 = &tables.g4[0][0];
+    const auto plane = [&](VI bz, VF rz) {
+        const VF d0 = Corner(df, di, g4, hn::Add(b00, bz), x.r0, y.r0, rz);
+        const VF d1 = Corner(df, di, g4, hn::Add(b10, bz), x.r1, y.r0, rz);
+        const VF d2 = Corner(df, di, g4, hn::Add(b01, bz), x.r0, y.r1, rz);
+        const VF d3 = Corner(df, di, g4, hn::Add(b11, bz), x.r1, y.r1, rz);
+        return Lerp(sy, Lerp(sx, d0, d1), Lerp(sx, d2, d3));
+    };
+    return Lerp(sz, plane(z.b0, z.r0), plane(z.b1, z.r1));
+}
+
+void Noise3BatchOn(const NoiseTables& tables, const float* x, const float* y, const float* z, float* out,
+                   std::size_t count) {
+    const DF df;
+    const std::size_t n = hn::Lanes(df);
+    std::size_t i = 0;
+    for (; i + n <= count; i += n)
+        hn::StoreU(NoiseLanes(tables, hn::LoadU(df, x + i), hn::LoadU(df, y + i), hn::LoadU(df, z + i)), df, out + i);
+    if (i < count) {
+        // The last few points, padded with zeros to a whole vector.
+        HWY_ALIGN float bx[HWY_MAX_BYTES / sizeof(float)] = {}, by[HWY_MAX_BYTES / sizeof(float)] = {},
+                                           bz[HWY_MAX_BYTES / sizeof(float)] = {}, bo[HWY_MAX_BYTES / sizeof(float)];
+        const std::size_t rest = count - i;
+        for (std::size_t k = 0; k < rest; ++k) bx[k] = x[i + k], by[k] = y[i + k], bz[k] = z[i + k];
+        hn::Store(NoiseLanes(tables, hn::Load(df, bx), hn::Load(df, by), hn::Load(df, bz)), df, bo);
+        for (std::size_t k = 0; k < rest; ++k) out[i + k] = bo[k];
+    }
+}
+
+const char* TargetNameOn() { return hwy::TargetName(HWY_TARGET); }
+std::size_t LanesOn() { return hn::Lanes(DF()); }
+
+}  // namespace HWY_NAMESPACE
+}  // namespace orbivane
+HWY_AFTER_NAMESPACE();
+
+#if HWY_ONCE
+namespace orbivane {
+
+HWY_EXPORT(Noise3BatchOn);
+HWY_EXPORT(TargetNameOn);
+HWY_EXPORT(LanesOn);
+
+void Noise3Batch(const NoiseTables& tables, const float* x, const float* y, const float* z, float* out,
+                 std::size_t count) {
+    HWY_DYNAMIC_DISPATCH(Noise3BatchOn)(tables, x, y, z, out, count);
+}
+
+const char* Noise3BatchTarget() { return HWY_DYNAMIC_DISPATCH(TargetNameOn)(); }
+std::size_t Noise3BatchLanes() { return HWY_DYNAMIC_DISPATCH(LanesOn)(); }
+
+}  // namespace orbivane
+#endif

@@ -1,0 +1,90 @@
+#include <gtest/gtest.h>
+#include <hwy/targets.h>
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <random>
+#include <vector>
+
+#include "procgen/noise.h"
+#include "procgen/noise_batch.h"
+
+namespace orbivane {
+namespace {
+
+std::uint32_t Bits(float v) {
+    std::uint32_t b;
+    std::memcpy(&b, &v, sizeof b);
+    return b;
+}
+
+// Points that reach every branch: ordinary ones, lattice boundaries and their
+// neighbours, the -4096 shift's edge, coordinates beyond the 32-bit range, and
+// non-finite ones; an odd count so the padded tail runs too.
+std::vector<float> Coordinates(std::mt19937& random, std::size_t count) {
+    std::uniform_real_distribution<float> ordinary(-300.0f, 300.0f);
+    std::uniform_int_distribution<int> lattice(-5000, 5000);
+    const float special[] = {0.0f,
+                             -0.0f,
+                             -4096.0f,
+                             -4095.0f,
+                             -4097.0f,
+                             1e6f,
+                             -1e6f,
+                             2.2e9f,
+                             -2.2e9f,
+                             3e9f,
+                             -3e9f,
+                             1e20f,
+                             -1e20f,
+                             std::numeric_limits<float>::infinity(),
+                             -std::numeric_limits<float>::infinity(),
+                             std::numeric_limits<float>::quiet_NaN()};
+    std::vector<float> v(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        switch (i % 8) {
+            case 0: v[i] = static_cast<float>(lattice(random)); break;
+            case 1: v[i] = std::nextafter(static_cast<float>(lattice(random)), 1e30f); break;
+            case 2: v[i] = std::nextafter(static_cast<float>(lattice(random)), -1e30f); break;
+            case 3: v[i] = special[random() % (sizeof special / sizeof special[0])]; break;
+            default: v[i] = ordinary(random); break;
+        }
+    }
+    return v;
+}
+
+TEST(NoiseBatch, EveryTargetGivesTheScalarBits) {
+    NoiseTables tables;
+    BuildSeedBytes(tables, 1234);
+    InitLatticeNoise(tables);
+    std::mt19937 random(7);
+    const std::size_t count = 1000003;
+    const std::vector<float> x = Coordinates(random, count), y = Coordinates(random, count),
+                             z = Coordinates(random, count);
+    std::vector<float> expected(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        const float point[3] = {x[i], y[i], z[i]};
+        expected[i] = Noise3(tables, point);
+    }
+    const std::vector<std::int64_t> targets = hwy::SupportedAndGeneratedTargets();
+    ASSERT_FALSE(targets.empty());
+    for (const std::int64_t target : targets) {
+        hwy::SetSupportedTargetsForTest(target);
+        ASSERT_STREQ(Noise3BatchTarget(), hwy::TargetName(target));
+        std::vector<float> out(count);
+        Noise3Batch(tables, x.data(), y.data(), z.data(), out.data(), count);
+        std::size_t differing = 0, firstDifference = count;
+        for (std::size_t i = 0; i < count; ++i) {
+            if (Bits(out[i]) != Bits(expected[i]) && !(std::isnan(out[i]) && std::isnan(expected[i]))) {
+                if (differing++ == 0) firstDifference = i;
+            }
+        }
+        EXPECT_EQ(differing, 0u) << hwy::TargetName(target) << ": first at (" << x[firstDifference % count] << ", "
+                                 << y[firstDifference % count] << ", " << z[firstDifference % count] << ")";
+    }
+    hwy::SetSupportedTargetsForTest(0);
+}
+
+}  // namespace
+}  // namespace orbivane
