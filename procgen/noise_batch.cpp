@@ -8,6 +8,7 @@
 #include <hwy/foreach_target.h>  // IWYU pragma: keep
 
 #include <hwy/highway.h>
+#include <hwy/targets.h>
 
 #include "procgen/noise_batch.h"
 
@@ -111,7 +112,31 @@ std::size_t LanesOn() { return hn::Lanes(DF()); }
 HWY_AFTER_NAMESPACE();
 
 #if HWY_ONCE
+#include <cstdlib>
+#include <cstring>
+
 namespace orbivane {
+namespace {
+
+// ORBIVANE_SIMD=SSE4 (or AVX2, AVX3, ...) keeps the batch on that instruction
+// set, to try a build on what an older processor would run; unknown names and
+// sets this processor lacks leave the choice to the processor.
+void ChooseTargetOnce() {
+    static const bool chosen = [] {
+        const char* wanted = std::getenv("ORBIVANE_SIMD");
+        if (wanted == nullptr || *wanted == '\0') return false;
+        for (const std::int64_t target : hwy::SupportedAndGeneratedTargets()) {
+            if (std::strcmp(hwy::TargetName(target), wanted) == 0) {
+                hwy::SetSupportedTargetsForTest(target);
+                return true;
+            }
+        }
+        return false;
+    }();
+    (void)chosen;
+}
+
+}  // namespace
 
 HWY_EXPORT(Noise3BatchOn);
 HWY_EXPORT(TargetNameOn);
@@ -119,11 +144,18 @@ HWY_EXPORT(LanesOn);
 
 void Noise3Batch(const NoiseTables& tables, const float* x, const float* y, const float* z, float* out,
                  std::size_t count) {
+    ChooseTargetOnce();
     HWY_DYNAMIC_DISPATCH(Noise3BatchOn)(tables, x, y, z, out, count);
 }
 
-const char* Noise3BatchTarget() { return HWY_DYNAMIC_DISPATCH(TargetNameOn)(); }
-std::size_t Noise3BatchLanes() { return HWY_DYNAMIC_DISPATCH(LanesOn)(); }
+const char* Noise3BatchTarget() {
+    ChooseTargetOnce();
+    return HWY_DYNAMIC_DISPATCH(TargetNameOn)();
+}
+std::size_t Noise3BatchLanes() {
+    ChooseTargetOnce();
+    return HWY_DYNAMIC_DISPATCH(LanesOn)();
+}
 
 }  // namespace orbivane
 #endif

@@ -3,6 +3,7 @@
 // when a change is intended, regenerate the table with
 // scripts/update_golden.sh and say in the commit which cases changed and why.
 #include <gtest/gtest.h>
+#include <hwy/targets.h>
 #include <openssl/evp.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -102,17 +103,19 @@ std::map<std::string, std::string> ReadTable(const std::string& path) {
     return table;
 }
 
-TEST(GoldenRenders, PixelsMatchTheRecordedHashes) {
+// Renders every case (with the batched noise held to one instruction set when
+// simd names one) and checks or records their hashes.
+void CheckCases(const std::string& simd, bool update) {
+    mkdir(Dir().c_str(), 0700);
     const std::string input = Fixture("input.png", 3);
     const std::string mask = Fixture("mask.png", 1);
-    const bool update = std::getenv("ORBIVANE_UPDATE_GOLDEN") != nullptr;
     const std::map<std::string, std::string> expected = ReadTable(ORBIVANE_GOLDEN_TABLE);
     std::ostringstream written;
     for (const GoldenCase& c : Cases(input, mask)) {
-        SCOPED_TRACE(c.name);
+        SCOPED_TRACE(c.name + (simd.empty() ? "" : " on " + simd));
         const std::string out = Dir() + "/" + c.name + ".tif";
-        const std::string command = "TMPDIR=" + Dir() + " ORBIVANE_WORKERS=2 " + std::string(ORBIVANE_BINARY) +
-                                    " render -o " + out + " --quiet" + c.args;
+        const std::string command = "TMPDIR=" + Dir() + " ORBIVANE_WORKERS=2 ORBIVANE_SIMD=" + simd + " " +
+                                    std::string(ORBIVANE_BINARY) + " render -o " + out + " --quiet" + c.args;
         ASSERT_EQ(std::system(command.c_str()), 0) << command;
         HostImage image;
         std::string error;
@@ -131,6 +134,15 @@ TEST(GoldenRenders, PixelsMatchTheRecordedHashes) {
         ASSERT_TRUE(table.good());
     }
     std::filesystem::remove_all(Dir());
+}
+
+TEST(GoldenRenders, PixelsMatchTheRecordedHashes) { CheckCases("", std::getenv("ORBIVANE_UPDATE_GOLDEN") != nullptr); }
+
+// The same pixels whichever vector instructions the noise runs on, down to
+// those every x86-64 processor has.
+TEST(GoldenRenders, EveryInstructionSetGivesTheSamePixels) {
+    if (std::getenv("ORBIVANE_UPDATE_GOLDEN") != nullptr) GTEST_SKIP();
+    for (const std::int64_t target : hwy::SupportedAndGeneratedTargets()) CheckCases(hwy::TargetName(target), false);
 }
 
 }  // namespace
