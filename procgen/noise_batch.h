@@ -18,8 +18,14 @@ void Noise3Batch(const NoiseTables& tables, const float* x, const float* y, cons
 const char* Noise3BatchTarget();
 std::size_t Noise3BatchLanes();
 
-// Whether a batch of count points is quicker than count single calls: a vector
-// costs about as much as 60 % of its lanes done one by one.
-inline bool WorthBatching(std::size_t count, std::size_t lanes) { return 5 * count >= 3 * lanes && lanes > 1; }
+// Whether a batch of count points is quicker than count single calls. The
+// lookups dominate either way: measured per point, four lanes (SSE4) are no
+// quicker than one call at a time, eight (AVX2) take about 80 % and sixteen
+// (AVX-512) about 60 %, and a part-filled vector costs as much as a full one.
+inline bool WorthBatching(std::size_t count, std::size_t lanes) {
+    if (lanes < 8) return false;
+    const std::size_t vectors = (count + lanes - 1) / lanes;
+    return 5 * count >= (lanes >= 16 ? 3 : 4) * vectors * lanes;
+}
 
 }  // namespace orbivane
