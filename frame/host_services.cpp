@@ -1,5 +1,7 @@
 #include "frame/host_services.h"
 
+#include "settings/maker.h"
+
 #include <spawn.h>
 #include <sys/wait.h>
 
@@ -178,7 +180,6 @@ Colour4 BackgroundColour() { return Record() ? ToColour(Record()->background) : 
 
 std::intptr_t OwnerWindow() { return Record() && Record()->platformData ? Record()->platformData->hwnd : 0; }
 
-const char* const kMakerWebAddress = "https://tarnwick.example/orbivane/";
 
 bool OpenMakerWebPage() {
     // The address goes to xdg-open as one argument; no shell sees it.

@@ -56,7 +56,6 @@ Colour4 BackgroundColour();
 std::intptr_t OwnerWindow();
 
 // The maker's web address, opened in the default browser.
-extern const char* const kMakerWebAddress;
 bool OpenMakerWebPage();
 
 }  // namespace orbivane

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 namespace orbivane {
 
@@ -11,6 +12,13 @@ constexpr std::uint32_t KeyCode(const char* key) {
            (static_cast<std::uint32_t>(static_cast<unsigned char>(key[1])) << 16) |
            (static_cast<std::uint32_t>(static_cast<unsigned char>(key[2])) << 8) |
            static_cast<std::uint32_t>(static_cast<unsigned char>(key[3]));
+}
+
+// The four characters of a code.
+inline std::string KeyText(std::uint32_t code) {
+    std::string s(4, ' ');
+    for (int i = 0; i < 4; ++i) s[static_cast<std::size_t>(i)] = static_cast<char>((code >> (24 - 8 * i)) & 255u);
+    return s;
 }
 
 }  // namespace orbivane

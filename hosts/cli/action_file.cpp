@@ -1,6 +1,7 @@
 #include "hosts/cli/action_file.h"
 
 #include "settings/atomic_file.h"
+#include "settings/four_char_code.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -16,12 +17,6 @@ namespace {
 
 using nlohmann::json;
 using namespace hostapi;
-
-std::string CodeText(std::uint32_t code) {
-    std::string s(4, ' ');
-    for (int i = 0; i < 4; ++i) s[static_cast<std::size_t>(i)] = static_cast<char>((code >> (24 - 8 * i)) & 255);
-    return s;
-}
 
 const TerminologyParameter* ByKey(const Terminology& t, const std::string& key) {
     for (const TerminologyParameter& p : t.parameters)
@@ -156,7 +151,7 @@ std::string ActionJson(const Action& action, const Terminology& terminology) {
     json items = json::array();
     for (const DescriptorItem& item : action.items) {
         json j;
-        const std::string key = CodeText(item.key);
+        const std::string key = KeyText(item.key);
         j["key"] = key;
         if (const TerminologyParameter* p = ByKey(terminology, key)) j["name"] = p->name;
         if (item.type == kTypeInteger) {
@@ -170,8 +165,8 @@ std::string ActionJson(const Action& action, const Terminology& terminology) {
             j["value"] = item.integer != 0;
         } else {
             j["type"] = "enum";
-            j["enumType"] = CodeText(item.enumType);
-            j["value"] = CodeText(static_cast<std::uint32_t>(item.integer));
+            j["enumType"] = KeyText(item.enumType);
+            j["value"] = KeyText(static_cast<std::uint32_t>(item.integer));
         }
         items.push_back(j);
     }
@@ -220,7 +215,8 @@ std::int32_t LongValue(const json& value) {
         const bool inRange = value.is_number_unsigned() ? value.get<std::uint64_t>() <= 2147483647u
                                                         : value.get<std::int64_t>() >= -2147483648LL &&
                                                               value.get<std::int64_t>() <= 2147483647LL;
-        if (!inRange) throw std::runtime_error("long value " + Quoted(value) + " is out of range for a 32-bit whole number");
+        if (!inRange)
+            throw std::runtime_error("long value " + Quoted(value) + " is out of range for a 32-bit whole number");
         return static_cast<std::int32_t>(value.get<std::int64_t>());
     }
     if (!value.is_number_float()) throw std::runtime_error("long value " + Quoted(value) + " is not a number");

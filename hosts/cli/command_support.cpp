@@ -1,6 +1,10 @@
 #include <cstdio>
+#include <cstdlib>
+#include <ctime>
 
 #include "hosts/cli/commands.h"
+#include "procgen/random15.h"
+#include "procgen/settings_dice.h"
 #include "settings/parameter_table.h"
 #include "settings/script_values.h"
 
@@ -58,6 +62,36 @@ bool BuildAction(const PluginModule& module, const std::string& play, const std:
         action.items.push_back(item);
         haveDescriptor = true;
     }
+    return true;
+}
+
+bool BuildRunAction(const PluginModule& module, const RenderArgs& a, Action& action, bool& haveDescriptor,
+                    std::string& error) {
+    action = Action{};
+    if (!a.preset.empty() || a.dice) {
+        // A preset and the dice give a complete descriptor for the filter to start from.
+        PlanetSettings base{};
+        ResetSettings(base);
+        if (!a.preset.empty() && !ReadPreset(a.preset, base, false, nullptr, error)) return false;
+        if (a.dice) {
+            unsigned long seed = static_cast<unsigned long>(std::time(nullptr));
+            if (!a.diceSeed.empty()) {
+                char* end = nullptr;
+                seed = std::strtoul(a.diceSeed.c_str(), &end, 10);
+                if (!end || *end != '\0') return error = "--dice " + a.diceSeed + ": expected a whole number", false;
+            }
+            Srand15(static_cast<std::uint32_t>(seed));
+            RandomizeSettings(base);
+        }
+        action.items = ItemsFromSettings(base);
+    }
+    Action played;
+    if (!BuildAction(module, a.play, a.sets, played, haveDescriptor, error)) return false;
+    for (const DescriptorItem& item : played.items) {
+        std::erase_if(action.items, [&](const DescriptorItem& other) { return other.key == item.key; });
+        action.items.push_back(item);
+    }
+    if (!a.play.empty()) action.playMode = played.playMode;
     return true;
 }
 

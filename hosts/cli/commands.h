@@ -62,7 +62,15 @@ struct SheetArgs {
     std::vector<std::string> sets;
 };
 
+// The action a run hands the filter: a preset or the dice as a complete
+// descriptor, then a played action, then the --set values on top.
+bool BuildRunAction(const PluginModule& module, const RenderArgs& a, Action& action, bool& haveDescriptor,
+                    std::string& error);
+
 int Render(const std::string& pluginPath, const RenderArgs& args);
+// Every map-like output mode as a layer of one document (.psd): the settings as
+// render takes them, the size of INPUT or --size, its depth or --depth.
+int ExportLayers(const std::string& pluginPath, const RenderArgs& args);
 int Sheet(const std::string& pluginPath, const SheetArgs& args);
 int Describe(const std::string& pluginPath);
 int About(const std::string& pluginPath);

@@ -1,6 +1,7 @@
 #include "hosts/cli/image_files.h"
 
 #include "settings/atomic_file.h"
+#include "settings/sixteen_bit_units.h"
 
 #include <jpeglib.h>
 #include <png.h>
@@ -27,12 +28,6 @@ std::string Extension(const std::string& path) {
     const std::size_t slash = path.find_last_of('/');
     if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return "";
     return Lower(path.substr(dot + 1));
-}
-
-std::uint16_t From65535(std::uint32_t v) { return static_cast<std::uint16_t>((v * 32768u + 32767u) / 65535u); }
-std::uint16_t To65535(std::uint32_t v) {
-    if (v > 32768u) v = 32768u;
-    return static_cast<std::uint16_t>((v * 65535u + 16384u) / 32768u);
 }
 
 // ---- PNG ---------------------------------------------------------------------

@@ -3,8 +3,8 @@
 
 #include <csignal>
 #include <new>
-#include <system_error>
 #include <string>
+#include <system_error>
 
 #include "hosts/cli/commands.h"
 #include "hosts/common/plugin_module.h"
@@ -73,6 +73,21 @@ int main(int argc, char** argv) {
     presetShow->add_option("FILE", presetFile, "the settings file (.q1q)")->required();
     presetShow->add_option("--thumbnail", thumbnailOut, "write the file's JPEG thumbnail to this file");
 
+    RenderArgs ex;
+    CLI::App* exporter = app.add_subcommand("export", "documents made of several renders");
+    exporter->require_subcommand(1);
+    CLI::App* layers = exporter->add_subcommand(
+        "layers", "every map-like output mode as a layer of one layered document (.psd), rendered layer by layer");
+    layers->add_option("INPUT", ex.input, "take the size and depth of this image (PNG, TIFF or JPEG)");
+    layers->add_option("-o", ex.output, "the document, FILE.psd")->required();
+    layers->add_option("--size", ex.size, "layer size WxH without INPUT (default 1024x1024)");
+    layers->add_option("--depth", ex.depth, "8, 16 or 32 bits per channel without INPUT")
+        ->check(CLI::IsMember({8, 16, 32}));
+    layers->add_option("--set", ex.sets, "one scripted parameter, NAME=VALUE; repeatable");
+    layers->add_option("--preset", ex.preset, "start from a settings file (.q1q)");
+    layers->add_option("--play", ex.play, "start from a recorded action (JSON)");
+    layers->add_flag("--quiet", ex.quiet, "no progress");
+
     CLI::App* describe = app.add_subcommand("describe", "the module's name, category, modes and parameters");
     CLI::App* about = app.add_subcommand("about", "run the about selector");
 
@@ -84,6 +99,7 @@ int main(int argc, char** argv) {
     r.dice = render->count("--dice") > 0;
     try {
         if (*render) return Render(pluginPath, r);
+        if (*layers) return ExportLayers(pluginPath, ex);
         if (*presetShow) return PresetShow(pluginPath, presetFile, thumbnailOut);
         if (*sheet) return Sheet(pluginPath, sh);
         if (*describe) return Describe(pluginPath);

@@ -4,9 +4,9 @@
 #include <nlohmann/json.hpp>
 
 #include "hosts/cli/commands.h"
-#include "procgen/jpeg_codec.h"
 #include "hosts/cli/image_files.h"
 #include "hosts/common/filter_host.h"
+#include "procgen/jpeg_codec.h"
 #include "settings/atomic_file.h"
 
 namespace orbivane::cli {

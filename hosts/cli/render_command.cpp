@@ -10,8 +10,6 @@
 #include "hosts/cli/commands.h"
 #include "hosts/cli/image_files.h"
 #include "hosts/common/filter_host.h"
-#include "procgen/random15.h"
-#include "procgen/settings_dice.h"
 #include "settings/atomic_file.h"
 #include "settings/cache_files.h"
 
@@ -139,33 +137,10 @@ int Render(const std::string& pluginPath, const RenderArgs& a) {
     PluginModule module;
     if (!LoadPluginModule(pluginPath, module, error)) return Fail(error);
 
-    // The scripting descriptor: a played action, then the --set values on top.
+    // The scripting descriptor: a preset or the dice, a played action, then the --set values on top.
     Action action;
     bool haveDescriptor = false;
-    if (!a.preset.empty() || a.dice) {
-        // A preset and the dice give a complete descriptor for the filter to start from.
-        PlanetSettings base{};
-        ResetSettings(base);
-        if (!a.preset.empty() && !ReadPreset(a.preset, base, false, nullptr, error)) return Fail(error);
-        if (a.dice) {
-            unsigned long seed = static_cast<unsigned long>(std::time(nullptr));
-            if (!a.diceSeed.empty()) {
-                char* end = nullptr;
-                seed = std::strtoul(a.diceSeed.c_str(), &end, 10);
-                if (!end || *end != '\0') return Fail("--dice " + a.diceSeed + ": expected a whole number");
-            }
-            Srand15(static_cast<std::uint32_t>(seed));
-            RandomizeSettings(base);
-        }
-        action.items = ItemsFromSettings(base);
-    }
-    Action played;
-    if (!BuildAction(module, a.play, a.sets, played, haveDescriptor, error)) return Fail(error);
-    for (const DescriptorItem& item : played.items) {
-        std::erase_if(action.items, [&](const DescriptorItem& other) { return other.key == item.key; });
-        action.items.push_back(item);
-    }
-    if (!a.play.empty()) action.playMode = played.playMode;
+    if (!BuildRunAction(module, a, action, haveDescriptor, error)) return Fail(error);
     haveDescriptor = haveDescriptor || !action.items.empty();
     DescriptorHost descriptors;
     if (a.dialog) action.playMode = hostapi::kPlayDisplay;

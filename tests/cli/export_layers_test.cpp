@@ -1,0 +1,100 @@
+// The layered document through the command line, read back by an independent
+// reader (psd-tools): every layer is the render of its output mode.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "export/psd_writer.h"
+#include "tests/cli/cli_harness.h"
+
+namespace {
+
+using namespace orbivane::testing;
+using nlohmann::json;
+
+json ReadBack(const std::string& psd) {
+    const std::string out = Dir() + "/psd.json";
+    const std::string command =
+        "/usr/bin/python3 " + std::string(ORBIVANE_SOURCE) + "/tests/cli/psd_layers.py " + psd + " > " + out;
+    EXPECT_EQ(std::system(command.c_str()), 0) << command;
+    return json::parse(Slurp(out));
+}
+
+TEST(ExportLayers, EveryDepthOpensWithTheLayersOfTheRenders) {
+    const std::string size = "24x12";
+    // The renders of each layer's mode at 8 and 16 bits, as 0..255 values: the
+    // layers of an 8-bit document are the 8-bit renders, deeper ones the 16-bit
+    // renders (float renders match them).
+    std::vector<std::vector<int>> expected8, expected16;
+    for (int index = 1; index <= orbivane::kPsdLayerCount; ++index) {
+        for (const int depth : {8, 16}) {
+            const std::string tif = Dir() + "/mode.tif";
+            const Outcome o =
+                RunOrbivane(Dir(), "render --quiet --transparent --size " + size + " --depth " + std::to_string(depth) +
+                                       " --set glue=" + std::to_string(orbivane::PsdLayerMode(index)) + " -o " + tif);
+            ASSERT_EQ(o.status, 0) << o.err;
+            orbivane::cli::HostImage image;
+            std::string error;
+            ASSERT_TRUE(orbivane::cli::LoadImage(tif, image, error)) << error;
+            std::vector<int> values;
+            for (std::size_t i = 0; i < image.data.size(); i += static_cast<std::size_t>(image.SampleBytes())) {
+                if (depth == 8) {
+                    values.push_back(image.data[i]);
+                } else {
+                    std::uint16_t v;
+                    std::memcpy(&v, &image.data[i], 2);
+                    values.push_back(
+                        static_cast<int>(std::lround(std::min(v, std::uint16_t{32768}) * 255.0 / 32768.0)));
+                }
+            }
+            (depth == 8 ? expected8 : expected16).push_back(values);
+        }
+    }
+    for (const int depth : {8, 16, 32}) {
+        SCOPED_TRACE(depth);
+        const std::string psd = Dir() + "/layers.psd";
+        const Outcome o = RunOrbivane(
+            Dir(), "export layers --quiet --size " + size + " --depth " + std::to_string(depth) + " -o " + psd);
+        ASSERT_EQ(o.status, 0) << o.err;
+        const json facts = ReadBack(psd);
+        EXPECT_EQ(facts.at("width"), 24);
+        EXPECT_EQ(facts.at("height"), 12);
+        EXPECT_EQ(facts.at("depth"), depth);
+        EXPECT_EQ(facts.at("channels"), depth == 16 ? 4 : 3);
+        ASSERT_EQ(facts.at("names").size(), static_cast<std::size_t>(orbivane::kPsdLayerCount));
+        for (int index = 1; index <= orbivane::kPsdLayerCount; ++index) {
+            EXPECT_EQ(facts.at("names")[index - 1], orbivane::PsdLayerName(index));
+            const std::vector<int> layer = facts.at("layers")[index - 1].get<std::vector<int>>();
+            const std::vector<int>& want = (depth == 8 ? expected8 : expected16)[static_cast<std::size_t>(index - 1)];
+            ASSERT_EQ(layer.size(), want.size());
+            int worst = 0;
+            for (std::size_t i = 0; i < layer.size(); ++i) worst = std::max(worst, std::abs(layer[i] - want[i]));
+            EXPECT_LE(worst, depth == 8 ? 0 : 1) << orbivane::PsdLayerName(index);
+        }
+    }
+}
+
+TEST(ExportLayers, RefusalsLeaveTheOldDocument) {
+    const std::string kept = WriteText("kept.psd", "precious");
+    struct Row {
+        const char* what;
+        std::string args;
+        std::string prefix;
+    } rows[] = {{"not a .psd", "--size 16x16 -o " + Dir() + "/x.png", ""},
+                {"absurd size", "--size 40000x2 -o " + kept, ""},
+                {"disk full", "--size 400x400 -o " + kept, "ulimit -f 200;"},
+                {"bad setting", "--size 16x16 --set \"sea level=x\" -o " + kept, ""}};
+    for (const Row& row : rows) {
+        const Outcome o = RunOrbivane(Dir(), "export layers --quiet " + row.args, row.prefix);
+        EXPECT_EQ(o.status, 1) << row.what << ": " << o.err;
+        EXPECT_EQ(std::count(o.err.begin(), o.err.end(), '\n'), 1) << row.what << ": " << o.err;
+        EXPECT_EQ(Slurp(kept), "precious") << row.what;
+    }
+}
+
+}  // namespace
