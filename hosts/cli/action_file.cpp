@@ -54,11 +54,11 @@ bool EnumValue(const Terminology& t, const std::string& text, std::string& code)
 }
 
 // User text for a message, cut short.
-std::string Shortened(const std::string& s) {
-    if (s.size() <= 60) return s;
+std::string Shortened(const std::string& s, std::size_t most = 60) {
+    if (s.size() <= most) return s;
     std::string cut;
-    cut.reserve(60);
-    cut.append(s, 0, 57);
+    cut.reserve(most);
+    cut.append(s, 0, most - 3);
     cut.append("...");
     return cut;
 }
@@ -316,7 +316,8 @@ bool ReadAction(const std::string& path, const Terminology& terminology, Action&
             action.items.push_back(item);
         }
     } catch (const std::exception& e) {
-        error = path + ": not a valid action file (" + e.what() + ")";
+        // The parser's messages quote what it read last, which can be any length.
+        error = path + ": not a valid action file (" + Shortened(e.what(), 200) + ")";
         return false;
     }
     return true;

@@ -71,6 +71,9 @@ int Render(const std::string& pluginPath, const RenderArgs& args);
 // Every map-like output mode as a layer of one document (.psd): the settings as
 // render takes them, the size of INPUT or --size, its depth or --depth.
 int ExportLayers(const std::string& pluginPath, const RenderArgs& args);
+// Every map-like output mode as its own 16-bit PNG or 32-bit float TIFF in the
+// folder args.output, with maps.json listing them and the settings.
+int ExportMaps(const std::string& pluginPath, const RenderArgs& args);
 int Sheet(const std::string& pluginPath, const SheetArgs& args);
 int Describe(const std::string& pluginPath);
 int About(const std::string& pluginPath);

@@ -1,8 +1,14 @@
 // orbivane export layers: one filter run per layer into a transparent canvas,
 // each written into the document as soon as it is rendered.
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <iterator>
+
+#include <nlohmann/json.hpp>
 
 #include "export/psd_writer.h"
 #include "hosts/cli/commands.h"
@@ -13,6 +19,60 @@
 #include "settings/output_modes.h"
 
 namespace orbivane::cli {
+namespace {
+
+// One filter run over `image` with the action's settings in output mode `mode`;
+// with `returned`, the descriptor the filter gives back (all its settings).
+bool RenderMode(PluginModule& module, const Action& action, std::int32_t mode, HostImage& image, std::string& error,
+                std::vector<DescriptorItem>* returned = nullptr) {
+    Action run = action;
+    DescriptorItem glue;
+    glue.key = KeyCode("LGky");
+    glue.type = hostapi::kTypeEnumerated;
+    glue.enumType = KeyCode("LGty");
+    glue.integer = KeyCode(FindOutputMode(mode)->code);
+    std::erase_if(run.items, [&](const DescriptorItem& other) { return other.key == glue.key; });
+    run.items.push_back(glue);
+    DescriptorHost descriptors;
+    descriptors.SetPlayMode(hostapi::kPlaySilent);
+    descriptors.SetDescriptor(run.items, true);
+    HostOptions options;
+    options.descriptorParameters = descriptors.Parameters();
+    FilterHost host(module, image, std::move(options));
+    const hostapi::OSErr result = host.Run();
+    if (result != 0) {
+        error = std::string(FindOutputMode(mode)->name) + ": the filter stopped: " + ResultText(result);
+        return false;
+    }
+    if (returned) descriptors.Returned(*returned);
+    return true;
+}
+
+// The maps a 3D tool takes, each under a name that says what it holds.
+struct MapFile {
+    std::int32_t mode;
+    const char* name;
+    const char* holds;
+};
+constexpr MapFile kMapFiles[] = {
+    {4, "albedo", "surface colour without light: land, sea, ice and clouds"},
+    {5, "land-albedo", "land colour without light, everywhere"},
+    {6, "height", "relief as grey, sea floor included"},
+    {14, "height-land", "relief as grey, flat where the sea is"},
+    {7, "ocean-mask", "white where the sea is"},
+    {9, "cloud-mask", "cloud density as grey"},
+    {10, "cloud-height", "cloud relief as grey"},
+    {11, "city-lights", "the lights of cities at night"},
+    {8, "air", "the colour of the air, lit"},
+    {3, "lit", "the whole planet lit by the sun, as a map"},
+};
+
+bool ParseSizeText(const std::string& text, std::int32_t& width, std::int32_t& height) {
+    char tail = 0;
+    return std::sscanf(text.c_str(), "%dx%d%c", &width, &height, &tail) == 2;
+}
+
+}  // namespace
 
 int ExportLayers(const std::string& pluginPath, const RenderArgs& a) {
     std::string error;
@@ -23,7 +83,7 @@ int ExportLayers(const std::string& pluginPath, const RenderArgs& a) {
         HostImage input;
         if (!LoadImage(a.input, input, error)) return Fail(error);
         width = input.width, height = input.height, depth = input.depth;
-    } else if (std::sscanf(a.size.c_str(), "%dx%d", &width, &height) != 2) {
+    } else if (!ParseSizeText(a.size, width, height)) {
         return Fail("--size " + a.size + ": expected WIDTHxHEIGHT, e.g. 1024x1024");
     }
     if (!ImageSizeSupported(width, height, error)) return Fail("--size " + a.size + ": " + error);
@@ -50,25 +110,8 @@ int ExportLayers(const std::string& pluginPath, const RenderArgs& a) {
     const auto render = [&](int index, std::int32_t mode, std::vector<std::uint8_t>& pixels, std::string& why) {
         HostImage layer;
         if (!MakeCanvas(layer, width, height, depth, false, true, why)) return false;
-        Action run = action;
-        DescriptorItem glue;
-        glue.key = KeyCode("LGky");
-        glue.type = hostapi::kTypeEnumerated;
-        glue.enumType = KeyCode("LGty");
-        glue.integer = KeyCode(FindOutputMode(mode)->code);
-        std::erase_if(run.items, [&](const DescriptorItem& other) { return other.key == glue.key; });
-        run.items.push_back(glue);
-        DescriptorHost descriptors;
-        descriptors.SetPlayMode(hostapi::kPlaySilent);
-        descriptors.SetDescriptor(run.items, true);
-        HostOptions options;
-        options.descriptorParameters = descriptors.Parameters();
-        FilterHost host(module, layer, std::move(options));
-        const hostapi::OSErr result = host.Run();
-        if (result != 0) {
-            why = "layer " + PsdLayerName(index) + ": the filter stopped: " + ResultText(result);
-            return false;
-        }
+        if (!RenderMode(module, action, mode, layer, why)) return why = "layer " + why, false;
+        (void)index;
         pixels.swap(layer.data);
         return true;
     };
@@ -78,6 +121,58 @@ int ExportLayers(const std::string& pluginPath, const RenderArgs& a) {
         return true;
     };
     if (!WritePsd(a.output, job, render, progress, error)) return Fail(error);
+    return 0;
+}
+
+int ExportMaps(const std::string& pluginPath, const RenderArgs& a) {
+    std::string error;
+    std::int32_t width = 0, height = 0;
+    if (!ParseSizeText(a.size, width, height))
+        return Fail("--size " + a.size + ": expected WIDTHxHEIGHT, e.g. 4096x2048");
+    if (!ImageSizeSupported(width, height, error)) return Fail("--size " + a.size + ": " + error);
+    if (a.depth != 16 && a.depth != 32) return Fail("--depth " + std::to_string(a.depth) + ": maps are 16 or 32 bits");
+    const std::string folder = a.output;
+    struct stat st {};
+    if (stat(folder.c_str(), &st) != 0) {
+        if (mkdir(folder.c_str(), 0777) != 0)
+            return Fail(folder + ": cannot make the folder (" + std::strerror(errno) + ")");
+    } else if (!S_ISDIR(st.st_mode)) {
+        return Fail(folder + ": not a folder");
+    }
+    const std::string extension = a.depth == 16 ? ".png" : ".tif";
+    if (!CheckOutputPath(folder + "/maps" + extension, a.depth, error)) return Fail(error);
+
+    PluginModule module;
+    if (!LoadPluginModule(pluginPath, module, error)) return Fail(error);
+    Action action;
+    bool haveDescriptor = false;
+    if (!BuildRunAction(module, a, action, haveDescriptor, error)) return Fail(error);
+
+    nlohmann::json listing;
+    listing["width"] = width;
+    listing["height"] = height;
+    listing["bitsPerChannel"] = a.depth;
+    listing["projection"] = "equirectangular";
+    listing["maps"] = nlohmann::json::array();
+    const bool showProgress = !a.quiet && isatty(STDERR_FILENO);
+    int done = 0;
+    Action settings;  // what the filter returns: every setting of the planet
+    for (const MapFile& map : kMapFiles) {
+        HostImage image;
+        if (!MakeCanvas(image, width, height, a.depth, false, false, error)) return Fail(error);
+        if (!RenderMode(module, action, map.mode, image, error, done == 0 ? &settings.items : nullptr))
+            return Fail(error);
+        const std::string file = std::string(map.name) + extension;
+        if (!SaveImage(folder + "/" + file, image, error)) return Fail(error);
+        listing["maps"].push_back(
+            {{"file", file}, {"outputMode", FindOutputMode(map.mode)->name}, {"holds", map.holds}});
+        if (showProgress)
+            std::fprintf(stderr, "\rorbivane: %s %d of %zu", folder.c_str(), ++done, std::size(kMapFiles));
+    }
+    if (showProgress) std::fprintf(stderr, "\n");
+    std::erase_if(settings.items, [](const DescriptorItem& item) { return item.key == KeyCode("LGky"); });
+    listing["settings"] = nlohmann::json::parse(ActionJson(settings, module.terminology)).at("descriptor");
+    if (!WriteFileAtomically(folder + "/maps.json", listing.dump(2) + "\n", error)) return Fail(error);
     return 0;
 }
 

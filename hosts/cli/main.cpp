@@ -88,6 +88,19 @@ int main(int argc, char** argv) {
     layers->add_option("--play", ex.play, "start from a recorded action (JSON)");
     layers->add_flag("--quiet", ex.quiet, "no progress");
 
+    RenderArgs mp;
+    mp.size = "4096x2048";
+    mp.depth = 16;
+    CLI::App* maps = exporter->add_subcommand(
+        "maps", "every map-like output mode as its own image for 3D tools (albedo, height, ocean-mask, ...)");
+    maps->add_option("-o", mp.output, "the folder (made when missing)")->required();
+    maps->add_option("--size", mp.size, "map size WxH (default 4096x2048)");
+    maps->add_option("--depth", mp.depth, "16 (PNG, default) or 32 (float TIFF)")->check(CLI::IsMember({16, 32}));
+    maps->add_option("--set", mp.sets, "one scripted parameter, NAME=VALUE; repeatable");
+    maps->add_option("--preset", mp.preset, "start from a settings file (.q1q)");
+    maps->add_option("--play", mp.play, "start from a recorded action (JSON)");
+    maps->add_flag("--quiet", mp.quiet, "no progress");
+
     CLI::App* describe = app.add_subcommand("describe", "the module's name, category, modes and parameters");
     CLI::App* about = app.add_subcommand("about", "run the about selector");
 
@@ -100,6 +113,7 @@ int main(int argc, char** argv) {
     try {
         if (*render) return Render(pluginPath, r);
         if (*layers) return ExportLayers(pluginPath, ex);
+        if (*maps) return ExportMaps(pluginPath, mp);
         if (*presetShow) return PresetShow(pluginPath, presetFile, thumbnailOut);
         if (*sheet) return Sheet(pluginPath, sh);
         if (*describe) return Describe(pluginPath);

@@ -1,5 +1,6 @@
-// The layered document through the command line, read back by an independent
-// reader (psd-tools): every layer is the render of its output mode.
+// The exports through the command line: the layered document read back by an
+// independent reader (psd-tools), every layer the render of its output mode;
+// the map set for 3D tools, every map the render of its mode.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -95,6 +96,42 @@ TEST(ExportLayers, RefusalsLeaveTheOldDocument) {
         EXPECT_EQ(std::count(o.err.begin(), o.err.end(), '\n'), 1) << row.what << ": " << o.err;
         EXPECT_EQ(Slurp(kept), "precious") << row.what;
     }
+}
+
+TEST(ExportMaps, EveryMapIsTheRenderOfItsModeAndTheListingSaysSo) {
+    for (const int depth : {16, 32}) {
+        SCOPED_TRACE(depth);
+        const std::string folder = Dir() + "/maps" + std::to_string(depth);
+        const Outcome o = RunOrbivane(Dir(), "export maps --quiet --size 32x16 --depth " + std::to_string(depth) +
+                                                 " --set \"sea level=60\" -o " + folder);
+        ASSERT_EQ(o.status, 0) << o.err;
+        const json listing = json::parse(Slurp(folder + "/maps.json"));
+        EXPECT_EQ(listing.at("bitsPerChannel"), depth);
+        ASSERT_EQ(listing.at("maps").size(), 10u);
+        EXPECT_EQ(listing.at("settings").size(), 58u) << "every setting but the output mode";
+        bool seaLevel = false;
+        for (const json& item : listing.at("settings"))
+            if (item.at("key") == "0022") seaLevel = item.at("value") == 60;
+        EXPECT_TRUE(seaLevel);
+        for (const json& map : listing.at("maps")) {
+            const std::string file = map.at("file");
+            orbivane::cli::HostImage exported, rendered;
+            std::string error;
+            ASSERT_TRUE(orbivane::cli::LoadImage(folder + "/" + file, exported, error)) << error;
+            EXPECT_EQ(exported.depth, depth) << file;
+            const std::string single = Dir() + "/single.tif";
+            ASSERT_EQ(RunOrbivane(Dir(), "render --quiet --size 32x16 --depth " + std::to_string(depth) +
+                                             " --set \"sea level=60\" --set \"glue=" +
+                                             map.at("outputMode").get<std::string>() + "\" -o " + single)
+                          .status,
+                      0);
+            ASSERT_TRUE(orbivane::cli::LoadImage(single, rendered, error)) << error;
+            EXPECT_EQ(exported.data, rendered.data) << file;
+        }
+    }
+    const Outcome notFolder = RunOrbivane(Dir(), "export maps --quiet --size 8x8 -o " + WriteText("afile", "x"));
+    EXPECT_EQ(notFolder.status, 1);
+    EXPECT_NE(notFolder.err.find("not a folder"), std::string::npos) << notFolder.err;
 }
 
 }  // namespace
