@@ -7,7 +7,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libjpeg62-turbo-dev libpng-dev libtiff-dev libgd-dev
   libcurl4-openssl-dev nlohmann-json3-dev libcli11-dev libssl-dev libhwy-dev
-  python3-psd-tools
+  python3-psd-tools tidy
 )
 missing=()
 for p in "${packages[@]}"; do

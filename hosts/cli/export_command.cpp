@@ -10,6 +10,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "export/presets_page.h"
 #include "export/psd_writer.h"
 #include "hosts/cli/commands.h"
 #include "hosts/cli/image_files.h"
@@ -173,6 +174,14 @@ int ExportMaps(const std::string& pluginPath, const RenderArgs& a) {
     std::erase_if(settings.items, [](const DescriptorItem& item) { return item.key == KeyCode("LGky"); });
     listing["settings"] = nlohmann::json::parse(ActionJson(settings, module.terminology)).at("descriptor");
     if (!WriteFileAtomically(folder + "/maps.json", listing.dump(2) + "\n", error)) return Fail(error);
+    return 0;
+}
+
+int ExportPresets(const std::string& folder, const std::string& page) {
+    std::string error;
+    if (page.size() < 5 || page.compare(page.size() - 5, 5, ".html") != 0) return Fail(page + ": a page ends in .html");
+    if (!CanWriteFileAt(page, error)) return Fail(error);
+    if (!WritePresetsPage(folder, page, error)) return Fail(error);
     return 0;
 }
 

@@ -101,6 +101,13 @@ int main(int argc, char** argv) {
     maps->add_option("--play", mp.play, "start from a recorded action (JSON)");
     maps->add_flag("--quiet", mp.quiet, "no progress");
 
+    std::string presetFolder, pageOut;
+    CLI::App* presetsPage =
+        exporter->add_subcommand("presets", "a gallery page of the thumbnails of a folder's settings files");
+    presetsPage->add_option("FOLDER", presetFolder, "the folder of settings files (.q1q)")->required();
+    presetsPage->add_option("-o", pageOut, "the page, PAGE.html; the pictures go into web_images beside it")
+        ->required();
+
     CLI::App* describe = app.add_subcommand("describe", "the module's name, category, modes and parameters");
     CLI::App* about = app.add_subcommand("about", "run the about selector");
 
@@ -114,6 +121,7 @@ int main(int argc, char** argv) {
         if (*render) return Render(pluginPath, r);
         if (*layers) return ExportLayers(pluginPath, ex);
         if (*maps) return ExportMaps(pluginPath, mp);
+        if (*presetsPage) return ExportPresets(presetFolder, pageOut);
         if (*presetShow) return PresetShow(pluginPath, presetFile, thumbnailOut);
         if (*sheet) return Sheet(pluginPath, sh);
         if (*describe) return Describe(pluginPath);

@@ -1,0 +1,45 @@
+#include "export/presets_page.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "export/page_writer.h"
+#include "settings/atomic_file.h"
+#include "settings/settings_file.h"
+
+namespace orbivane {
+
+bool WritePresetsPage(const std::string& folder, const std::string& pagePath, std::string& error) {
+    DIR* dir = opendir(folder.c_str());
+    if (dir == nullptr) return error = folder + ": " + std::strerror(errno), false;
+    PageWriter page;
+    if (!page.BeginPage(pagePath, folder, PageType::kPresets, 5, error)) {
+        closedir(dir);
+        return false;
+    }
+    while (const dirent* entry = readdir(dir)) {
+        const std::string name = entry->d_name;
+        if (name.size() <= 4 || name.compare(name.size() - 4, 4, ".q1q") != 0) continue;
+        const std::string path = folder + "/" + name;
+        struct stat st {};
+        if (stat(path.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) continue;
+        const std::string base = name.substr(0, name.size() - 4);
+        PlanetSettings settings{};
+        ResetSettings(settings);
+        SettingsThumbnail thumbnail;
+        const SettingsReadResult read = ReadSettingsFile(path, settings, true, true, &thumbnail);
+        if (read.status == kFileOk && thumbnail.present && !thumbnail.raw) {
+            std::string ignored;  // a picture that cannot be written leaves its cell without one
+            WriteFileAtomically(page.PicturesFolder() + "/" + base + ".jpg", thumbnail.bytes.data(),
+                                thumbnail.bytes.size(), ignored);
+        }
+        page.WriteCell(base, 88, 88);
+    }
+    closedir(dir);
+    return page.EndPage(error);
+}
+
+}  // namespace orbivane
