@@ -191,7 +191,17 @@ TEST(BadInput, EveryParameterTakesExtremeValues) {
 
 TEST(BadInput, ShortOfMemoryOrThreadsTheRunEndsWithAMessage) {
     if (kAddressSanitizer) GTEST_SKIP() << "address-space limits do not apply under the address sanitizer";
-    for (const int limit : {20000, 30000, 45000, 60000}) {
+    // The lowest address-space limit (KB) the program and its libraries load under, then a few above it:
+    // a run may fail for memory, but only with a message.
+    int lowest = 0;
+    for (const int limit : {20000, 30000, 45000, 60000, 90000, 120000, 160000}) {
+        if (RunOrbivane(Dir() + "/lean", "--version", "ulimit -v " + std::to_string(limit) + ";").status == 0) {
+            lowest = limit;
+            break;
+        }
+    }
+    ASSERT_GT(lowest, 0);
+    for (const int limit : {lowest, lowest + 10000, lowest + 25000, lowest + 40000}) {
         for (const char* size : {"256x256", "2048x2048"}) {
             const Outcome o = RunOrbivane(Dir() + "/lean",
                                           std::string("render --quiet --size ") + size + " -o " + Dir() + "/lean.png",
