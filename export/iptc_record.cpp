@@ -1,9 +1,9 @@
 #include "export/iptc_record.h"
 
 #include <cstdio>
-#include <ctime>
 
 #include "export/big_endian_bytes.h"
+#include "export/utc_now.h"
 #include "settings/output_modes.h"
 
 namespace orbivane {
@@ -50,9 +50,7 @@ std::vector<std::string> RenderKeywords(bool realClouds, std::int32_t outputMode
 }
 
 std::string UtcDateStamp() {
-    const std::time_t now = std::time(nullptr);
-    std::tm utc{};
-    gmtime_r(&now, &utc);
+    const std::tm utc = UtcNow();
     char text[16];
     std::snprintf(text, sizeof text, "%04d%02d%02d", utc.tm_year + 1900, utc.tm_mon + 1, utc.tm_mday);
     return text;

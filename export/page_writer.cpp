@@ -6,8 +6,8 @@
 
 #include <cerrno>
 #include <cstring>
-#include <ctime>
 
+#include "export/utc_now.h"
 #include "settings/atomic_file.h"
 
 namespace orbivane {
@@ -92,9 +92,7 @@ std::string EscapeUrl(const std::string& text) {
 }
 
 std::string FormatPageDate() {
-    const std::time_t now = std::time(nullptr);
-    std::tm utc{};
-    gmtime_r(&now, &utc);
+    const std::tm utc = UtcNow();
     char text[64];
     std::snprintf(text, sizeof text, "on %d %s %d at %02d:%02d:%02d", utc.tm_mday, kMonths[utc.tm_mon],
                   utc.tm_year + 1900, utc.tm_hour, utc.tm_min, utc.tm_sec);

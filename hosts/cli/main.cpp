@@ -13,6 +13,18 @@
 
 using namespace orbivane::cli;
 
+namespace {
+
+// The planet's settings of an export: as render takes them.
+void AddPlanetOptions(CLI::App* command, RenderArgs& args) {
+    command->add_option("--set", args.sets, "one scripted parameter, NAME=VALUE; repeatable");
+    command->add_option("--preset", args.preset, "start from a settings file (.q1q)");
+    command->add_option("--play", args.play, "start from a recorded action (JSON)");
+    command->add_flag("--quiet", args.quiet, "no progress");
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
     // A file-size limit makes writes fail with an error we report, rather than end the process;
     // an interrupt removes the temporary file of a save in progress.
@@ -83,10 +95,7 @@ int main(int argc, char** argv) {
     layers->add_option("--size", ex.size, "layer size WxH without INPUT (default 1024x1024)");
     layers->add_option("--depth", ex.depth, "8, 16 or 32 bits per channel without INPUT")
         ->check(CLI::IsMember({8, 16, 32}));
-    layers->add_option("--set", ex.sets, "one scripted parameter, NAME=VALUE; repeatable");
-    layers->add_option("--preset", ex.preset, "start from a settings file (.q1q)");
-    layers->add_option("--play", ex.play, "start from a recorded action (JSON)");
-    layers->add_flag("--quiet", ex.quiet, "no progress");
+    AddPlanetOptions(layers, ex);
 
     RenderArgs mp;
     mp.size = "4096x2048";
@@ -96,10 +105,7 @@ int main(int argc, char** argv) {
     maps->add_option("-o", mp.output, "the folder (made when missing)")->required();
     maps->add_option("--size", mp.size, "map size WxH (default 4096x2048)");
     maps->add_option("--depth", mp.depth, "16 (PNG, default) or 32 (float TIFF)")->check(CLI::IsMember({16, 32}));
-    maps->add_option("--set", mp.sets, "one scripted parameter, NAME=VALUE; repeatable");
-    maps->add_option("--preset", mp.preset, "start from a settings file (.q1q)");
-    maps->add_option("--play", mp.play, "start from a recorded action (JSON)");
-    maps->add_flag("--quiet", mp.quiet, "no progress");
+    AddPlanetOptions(maps, mp);
 
     std::string presetFolder, pageOut;
     CLI::App* presetsPage =

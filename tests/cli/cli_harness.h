@@ -17,6 +17,7 @@
 
 #include "hosts/cli/image_files.h"
 #include "tests/support/grey_jpeg.h"
+#include "tests/support/slurp.h"
 
 namespace orbivane::testing {
 
@@ -35,13 +36,6 @@ inline const std::string& Dir() {
         return d;
     }();
     return dir;
-}
-
-inline std::string Slurp(const std::string& path) {
-    std::ifstream f(path, std::ios::binary);
-    std::stringstream s;
-    s << f.rdbuf();
-    return s.str();
 }
 
 inline bool Exists(const std::string& path) {

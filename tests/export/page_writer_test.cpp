@@ -10,16 +10,12 @@
 #include "export/presets_page.h"
 #include "settings/settings_file.h"
 #include "tests/support/grey_jpeg.h"
+#include "tests/support/slurp.h"
 
 namespace orbivane {
 namespace {
 
-std::string Slurp(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+using testing::Slurp;
 
 int Count(const std::string& text, const std::string& what) {
     int n = 0;

@@ -9,16 +9,12 @@
 
 #include "export/iptc_record.h"
 #include "export/psd_writer.h"
+#include "tests/support/slurp.h"
 
 namespace orbivane {
 namespace {
 
-std::string Slurp(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+using testing::Slurp;
 
 std::uint32_t WordAt(const std::string& bytes, std::size_t at) {
     std::uint32_t v = 0;
