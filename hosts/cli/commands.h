@@ -74,6 +74,8 @@ int ExportLayers(const std::string& pluginPath, const RenderArgs& args);
 // Every map-like output mode as its own 16-bit PNG or 32-bit float TIFF in the
 // folder args.output, with maps.json listing them and the settings.
 int ExportMaps(const std::string& pluginPath, const RenderArgs& args);
+// The satellite sources: index, name, whether cached, URL with its date.
+int CloudsList();
 // The presets page of a folder of settings files.
 int ExportPresets(const std::string& folder, const std::string& page);
 int Sheet(const std::string& pluginPath, const SheetArgs& args);

@@ -114,6 +114,11 @@ int main(int argc, char** argv) {
     presetsPage->add_option("-o", pageOut, "the page, PAGE.html; the pictures go into web_images beside it")
         ->required();
 
+    CLI::App* clouds = app.add_subcommand("clouds", "weather-satellite images for real clouds");
+    clouds->require_subcommand(1);
+    CLI::App* cloudsList =
+        clouds->add_subcommand("list", "the sources: index, name, whether cached, and the URL with today's date");
+
     CLI::App* describe = app.add_subcommand("describe", "the module's name, category, modes and parameters");
     CLI::App* about = app.add_subcommand("about", "run the about selector");
 
@@ -128,6 +133,7 @@ int main(int argc, char** argv) {
         if (*layers) return ExportLayers(pluginPath, ex);
         if (*maps) return ExportMaps(pluginPath, mp);
         if (*presetsPage) return ExportPresets(presetFolder, pageOut);
+        if (*cloudsList) return CloudsList();
         if (*presetShow) return PresetShow(pluginPath, presetFile, thumbnailOut);
         if (*sheet) return Sheet(pluginPath, sh);
         if (*describe) return Describe(pluginPath);

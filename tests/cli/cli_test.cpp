@@ -36,6 +36,16 @@ TEST(CommandLine, DescribeReadsTheModuleResources) {
     EXPECT_NE(o.out.find("LG14  bump w/o ocean"), std::string::npos);
 }
 
+TEST(CommandLine, CloudsListShowsTheSources) {
+    const Outcome o = RunOrbivane(Dir() + "/clouds", "clouds list");
+    ASSERT_EQ(o.status, 0) << o.err;
+    EXPECT_EQ(std::count(o.out.begin(), o.out.end(), '\n'), 13);
+    EXPECT_NE(o.out.find("list version 06 (built in)"), std::string::npos) << o.out;
+    EXPECT_NE(o.out.find(" 6  GOES-West visible 4 km"), std::string::npos) << o.out;
+    EXPECT_EQ(o.out.find(">c"), std::string::npos) << "dates are filled in";
+    EXPECT_NE(o.out.find("11  (none)"), std::string::npos) << o.out;
+}
+
 TEST(CommandLine, MultichannelIsRefusedByThePropertyList) {
     const std::string output = Dir() + "/multi.png";
     const Outcome o = Orbivane("render --size 64x64 --image-mode multichannel -o " + output);
