@@ -5,6 +5,7 @@
 #include <ctime>
 
 #include "clouds/cloud_source.h"
+#include "clouds/list_update.h"
 #include "hosts/cli/commands.h"
 #include "settings/cache_files.h"
 
@@ -29,6 +30,15 @@ int CloudsList() {
         const bool cached = !cache.empty() && stat(cache.c_str(), &st) == 0;
         std::printf("%2d  %-30s %s  %s\n", index, source.Name.c_str(), cached ? "cached" : "-", source.Url.c_str());
     }
+    return 0;
+}
+
+int CloudsUpdateList() {
+    CloudSources sources;
+    DownloadOptions options;
+    std::string error;
+    if (UpdateList(sources, options, error) != kDownloadOk) return Fail(error);
+    std::printf("list version %02d\n", sources.version);
     return 0;
 }
 

@@ -76,6 +76,8 @@ int ExportLayers(const std::string& pluginPath, const RenderArgs& args);
 int ExportMaps(const std::string& pluginPath, const RenderArgs& args);
 // The satellite sources: index, name, whether cached, URL with its date.
 int CloudsList();
+// The maker's current source list in place of the cached one.
+int CloudsUpdateList();
 // The presets page of a folder of settings files.
 int ExportPresets(const std::string& folder, const std::string& page);
 int Sheet(const std::string& pluginPath, const SheetArgs& args);

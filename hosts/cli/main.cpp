@@ -118,6 +118,7 @@ int main(int argc, char** argv) {
     clouds->require_subcommand(1);
     CLI::App* cloudsList =
         clouds->add_subcommand("list", "the sources: index, name, whether cached, and the URL with today's date");
+    CLI::App* cloudsUpdate = clouds->add_subcommand("update-list", "download the maker's current list of sources");
 
     CLI::App* describe = app.add_subcommand("describe", "the module's name, category, modes and parameters");
     CLI::App* about = app.add_subcommand("about", "run the about selector");
@@ -134,6 +135,7 @@ int main(int argc, char** argv) {
         if (*maps) return ExportMaps(pluginPath, mp);
         if (*presetsPage) return ExportPresets(presetFolder, pageOut);
         if (*cloudsList) return CloudsList();
+        if (*cloudsUpdate) return CloudsUpdateList();
         if (*presetShow) return PresetShow(pluginPath, presetFile, thumbnailOut);
         if (*sheet) return Sheet(pluginPath, sh);
         if (*describe) return Describe(pluginPath);

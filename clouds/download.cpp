@@ -1,0 +1,102 @@
+#include "clouds/download.h"
+
+#include <curl/curl.h>
+
+#include <memory>
+
+#include "settings/atomic_file.h"
+
+namespace orbivane {
+namespace {
+
+struct Transfer {
+    TemporaryFile* file = nullptr;
+    const DownloadOptions* options = nullptr;
+    std::uint64_t received = 0;
+    bool tooLarge = false;
+    bool writeFailed = false;
+};
+
+std::size_t Receive(char* data, std::size_t size, std::size_t count, void* user) {
+    auto* t = static_cast<Transfer*>(user);
+    const std::size_t bytes = size * count;
+    if (t->received + bytes > t->options->mostBytes) {
+        t->tooLarge = true;
+        return 0;  // ends the transfer
+    }
+    if (!t->file->Write(data, bytes)) {
+        t->writeFailed = true;
+        return 0;
+    }
+    t->received += bytes;
+    return bytes;
+}
+
+int Progress(void* user, curl_off_t total, curl_off_t now, curl_off_t, curl_off_t) {
+    const auto* t = static_cast<Transfer*>(user);
+    if (!t->options->progress) return 0;
+    return t->options->progress(static_cast<std::uint64_t>(now), static_cast<std::uint64_t>(total)) ? 0 : 1;
+}
+
+bool GlobalInit() {
+    static const bool ok = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
+    return ok;
+}
+
+}  // namespace
+
+int DownloadUrl(const std::string& url, const std::string& path, const DownloadOptions& options, std::string& error) {
+    if (!GlobalInit()) return error = url + ": the transfer library cannot start", kDownloadNoInternet;
+    std::unique_ptr<CURL, void (*)(CURL*)> curl(curl_easy_init(), curl_easy_cleanup);
+    if (!curl) return error = url + ": the transfer library cannot start", kDownloadNoInternet;
+    std::string user, password;
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        TemporaryFile file;
+        if (!file.CreateBeside(path, error)) return kDownloadCannotCreate;
+        Transfer transfer;
+        transfer.file = &file;
+        transfer.options = &options;
+        char message[CURL_ERROR_SIZE] = "";
+        CURL* c = curl.get();
+        curl_easy_reset(c);
+        curl_easy_setopt(c, CURLOPT_URL, url.c_str());
+        curl_easy_setopt(c, CURLOPT_USERAGENT, "Orbivane");
+        curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
+        curl_easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+        curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 1L);
+        curl_easy_setopt(c, CURLOPT_MAXREDIRS, options.mostRedirects);
+        curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT, options.connectSeconds);
+        curl_easy_setopt(c, CURLOPT_TIMEOUT, options.totalSeconds);
+        curl_easy_setopt(c, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(options.mostBytes));
+        curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
+        curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, Receive);
+        curl_easy_setopt(c, CURLOPT_WRITEDATA, &transfer);
+        curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, Progress);
+        curl_easy_setopt(c, CURLOPT_XFERINFODATA, &transfer);
+        curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
+        curl_easy_setopt(c, CURLOPT_ERRORBUFFER, message);
+        curl_easy_setopt(c, CURLOPT_NETRC, static_cast<long>(CURL_NETRC_OPTIONAL));
+        if (!user.empty()) {
+            curl_easy_setopt(c, CURLOPT_USERNAME, user.c_str());
+            curl_easy_setopt(c, CURLOPT_PASSWORD, password.c_str());
+        }
+        const CURLcode result = curl_easy_perform(c);
+        long status = 0;
+        curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &status);
+        if (result == CURLE_URL_MALFORMAT || result == CURLE_UNSUPPORTED_PROTOCOL)
+            return error = url + ": not a URL that can be fetched", kDownloadUrlRefused;
+        if (transfer.writeFailed) return error = path + ": cannot write the download", kDownloadCannotCreate;
+        if (transfer.tooLarge || result == CURLE_FILESIZE_EXCEEDED)
+            return error = url + ": larger than " + std::to_string(options.mostBytes >> 20) + " MB", kDownloadFailed;
+        if (result == CURLE_ABORTED_BY_CALLBACK) return error = url + ": cancelled", kDownloadFailed;
+        if (result != CURLE_OK)
+            return error = url + ": " + (message[0] ? message : curl_easy_strerror(result)), kDownloadFailed;
+        if (status == 401 && attempt == 0 && options.credentials && options.credentials(user, password)) continue;
+        if (status < 200 || status > 299)
+            return error = url + ": the server answered " + std::to_string(status), kDownloadUrlRefused;
+        return file.Commit(path, error) ? kDownloadOk : kDownloadCannotCreate;
+    }
+    return error = url + ": the login was refused", kDownloadUrlRefused;
+}
+
+}  // namespace orbivane

@@ -1,0 +1,34 @@
+#include "clouds/list_update.h"
+
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <vector>
+
+#include "settings/cache_files.h"
+
+namespace orbivane {
+
+int UpdateList(CloudSources& sources, const DownloadOptions& options, std::string& error) {
+    const std::string target = TempPath("Orbivane URLs v3");
+    if (target.empty()) return error = "no private folder for the list file", kDownloadCannotCreate;
+    const std::string fetched = target + " download";
+    const std::string url = std::string(kMakerDownloadServer) + kCloudListPath;
+    const int code = DownloadUrl(url, fetched, options, error);
+    if (code != kDownloadOk) return code;
+    std::ifstream in(fetched, std::ios::binary);
+    const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    CloudSources read;
+    if (!DecodeCloudList(bytes.data(), bytes.size(), read)) {
+        std::remove(fetched.c_str());
+        return error = url + ": not a source list", kDownloadUrlRefused;
+    }
+    if (std::rename(fetched.c_str(), target.c_str()) != 0) {
+        std::remove(fetched.c_str());
+        return error = target + ": cannot be replaced", kDownloadCannotCreate;
+    }
+    sources = read;
+    return kDownloadOk;
+}
+
+}  // namespace orbivane

@@ -1,0 +1,122 @@
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "clouds/download.h"
+
+namespace orbivane {
+namespace {
+
+std::string Slurp(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// The fixture server runs while this object lives.
+class Server {
+public:
+    Server() {
+        int in[2], out[2];
+        if (pipe(in) != 0 || pipe(out) != 0) return;
+        pid_ = fork();
+        if (pid_ == 0) {
+            dup2(in[0], 0);
+            dup2(out[1], 1);
+            close(in[1]);
+            close(out[0]);
+            execl("/usr/bin/python3", "python3", ORBIVANE_SOURCE "/tests/clouds/http_fixture.py", nullptr);
+            _exit(127);
+        }
+        close(in[0]);
+        close(out[1]);
+        stdin_ = in[1];
+        std::FILE* f = fdopen(out[0], "r");
+        if (f != nullptr && std::fscanf(f, "%d", &port_) != 1) port_ = 0;
+        if (f != nullptr) std::fclose(f);
+    }
+    ~Server() {
+        if (stdin_ >= 0) close(stdin_);  // the server ends when its input closes
+        if (pid_ > 0) waitpid(pid_, nullptr, 0);
+    }
+    std::string Url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(port_) + path; }
+    int port() const { return port_; }
+
+private:
+    pid_t pid_ = -1;
+    int stdin_ = -1;
+    int port_ = 0;
+};
+
+TEST(Download, StatusSizeRedirectsLoginsAndTimeOuts) {
+    Server server;
+    ASSERT_GT(server.port(), 0);
+    const std::string folder = ::testing::TempDir() + "orbivane_download_" + std::to_string(getpid());
+    std::filesystem::create_directories(folder);
+    const std::string path = folder + "/image.gif";
+    struct Row {
+        const char* what;
+        std::string url;
+        int code;
+        std::string body;      // of the file after a success
+        const char* mentions;  // in the error after a failure
+        long totalSeconds = 300;
+        bool login = false;
+    };
+    std::string satellite;
+    for (int i = 0; i < 100; ++i) satellite += "satellite";
+    const Row rows[] = {
+        {"plain", server.Url("/ok"), kDownloadOk, satellite, ""},
+        {"no length", server.Url("/nolength"), kDownloadOk, "no length given", ""},
+        {"redirect", server.Url("/redirect"), kDownloadOk, satellite, ""},
+        {"login", server.Url("/login"), kDownloadOk, "welcome", "", 300, true},
+        {"login refused", server.Url("/login"), kDownloadUrlRefused, "", "answered 401"},
+        {"error page", server.Url("/missing"), kDownloadUrlRefused, "", "answered 404"},
+        {"redirect loop", server.Url("/loop"), kDownloadFailed, "", "loop"},
+        {"announced too large", server.Url("/huge"), kDownloadFailed, "", "larger than 1 MB"},
+        {"grows too large", server.Url("/growing"), kDownloadFailed, "", "larger than 1 MB"},
+        {"too slow", server.Url("/slow"), kDownloadFailed, "", "slow", 1},
+        {"not http", "file:///etc/passwd", kDownloadUrlRefused, "", "not a URL"},
+        {"nobody there", "http://127.0.0.1:1/x", kDownloadFailed, "", "127.0.0.1:1"},
+    };
+    for (const Row& row : rows) {
+        std::ofstream(path) << "previous";
+        DownloadOptions options;
+        options.mostBytes = 1 << 20;
+        options.totalSeconds = row.totalSeconds;
+        if (row.login) {
+            options.credentials = [](std::string& user, std::string& password) {
+                user = "me";
+                password = "secret";
+                return true;
+            };
+        }
+        std::string error;
+        EXPECT_EQ(DownloadUrl(row.url, path, options, error), row.code) << row.what << ": " << error;
+        if (row.code == kDownloadOk) {
+            EXPECT_EQ(Slurp(path), row.body) << row.what;
+        } else {
+            EXPECT_EQ(Slurp(path), "previous") << row.what << ": the old file stays";
+            EXPECT_NE(error.find(row.mentions), std::string::npos) << row.what << ": " << error;
+        }
+        int entries = 0;
+        for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(folder)) ++entries;
+        EXPECT_EQ(entries, 1) << row.what << ": no temporary file is left";
+    }
+    // Cancelling from the progress callback.
+    DownloadOptions cancelling;
+    cancelling.progress = [](std::uint64_t, std::uint64_t) { return false; };
+    std::string error;
+    EXPECT_EQ(DownloadUrl(server.Url("/growing"), path, cancelling, error), kDownloadFailed);
+    EXPECT_NE(error.find("cancelled"), std::string::npos) << error;
+    std::filesystem::remove_all(folder);
+}
+
+}  // namespace
+}  // namespace orbivane

@@ -1,0 +1,66 @@
+"""A local HTTP server for the download tests: prints its port, then serves
+until its standard input closes."""
+import base64
+import http.server
+import sys
+import threading
+import time
+
+
+class Handler(http.server.BaseHTTPRequestHandler):
+    def log_message(self, *args):
+        pass
+
+    def send_body(self, status, body, length=True, headers=()):
+        self.send_response(status)
+        for name, value in headers:
+            self.send_header(name, value)
+        if length:
+            self.send_header("Content-Length", str(len(body)))
+        self.end_headers()
+        self.wfile.write(body)
+
+    def do_GET(self):
+        if self.path == "/ok":
+            self.send_body(200, b"satellite" * 100)
+        elif self.path == "/nolength":
+            self.close_connection = True
+            self.send_body(200, b"no length given", length=False)
+        elif self.path == "/missing":
+            self.send_body(404, b"<html>not here</html>")
+        elif self.path == "/login":
+            expected = "Basic " + base64.b64encode(b"me:secret").decode()
+            if self.headers.get("Authorization") == expected:
+                self.send_body(200, b"welcome")
+            else:
+                self.send_body(401, b"who are you", headers=[("WWW-Authenticate", 'Basic realm="x"')])
+        elif self.path == "/redirect":
+            self.send_body(302, b"", headers=[("Location", "/ok")])
+        elif self.path == "/loop":
+            self.send_body(302, b"", headers=[("Location", "/loop")])
+        elif self.path == "/huge":
+            self.send_response(200)
+            self.send_header("Content-Length", "200000000")
+            self.end_headers()
+            self.wfile.write(b"x" * 1000)
+        elif self.path == "/growing":
+            self.close_connection = True
+            self.send_response(200)
+            self.end_headers()
+            for _ in range(200):
+                self.wfile.write(b"y" * 10000)
+        elif self.path == "/slow":
+            self.send_response(200)
+            self.send_header("Content-Length", "10")
+            self.end_headers()
+            time.sleep(4)
+            self.wfile.write(b"0123456789")
+        else:
+            self.send_body(404, b"")
+
+
+server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Handler)
+server.daemon_threads = True
+print(server.server_address[1], flush=True)
+threading.Thread(target=server.serve_forever, daemon=True).start()
+sys.stdin.read()
