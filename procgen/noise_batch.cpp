@@ -27,9 +27,12 @@ struct LatticeLanes {
     VF r0, r1;
 };
 
+// Lanes outside the 32-bit range (and NaN) become INT32_MIN; only in-range
+// values reach the conversion, which on some targets is a plain cast.
 HWY_INLINE VI Truncate(DF df, DI di, VF t) {
     const auto inRange = hn::And(hn::Ge(t, hn::Set(df, -2147483648.0f)), hn::Lt(t, hn::Set(df, 2147483648.0f)));
-    return hn::IfThenElse(hn::RebindMask(di, inRange), hn::ConvertTo(di, t), hn::Set(di, INT32_MIN));
+    const VF safe = hn::IfThenElseZero(inRange, t);
+    return hn::IfThenElse(hn::RebindMask(di, inRange), hn::ConvertTo(di, safe), hn::Set(di, INT32_MIN));
 }
 
 HWY_INLINE LatticeLanes Split(DF df, DI di, VF v) {
