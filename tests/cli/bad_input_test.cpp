@@ -21,10 +21,10 @@ namespace {
 using namespace orbivane::testing;
 using orbivane::cli::HostImage;
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kAddressSanitizer = true;  // it reserves more address space than any ulimit -v allows
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool kSanitizerShadow = true;  // the sanitizers reserve more address space than any ulimit -v allows
 #else
-constexpr bool kAddressSanitizer = false;
+constexpr bool kSanitizerShadow = false;
 #endif
 
 // The temporary files a save leaves beside its target when it goes wrong.
@@ -190,7 +190,7 @@ TEST(BadInput, EveryParameterTakesExtremeValues) {
 }
 
 TEST(BadInput, ShortOfMemoryOrThreadsTheRunEndsWithAMessage) {
-    if (kAddressSanitizer) GTEST_SKIP() << "address-space limits do not apply under the address sanitizer";
+    if (kSanitizerShadow) GTEST_SKIP() << "address-space limits do not apply under the sanitizers";
     // The lowest address-space limit (KB) the program and its libraries load under, then a few above it:
     // a run may fail for memory, but only with a message.
     int lowest = 0;
