@@ -7,6 +7,7 @@
 
 #include "settings/atomic_file.h"
 #include "settings/cache_files.h"
+#include "settings/settings_file.h"
 
 namespace orbivane {
 
@@ -51,8 +52,7 @@ public:
     WordReader(const std::uint8_t* data, std::size_t size) : data_(data), size_(size) {}
     bool Word(std::uint32_t& v) {
         if (size_ - at_ < 4) return false;
-        v = (std::uint32_t{data_[at_]} << 24) | (std::uint32_t{data_[at_ + 1]} << 16) |
-            (std::uint32_t{data_[at_ + 2]} << 8) | data_[at_ + 3];
+        v = static_cast<std::uint32_t>(WordAt(data_ + at_));
         at_ += 4;
         return true;
     }
@@ -83,9 +83,7 @@ private:
     std::size_t at_ = 0;
 };
 
-void PutWord(std::vector<std::uint8_t>& out, std::uint32_t v) {
-    for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<std::uint8_t>((v >> shift) & 255u));
-}
+void PutWord(std::vector<std::uint8_t>& out, std::uint32_t v) { AppendWord(out, static_cast<std::int32_t>(v)); }
 void PutScaled(std::vector<std::uint8_t>& out, float v) {
     PutWord(out, static_cast<std::uint32_t>(static_cast<std::int32_t>(std::lround(v * 100000.0))));
 }

@@ -15,11 +15,6 @@ namespace {
 
 const char* const kPicturesFolder = "web_images";
 
-std::string FolderOf(const std::string& path) {
-    const std::size_t slash = path.find_last_of('/');
-    return slash == std::string::npos ? "." : path.substr(0, slash == 0 ? 1 : slash);
-}
-
 // A frame picture: a thin light edge that darkens into a soft shadow on the
 // right and at the bottom, the look of a print lying on the page.
 bool WriteFrame(const std::string& path, int width, int height, int kind, std::string& error) {

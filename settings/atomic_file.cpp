@@ -61,12 +61,10 @@ std::string ResolveTarget(const std::string& target) {
 
 }  // namespace
 
-namespace {
 std::string FolderOf(const std::string& path) {
     const std::size_t slash = path.find_last_of('/');
     return slash == std::string::npos ? "." : path.substr(0, slash == 0 ? 1 : slash);
 }
-}  // namespace
 
 bool CanWriteFileAt(const std::string& path, std::string& error) {
     const std::string resolved = ResolveTarget(path);
@@ -111,8 +109,7 @@ void RemoveTemporaryFilesOnSignals() {
 bool TemporaryFile::CreateBeside(const std::string& target, std::string& error) {
     Discard();
     const std::string resolved = ResolveTarget(target);
-    const std::size_t slash = resolved.find_last_of('/');
-    const std::string folder = slash == std::string::npos ? "." : resolved.substr(0, slash == 0 ? 1 : slash);
+    const std::string folder = FolderOf(resolved);
     std::string pattern = folder + "/.orbivane-XXXXXX";
     std::vector<char> name(pattern.begin(), pattern.end());
     name.push_back('\0');

@@ -17,7 +17,7 @@ public:
     TemporaryFile& operator=(const TemporaryFile&) = delete;
 
     // Creates it in the target's folder (a symbolic link's target's folder), with
-// the permissions of the file it will replace, or the usual ones.
+    // the permissions of the file it will replace, or the usual ones.
     bool CreateBeside(const std::string& target, std::string& error);
     // Writes every byte; false on a write error.
     bool Write(const void* data, std::size_t size);
@@ -37,6 +37,9 @@ private:
     int signalSlot_ = -1;
     std::string path_;
 };
+
+// The folder a path names a file in: "." for a bare name, "/" at the root.
+std::string FolderOf(const std::string& path);
 
 // Whether a file could be written at the path before any work is done for it:
 // its folder exists and is writable, and the path is not a folder.

@@ -8,16 +8,12 @@
 #include <sstream>
 
 #include "clouds/download.h"
+#include "tests/support/slurp.h"
 
 namespace orbivane {
 namespace {
 
-std::string Slurp(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+using testing::Slurp;
 
 // The fixture server runs while this object lives.
 class Server {
