@@ -2,10 +2,9 @@
 
 #include <cmath>
 #include <cstdio>
-#include <fstream>
-#include <iterator>
 
 #include "settings/atomic_file.h"
+#include "settings/bounded_read.h"
 #include "settings/cache_files.h"
 #include "settings/settings_file.h"
 
@@ -169,14 +168,10 @@ bool WriteDefaultList(std::string& error) {
 bool LoadList(CloudSources& sources) {
     const std::string path = ListFilePath();
     if (path.empty()) return false;
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
     std::vector<std::uint8_t> bytes;
-    char buffer[4096];
-    while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
-        bytes.insert(bytes.end(), buffer, buffer + in.gcount());
-        if (bytes.size() > (1u << 20)) return false;  // a list of twelve entries is a few kilobytes
-    }
+    std::string error;
+    // A list of twelve entries is a few kilobytes.
+    if (!ReadFileBounded(path, 1u << 20, bytes, error)) return false;
     return DecodeCloudList(bytes.data(), bytes.size(), sources);
 }
 

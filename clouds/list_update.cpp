@@ -1,10 +1,9 @@
 #include "clouds/list_update.h"
 
 #include <cstdio>
-#include <fstream>
-#include <iterator>
 #include <vector>
 
+#include "settings/bounded_read.h"
 #include "settings/cache_files.h"
 
 namespace orbivane {
@@ -16,10 +15,10 @@ int UpdateList(CloudSources& sources, const DownloadOptions& options, std::strin
     const std::string url = std::string(kMakerDownloadServer) + kCloudListPath;
     const int code = DownloadUrl(url, fetched, options, error);
     if (code != kDownloadOk) return code;
-    std::ifstream in(fetched, std::ios::binary);
-    const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    std::vector<std::uint8_t> bytes;
+    std::string readError;
     CloudSources read;
-    if (!DecodeCloudList(bytes.data(), bytes.size(), read)) {
+    if (!ReadFileBounded(fetched, 1u << 20, bytes, readError) || !DecodeCloudList(bytes.data(), bytes.size(), read)) {
         std::remove(fetched.c_str());
         return error = url + ": not a source list", kDownloadUrlRefused;
     }

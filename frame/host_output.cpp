@@ -6,6 +6,7 @@
 
 #include "frame/host_services.h"
 #include "frame/plugin_globals.h"
+#include "frame/real_clouds.h"
 #include "render/export_image.h"
 #include "render/render_driver.h"
 #include "render/tile_output.h"
@@ -177,6 +178,7 @@ void RenderToTarget(std::int32_t target, ExportImage* exportImage) {
     inputs.hostBitsPerChannel = Is8Bit() ? 8 : (Is16Bit() ? 16 : 32);
     inputs.editableTransparency = HasEditableTransparency();
     inputs.reportProgress = target == kTargetHostImage;
+    inputs.clouds = RealCloudsFor(settings);
 
     std::int32_t result = 0;
     if (target == kTargetHostImage) {

@@ -74,10 +74,23 @@ int ExportLayers(const std::string& pluginPath, const RenderArgs& args);
 // Every map-like output mode as its own 16-bit PNG or 32-bit float TIFF in the
 // folder args.output, with maps.json listing them and the settings.
 int ExportMaps(const std::string& pluginPath, const RenderArgs& args);
+struct CloudsArgs {
+    int index = 0;
+    std::string file;  // import: the picture on disk
+    bool tryCache = false;
+    std::string user;  // asked for a password when the server wants a login
+    bool quiet = false;
+};
+
 // The satellite sources: index, name, whether cached, URL with its date.
 int CloudsList();
+// A source's picture downloaded (or, with --try-cache, read from the cache),
+// converted and cached.
+int CloudsFetch(const CloudsArgs& args);
+// A picture already on disk converted as source args.index and cached.
+int CloudsImport(const CloudsArgs& args);
 // The maker's current source list in place of the cached one.
-int CloudsUpdateList();
+int CloudsUpdateList(const CloudsArgs& args);
 // The presets page of a folder of settings files.
 int ExportPresets(const std::string& folder, const std::string& page);
 int Sheet(const std::string& pluginPath, const SheetArgs& args);

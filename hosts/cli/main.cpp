@@ -6,6 +6,7 @@
 #include <string>
 #include <system_error>
 
+#include "clouds/cloud_source.h"
 #include "hosts/cli/commands.h"
 #include "hosts/common/plugin_module.h"
 #include "settings/atomic_file.h"
@@ -118,7 +119,25 @@ int main(int argc, char** argv) {
     clouds->require_subcommand(1);
     CLI::App* cloudsList =
         clouds->add_subcommand("list", "the sources: index, name, whether cached, and the URL with today's date");
+    CloudsArgs ca;
+    CLI::App* cloudsFetch = clouds->add_subcommand(
+        "fetch", "download a source's picture into the cloud cache (render with --set \"real clouds=1\" "
+                 "--set \"downloaded clouds=INDEX\")");
+    cloudsFetch->add_option("INDEX", ca.index, "the source's index, as clouds list shows it")
+        ->required()
+        ->check(CLI::Range(0, orbivane::kCloudSourceCount - 1));
+    cloudsFetch->add_flag("--try-cache", ca.tryCache, "use the cached picture when there is one (no network)");
+    CLI::App* cloudsImport =
+        clouds->add_subcommand("import", "convert a satellite picture on disk (GIF or JPEG) into the cloud cache");
+    cloudsImport->add_option("FILE", ca.file, "the picture")->required();
+    cloudsImport->add_option("--source", ca.index, "the source whose disk and levels it has")
+        ->required()
+        ->check(CLI::Range(0, orbivane::kCloudSourceCount - 1));
     CLI::App* cloudsUpdate = clouds->add_subcommand("update-list", "download the maker's current list of sources");
+    for (CLI::App* command : {cloudsFetch, cloudsUpdate}) {
+        command->add_option("--user", ca.user, "log in as NAME when the server asks (the password is asked for)");
+        command->add_flag("--quiet", ca.quiet, "no progress");
+    }
 
     CLI::App* describe = app.add_subcommand("describe", "the module's name, category, modes and parameters");
     CLI::App* about = app.add_subcommand("about", "run the about selector");
@@ -135,7 +154,9 @@ int main(int argc, char** argv) {
         if (*maps) return ExportMaps(pluginPath, mp);
         if (*presetsPage) return ExportPresets(presetFolder, pageOut);
         if (*cloudsList) return CloudsList();
-        if (*cloudsUpdate) return CloudsUpdateList();
+        if (*cloudsFetch) return CloudsFetch(ca);
+        if (*cloudsImport) return CloudsImport(ca);
+        if (*cloudsUpdate) return CloudsUpdateList(ca);
         if (*presetShow) return PresetShow(pluginPath, presetFile, thumbnailOut);
         if (*sheet) return Sheet(pluginPath, sh);
         if (*describe) return Describe(pluginPath);

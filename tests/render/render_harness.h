@@ -32,6 +32,7 @@ struct RenderOptions {
     int bits = 8;
     int workers = 2;
     bool editableTransparency = false;
+    CloudImageInput clouds;  // a real-clouds image, or none
 };
 
 inline PlanetSettings DefaultSettings(std::int32_t width, std::int32_t height) {
@@ -69,6 +70,7 @@ inline Rendered Render(PlanetSettings settings, std::int32_t width, std::int32_t
     inputs.area = Rect32{0, 0, height, width};
     inputs.hostBitsPerChannel = options.bits;
     inputs.editableTransparency = options.editableTransparency;
+    inputs.clouds = options.clouds;
     Rendered out;
     out.width = width;
     out.height = height;

@@ -1,0 +1,80 @@
+#include "clouds/cloud_fetch.h"
+
+#include <cstdio>
+#include <vector>
+
+#include "clouds/cloud_cache.h"
+#include "settings/bounded_read.h"
+#include "settings/cache_files.h"
+
+namespace orbivane {
+namespace {
+
+// The picture in a file through the source's conversion, then into the cache.
+int ConvertAndCache(const std::string& path, const std::string& label, std::uint64_t most, const CloudSource& source, int index,
+                    CloudImage& clouds, std::string& error) {
+    std::vector<std::uint8_t> bytes;
+    if (!ReadFileBounded(path, static_cast<std::size_t>(most), bytes, error)) return kCloudPictureUnreadable;
+    CloudImage made;
+    std::string why;
+    if (!ConvertCloudPicture(bytes.data(), bytes.size(), source, made, why)) {
+        error = label + ": " + why;
+        return kCloudPictureUnreadable;
+    }
+    made.sourceIndex = index;
+    if (!SaveCachedClouds(made, error)) return kDownloadCannotCreate;
+    clouds = std::move(made);
+    return kDownloadOk;
+}
+
+}  // namespace
+
+int DownloadClouds(CloudSources& sources, int index, std::time_t now, const DownloadOptions& options,
+                   CloudImage& clouds, std::string& error) {
+    CloudSource source;
+    if (GetCloudSource(sources, index, now, source) != kCloudSourceOk) {
+        error = "there is no satellite source " + std::to_string(index);
+        return kDownloadUrlRefused;
+    }
+    std::string name = "Orbivane clouds";
+    if (source.Url.find(".gif") != std::string::npos)
+        name += ".gif";
+    else if (source.Url.find(".jpg") != std::string::npos || source.Url.find(".jpeg") != std::string::npos)
+        name += ".jpg";
+    const std::string destination = TempPath(name);
+    if (destination.empty()) {
+        error = "no private folder for the download";
+        return kDownloadCannotCreate;
+    }
+    const int code = DownloadUrl(source.Url, destination, options, error);
+    if (code != kDownloadOk) return code;
+    const int converted = ConvertAndCache(destination, source.Url, options.mostBytes, source, index, clouds, error);
+    std::remove(destination.c_str());
+    return converted;
+}
+
+int FetchClouds(CloudSources& sources, int index, bool tryCacheFirst, std::time_t now,
+                const DownloadOptions& options, CloudImage& clouds, bool& fromCache, std::string& error) {
+    fromCache = false;
+    if (tryCacheFirst) {
+        CloudImage cached;
+        if (LoadCachedClouds(index, cached)) {
+            clouds = std::move(cached);
+            fromCache = true;
+            return kDownloadOk;
+        }
+    }
+    return DownloadClouds(sources, index, now, options, clouds, error);
+}
+
+int ImportClouds(const std::string& path, CloudSources& sources, int index, CloudImage& clouds,
+                 std::string& error) {
+    CloudSource source;
+    if (GetCloudSource(sources, index, std::time(nullptr), source) != kCloudSourceOk) {
+        error = "there is no satellite source " + std::to_string(index);
+        return kNoSuchCloudSource;
+    }
+    return ConvertAndCache(path, path, DownloadOptions{}.mostBytes, source, index, clouds, error);
+}
+
+}  // namespace orbivane

@@ -1,0 +1,43 @@
+// The real-clouds image: a satellite picture turned into an 8-bit grey cloud
+// mask with its pyramid, where the Earth's disk lies in it, and which source
+// it came from.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "clouds/cloud_source.h"
+#include "procgen/tiled_image.h"
+#include "render/render_context.h"
+
+namespace orbivane {
+
+struct CloudImage {
+    TiledImage image;               // 8-bit grey, pyramid built
+    float bounds[4] = {};           // disk left, right, top, bottom in pixels
+    float normalisedBounds[4] = {}; // left and right over the width, top and bottom over the height
+    std::int32_t sourceIndex = -1;
+    bool loaded = false;
+};
+
+// Largest satellite picture taken, in pixels (a few thousand on a side in practice).
+constexpr std::int64_t kMaxCloudPixels = std::int64_t{1} << 27;
+
+// A GIF picture into the cloud mask: the green of each pixel's palette entry
+// through the source's levels, then the clean-ups its flags ask for. False, with
+// the reason, when the data is not a GIF libgd reads or the picture is too large;
+// `clouds` is then unchanged.
+bool ConvertGifClouds(const std::uint8_t* data, std::size_t size, const CloudSource& source, CloudImage& clouds,
+                      std::string& error);
+// A JPEG picture into the cloud mask: its grey through the source's levels.
+bool ConvertJpegClouds(const std::uint8_t* data, std::size_t size, const CloudSource& source, CloudImage& clouds,
+                       std::string& error);
+// By the data's own signature: GIF, JPEG, or an error naming neither.
+bool ConvertCloudPicture(const std::uint8_t* data, std::size_t size, const CloudSource& source, CloudImage& clouds,
+                         std::string& error);
+
+// What a render needs of a loaded image; no image when none is loaded.
+CloudImageInput CloudInputOf(const CloudImage& clouds);
+
+}  // namespace orbivane

@@ -1,0 +1,16 @@
+// The module's cloud image: the cached satellite picture that renders with
+// "real clouds" use, loaded from the cloud cache when a render first needs it.
+#pragma once
+
+#include "render/render_context.h"
+#include "settings/planet_settings.h"
+
+namespace orbivane {
+
+// The image for the settings' chosen source (LoadedCloudIndex when one is
+// loaded, else DownloadedClouds), read from the cache when RealClouds is set
+// and that source is not loaded yet; no image when RealClouds is clear or the
+// cache has none. Sets LoadedCloudIndex to what is loaded.
+CloudImageInput RealCloudsFor(PlanetSettings& settings);
+
+}  // namespace orbivane
