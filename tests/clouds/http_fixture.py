@@ -1,7 +1,9 @@
 """A local HTTP server for the download tests: prints its port, then serves
-until its standard input closes."""
+until its standard input closes. With a folder argument, /files/NAME serves
+that folder's file NAME."""
 import base64
 import http.server
+import os
 import sys
 import threading
 import time
@@ -21,7 +23,19 @@ class Handler(http.server.BaseHTTPRequestHandler):
         self.wfile.write(body)
 
     def do_GET(self):
-        if self.path == "/ok":
+        if self.path.startswith("/files/") and FOLDER:
+            name = os.path.basename(self.path[len("/files/"):])
+            try:
+                with open(os.path.join(FOLDER, name), "rb") as f:
+                    self.send_body(200, f.read())
+            except OSError:
+                self.send_body(404, b"no such file")
+        elif self.path == "/short":
+            self.send_response(200)
+            self.send_header("Content-Length", "5000")
+            self.end_headers()
+            self.wfile.write(b"GIF89a" + b"x" * 100)
+        elif self.path == "/ok":
             self.send_body(200, b"satellite" * 100)
         elif self.path == "/nolength":
             self.close_connection = True
@@ -59,6 +73,7 @@ class Handler(http.server.BaseHTTPRequestHandler):
             self.send_body(404, b"")
 
 
+FOLDER = sys.argv[1] if len(sys.argv) > 1 else ""
 server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Handler)
 server.daemon_threads = True
 print(server.server_address[1], flush=True)

@@ -1,0 +1,81 @@
+// Real clouds from the command line: a picture into the cloud cache, renders
+// that use it, and fetches that fail fast with one line.
+#include <chrono>
+
+#include "clouds/cloud_source.h"
+#include "settings/atomic_file.h"
+#include "settings/cache_files.h"
+#include "tests/cli/cli_harness.h"
+#include "tests/clouds/satellite_pictures.h"
+
+namespace orbivane::testing {
+namespace {
+
+std::string Render(const std::string& cache, const std::string& name, const std::string& sets) {
+    const std::string out = Dir() + "/" + name;
+    const Outcome o = RunOrbivane(cache, "render --quiet --size 160x120 " + sets + " -o " + out);
+    EXPECT_EQ(o.status, 0) << o.err;
+    return Slurp(out);
+}
+
+TEST(RealCloudsCommand, ImportedPicturesRenderAsClouds) {
+    const std::string cache = Dir() + "/real_clouds";
+    SatelliteScene scene;
+    scene.width = 480, scene.height = 470, scene.discX = 237, scene.discY = 232, scene.discDiameter = 200;
+    const auto gif = SatelliteGif(scene);
+    const std::string picture = WriteText("satellite.gif", std::string(gif.begin(), gif.end()));
+
+    Outcome o = RunOrbivane(cache, "clouds import " + picture + " --source 0");
+    ASSERT_EQ(o.status, 0) << o.err;
+    EXPECT_NE(o.out.find("clouds 00 imported and cached: 480 x 470 pixels"), std::string::npos) << o.out;
+    EXPECT_NE(RunOrbivane(cache, "clouds list").out.find("GOES-10 infrared 18 km         cached"), std::string::npos);
+
+    const std::string procedural = Render(cache, "procedural.png", "--set \"real clouds=0\"");
+    const std::string real = Render(cache, "real.png", "--set \"real clouds=1\" --set \"downloaded clouds=0\"");
+    const std::string absent = Render(cache, "absent.png", "--set \"real clouds=1\" --set \"downloaded clouds=5\"");
+    EXPECT_NE(real, procedural) << "the cached picture gives the clouds";
+    EXPECT_EQ(absent, procedural) << "a source with nothing cached renders as without real clouds";
+
+    // A file that is no picture: one line naming it, and the cache kept.
+    const std::string cached = Slurp(cache + "/orbivane-" + std::to_string(getuid()) + "/Orbivane cached clouds 00");
+    const std::string junk = WriteText("junk.gif", std::string("GIF89a\x0a\x00\x0a\x00 not really", 20));
+    o = RunOrbivane(cache, "clouds import " + junk + " --source 0");
+    EXPECT_NE(o.status, 0);
+    EXPECT_NE(o.err.find(junk + ": the GIF picture could not be decoded"), std::string::npos) << o.err;
+    EXPECT_EQ(std::count(o.err.begin(), o.err.end(), '\n'), 1) << o.err;
+    EXPECT_EQ(Slurp(cache + "/orbivane-" + std::to_string(getuid()) + "/Orbivane cached clouds 00"), cached);
+}
+
+TEST(RealCloudsCommand, FetchWithoutTheNetworkFailsFastOrUsesTheCache) {
+    const std::string cache = Dir() + "/offline_clouds";
+    mkdir(cache.c_str(), 0700);
+    setenv("TMPDIR", cache.c_str(), 1);
+    CloudSources list;
+    list.listLoaded = true;
+    list.entries[2].Valid = true;
+    list.entries[2].Url = "http://127.0.0.1:1/latest.gif";
+    list.entries[2].Name = "nowhere";
+    const std::vector<std::uint8_t> bytes = EncodeCloudList(list);
+    std::string error;
+    ASSERT_TRUE(WriteFileAtomically(TempPath("Orbivane URLs v3"), bytes.data(), bytes.size(), error)) << error;
+    unsetenv("TMPDIR");
+
+    const auto start = std::chrono::steady_clock::now();
+    Outcome o = RunOrbivane(cache, "clouds fetch 2 --quiet");
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
+    EXPECT_NE(o.status, 0);
+    EXPECT_NE(o.err.find("http://127.0.0.1:1/latest.gif"), std::string::npos) << o.err;
+    EXPECT_EQ(std::count(o.err.begin(), o.err.end(), '\n'), 1) << o.err;
+
+    const auto gif = SatelliteGif(SatelliteScene{});
+    ASSERT_EQ(RunOrbivane(cache, "clouds import " + WriteText("small.gif", std::string(gif.begin(), gif.end())) +
+                                     " --source 2")
+                  .status,
+              0);
+    o = RunOrbivane(cache, "clouds fetch 2 --try-cache");
+    EXPECT_EQ(o.status, 0) << o.err;
+    EXPECT_NE(o.out.find("clouds 02 from the cache"), std::string::npos) << o.out;
+}
+
+}  // namespace
+}  // namespace orbivane::testing

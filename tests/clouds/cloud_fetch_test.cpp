@@ -1,0 +1,130 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <set>
+
+#include "clouds/cloud_cache.h"
+#include "clouds/cloud_fetch.h"
+#include "settings/atomic_file.h"
+#include "tests/clouds/http_server.h"
+#include "tests/clouds/satellite_pictures.h"
+#include "tests/support/slurp.h"
+
+namespace orbivane {
+namespace {
+
+using testing::SatelliteGif;
+using testing::SatelliteJpeg;
+using testing::SatelliteScene;
+using testing::Server;
+using testing::Slurp;
+
+void WriteBytes(const std::string& path, const std::vector<std::uint8_t>& bytes) {
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                                static_cast<std::streamsize>(bytes.size()));
+}
+
+std::set<std::string> FilesIn(const std::string& folder) {
+    std::set<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        names.insert(entry.path().filename().string());
+    return names;
+}
+
+CloudSource Entry(const std::string& url) {
+    CloudSource s;
+    s.Valid = true;
+    s.Url = url;
+    s.Name = "test";
+    s.DiskLeft = 30, s.DiskRight = 90, s.DiskTop = 20, s.DiskBottom = 80;
+    return s;
+}
+
+TEST(CloudFetch, PicturesReachTheCacheAndEveryFailureKeepsIt) {
+    const std::string root = ::testing::TempDir() + "orbivane_fetch_" + std::to_string(getpid());
+    const std::string www = root + "/www", cache = root + "/cache";
+    std::filesystem::create_directories(www);
+    std::filesystem::create_directories(cache);
+    setenv("TMPDIR", cache.c_str(), 1);
+    const auto jpeg = SatelliteJpeg(SatelliteScene{});
+    WriteBytes(www + "/sat.gif", SatelliteGif(SatelliteScene{}));
+    WriteBytes(www + "/sat.jpg", jpeg);
+    WriteBytes(www + "/broken.gif", std::vector<std::uint8_t>{'G', 'I', 'F', '8', '9', 'a', 10, 0, 10, 0, 0, 0});
+    WriteBytes(www + "/half.jpg", std::vector<std::uint8_t>(jpeg.begin(), jpeg.begin() + jpeg.size() / 2));
+    Server server(www);
+    ASSERT_GT(server.port(), 0);
+
+    CloudSources sources;
+    sources.listLoaded = true;
+    sources.entries[0] = Entry(server.Url("/files/sat.gif"));
+    sources.entries[1] = Entry(server.Url("/files/sat.jpg"));
+    DownloadOptions options;
+    options.mostBytes = 1 << 20;
+    const std::time_t now = std::time(nullptr);
+    for (int index : {0, 1}) {
+        CloudImage clouds;
+        std::string error;
+        ASSERT_EQ(DownloadClouds(sources, index, now, options, clouds, error), kDownloadOk) << error;
+        EXPECT_TRUE(clouds.loaded);
+        EXPECT_EQ(clouds.sourceIndex, index);
+        EXPECT_NEAR(*PixelAddress(clouds.image, 60, 50, 0), 255, 2);
+    }
+    const std::string cached = Slurp(CachedCloudsPath(0));
+    ASSERT_FALSE(cached.empty());
+    const std::set<std::string> files = FilesIn(FolderOf(CachedCloudsPath(0)));
+    EXPECT_EQ(files, (std::set<std::string>{"Orbivane cached clouds 00", "Orbivane cached clouds 01"}));
+
+    struct Row {
+        const char* what;
+        std::string url;
+        int code;
+        bool login = false;
+        long totalSeconds = 300;
+    } rows[] = {
+        {"not found", server.Url("/missing"), kDownloadUrlRefused},
+        {"a login wanted", server.Url("/login"), kDownloadUrlRefused},
+        {"a login given, then a page that is no picture", server.Url("/login"), kCloudPictureUnreadable, true},
+        {"a body cut short of its length", server.Url("/short"), kDownloadFailed},
+        {"over the size cap", server.Url("/huge"), kDownloadFailed},
+        {"a redirect loop", server.Url("/loop"), kDownloadFailed},
+        {"a stalled server", server.Url("/slow"), kDownloadFailed, false, 1},
+        {"a GIF libgd rejects", server.Url("/files/broken.gif"), kCloudPictureUnreadable},
+        {"a truncated JPEG", server.Url("/files/half.jpg"), kCloudPictureUnreadable},
+        {"nobody listening", "http://127.0.0.1:1/sat.gif", kDownloadFailed},
+    };
+    for (const Row& r : rows) {
+        sources.entries[0] = Entry(r.url);
+        DownloadOptions o = options;
+        o.totalSeconds = r.totalSeconds;
+        if (r.login)
+            o.credentials = [](std::string& user, std::string& password) {
+                user = "me", password = "secret";
+                return true;
+            };
+        CloudImage clouds;
+        std::string error;
+        EXPECT_EQ(DownloadClouds(sources, 0, now, o, clouds, error), r.code) << r.what << ": " << error;
+        EXPECT_NE(error.find(r.url.substr(0, 22)), std::string::npos) << r.what << ": " << error;
+        EXPECT_FALSE(clouds.loaded) << r.what;
+        EXPECT_EQ(Slurp(CachedCloudsPath(0)), cached) << r.what << ": the cached picture stays";
+        EXPECT_EQ(FilesIn(FolderOf(CachedCloudsPath(0))), files) << r.what << ": no partial file is left";
+    }
+
+    // "Try cache first" with a cache file goes nowhere near the network.
+    CloudImage clouds;
+    bool fromCache = false;
+    std::string error;
+    EXPECT_EQ(FetchClouds(sources, 0, true, now, options, clouds, fromCache, error), kDownloadOk) << error;
+    EXPECT_TRUE(fromCache && clouds.loaded);
+    EXPECT_EQ(FetchClouds(sources, 0, false, now, options, clouds, fromCache, error), kDownloadFailed);
+    EXPECT_FALSE(fromCache);
+    EXPECT_TRUE(clouds.loaded) << "a failed download keeps the image there was";
+    unsetenv("TMPDIR");
+    std::filesystem::remove_all(root);
+}
+
+}  // namespace
+}  // namespace orbivane
