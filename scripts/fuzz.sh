@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets with clang (address, undefined-behaviour and
 # float-cast-overflow sanitizers) and runs one or all of them.
-#   bash scripts/fuzz.sh [settings_file|image_reader|action_file|all] [SECONDS]   (default: all, 600 each)
+#   bash scripts/fuzz.sh [TARGET|all] [SECONDS]   (default: all, 600 each)
+# Targets: settings_file image_reader action_file cloud_list cloud_cache cloud_picture
 # Not part of the test suite; findings land in build-fuzz/findings/TARGET/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -18,7 +19,7 @@ if [ ${#missing[@]} -gt 0 ]; then
 fi
 bash scripts/setup.sh
 CXX=clang++ CC=clang cmake -S . -B build-fuzz -G Ninja -DORBIVANE_FUZZ=ON -DORBIVANE_BENCH=OFF >/dev/null
-targets=(settings_file image_reader action_file)
+targets=(settings_file image_reader action_file cloud_list cloud_cache cloud_picture)
 [ "$which" = all ] || targets=("$which")
 for target in "${targets[@]}"; do
   cmake --build build-fuzz --target "${target}_fuzzer"
