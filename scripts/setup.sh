@@ -8,6 +8,7 @@ packages=(
   libjpeg62-turbo-dev libpng-dev libtiff-dev libgd-dev
   libcurl4-openssl-dev nlohmann-json3-dev libcli11-dev libssl-dev libhwy-dev
   python3-psd-tools tidy
+  libgimp2.0-dev gimp
 )
 missing=()
 for p in "${packages[@]}"; do

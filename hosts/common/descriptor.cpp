@@ -141,10 +141,9 @@ constexpr std::size_t kItemBytes = 20;
 
 }  // namespace
 
-Handle NewDescriptorHandle(const std::vector<DescriptorItem>& items) {
-    Handle h = HostNewHandle(static_cast<std::int32_t>(items.size() * kItemBytes));
-    if (!h) return nullptr;
-    char* p = *h;
+std::vector<char> EncodeDescriptorItems(const std::vector<DescriptorItem>& items) {
+    std::vector<char> bytes(items.size() * kItemBytes);
+    char* p = bytes.data();
     for (const DescriptorItem& item : items) {
         std::memcpy(p, &item.key, 4);
         std::memcpy(p + 4, &item.type, 4);
@@ -155,15 +154,12 @@ Handle NewDescriptorHandle(const std::vector<DescriptorItem>& items) {
             std::memcpy(p + 12, &item.integer, 8);
         p += kItemBytes;
     }
-    return h;
+    return bytes;
 }
 
-std::vector<DescriptorItem> DescriptorItems(Handle handle) {
+std::vector<DescriptorItem> DecodeDescriptorItems(const char* p, std::size_t size) {
     std::vector<DescriptorItem> items;
-    if (!handle) return items;
-    const std::int32_t size = HostGetHandleSize(handle);
-    const char* p = *handle;
-    for (std::int32_t at = 0; at + static_cast<std::int32_t>(kItemBytes) <= size; at += kItemBytes, p += kItemBytes) {
+    for (std::size_t at = 0; at + kItemBytes <= size; at += kItemBytes, p += kItemBytes) {
         DescriptorItem item;
         std::memcpy(&item.key, p, 4);
         std::memcpy(&item.type, p + 4, 4);
@@ -175,6 +171,19 @@ std::vector<DescriptorItem> DescriptorItems(Handle handle) {
         items.push_back(item);
     }
     return items;
+}
+
+Handle NewDescriptorHandle(const std::vector<DescriptorItem>& items) {
+    const std::vector<char> bytes = EncodeDescriptorItems(items);
+    Handle h = HostNewHandle(static_cast<std::int32_t>(bytes.size()));
+    if (!h) return nullptr;
+    if (!bytes.empty()) std::memcpy(*h, bytes.data(), bytes.size());
+    return h;
+}
+
+std::vector<DescriptorItem> DescriptorItems(Handle handle) {
+    if (!handle) return {};
+    return DecodeDescriptorItems(*handle, static_cast<std::size_t>(HostGetHandleSize(handle)));
 }
 
 DescriptorHost::DescriptorHost() {

@@ -37,6 +37,11 @@ private:
     hostapi::WriteDescriptorProcs write_{};
 };
 
+// Items as bytes (20 per item, in this machine's byte order) and back; a
+// trailing partial item is ignored.
+std::vector<char> EncodeDescriptorItems(const std::vector<DescriptorItem>& items);
+std::vector<DescriptorItem> DecodeDescriptorItems(const char* bytes, std::size_t size);
+
 // A descriptor handle's items (serialised in the handle's bytes).
 hostapi::Handle NewDescriptorHandle(const std::vector<DescriptorItem>& items);
 std::vector<DescriptorItem> DescriptorItems(hostapi::Handle handle);

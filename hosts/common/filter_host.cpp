@@ -250,6 +250,7 @@ OSErr FilterHost::AdvanceState() {
 
 void FilterHost::Progress(std::int32_t done, std::int32_t total) {
     ++progressCalls_;
+    if (options_.onProgress) options_.onProgress(done, total);
     if (!options_.progress || total <= 0) return;
     const int width = 40;
     const int filled =

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -21,6 +22,7 @@ struct HostOptions {
     bool advanceState = true;               // offer advanceState
     bool handleSuite = true;                // offer the handle procedures
     bool progress = false;                  // draw a progress bar on standard error
+    std::function<void(std::int32_t done, std::int32_t total)> onProgress;  // the host's own progress display
     bool runParameters = true;              // false repeats the filter (no parameters selector)
     hostapi::OSType hostSig = hostapi::MakeOSType("OBVH");
     hostapi::PIDescriptorParameters* descriptorParameters = nullptr;
