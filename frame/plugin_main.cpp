@@ -99,7 +99,7 @@ void DoStart() {
             if (Result() != 0) EndRun();
             return;
         }
-        SetResult(hostapi::kUserCanceledErr);
+        if (Result() == 0) SetResult(hostapi::kUserCanceledErr);
         EndRun();
         return;
     }

@@ -13,15 +13,19 @@ CloudImage& ModuleClouds() {
 
 }  // namespace
 
-CloudImageInput RealCloudsFor(PlanetSettings& settings) {
-    if (settings.RealClouds == 0) return {};
+bool CloudImageAvailable(PlanetSettings& settings) {
     CloudImage& clouds = ModuleClouds();
     const std::int32_t wanted = settings.LoadedCloudIndex != -1 ? settings.LoadedCloudIndex : settings.DownloadedClouds;
     if (!clouds.loaded || settings.LoadedCloudIndex != wanted) {
         LoadCachedClouds(wanted, clouds);
         settings.LoadedCloudIndex = clouds.loaded ? wanted : -1;
     }
-    return CloudInputOf(clouds);
+    return clouds.loaded;
+}
+
+CloudImageInput RealCloudsFor(PlanetSettings& settings) {
+    if (settings.RealClouds == 0 || !CloudImageAvailable(settings)) return {};
+    return CloudInputOf(ModuleClouds());
 }
 
 }  // namespace orbivane

@@ -13,4 +13,7 @@ namespace orbivane {
 // cache has none. Sets LoadedCloudIndex to what is loaded.
 CloudImageInput RealCloudsFor(PlanetSettings& settings);
 
+// Whether the chosen source's image is loaded or loads from the cache.
+bool CloudImageAvailable(PlanetSettings& settings);
+
 }  // namespace orbivane

@@ -7,6 +7,7 @@
 #include <map>
 #include <regex>
 
+#include "editor/display.h"
 #include "hosts/cli/commands.h"
 #include "hosts/cli/image_files.h"
 #include "hosts/common/filter_host.h"
@@ -90,6 +91,7 @@ int Render(const std::string& pluginPath, const RenderArgs& a) {
             return Fail("--size " + a.size + ": " + error);
     }
     if (!CheckOutputPath(a.output, image.depth, error)) return Fail(error);
+    if (a.dialog && !editor::DisplayAvailable()) return Fail(std::string("--dialog: ") + editor::kNoDisplayMessage);
     if (!a.record.empty()) {
         if (!CanWriteFileAt(a.record, error)) return Fail("--record " + error);
         if (SameFile(a.record, a.output)) return Fail("--record " + a.record + ": the same file as the output image");

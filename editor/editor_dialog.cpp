@@ -1,0 +1,553 @@
+#include "editor/editor_dialog.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QColorDialog>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPushButton>
+#include <QScreen>
+#include <cmath>
+
+#include "editor/artwork.h"
+#include "settings/output_modes.h"
+#include "settings/parameter_table.h"
+
+namespace orbivane::editor {
+namespace {
+
+constexpr int kCommitMilliseconds = 1000;
+constexpr int kTimerPseudoId = 777;
+constexpr int kModeListId = 73;
+constexpr int kStatusLineId = 76;
+constexpr int kPreviewId = 18;
+const QColor kDisabledGrey(140, 140, 140);
+
+QRect ToQRect(const ControlRect& r) { return QRect(r.left, r.top, r.Width(), r.Height()); }
+
+QFont LabelFont() {
+    QFont font("Liberation Sans");  // metric-compatible with Arial
+    font.setPixelSize(11);
+    font.setStyleHint(QFont::SansSerif);
+    return font;
+}
+
+int ChannelIndex(const ParameterSpec& spec) {
+    if (spec.field.channel == &Rgb16::red) return 0;
+    if (spec.field.channel == &Rgb16::green) return 1;
+    return 2;
+}
+
+// The colour chips share one set of 16 custom colours for the life of the process.
+void RememberCustomColours(bool save) {
+    static QColor custom[16];
+    for (int i = 0; i < 16; ++i) {
+        if (save)
+            custom[i] = QColorDialog::customColor(i);
+        else if (custom[i].isValid())
+            QColorDialog::setCustomColor(i, custom[i]);
+    }
+}
+
+// An owner-drawn colour chip: a raised face with the colour inside.
+class ChipButton : public QPushButton {
+public:
+    ChipButton(QWidget* parent, const std::array<std::uint16_t, 3>& colour) : QPushButton(parent), colour_(colour) {}
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        QRect r = rect();
+        const bool focused = hasFocus();
+        auto frame = [&p](QRect& box, const QColor& topLeft, const QColor& bottomRight) {
+            p.setPen(topLeft);
+            p.drawLine(box.topLeft(), box.topRight());
+            p.drawLine(box.topLeft(), box.bottomLeft());
+            p.setPen(bottomRight);
+            p.drawLine(box.bottomLeft(), box.bottomRight());
+            p.drawLine(box.topRight(), box.bottomRight());
+            box.adjust(1, 1, -1, -1);
+        };
+        if (!isEnabled()) {
+            frame(r, kDisabledGrey, kDisabledGrey);
+            p.fillRect(r, QColor(222, 222, 222));
+            return;
+        }
+        if (focused) frame(r, Qt::black, Qt::black);
+        if (isDown()) {
+            frame(r, Qt::black, Qt::black);
+            frame(r, QColor(128, 128, 128), QColor(128, 128, 128));
+        } else {
+            frame(r, QColor(240, 240, 240), Qt::black);
+            frame(r, Qt::white, QColor(128, 128, 128));
+        }
+        p.fillRect(r, QColor(222, 222, 222));
+        const int inset = focused ? 3 : 2;
+        const QRect swatch = rect().adjusted(inset, inset, -inset + 1, -inset + 1);
+        p.fillRect(swatch, QColor(colour_[0] >> 8, colour_[1] >> 8, colour_[2] >> 8));
+        if (focused) {
+            p.setPen(QPen(Qt::black, 1, Qt::DotLine));
+            p.drawRect(rect().adjusted(4, 4, -4, -4));
+        }
+    }
+
+private:
+    const std::array<std::uint16_t, 3>& colour_;
+};
+
+}  // namespace
+
+EditorDialog::EditorDialog(PlanetSettings& settings, EditorHost host, QWidget* parent)
+    : QDialog(parent), settings_(settings), host_(std::move(host)) {
+    setWindowTitle("Orbivane");
+    setFixedSize(kClientWidth, kClientHeight);
+    setMouseTracking(true);
+    // 2. Every control enabled, nothing captured; 3. the settings kept for Cancel.
+    enabled_.fill(true);
+    CopySettings(settings_, saved_, false);
+    saved_ = settings_;
+    commitTimer_.setSingleShot(true);
+    connect(&commitTimer_, &QTimer::timeout, this, [this] { FireCommitTimer(); });
+    // 1, 4, 5. Controls in their places, icons, the mode list.
+    CreateControls();
+    // 6. Load, then store: values pass through the controls once.
+    LoadControls();
+    StoreControls();
+    // 7. A float image keeps its output mode.
+    if (host_.floatImage) {
+        enabled_[kModeListId] = false;
+        modeList_->setEnabled(false);
+    }
+}
+
+void EditorDialog::CreateControls() {
+    const QFont small = LabelFont();
+    for (int id = 1; id < kControlIds; ++id) {
+        const ControlKind kind = KindOf(id);
+        const QRect r = ToQRect(PlacedRect(id));
+        switch (kind) {
+            case ControlKind::NumberBox: {
+                auto* box = new QLineEdit(this);
+                box->setGeometry(r);
+                box->setFont(small);
+                box->setMaxLength(255);
+                box->setAlignment(Qt::AlignRight);
+                box->setStyleSheet(
+                    "QLineEdit { padding: 0px 1px; border: 1px solid #56657f; background: #f4f6fa; color: black; }");
+                connect(box, &QLineEdit::textEdited, this, [this, id] { OnNumberBoxEdited(id); });
+                boxes_[static_cast<std::size_t>(id)] = box;
+                break;
+            }
+            case ControlKind::Checkbox: {
+                auto* check = new QCheckBox(this);
+                check->setGeometry(r.adjusted(0, 0, 2, 2));
+                connect(check, &QCheckBox::clicked, this, [this, id] { Command(id); });
+                checks_[static_cast<std::size_t>(id)] = check;
+                break;
+            }
+            case ControlKind::ModeCombo: {
+                modeList_ = new QComboBox(this);
+                modeList_->setGeometry(r);
+                modeList_->setFont(small);
+                modeList_->setMaxVisibleItems(kOutputModeCount);
+                for (const OutputModeInfo& mode : kOutputModes) modeList_->addItem(mode.name);
+                connect(modeList_, qOverload<int>(&QComboBox::activated), this,
+                        [this](int index) { ModeSelected(index); });
+                break;
+            }
+            case ControlKind::ColourChip: {
+                auto* chip = new ChipButton(this, colour_[static_cast<std::size_t>(id)]);
+                chip->setGeometry(r);
+                connect(chip, &QPushButton::clicked, this, [this, id] { Command(id); });
+                buttons_[static_cast<std::size_t>(id)] = chip;
+                break;
+            }
+            case ControlKind::DialogButton:
+            case ControlKind::IconButton: {
+                auto* button = new QPushButton(this);
+                button->setGeometry(r);
+                button->setFont(small);
+                if (kind == ControlKind::DialogButton) {
+                    button->setText(id == 3 ? "OK" : "Cancel");
+                    button->setDefault(id == 3);
+                    button->setAutoDefault(id == 3);
+                } else {
+                    button->setAutoDefault(false);
+                    const QImage icon = Artwork(DescribeControl(id).buttonIcon, devicePixelRatioF());
+                    button->setIcon(QPixmap::fromImage(icon));
+                    const int side = std::min(20, std::min(r.width(), r.height()) - 4);
+                    button->setIconSize(QSize(side, side));
+                }
+                connect(button, &QPushButton::clicked, this, [this, id] { Command(id); });
+                buttons_[static_cast<std::size_t>(id)] = button;
+                break;
+            }
+            default: break;
+        }
+    }
+    // The "%" button shows the preview's zoom (the preview comes with its own controls).
+    auto* percent = new QPushButton("100%", this);
+    percent->setGeometry(ToQRect(PlacedRect(34)));
+    percent->setFont(small);
+    percent->setAutoDefault(false);
+    percent->setEnabled(false);
+    buttons_[34] = percent;
+    for (int id : {32, 33}) {
+        enabled_[static_cast<std::size_t>(id)] = false;
+        buttons_[static_cast<std::size_t>(id)]->setEnabled(false);
+    }
+}
+
+void EditorDialog::LoadControls() {
+    for (const ParameterSpec& spec : kParameters) {
+        const int id = spec.control;
+        if (id < 0) continue;
+        const std::size_t i = static_cast<std::size_t>(id);
+        switch (spec.kind) {
+            case ParamKind::Slider:
+                value_[i] = GetIntegerField(settings_, spec);
+                SetNumberBox(DescribeControl(id).numberBoxId, value_[i]);
+                break;
+            case ParamKind::Switch:
+                value_[i] = GetIntegerField(settings_, spec) != 0 ? 1 : 0;
+                checks_[i]->setChecked(value_[i] != 0);
+                break;
+            case ParamKind::ColourChannel:
+                colour_[i][static_cast<std::size_t>(ChannelIndex(spec))] = GetChannelField(settings_, spec);
+                buttons_[i]->update();
+                break;
+            case ParamKind::Float: {
+                const float v = GetFloatField(settings_, spec);
+                Direction& d = direction_[i];
+                (spec.field.index == 0 ? d.x : spec.field.index == 1 ? d.y : d.z) = v;
+                break;
+            }
+            case ParamKind::Enumeration:
+                value_[i] = GetIntegerField(settings_, spec);
+                modeList_->setCurrentIndex(value_[i] - 1);
+                break;
+            case ParamKind::Seed: break;
+        }
+    }
+    update();
+}
+
+void EditorDialog::StoreControls() {
+    for (const ParameterSpec& spec : kParameters) {
+        const int id = spec.control;
+        if (id < 0) continue;
+        const std::size_t i = static_cast<std::size_t>(id);
+        switch (spec.kind) {
+            case ParamKind::Slider:
+                SetIntegerField(settings_, spec,
+                                static_cast<std::int32_t>(std::trunc(ReadNumberBox(DescribeControl(id).numberBoxId))));
+                break;
+            case ParamKind::Switch:
+                value_[i] = checks_[i]->isChecked() ? 1 : 0;
+                SetIntegerField(settings_, spec, value_[i]);
+                break;
+            case ParamKind::ColourChannel:
+                SetChannelField(settings_, spec, colour_[i][static_cast<std::size_t>(ChannelIndex(spec))]);
+                break;
+            case ParamKind::Float: {
+                const Direction& d = direction_[i];
+                SetFloatField(settings_, spec, spec.field.index == 0 ? d.x : spec.field.index == 1 ? d.y : d.z);
+                break;
+            }
+            case ParamKind::Enumeration:
+                value_[i] = modeList_->currentIndex() + 1;
+                SetIntegerField(settings_, spec, value_[i]);
+                break;
+            case ParamKind::Seed: break;
+        }
+    }
+}
+
+void EditorDialog::SetNumberBox(int boxId, double value) {
+    boxes_[static_cast<std::size_t>(boxId)]->setText(QString::fromStdString(FormatNumber(value)));
+    commitTimer_.stop();
+}
+
+double EditorDialog::ReadNumberBox(int boxId) {
+    const ControlDescriptor slider = DescribeControl(DescribeControl(boxId).sliderId);
+    const double typed = ParseNumber(boxes_[static_cast<std::size_t>(boxId)]->text().toStdString());
+    const double clamped = ClampToRange(typed, slider.minimum, slider.maximum);
+    if (clamped != typed) SetNumberBox(boxId, clamped);
+    return clamped;
+}
+
+void EditorDialog::OnNumberBoxEdited(int boxId) {
+    const int sliderId = DescribeControl(boxId).sliderId;
+    const ControlDescriptor slider = DescribeControl(sliderId);
+    const double typed = ParseNumber(boxes_[static_cast<std::size_t>(boxId)]->text().toStdString());
+    value_[static_cast<std::size_t>(sliderId)] =
+        static_cast<std::int32_t>(std::trunc(ClampToRange(typed, slider.minimum, slider.maximum)));
+    update(ToQRect(PlacedRect(sliderId)));
+    commitTimer_.start(kCommitMilliseconds);
+}
+
+void EditorDialog::FireCommitTimer() {
+    commitTimer_.stop();
+    StoreControls();
+    PushUndo(kTimerPseudoId);
+    RefreshPreview();
+}
+
+void EditorDialog::ModeSelected(int index) {
+    value_[kModeListId] = index + 1;
+    StoreControls();
+    PushUndo(kModeListId);
+    commitTimer_.stop();
+    RefreshPreview();
+}
+
+bool EditorDialog::PickColour(int id) {
+    std::array<std::uint16_t, 3>& colour = colour_[static_cast<std::size_t>(id)];
+    const char* prompt = EditorString(DescribeControl(id).textIndex);
+    if (host_.hostColourPicker) {
+        std::uint8_t rgb[3] = {static_cast<std::uint8_t>(colour[0] >> 8), static_cast<std::uint8_t>(colour[1] >> 8),
+                               static_cast<std::uint8_t>(colour[2] >> 8)};
+        host_.hostColourPicker(prompt, rgb);
+        for (int c = 0; c < 3; ++c) colour[static_cast<std::size_t>(c)] = static_cast<std::uint16_t>(rgb[c] << 8);
+        return true;
+    }
+    RememberCustomColours(false);
+    const QColor chosen = QColorDialog::getColor(QColor(colour[0] >> 8, colour[1] >> 8, colour[2] >> 8), this, prompt);
+    RememberCustomColours(true);
+    if (!chosen.isValid()) return false;
+    colour = {static_cast<std::uint16_t>(chosen.red() << 8), static_cast<std::uint16_t>(chosen.green() << 8),
+              static_cast<std::uint16_t>(chosen.blue() << 8)};
+    return true;
+}
+
+void EditorDialog::Command(int id) {
+    bool refresh = false;
+    const ControlKind kind = KindOf(id);
+    if (kind == ControlKind::Checkbox) refresh = true;
+    if (kind == ControlKind::ColourChip && PickColour(id)) {
+        buttons_[static_cast<std::size_t>(id)]->update();
+        refresh = true;
+    }
+    // Clouds (17): the satellite chooser; a downloaded picture turns real clouds on.
+    if (id == 17 && host_.chooseClouds && host_.chooseClouds()) {
+        StoreControls();
+        settings_.RealClouds = 1;
+        LoadControls();
+        refresh = true;
+    }
+    const bool haveClouds = host_.cloudImageAvailable && host_.cloudImageAvailable();
+    if (settings_.RealClouds != 0 || checks_[48]->isChecked()) {
+        StoreControls();
+        if (settings_.RealClouds != 0 && !haveClouds) {
+            settings_.RealClouds = 0;
+            LoadControls();
+            refresh = true;
+        }
+    }
+    StoreControls();
+    PushUndo(id);
+    commitTimer_.stop();
+    if (refresh) RefreshPreview();
+    if (id == 3 || id == 2) Finish(id == 3);
+}
+
+void EditorDialog::RefreshPreview() {
+    StoreControls();
+    if (host_.refreshPreview) host_.refreshPreview();
+    update();
+}
+
+void EditorDialog::PushUndo(int id) {
+    UndoPush push = UndoPush::None;
+    switch (id) {
+        case 2: case 3: case 26: case 32: case 33: case 34: case 74: case 150: break;
+        case 35: push = UndoPush::WithFile; break;
+        case kTimerPseudoId:
+        case kPreviewId: push = UndoPush::Memory; break;
+        default:
+            switch (KindOf(id)) {
+                case ControlKind::Slider:
+                case ControlKind::Checkbox:
+                case ControlKind::IconButton:
+                case ControlKind::ColourChip:
+                case ControlKind::DirectionBall:
+                case ControlKind::ModeCombo: push = UndoPush::Memory; break;
+                default: break;
+            }
+    }
+    if (push != UndoPush::None && host_.pushUndo) host_.pushUndo(id, push);
+}
+
+void EditorDialog::Finish(bool ok) {
+    commitTimer_.stop();
+    if (ok) {
+        StoreControls();
+        accept();
+    } else {
+        settings_ = saved_;
+        QDialog::reject();
+    }
+}
+
+void EditorDialog::reject() { Command(2); }
+
+int EditorDialog::HitTest(QPoint point) const {
+    for (int id = 0; id < kControlIds; ++id) {
+        if (!enabled_[static_cast<std::size_t>(id)]) continue;
+        const ControlKind kind = KindOf(id);
+        const bool capturable = kind == ControlKind::Slider || kind == ControlKind::DirectionBall ||
+                                kind == ControlKind::AboutPicture || kind == ControlKind::MemoryDot ||
+                                kind == ControlKind::DotPreview || id == kPreviewId;
+        if (capturable && PlacedRect(id).Contains(point.x(), point.y())) return id;
+    }
+    return -1;
+}
+
+void EditorDialog::mousePressEvent(QMouseEvent* event) {
+    const bool right = event->button() == Qt::RightButton;
+    ctrlClick_ = !right && (event->modifiers() & Qt::ControlModifier);
+    rightClick_ = right;
+    const int id = HitTest(event->position().toPoint());
+    if (id < 0 || id == kPreviewId) return;  // the preview's own clicks come with the preview
+    captured_ = id;
+    last_ = QPoint(-1, -1);
+    Drag(event->position().toPoint());
+}
+
+void EditorDialog::mouseMoveEvent(QMouseEvent* event) {
+    if (captured_ >= 0) Drag(event->position().toPoint());
+}
+
+void EditorDialog::Drag(QPoint point) {
+    const bool ctrl = QApplication::keyboardModifiers() & Qt::ControlModifier;
+    const std::size_t i = static_cast<std::size_t>(captured_);
+    switch (KindOf(captured_)) {
+        case ControlKind::Slider: {
+            if (point == last_) return;
+            const ControlDescriptor d = DescribeControl(captured_);
+            value_[i] = DragSliderValue(PlacedRect(captured_), point.x(), d.minimum, d.maximum);
+            update(ToQRect(PlacedRect(captured_)));
+            SetNumberBox(d.numberBoxId, value_[i]);
+            break;
+        }
+        case ControlKind::DirectionBall:
+            if (point == last_ && ctrl == lastCtrl_) return;
+            direction_[i] = DragBall(PlacedRect(captured_), point.x(), point.y(), ctrl);
+            update(ToQRect(PlacedRect(captured_)));
+            break;
+        default: break;
+    }
+    last_ = point;
+    lastCtrl_ = ctrl;
+}
+
+void EditorDialog::mouseReleaseEvent(QMouseEvent*) {
+    const int id = captured_;
+    captured_ = -1;
+    if (id < 0) return;
+    const ControlKind kind = KindOf(id);
+    if (kind == ControlKind::AboutPicture || kind == ControlKind::MemoryDot || kind == ControlKind::DotPreview) {
+        Command(id);
+        return;
+    }
+    StoreControls();
+    PushUndo(id);
+    commitTimer_.stop();
+    RefreshPreview();
+}
+
+void EditorDialog::DrawText(QPainter& p, const ControlRect& rect, int alignment, const QString& text,
+                            bool enabled) const {
+    QRect r = ToQRect(rect);
+    r.setBottom(r.bottom() - 2);
+    r.translate(0, -2);
+    r.translate(0, (r.height() - 14) / 2);
+    const QFontMetrics metrics(p.font());
+    const int slack = r.width() - metrics.horizontalAdvance(text);
+    if (alignment == kAlignRight) r.translate(slack, 0);
+    if (alignment == kAlignCentre) r.translate(slack / 2, 0);
+    p.setPen(enabled ? QColor(0, 0, 0) : kDisabledGrey);
+    p.drawText(QPoint(r.left(), r.top() + metrics.ascent()), text);
+}
+
+void EditorDialog::DrawLabel(QPainter& p, int id) const {
+    const ControlDescriptor d = DescribeControl(id);
+    if (id == kStatusLineId) {
+        ControlRect r = PlacedRect(id);
+        r.left += 1;
+        p.save();
+        p.setClipRect(ToQRect(r));
+        DrawText(p, r, kAlignCentre, QString::fromLatin1(settings_.SettingsName), true);
+        p.restore();
+        return;
+    }
+    if (d.textIndex < 0) return;
+    DrawText(p, PlacedRect(id), d.alignment, EditorString(d.textIndex), enabled_[static_cast<std::size_t>(id)]);
+}
+
+void EditorDialog::DrawSlider(QPainter& p, int id) const {
+    const ControlRect r = PlacedRect(id);
+    const ControlDescriptor d = DescribeControl(id);
+    const bool on = enabled_[static_cast<std::size_t>(id)];
+    if (on && d.trackBitmap >= 0) {
+        p.drawImage(QPoint(r.left, r.top), Artwork(d.trackBitmap, devicePixelRatioF()));
+    } else {
+        QRect track(r.left, r.top, r.right - 2 - r.left, 11);
+        p.fillRect(track, on ? QColor(222, 221, 255) : QColor(222, 222, 222));
+        p.setPen(on ? Qt::black : kDisabledGrey);
+        p.drawRect(track.adjusted(0, 0, -1, -1));
+    }
+    if (!on) return;
+    const int x = ThumbX(r, value_[static_cast<std::size_t>(id)], d.minimum, d.maximum);
+    p.drawImage(QPoint(x, r.top + 1), Artwork(120, devicePixelRatioF()));
+}
+
+void EditorDialog::DrawBall(QPainter& p, int id) const {
+    if (!enabled_[static_cast<std::size_t>(id)]) return;
+    const ControlRect r = PlacedRect(id);
+    p.drawImage(QPoint(r.left, r.top), Artwork(180, devicePixelRatioF()));
+    const BallMarker m = MarkBall(r, direction_[static_cast<std::size_t>(id)]);
+    p.setPen(m.front ? QColor(255, 255, 0) : QColor(255, 0, 255));
+    p.drawLine(m.lineX, m.lineY, m.markerX, m.markerY);
+    p.drawImage(QPoint(m.markerX - 2, m.markerY - 2), Artwork(122, devicePixelRatioF()));
+}
+
+void EditorDialog::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    if (background_.isNull() || background_.devicePixelRatio() != devicePixelRatioF())
+        background_ = Artwork(239, devicePixelRatioF());
+    p.drawImage(QPoint(0, 0), background_);
+    p.setFont(LabelFont());
+    p.setRenderHint(QPainter::TextAntialiasing);
+    for (int id = 0; id < kControlIds; ++id) {
+        switch (KindOf(id)) {
+            case ControlKind::Label: DrawLabel(p, id); break;
+            case ControlKind::Slider: DrawSlider(p, id); break;
+            case ControlKind::DirectionBall: DrawBall(p, id); break;
+            case ControlKind::AboutPicture: {
+                const ControlRect r = PlacedRect(id);
+                p.drawImage(QPoint(r.left, r.top), Artwork(300, devicePixelRatioF()));
+                break;
+            }
+            case ControlKind::DotPreview: {
+                const ControlRect r = PlacedRect(id);
+                p.drawImage(QPoint(r.left, r.top), Artwork(217, devicePixelRatioF()));
+                break;
+            }
+            case ControlKind::MemoryDot: {
+                const ControlRect r = PlacedRect(id);
+                p.setRenderHint(QPainter::Antialiasing);
+                p.setPen(QPen(QColor(60, 80, 120), 1));
+                p.setBrush(QColor(200, 210, 228));
+                p.drawEllipse(QRectF(r.left + 0.5, r.top + 0.5, r.Width() - 1, r.Height() - 1));
+                p.setRenderHint(QPainter::Antialiasing, false);
+                break;
+            }
+            default: break;
+        }
+    }
+}
+
+}  // namespace orbivane::editor

@@ -1,0 +1,104 @@
+// The editor window: the planet's parameters as sliders with number boxes,
+// check boxes, colour chips, direction balls and the output-mode list on one
+// 963 x 641 panel. It edits a PlanetSettings in place; Cancel puts back what
+// the window opened with.
+#pragma once
+
+#include <QDialog>
+#include <QTimer>
+#include <array>
+#include <cstdint>
+#include <functional>
+
+#include "editor/control_math.h"
+#include "editor/control_table.h"
+#include "settings/planet_settings.h"
+
+class QCheckBox;
+class QComboBox;
+class QLineEdit;
+class QPushButton;
+
+namespace orbivane::editor {
+
+// How an id's command is recorded for undo.
+enum class UndoPush { None, Memory, WithFile };
+
+// What the editor asks of the host and the rest of the module.
+struct EditorHost {
+    bool floatImage = false;  // 32-bit float host image: the output-mode list is disabled
+    std::function<bool()> cloudImageAvailable;  // a downloaded cloud image exists
+    // The host's colour picker (8-bit components in, out); empty when the host has none.
+    std::function<bool(const char* prompt, std::uint8_t rgb[3])> hostColourPicker;
+    std::function<bool()> chooseClouds;       // the satellite chooser; true when an image came
+    std::function<void()> refreshPreview;     // re-render the preview from the stored settings
+    std::function<void(int id, UndoPush)> pushUndo;
+};
+
+class EditorDialog : public QDialog {
+public:
+    EditorDialog(PlanetSettings& settings, EditorHost host, QWidget* parent = nullptr);
+
+    void LoadControls();
+    void StoreControls();
+
+    // Control state, as tests and the host glue see it.
+    int Value(int id) const { return value_[static_cast<std::size_t>(id)]; }
+    Direction DirectionOf(int id) const { return direction_[static_cast<std::size_t>(id)]; }
+    const std::array<std::uint16_t, 3>& ColourOf(int id) const { return colour_[static_cast<std::size_t>(id)]; }
+    bool Enabled(int id) const { return enabled_[static_cast<std::size_t>(id)]; }
+    QLineEdit* NumberBox(int boxId) const { return boxes_[static_cast<std::size_t>(boxId)]; }
+    QCheckBox* CheckBox(int id) const { return checks_[static_cast<std::size_t>(id)]; }
+    QComboBox* ModeList() const { return modeList_; }
+    QPushButton* Button(int id) const { return buttons_[static_cast<std::size_t>(id)]; }
+    bool CommitTimerActive() const { return commitTimer_.isActive(); }
+    // Fires the commit timer now, as one second without typing would.
+    void FireCommitTimer();
+    // Runs the command of a control, as a click on it does.
+    void Command(int id);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void reject() override;  // Escape and the window's close box: Cancel
+
+private:
+    void CreateControls();
+    void DrawLabel(QPainter& p, int id) const;
+    void DrawText(QPainter& p, const ControlRect& r, int alignment, const QString& text, bool enabled) const;
+    void DrawSlider(QPainter& p, int id) const;
+    void DrawBall(QPainter& p, int id) const;
+    void SetNumberBox(int boxId, double value);
+    double ReadNumberBox(int boxId);
+    void OnNumberBoxEdited(int boxId);
+    void ModeSelected(int index);
+    bool PickColour(int id);
+    void RefreshPreview();
+    void PushUndo(int id);
+    int HitTest(QPoint point) const;
+    void Drag(QPoint point);
+    void Finish(bool ok);
+
+    PlanetSettings& settings_;
+    PlanetSettings saved_{};
+    EditorHost host_;
+    std::array<std::int32_t, kControlIds> value_{};
+    std::array<std::array<std::uint16_t, 3>, kControlIds> colour_{};
+    std::array<Direction, kControlIds> direction_{};
+    std::array<bool, kControlIds> enabled_{};
+    std::array<QLineEdit*, kControlIds> boxes_{};
+    std::array<QCheckBox*, kControlIds> checks_{};
+    std::array<QPushButton*, kControlIds> buttons_{};
+    QComboBox* modeList_ = nullptr;
+    QTimer commitTimer_;
+    QImage background_;
+    int captured_ = -1;
+    QPoint last_{-1, -1};
+    bool lastCtrl_ = false;
+    bool ctrlClick_ = false;
+    bool rightClick_ = false;
+};
+
+}  // namespace orbivane::editor

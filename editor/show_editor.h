@@ -1,0 +1,22 @@
+// Running the editor window from the module, in any host: a Qt application is
+// made for the process when the host has none, and only when a display can be
+// opened, since Qt ends a process that asks for one it cannot open.
+#pragma once
+
+#include <string>
+
+#include "editor/display.h"
+#include "editor/editor_dialog.h"
+
+namespace orbivane::editor {
+
+enum class EditorOutcome { Accepted, Cancelled, NoDisplay };
+
+
+// Shows the editor modally over the settings.
+EditorOutcome ShowEditor(PlanetSettings& settings, const EditorHost& host);
+
+// The process's Qt application, made on first use; nullptr without a display.
+QApplication* EnsureApplication();
+
+}  // namespace orbivane::editor
