@@ -413,15 +413,14 @@ void EditorDialog::mousePressEvent(QMouseEvent* event) {
     if (id < 0 || id == kPreviewId) return;  // the preview's own clicks come with the preview
     captured_ = id;
     last_ = QPoint(-1, -1);
-    Drag(event->position().toPoint());
+    Drag(event->position().toPoint(), event->modifiers() & Qt::ControlModifier);
 }
 
 void EditorDialog::mouseMoveEvent(QMouseEvent* event) {
-    if (captured_ >= 0) Drag(event->position().toPoint());
+    if (captured_ >= 0) Drag(event->position().toPoint(), event->modifiers() & Qt::ControlModifier);
 }
 
-void EditorDialog::Drag(QPoint point) {
-    const bool ctrl = QApplication::keyboardModifiers() & Qt::ControlModifier;
+void EditorDialog::Drag(QPoint point, bool ctrl) {
     const std::size_t i = static_cast<std::size_t>(captured_);
     switch (KindOf(captured_)) {
         case ControlKind::Slider: {

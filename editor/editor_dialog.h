@@ -78,7 +78,8 @@ private:
     void RefreshPreview();
     void PushUndo(int id);
     int HitTest(QPoint point) const;
-    void Drag(QPoint point);
+    // A move while a control holds the capture; ctrl is the keyboard's state with it.
+    void Drag(QPoint point, bool ctrl);
     void Finish(bool ok);
 
     PlanetSettings& settings_;

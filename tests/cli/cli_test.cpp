@@ -246,12 +246,15 @@ TEST(Scripting, PlayModesExcludedHostsAndRepeats) {
     ASSERT_EQ(Scripted("p2", "render --size 96x96 -o " + Dir() + "/p2.png --play " + replay).status, 0);
     EXPECT_EQ(Slurp(Dir() + "/p1.png"), Slurp(Dir() + "/p2.png"));
 
-    // PSP8 gets no scripting: the value is not read (the defaults render), but the run is recorded.
-    ASSERT_EQ(Scripted("p3", "render --size 96x96 -o " + Dir() +
-                                 "/p3.png --host-sig PSP8 --set \"sea level=80\" --record " + record)
-                  .status,
-              0);
-    EXPECT_EQ(Item(Recorded(record), "0022")->at("value"), 50);
+    // PSP8 gets no scripting, so the filter shows its editor; without a display
+    // the run ends with one line saying so and writes nothing. (With a display,
+    // the editor test shows that the value is not read.)
+    const Outcome p3 = RunOrbivane(Dir() + "/p3", "render --quiet --size 96x96 -o " + Dir() +
+                                                      "/p3.png --host-sig PSP8 --set \"sea level=80\"",
+                                   "env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM");
+    EXPECT_NE(p3.status, 0);
+    EXPECT_NE(p3.err.find("no display: set DISPLAY, or QT_QPA_PLATFORM=offscreen"), std::string::npos) << p3.err;
+    EXPECT_FALSE(Exists(Dir() + "/p3.png"));
 
     // A repeat renders with the cached settings of the last successful run; a
     // refused run in between changes nothing.

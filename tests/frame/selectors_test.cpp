@@ -57,6 +57,21 @@ TEST(Selectors, FullRunAndRepeatedRun) {
     EXPECT_EQ(SettingsOf(host).SeaLevel, 50);
 }
 
+TEST(Selectors, AnEditorWithoutADisplayEndsTheRunWithAMessage) {
+    TestHost host(64, 48, 3);
+    host.showEditor = true;
+    const char* display = std::getenv("DISPLAY");
+    const std::string saved = display != nullptr ? display : "";
+    unsetenv("DISPLAY");
+    unsetenv("WAYLAND_DISPLAY");
+    unsetenv("QT_QPA_PLATFORM");
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(host.Run(true), hostapi::kErrReportedToUser);
+    EXPECT_NE(::testing::internal::GetCapturedStderr().find("no display: set DISPLAY, or QT_QPA_PLATFORM=offscreen"),
+              std::string::npos);
+    if (!saved.empty()) setenv("DISPLAY", saved.c_str(), 1);
+}
+
 TEST(Selectors, UnknownSelectorsLeaveTheResultAndUnlock) {
     TestHost host(32, 32, 3);
     ASSERT_EQ(host.Call(hostapi::kSelectorParameters), 0);

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <vector>
 
+#include "frame/instance_record.h"
 #include "hostapi/filter_record.h"
 
 extern "C" void PluginMain(std::int16_t selector, void* filterRecord, std::intptr_t* dataSlot, std::int16_t* result);
@@ -59,6 +60,8 @@ struct TestHost {
         locks = unlocks = 0;
     }
 
+    bool showEditor = false;
+
     std::int16_t Call(std::int16_t selector, std::int16_t initial = 0) {
         current = this;
         std::int16_t result = initial;
@@ -66,9 +69,13 @@ struct TestHost {
         return result;
     }
 
+    // With parameters, the filter asks for its editor; unless showEditor is set,
+    // this host stands for a user who presses OK in it at once.
     std::int16_t Run(bool withParameters = true) {
-        if (withParameters)
+        if (withParameters) {
             if (const std::int16_t r = Call(hostapi::kSelectorParameters)) return r;
+            if (!showEditor) reinterpret_cast<InstanceRecord*>(*reinterpret_cast<hostapi::Handle>(dataSlot))->ShowDialog = 0;
+        }
         if (const std::int16_t r = Call(hostapi::kSelectorPrepare)) return r;
         const std::int16_t r = Call(hostapi::kSelectorStart);
         Commit();

@@ -1,0 +1,31 @@
+// The editor library's entry point. The editor (and Qt with it) is a library
+// of its own, OrbivaneEditor.so beside the module, loaded only when a run shows
+// the window: renders without it never map Qt. Plain C types cross here and
+// no exception does.
+#pragma once
+
+#include <cstdint>
+
+#include "settings/planet_settings.h"
+
+extern "C" {
+
+struct OrbivaneEditorHost {
+    std::int32_t floatImage;  // 32-bit float host image
+    void* context;            // handed back to the callbacks
+    std::int32_t (*cloudImageAvailable)(void* context);
+};
+
+enum OrbivaneEditorOutcome : std::int32_t {
+    kEditorAccepted = 0,
+    kEditorCancelled = 1,
+    kEditorNoDisplay = 2,
+    kEditorFailed = 3,  // out of memory or another failure inside the editor
+};
+
+// Runs the editor modally over the settings.
+typedef std::int32_t (*OrbivaneShowEditorProc)(orbivane::PlanetSettings* settings, const OrbivaneEditorHost* host);
+}
+
+constexpr const char* kEditorLibraryName = "OrbivaneEditor.so";
+constexpr const char* kEditorEntryName = "OrbivaneShowEditor";

@@ -1,0 +1,238 @@
+// The editor window's real widgets, driven off screen with Qt Test.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include "editor/control_table.h"
+#include "editor/editor_dialog.h"
+#include "settings/parameter_table.h"
+
+namespace orbivane::editor {
+namespace {
+
+PlanetSettings Defaults() {
+    PlanetSettings s{};
+    ResetTransientFields(s, Rect32{0, 0, 480, 640});
+    return s;
+}
+
+// A host that counts what the editor asks of it.
+struct Counts {
+    int previews = 0;
+    std::vector<std::pair<int, UndoPush>> undo;
+};
+
+EditorHost CountingHost(Counts& counts, bool haveClouds = false) {
+    EditorHost host;
+    host.refreshPreview = [&counts] { ++counts.previews; };
+    host.pushUndo = [&counts](int id, UndoPush push) { counts.undo.emplace_back(id, push); };
+    host.cloudImageAvailable = [haveClouds] { return haveClouds; };
+    return host;
+}
+
+QPoint Middle(int id) {
+    const ControlRect r = PlacedRect(id);
+    return QPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+}
+
+TEST(ControlTable, EverySliderParameterHasItsBoxAndLabel) {
+    int sliders = 0;
+    for (const ParameterSpec& spec : kParameters) {
+        if (spec.kind != ParamKind::Slider || spec.control < 0) continue;
+        ++sliders;
+        const ControlDescriptor d = DescribeControl(spec.control);
+        EXPECT_EQ(d.kind, ControlKind::Slider) << spec.name;
+        EXPECT_EQ(KindOf(d.numberBoxId), ControlKind::NumberBox) << spec.name;
+        EXPECT_EQ(DescribeControl(d.numberBoxId).sliderId, spec.control) << spec.name;
+        const int label = LabelOf(spec.control);
+        if (spec.control == 107) {
+            EXPECT_EQ(label, -1) << "the cities slider draws no label";
+        } else {
+            ASSERT_GE(label, 0) << spec.name;
+            EXPECT_STREQ(EditorString(DescribeControl(label).textIndex), spec.label) << spec.name;
+        }
+    }
+    EXPECT_EQ(sliders, 23);
+    EXPECT_STREQ(EditorString(0), "-undef string-");
+    EXPECT_STREQ(EditorString(46), "-undef string-");
+    // Placement: buttons 2 up and left, "%" 2 more up, the mode list 19 wider.
+    EXPECT_EQ(PlacedRect(3).left, 887);
+    EXPECT_EQ(PlacedRect(34).top, 400);
+    EXPECT_EQ(PlacedRect(73).right, 262);
+}
+
+TEST(EditorDialog, NumberBoxesClampTruncateAndCommitAfterASecond) {
+    struct Row {
+        const char* typed;
+        int slider;          // at once
+        int stored;          // the parameter once stored
+        const char* reads;   // the box once stored
+    } rows[] = {
+        {"250", 100, 100, "100"},
+        {"12.9", 12, 12, "12.9"},
+        {"-5", 0, 0, "0"},
+        {"planet", 0, 0, "planet"},  // reads as 0, which needs no clamping
+    };
+    for (const Row& r : rows) {
+        PlanetSettings settings = Defaults();
+        Counts counts;
+        EditorDialog dialog(settings, CountingHost(counts));
+        QLineEdit* box = dialog.NumberBox(90);  // sea level
+        box->selectAll();
+        QTest::keyClicks(box, r.typed);
+        EXPECT_EQ(dialog.Value(55), r.slider) << r.typed;
+        EXPECT_EQ(box->text(), r.typed) << "the text stays as typed until stored";
+        EXPECT_TRUE(dialog.CommitTimerActive());
+        EXPECT_EQ(counts.previews, 0);
+        dialog.FireCommitTimer();
+        EXPECT_EQ(settings.SeaLevel, r.stored) << r.typed;
+        EXPECT_EQ(box->text(), r.reads) << r.typed;
+        EXPECT_EQ(counts.previews, 1) << r.typed;
+        ASSERT_EQ(counts.undo.size(), 1u) << r.typed;
+        EXPECT_EQ(counts.undo[0].first, 777);
+        EXPECT_EQ(counts.undo[0].second, UndoPush::Memory);
+    }
+    // The real timer: one rebuild a second after the last keystroke.
+    PlanetSettings settings = Defaults();
+    Counts counts;
+    EditorDialog dialog(settings, CountingHost(counts));
+    QTest::keyClicks(dialog.NumberBox(90), "7");
+    QTest::qWait(500);
+    QTest::keyClicks(dialog.NumberBox(90), "1");
+    QTest::qWait(700);
+    EXPECT_EQ(counts.previews, 0) << "the second keystroke restarted the timer";
+    QTest::qWait(600);
+    EXPECT_EQ(counts.previews, 1);
+    EXPECT_EQ(counts.undo.size(), 1u);
+}
+
+TEST(EditorDialog, OpeningStoresOnceAndCancelRestores) {
+    PlanetSettings settings = Defaults();
+    settings.SeaLevel = 150;  // from a script
+    const PlanetSettings scripted = settings;
+    Counts counts;
+    {
+        EditorDialog dialog(settings, CountingHost(counts));
+        EXPECT_EQ(settings.SeaLevel, 100) << "opening stores every control once";
+        EXPECT_EQ(dialog.NumberBox(90)->text(), "100");
+        dialog.NumberBox(86)->setText("12");
+        dialog.CheckBox(52)->click();
+        dialog.StoreControls();
+        EXPECT_EQ(settings.PlanetSize, 12);
+        dialog.Command(2);
+        EXPECT_EQ(dialog.result(), QDialog::Rejected);
+    }
+    EXPECT_EQ(settings.PlanetSize, scripted.PlanetSize);
+    EXPECT_EQ(settings.Backlighting, scripted.Backlighting);
+    EXPECT_EQ(settings.SeaLevel, 150) << "Cancel restores the settings from before the window opened";
+}
+
+TEST(EditorDialog, SliderDragsClampKeepTheCaptureAndRebuildOnRelease) {
+    struct Row {
+        int x;
+        int value;
+    } rows[] = {{-300, 0}, {2000, 100}, {196, 50}};
+    for (const Row& r : rows) {
+        PlanetSettings settings = Defaults();
+        Counts counts;
+        EditorDialog dialog(settings, CountingHost(counts));
+        dialog.show();
+        QTest::mousePress(&dialog, Qt::LeftButton, {}, Middle(55));
+        QTest::mouseMove(&dialog, QPoint(r.x, 700));  // outside the window: the capture holds
+        EXPECT_EQ(dialog.Value(55), r.value) << r.x;
+        EXPECT_EQ(dialog.NumberBox(90)->text().toInt(), r.value);
+        EXPECT_EQ(counts.previews, 0) << "no rebuild during the drag";
+        QTest::mouseRelease(&dialog, Qt::LeftButton, {}, QPoint(r.x, 700));
+        EXPECT_EQ(settings.SeaLevel, r.value);
+        EXPECT_EQ(counts.previews, 1);
+        ASSERT_EQ(counts.undo.size(), 1u);
+        EXPECT_EQ(counts.undo[0].first, 55);
+    }
+}
+
+TEST(EditorDialog, BallDragsGiveUnitVectors) {
+    PlanetSettings settings = Defaults();
+    Counts counts;
+    EditorDialog dialog(settings, CountingHost(counts));
+    dialog.show();
+    const ControlRect ball = PlacedRect(112);
+    struct Row {
+        QPoint at;
+        Qt::KeyboardModifiers keys;
+        float x, y, z;
+    } rows[] = {
+        {QPoint(ball.left + 43 + 20, ball.top + 41), {}, 20.0f / 33, 0, std::sqrt(1 - 400.0f / 1089)},
+        {QPoint(ball.left + 43, ball.top + 41 - 500), {}, 0, -1, 0},  // far outside: on the rim
+        {QPoint(ball.left + 43 + 10, ball.top + 41 + 10), Qt::ControlModifier, 0, 0, 1},
+    };
+    for (const Row& r : rows) {
+        // With Ctrl, the press itself drags (the mouse moves carry no keys here).
+        QTest::mousePress(&dialog, Qt::LeftButton, r.keys, r.keys ? r.at : Middle(112));
+        if (!r.keys) QTest::mouseMove(&dialog, r.at);
+        QTest::mouseRelease(&dialog, Qt::LeftButton, r.keys, r.at);
+        EXPECT_NEAR(settings.LightDirection[0], r.x, 1e-5);
+        EXPECT_NEAR(settings.LightDirection[1], r.y, 1e-5);
+        EXPECT_NEAR(settings.LightDirection[2], r.z, 1e-5);
+    }
+}
+
+TEST(EditorDialog, RealCloudsNeedADownloadedImage) {
+    for (bool haveClouds : {false, true}) {
+        PlanetSettings settings = Defaults();
+        Counts counts;
+        EditorDialog dialog(settings, CountingHost(counts, haveClouds));
+        dialog.CheckBox(48)->click();
+        EXPECT_EQ(dialog.CheckBox(48)->isChecked(), haveClouds);
+        EXPECT_EQ(settings.RealClouds, haveClouds ? 1 : 0);
+        EXPECT_EQ(counts.previews, 1);
+    }
+}
+
+TEST(EditorDialog, ModesColoursAndFloatImages) {
+    PlanetSettings settings = Defaults();
+    settings.LandColour = Rgb16{0x12AB, 0x3400, 0x56FF};
+    Counts counts;
+    EditorHost host = CountingHost(counts);
+    std::uint8_t offered[3] = {};
+    host.hostColourPicker = [&offered](const char* prompt, std::uint8_t rgb[3]) {
+        EXPECT_STREQ(prompt, "Choose the land color.");
+        std::copy(rgb, rgb + 3, offered);
+        rgb[0] = 0xA0, rgb[1] = 0xB0, rgb[2] = 0xC0;
+        return true;
+    };
+    EditorDialog dialog(settings, host);
+    dialog.Button(7)->click();
+    EXPECT_EQ(offered[0], 0x12);
+    EXPECT_EQ(offered[1], 0x34);
+    EXPECT_EQ(offered[2], 0x56);
+    EXPECT_EQ(settings.LandColour.red, 0xA000);
+    EXPECT_EQ(settings.LandColour.blue, 0xC000);
+    EXPECT_EQ(counts.previews, 1);
+
+    dialog.ModeList()->setCurrentIndex(2);
+    emit dialog.ModeList()->activated(2);
+    EXPECT_EQ(settings.OutputMode, 3);
+    EXPECT_EQ(counts.previews, 2);
+    EXPECT_TRUE(dialog.ModeList()->isEnabled());
+
+    EditorHost floatHost;
+    floatHost.floatImage = true;
+    EditorDialog floating(settings, floatHost);
+    EXPECT_FALSE(floating.ModeList()->isEnabled());
+    EXPECT_EQ(settings.OutputMode, 3);
+}
+
+}  // namespace
+}  // namespace orbivane::editor
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
