@@ -1,0 +1,36 @@
+#!/usr/bin/env bash
+# Opens the editor through `orbivane render --dialog` on a virtual display
+# (xvfb-run) and saves a screenshot of it, then presses Escape.
+#   bash scripts/editor-screenshot.sh [OUT.png] [orbivane render options...]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+out=${1:-editor.png}
+shift || true
+missing=()
+for p in xvfb xauth xdotool x11-apps netpbm; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "ok installed" || missing+=("$p")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+  sudo_cmd=(); [ "$(id -u)" -eq 0 ] || sudo_cmd=(sudo)
+  "${sudo_cmd[@]}" apt-get update
+  DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y --no-install-recommends "${missing[@]}"
+fi
+[ -x build/orbivane ] || { bash scripts/setup.sh; cmake -S . -B build -G Ninja >/dev/null; cmake --build build; }
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cat > "$work/shoot.sh" <<SHOT
+#!/usr/bin/env bash
+build/orbivane render --quiet --dialog --size 800x600 -o "$work/planet.png" $* &
+for i in \$(seq 1 100); do
+  xdotool search --name '^Orbivane\$' >/dev/null 2>&1 && break
+  sleep 0.2
+done
+sleep 1
+xwd -root -silent | xwdtopnm 2>/dev/null | pnmtopng > "$out"
+wid=\$(xdotool search --name '^Orbivane\$' | head -1)
+xdotool windowfocus "\$wid"; sleep 0.3
+xdotool key Escape
+wait || true
+SHOT
+xvfb-run -a -s "-screen 0 1000x680x24" bash "$work/shoot.sh"
+echo "wrote $out"
