@@ -11,7 +11,9 @@
 #include <QScreen>
 #include <cmath>
 
+#include "editor/about_box.h"
 #include "editor/artwork.h"
+#include "settings/maker.h"
 #include "settings/output_modes.h"
 #include "settings/parameter_table.h"
 
@@ -346,6 +348,8 @@ void EditorDialog::Command(int id) {
             refresh = true;
         }
     }
+    if (id == 25) ShowAboutBox(this, kAboutTitle, kAboutText, kAboutWebButton);
+    if (id == 116) OpenInformationWindow(this);
     StoreControls();
     PushUndo(id);
     commitTimer_.stop();

@@ -1,6 +1,9 @@
 #include "editor/editor_entry.h"
 
+#include <QMessageBox>
 #include <new>
+
+#include "editor/about_box.h"
 
 #include "editor/show_editor.h"
 
@@ -19,6 +22,25 @@ extern "C" __attribute__((visibility("default"))) std::int32_t OrbivaneShowEdito
             case EditorOutcome::Cancelled: return kEditorCancelled;
             case EditorOutcome::NoDisplay: return kEditorNoDisplay;
         }
+    } catch (...) {
+    }
+    return kEditorFailed;
+}
+
+extern "C" __attribute__((visibility("default"))) std::int32_t OrbivaneShowMessage(const char* title, const char* text,
+                                                                                   const char* button,
+                                                                                   std::int32_t about) {
+    using namespace orbivane::editor;
+    try {
+        if (EnsureApplication() == nullptr) return kEditorNoDisplay;
+        if (about != 0) {
+            ShowAboutBox(nullptr, title, text, button);
+        } else {
+            QMessageBox box(QMessageBox::Warning, QString::fromUtf8(title), QString::fromUtf8(text));
+            box.addButton(QString::fromUtf8(button), QMessageBox::RejectRole);
+            box.exec();
+        }
+        return kEditorAccepted;
     } catch (...) {
     }
     return kEditorFailed;

@@ -25,7 +25,12 @@ enum OrbivaneEditorOutcome : std::int32_t {
 
 // Runs the editor modally over the settings.
 typedef std::int32_t (*OrbivaneShowEditorProc)(orbivane::PlanetSettings* settings, const OrbivaneEditorHost* host);
+// Shows one of the module's messages modally (about: the About box, with its
+// web-site button); kEditorAccepted once shown.
+typedef std::int32_t (*OrbivaneShowMessageProc)(const char* title, const char* text, const char* button,
+                                                 std::int32_t about);
 }
 
 constexpr const char* kEditorLibraryName = "OrbivaneEditor.so";
 constexpr const char* kEditorEntryName = "OrbivaneShowEditor";
+constexpr const char* kMessageEntryName = "OrbivaneShowMessage";

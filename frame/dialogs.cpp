@@ -1,6 +1,12 @@
 #include "frame/dialogs.h"
 
 #include <cstdio>
+#include <string>
+
+#include "editor/display.h"
+#include "editor/editor_entry.h"
+#include "frame/editor_library.h"
+#include "settings/maker.h"
 
 namespace orbivane {
 namespace {
@@ -14,11 +20,7 @@ const DialogText kRefusal2 = {
 const DialogText kRefusal3 = {
     "Plug-in error",
     "The filter cannot run on multichannel images. Convert the image to RGB or grayscale and run it again.", "Cancel"};
-const DialogText kAbout = {
-    "About",
-    "Orbivane renders procedural planets: a lit globe, or one of thirteen maps of the same planet, from about sixty "
-    "parameters and a seed.",
-    "Visit Tarnwick's website..."};
+const DialogText kAbout = {kAboutTitle, kAboutText, kAboutWebButton};
 
 }  // namespace
 
@@ -34,8 +36,17 @@ const DialogText& TextOf(DialogTemplate dialog) {
 int RunModalDialog(DialogTemplate dialog) {
     const DialogText& d = TextOf(dialog);
     if (dialog == DialogTemplate::AboutBox) gAboutOpen = true;
-    std::fprintf(stderr, "%s: %s\n", d.title, d.text);
-    std::fflush(stderr);
+    // A message box when a window can be shown, else a line on standard error.
+    bool shown = false;
+    if (editor::DisplayAvailable()) {
+        std::string error;
+        if (auto show = reinterpret_cast<OrbivaneShowMessageProc>(EditorLibrarySymbol(kMessageEntryName, error)))
+            shown = show(d.title, d.text, d.button, dialog == DialogTemplate::AboutBox ? 1 : 0) == kEditorAccepted;
+    }
+    if (!shown) {
+        std::fprintf(stderr, "%s: %s\n", d.title, d.text);
+        std::fflush(stderr);
+    }
     if (dialog == DialogTemplate::AboutBox) {
         gAboutOpen = false;
         return 1;

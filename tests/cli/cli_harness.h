@@ -53,8 +53,11 @@ inline std::string WriteText(const std::string& name, const std::string& text) {
 inline Outcome RunOrbivane(const std::string& cacheFolder, const std::string& args, const std::string& prefix = "") {
     mkdir(cacheFolder.c_str(), 0700);
     const std::string out = Dir() + "/stdout.txt", err = Dir() + "/stderr.txt";
-    const std::string command = prefix + " env TMPDIR=" + cacheFolder + " " + std::string(ORBIVANE_BINARY) + " " +
-                                args + " >" + out + " 2>" + err;
+    // Without a prefix of its own, a run has no display: no window of the
+    // module's may open on the desktop of whoever runs the tests.
+    const std::string noDisplay = prefix.empty() ? " -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM" : "";
+    const std::string command = prefix + " env" + noDisplay + " TMPDIR=" + cacheFolder + " " +
+                                std::string(ORBIVANE_BINARY) + " " + args + " >" + out + " 2>" + err;
     const int raw = std::system(("bash -c '" + command + "'").c_str());
     int status = -1;
     if (WIFEXITED(raw)) status = WEXITSTATUS(raw);
