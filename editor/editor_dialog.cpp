@@ -133,11 +133,15 @@ void EditorDialog::CreateControls() {
             case ControlKind::NumberBox: {
                 auto* box = new QLineEdit(this);
                 box->setGeometry(r);
-                box->setFont(small);
+                QFont boxFont = small;
+                boxFont.setPixelSize(10);  // the box is 12 pixels high
+                box->setFont(boxFont);
+                box->setTextMargins(0, 0, 0, 0);
                 box->setMaxLength(255);
                 box->setAlignment(Qt::AlignRight);
                 box->setStyleSheet(
-                    "QLineEdit { padding: 0px 1px; border: 1px solid #56657f; background: #f4f6fa; color: black; }");
+                    "QLineEdit { padding: 0px 1px; margin: 0px; border: 1px solid #56657f; background: #f4f6fa; "
+                    "color: black; }");
                 connect(box, &QLineEdit::textEdited, this, [this, id] { OnNumberBoxEdited(id); });
                 boxes_[static_cast<std::size_t>(id)] = box;
                 break;
