@@ -17,6 +17,11 @@ extern "C" __attribute__((visibility("default"))) std::int32_t OrbivaneShowEdito
         if (host->cloudImageAvailable != nullptr) {
             editorHost.cloudImageAvailable = [host] { return host->cloudImageAvailable(host->context) != 0; };
         }
+        if (host->pickColour != nullptr) {
+            editorHost.hostColourPicker = [host](const char* prompt, std::uint8_t rgb[3]) {
+                return host->pickColour(host->context, prompt, rgb) != 0;
+            };
+        }
         switch (ShowEditor(*settings, editorHost)) {
             case EditorOutcome::Accepted: return kEditorAccepted;
             case EditorOutcome::Cancelled: return kEditorCancelled;

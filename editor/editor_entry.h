@@ -14,6 +14,8 @@ struct OrbivaneEditorHost {
     std::int32_t floatImage;  // 32-bit float host image
     void* context;            // handed back to the callbacks
     std::int32_t (*cloudImageAvailable)(void* context);
+    // The host's colour picker (8-bit components in and out), or null when the host has none.
+    std::int32_t (*pickColour)(void* context, const char* prompt, std::uint8_t rgb[3]);
 };
 
 enum OrbivaneEditorOutcome : std::int32_t {

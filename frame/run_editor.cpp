@@ -1,6 +1,8 @@
 #include "frame/run_editor.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "editor/display.h"
@@ -34,6 +36,26 @@ bool RunEditor() {
     OrbivaneEditorHost host{};
     host.floatImage = !Is8Bit() && !Is16Bit() ? 1 : 0;
     host.cloudImageAvailable = [](void*) -> std::int32_t { return CloudImageAvailable(*Settings) ? 1 : 0; };
+    if (CurrentFilterRecord != nullptr && CurrentFilterRecord->colorServices != nullptr) {
+        // The host's picker: the prompt as a length-prefixed string, RGB in and
+        // out; the pick counts as made whatever the host answers.
+        host.pickColour = [](void*, const char* prompt, std::uint8_t rgb[3]) -> std::int32_t {
+            unsigned char pascal[256] = {};
+            const std::size_t length = std::min<std::size_t>(std::strlen(prompt), 255);
+            pascal[0] = static_cast<unsigned char>(length);
+            std::memcpy(pascal + 1, prompt, length);
+            hostapi::ColourServicesInfo info{};
+            info.infoSize = sizeof info;
+            info.selector = hostapi::kChooseColour;
+            info.sourceSpace = info.resultSpace = hostapi::kColourSpaceRGB;
+            for (int c = 0; c < 3; ++c) info.colourComponents[c] = rgb[c];
+            info.pickerPrompt = pascal;
+            CurrentFilterRecord->colorServices(&info);
+            for (int c = 0; c < 3; ++c)
+                rgb[c] = static_cast<std::uint8_t>(std::clamp<int>(info.colourComponents[c], 0, 255));
+            return 1;
+        };
+    }
     switch (show(Settings, &host)) {
         case kEditorAccepted: return true;
         case kEditorCancelled: return false;
