@@ -2,6 +2,7 @@
 
 #include <QApplication>
 
+#include "editor/cloud_chooser.h"
 #include "editor/display.h"
 
 namespace orbivane::editor {
@@ -20,7 +21,12 @@ QApplication* EnsureApplication() {
 
 EditorOutcome ShowEditor(PlanetSettings& settings, const EditorHost& host) {
     if (EnsureApplication() == nullptr) return EditorOutcome::NoDisplay;
-    EditorDialog dialog(settings, host);
+    EditorHost withChooser = host;
+    EditorDialog* shown = nullptr;
+    if (!withChooser.chooseClouds)
+        withChooser.chooseClouds = [&settings, &shown] { return RunCloudChooser(shown, settings); };
+    EditorDialog dialog(settings, withChooser);
+    shown = &dialog;
     return dialog.exec() == QDialog::Accepted ? EditorOutcome::Accepted : EditorOutcome::Cancelled;
 }
 

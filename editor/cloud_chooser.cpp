@@ -1,0 +1,170 @@
+#include "editor/cloud_chooser.h"
+
+#include <QButtonGroup>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QEventLoop>
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QVBoxLayout>
+#include <atomic>
+#include <ctime>
+#include <thread>
+
+#include "clouds/cloud_fetch.h"
+#include "clouds/list_update.h"
+
+namespace orbivane::editor {
+namespace {
+
+// Asks for a login on the GUI thread; the download waits for the answer.
+bool AskLogin(QWidget* parent, std::string& user, std::string& password) {
+    bool given = false;
+    QMetaObject::invokeMethod(
+        parent,
+        [&] {
+            QDialog ask(parent);
+            ask.setWindowTitle("Login");
+            auto* form = new QFormLayout(&ask);
+            form->addRow(new QLabel("The server asks for a login."));
+            auto* name = new QLineEdit(&ask);
+            auto* secret = new QLineEdit(&ask);
+            secret->setEchoMode(QLineEdit::Password);
+            form->addRow("User", name);
+            form->addRow("Password", secret);
+            auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &ask);
+            QObject::connect(buttons, &QDialogButtonBox::accepted, &ask, &QDialog::accept);
+            QObject::connect(buttons, &QDialogButtonBox::rejected, &ask, &QDialog::reject);
+            form->addRow(buttons);
+            if (ask.exec() == QDialog::Accepted) {
+                user = name->text().toStdString();
+                password = secret->text().toStdString();
+                given = true;
+            }
+        },
+        Qt::BlockingQueuedConnection);
+    return given;
+}
+
+// The progress text: "37% of 512K", or "File unavailable." past 100 %.
+QString ProgressText(std::uint64_t received, std::uint64_t expected) {
+    const std::uint64_t length = expected == 0 ? 1 : expected;
+    const std::uint64_t percent = received * 100 / length;
+    if (percent > 100) return "File unavailable.";
+    return QString("%1% of %2K").arg(percent).arg(std::max<std::uint64_t>(1, length / 1024));
+}
+
+// Runs work on a thread of its own behind "Download Status" with a working Cancel.
+int WithProgress(QWidget* parent, const std::function<int(DownloadOptions&)>& work) {
+    QDialog progress(parent);
+    progress.setWindowTitle("Download Status");
+    auto* layout = new QVBoxLayout(&progress);
+    auto* status = new QLabel("--", &progress);
+    status->setAlignment(Qt::AlignCenter);
+    status->setMinimumWidth(240);
+    auto* cancel = new QPushButton("Cancel", &progress);
+    layout->addWidget(status);
+    layout->addWidget(cancel, 0, Qt::AlignCenter);
+    std::atomic<bool> cancelled{false};
+    QObject::connect(cancel, &QPushButton::clicked, &progress, [&cancelled] { cancelled = true; });
+    QObject::connect(&progress, &QDialog::rejected, &progress, [&cancelled] { cancelled = true; });
+
+    DownloadOptions options;
+    options.progress = [&](std::uint64_t received, std::uint64_t expected) {
+        QMetaObject::invokeMethod(status, [status, text = ProgressText(received, expected)] { status->setText(text); });
+        return !cancelled.load();
+    };
+    options.credentials = [parent](std::string& user, std::string& password) {
+        return AskLogin(parent, user, password);
+    };
+    int code = kDownloadFailed;
+    QEventLoop loop;
+    std::thread worker([&] {
+        code = work(options);
+        QMetaObject::invokeMethod(&loop, [&loop] { loop.quit(); });
+    });
+    progress.show();
+    loop.exec();
+    worker.join();
+    progress.hide();
+    return code;
+}
+
+}  // namespace
+
+bool RunCloudChooser(QWidget* parent, PlanetSettings& settings) {
+    CloudSources sources;
+    const std::time_t now = std::time(nullptr);
+    QDialog chooser(parent);
+    chooser.setWindowTitle("Choose clouds");
+    auto* layout = new QGridLayout(&chooser);
+    layout->addWidget(new QLabel("Please choose a weather satellite image to download.", &chooser), 0, 0);
+    auto* version = new QLabel(&chooser);
+    layout->addWidget(version, 0, 1, Qt::AlignRight);
+    QButtonGroup group(&chooser);
+    QRadioButton* radios[kCloudSourceCount];
+    for (int i = 0; i < kCloudSourceCount; ++i) {
+        radios[i] = new QRadioButton(&chooser);
+        group.addButton(radios[i], i);
+        layout->addWidget(radios[i], 1 + i, 0, 1, 2);
+    }
+    auto labelSources = [&] {
+        for (int i = 0; i < kCloudSourceCount; ++i) {
+            CloudSource source;
+            const bool present = GetCloudSource(sources, i, now, source) == kCloudSourceOk;
+            radios[i]->setText(present ? QString::fromStdString(source.Name) : QString("(none)"));
+            radios[i]->setEnabled(present);
+        }
+        version->setText(QString::asprintf("v. %02d", sources.version));
+    };
+    labelSources();
+    if (settings.DownloadedClouds < 0 || settings.DownloadedClouds >= kCloudSourceCount ||
+        !radios[settings.DownloadedClouds]->isEnabled())
+        settings.DownloadedClouds = 0;
+    radios[settings.DownloadedClouds]->setChecked(true);
+
+    auto* buttons = new QDialogButtonBox(&chooser);
+    QPushButton* ok = buttons->addButton("OK", QDialogButtonBox::AcceptRole);
+    QPushButton* cache = buttons->addButton("Try cache first", QDialogButtonBox::AcceptRole);
+    QPushButton* update = buttons->addButton("Update this list", QDialogButtonBox::ActionRole);
+    buttons->addButton("Cancel", QDialogButtonBox::RejectRole);
+    layout->addWidget(buttons, 2 + kCloudSourceCount, 0, 1, 2);
+    bool tryCache = false;
+    QObject::connect(ok, &QPushButton::clicked, &chooser, [&] { chooser.accept(); });
+    QObject::connect(cache, &QPushButton::clicked, &chooser, [&] {
+        tryCache = true;
+        chooser.accept();
+    });
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &chooser, &QDialog::reject);
+    QObject::connect(update, &QPushButton::clicked, &chooser, [&] {
+        std::string error;
+        const int code =
+            WithProgress(&chooser, [&](DownloadOptions& o) { return UpdateList(sources, o, error); });
+        if (code != kDownloadOk) QMessageBox::warning(&chooser, "Update this list", QString::fromStdString(error));
+        labelSources();
+    });
+    if (chooser.exec() != QDialog::Accepted) return false;
+
+    const int index = group.checkedId() < 0 ? 0 : group.checkedId();
+    settings.DownloadedClouds = index;
+    settings.LoadedCloudIndex = -1;  // the module loads the cached picture for its next render
+    CloudImage clouds;
+    bool fromCache = false;
+    std::string error;
+    const int code = WithProgress(
+        parent,
+        [&](DownloadOptions& o) { return FetchClouds(sources, index, tryCache, now, o, clouds, fromCache, error); });
+    if (code != kDownloadOk) {
+        QMessageBox::warning(parent, "Choose clouds",
+                             QString::fromStdString(error) + QString(" (code %1)").arg(code));
+        return false;
+    }
+    return true;
+}
+
+}  // namespace orbivane::editor
