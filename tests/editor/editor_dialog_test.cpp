@@ -8,6 +8,15 @@
 #include <QPushButton>
 #include <QTest>
 
+#include <gd.h>
+#include <unistd.h>
+
+#include <QTimer>
+#include <filesystem>
+#include <fstream>
+
+#include "clouds/cloud_fetch.h"
+#include "editor/cloud_chooser.h"
 #include "editor/control_table.h"
 #include "editor/editor_dialog.h"
 #include "settings/parameter_table.h"
@@ -225,6 +234,61 @@ TEST(EditorDialog, ModesColoursAndFloatImages) {
     EditorDialog floating(settings, floatHost);
     EXPECT_FALSE(floating.ModeList()->isEnabled());
     EXPECT_EQ(settings.OutputMode, 3);
+}
+
+// Presses a button of the next dialog that opens with this title.
+void PressWhenShown(const QString& title, const QString& button) {
+    QTimer::singleShot(50, [title, button] {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            if (!w->isVisible() || w->windowTitle() != title) continue;
+            for (QPushButton* b : w->findChildren<QPushButton*>())
+                if (b->text() == button) return b->click();
+        }
+        PressWhenShown(title, button);  // not open yet
+    });
+}
+
+TEST(CloudChooser, TryCacheFirstCancelAndTheCloudsButton) {
+    const std::string folder = ::testing::TempDir() + "orbivane_chooser_" + std::to_string(getpid());
+    std::filesystem::create_directories(folder);
+    setenv("TMPDIR", folder.c_str(), 1);
+    // A picture for source 3 in the cache.
+    gdImagePtr im = gdImageCreate(40, 30);
+    gdImageColorAllocate(im, 0, 0, 0);
+    int size = 0;
+    void* gif = gdImageGifPtr(im, &size);
+    gdImageDestroy(im);
+    const std::string picture = folder + "/sat.gif";
+    std::ofstream(picture, std::ios::binary).write(static_cast<const char*>(gif), size);
+    gdFree(gif);
+    CloudSources sources;
+    CloudImage clouds;
+    std::string error;
+    ASSERT_EQ(ImportClouds(picture, sources, 3, clouds, error), kDownloadOk) << error;
+
+    PlanetSettings settings = Defaults();
+    settings.DownloadedClouds = 3;
+    settings.LoadedCloudIndex = 5;
+    PressWhenShown("Choose clouds", "Cancel");
+    EXPECT_FALSE(RunCloudChooser(nullptr, settings));
+    EXPECT_EQ(settings.LoadedCloudIndex, 5) << "Cancel changes nothing";
+
+    PressWhenShown("Choose clouds", "Try cache first");
+    EXPECT_TRUE(RunCloudChooser(nullptr, settings));
+    EXPECT_EQ(settings.DownloadedClouds, 3);
+    EXPECT_EQ(settings.LoadedCloudIndex, -1) << "the module reloads from the cache";
+
+    // The Clouds button: a picture that came ticks "Real clouds".
+    Counts counts;
+    EditorHost host = CountingHost(counts, true);
+    host.chooseClouds = [] { return true; };
+    EditorDialog dialog(settings, host);
+    dialog.Command(17);
+    EXPECT_TRUE(dialog.CheckBox(48)->isChecked());
+    EXPECT_EQ(settings.RealClouds, 1);
+    EXPECT_EQ(counts.previews, 1);
+    unsetenv("TMPDIR");
+    std::filesystem::remove_all(folder);
 }
 
 }  // namespace
