@@ -7,10 +7,12 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build build --target orbivane-gimp Orbivane
+cmake --build build --target orbivane-gimp Orbivane OrbivaneEditor
 folder="${GIMP2_DIRECTORY:-$HOME/.config/GIMP/2.10}/plug-ins/orbivane"
 mkdir -p "$folder"
-# GIMP runs plug-in folder/NAME/NAME; the module lives beside it.
+# GIMP runs plug-in folder/NAME/NAME; the module and its editor live beside it.
 install -m 0755 build/orbivane-gimp "$folder/orbivane.new" && mv -f "$folder/orbivane.new" "$folder/orbivane"
-install -m 0644 build/Orbivane.8bf "$folder/Orbivane.8bf.new" && mv -f "$folder/Orbivane.8bf.new" "$folder/Orbivane.8bf"
+for file in Orbivane.8bf OrbivaneEditor.so; do
+  install -m 0644 "build/$file" "$folder/$file.new" && mv -f "$folder/$file.new" "$folder/$file"
+done
 echo "installed into $folder"
