@@ -122,6 +122,72 @@ EditorDialog::EditorDialog(PlanetSettings& settings, EditorHost host, QWidget* p
         enabled_[kModeListId] = false;
         modeList_->setEnabled(false);
     }
+    // 8. The preview, at the zoom where the selection fits.
+    previewOn_ = host_.previewPossible && host_.showPreview && host_.selectionWidth > 0 && host_.selectionHeight > 0;
+    surface_ = QImage(kViewMaxWidth, kViewMaxHeight, QImage::Format_RGB32);
+    surface_.fill(Qt::white);
+    if (previewOn_) {
+        fitZoom_ = FitZoom(host_.selectionWidth, host_.selectionHeight);
+        settings_.PreviewZoom = fitZoom_;
+        settings_.PanOffset[0] = settings_.PanOffset[1] = 0;
+        RenderPreview(true);
+    } else {
+        settings_.PreviewZoom = 1;
+    }
+    UpdateZoomButtons();
+    setMouseTracking(true);
+}
+
+void EditorDialog::RenderPreview(bool withPlanet) {
+    if (!previewOn_) return;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    view_ = ViewFor(host_.selectionWidth, host_.selectionHeight, settings_.PreviewZoom);
+    hostapi::DisplaySurface surface{reinterpret_cast<std::uint32_t*>(surface_.bits()), surface_.width(),
+                                    surface_.height(), static_cast<std::int32_t>(surface_.bytesPerLine())};
+    host_.showPreview(&surface, view_.width, view_.height, withPlanet);
+    QApplication::restoreOverrideCursor();
+    update(QRect(kPreviewLeft, kPreviewTop, kPreviewWidth, kPreviewHeight));
+}
+
+void EditorDialog::UpdateZoomButtons() {
+    const int zoom = settings_.PreviewZoom;
+    const bool out = previewOn_ && zoom < fitZoom_, in = previewOn_ && zoom > 1;
+    const bool actual = previewOn_ && !(fitZoom_ == 1 && zoom == 1);
+    enabled_[33] = out, enabled_[32] = in, enabled_[34] = actual;
+    buttons_[33]->setEnabled(out);
+    buttons_[32]->setEnabled(in);
+    buttons_[34]->setEnabled(actual);
+    buttons_[34]->setText(QString::fromStdString(ZoomCaption(zoom)));
+}
+
+void EditorDialog::Zoom(int id) {
+    if (!previewOn_) return;
+    const int w = host_.selectionWidth, h = host_.selectionHeight, zoom = settings_.PreviewZoom;
+    int next = zoom;
+    if (id == 33 && zoom < fitZoom_) next = zoom + 1;
+    if (id == 32 && zoom > 1) next = zoom - 1;
+    if (id == 34) next = 1;
+    if (next == zoom) return;
+    Recentre(w, h, zoom, next, settings_.PanOffset);
+    settings_.PreviewZoom = next;
+    if (next == fitZoom_) settings_.PanOffset[0] = settings_.PanOffset[1] = 0;
+    RenderPreview(true);
+}
+
+void EditorDialog::SetCentre(QPoint point) {
+    const int x = (point.x() - view_.left) * settings_.PreviewZoom + settings_.PanOffset[0];
+    const int y = (point.y() - view_.top) * settings_.PreviewZoom + settings_.PanOffset[1];
+    settings_.CentreX = static_cast<float>(x) / static_cast<float>(host_.selectionWidth);
+    settings_.CentreY = static_cast<float>(y) / static_cast<float>(host_.selectionHeight);
+}
+
+void EditorDialog::PaintPreview(QPainter& p) const {
+    const QRect area(kPreviewLeft + kPreviewInset, kPreviewTop + kPreviewInset, kViewMaxWidth, kViewMaxHeight);
+    p.setPen(Qt::black);
+    p.drawRect(area.adjusted(-1, -1, 0, 0));
+    if (!previewOn_) return;
+    p.fillRect(area, Qt::white);
+    p.drawImage(QPoint(view_.left, view_.top), surface_, QRect(0, 0, view_.width, view_.height));
 }
 
 void EditorDialog::CreateControls() {
@@ -193,17 +259,13 @@ void EditorDialog::CreateControls() {
             default: break;
         }
     }
-    // The "%" button shows the preview's zoom (the preview comes with its own controls).
+    // The "%" button: actual pixels; its caption shows the zoom.
     auto* percent = new QPushButton("100%", this);
     percent->setGeometry(ToQRect(PlacedRect(34)));
     percent->setFont(small);
     percent->setAutoDefault(false);
-    percent->setEnabled(false);
+    connect(percent, &QPushButton::clicked, this, [this] { Command(34); });
     buttons_[34] = percent;
-    for (int id : {32, 33}) {
-        enabled_[static_cast<std::size_t>(id)] = false;
-        buttons_[static_cast<std::size_t>(id)]->setEnabled(false);
-    }
 }
 
 void EditorDialog::LoadControls() {
@@ -332,6 +394,7 @@ void EditorDialog::Command(int id) {
     bool refresh = false;
     const ControlKind kind = KindOf(id);
     if (kind == ControlKind::Checkbox) refresh = true;
+    if (id == 33 || id == 32 || id == 34) Zoom(id);
     if (kind == ControlKind::ColourChip && PickColour(id)) {
         buttons_[static_cast<std::size_t>(id)]->update();
         refresh = true;
@@ -358,11 +421,13 @@ void EditorDialog::Command(int id) {
     PushUndo(id);
     commitTimer_.stop();
     if (refresh) RefreshPreview();
+    UpdateZoomButtons();
     if (id == 3 || id == 2) Finish(id == 3);
 }
 
 void EditorDialog::RefreshPreview() {
     StoreControls();
+    RenderPreview(true);
     if (host_.refreshPreview) host_.refreshPreview();
     update();
 }
@@ -417,15 +482,49 @@ void EditorDialog::mousePressEvent(QMouseEvent* event) {
     const bool right = event->button() == Qt::RightButton;
     ctrlClick_ = !right && (event->modifiers() & Qt::ControlModifier);
     rightClick_ = right;
-    const int id = HitTest(event->position().toPoint());
-    if (id < 0 || id == kPreviewId) return;  // the preview's own clicks come with the preview
+    const QPoint point = event->position().toPoint();
+    const int id = HitTest(point);
+    if (id < 0) return;
+    if (id == kPreviewId) {
+        if (!previewOn_) return;
+        if (settings_.PreviewZoom != fitZoom_) {
+            // Zoomed in: a drag pans, a click without a drag moves the centre on release.
+            previewCaptured_ = true;
+            previewDragged_ = false;
+            previewLast_ = point;
+            setCursor(Qt::ClosedHandCursor);
+        } else {
+            SetCentre(point);
+            commitTimer_.stop();
+            RefreshPreview();
+        }
+        return;
+    }
     captured_ = id;
     last_ = QPoint(-1, -1);
     Drag(event->position().toPoint(), event->modifiers() & Qt::ControlModifier);
 }
 
 void EditorDialog::mouseMoveEvent(QMouseEvent* event) {
-    if (captured_ >= 0) Drag(event->position().toPoint(), event->modifiers() & Qt::ControlModifier);
+    const QPoint point = event->position().toPoint();
+    if (previewCaptured_) {
+        const int dx = (point.x() - previewLast_.x()) * settings_.PreviewZoom;
+        const int dy = (point.y() - previewLast_.y()) * settings_.PreviewZoom;
+        if (dx == 0 && dy == 0) return;
+        previewDragged_ = true;
+        previewLast_ = point;
+        settings_.PanOffset[0] -= dx;
+        settings_.PanOffset[1] -= dy;
+        ClampPan(host_.selectionWidth, host_.selectionHeight, settings_.PreviewZoom, settings_.PanOffset);
+        RenderPreview(false);  // the host's pixels alone while panning
+        return;
+    }
+    if (captured_ >= 0) {
+        Drag(point, event->modifiers() & Qt::ControlModifier);
+        return;
+    }
+    const bool overPreview = previewOn_ && PlacedRect(kPreviewId).Contains(point.x(), point.y());
+    setCursor(overPreview ? Qt::CrossCursor : Qt::ArrowCursor);
 }
 
 void EditorDialog::Drag(QPoint point, bool ctrl) {
@@ -450,7 +549,18 @@ void EditorDialog::Drag(QPoint point, bool ctrl) {
     lastCtrl_ = ctrl;
 }
 
-void EditorDialog::mouseReleaseEvent(QMouseEvent*) {
+void EditorDialog::mouseReleaseEvent(QMouseEvent* event) {
+    if (previewCaptured_) {
+        previewCaptured_ = false;
+        setCursor(Qt::CrossCursor);
+        if (!previewDragged_) {
+            SetCentre(event->position().toPoint());
+            PushUndo(kTimerPseudoId);
+        }
+        commitTimer_.stop();
+        RefreshPreview();
+        return;
+    }
     const int id = captured_;
     captured_ = -1;
     if (id < 0) return;
@@ -526,6 +636,7 @@ void EditorDialog::paintEvent(QPaintEvent*) {
     if (background_.isNull() || background_.devicePixelRatio() != devicePixelRatioF())
         background_ = Artwork(239, devicePixelRatioF());
     p.drawImage(QPoint(0, 0), background_);
+    PaintPreview(p);
     p.setFont(LabelFont());
     p.setRenderHint(QPainter::TextAntialiasing);
     for (int id = 0; id < kControlIds; ++id) {

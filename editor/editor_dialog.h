@@ -12,6 +12,8 @@
 
 #include "editor/control_math.h"
 #include "editor/control_table.h"
+#include "editor/preview_geometry.h"
+#include "hostapi/display_surface.h"
 #include "settings/planet_settings.h"
 
 class QCheckBox;
@@ -31,7 +33,12 @@ struct EditorHost {
     // The host's colour picker (8-bit components in, out); empty when the host has none.
     std::function<bool(const char* prompt, std::uint8_t rgb[3])> hostColourPicker;
     std::function<bool()> chooseClouds;       // the satellite chooser; true when an image came
-    std::function<void()> refreshPreview;     // re-render the preview from the stored settings
+    std::function<void()> refreshPreview;     // told after every preview rebuild
+    // The preview: the selection's size, and the host's pixels of the view (with
+    // the planet when asked) drawn into the surface; false when that failed.
+    bool previewPossible = false;
+    int selectionWidth = 0, selectionHeight = 0;
+    std::function<bool(hostapi::DisplaySurface* surface, int width, int height, bool withPlanet)> showPreview;
     std::function<void(int id, UndoPush)> pushUndo;
 };
 
@@ -56,6 +63,9 @@ public:
     void FireCommitTimer();
     // Runs the command of a control, as a click on it does.
     void Command(int id);
+    int FitZoomFactor() const { return fitZoom_; }
+    bool PreviewOn() const { return previewOn_; }
+    const QImage& PreviewSurface() const { return surface_; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -81,6 +91,11 @@ private:
     // A move while a control holds the capture; ctrl is the keyboard's state with it.
     void Drag(QPoint point, bool ctrl);
     void Finish(bool ok);
+    void RenderPreview(bool withPlanet);
+    void Zoom(int id);
+    void UpdateZoomButtons();
+    void SetCentre(QPoint point);
+    void PaintPreview(QPainter& p) const;
 
     PlanetSettings& settings_;
     PlanetSettings saved_{};
@@ -100,6 +115,14 @@ private:
     bool lastCtrl_ = false;
     bool ctrlClick_ = false;
     bool rightClick_ = false;
+    // The preview.
+    bool previewOn_ = false;
+    int fitZoom_ = 1;
+    QImage surface_;
+    PreviewView view_;
+    bool previewCaptured_ = false;
+    bool previewDragged_ = false;
+    QPoint previewLast_;
 };
 
 }  // namespace orbivane::editor

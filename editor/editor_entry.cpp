@@ -22,6 +22,14 @@ extern "C" __attribute__((visibility("default"))) std::int32_t OrbivaneShowEdito
                 return host->pickColour(host->context, prompt, rgb) != 0;
             };
         }
+        editorHost.previewPossible = host->previewPossible != 0 && host->showPreview != nullptr;
+        editorHost.selectionWidth = host->selectionWidth;
+        editorHost.selectionHeight = host->selectionHeight;
+        if (host->showPreview != nullptr) {
+            editorHost.showPreview = [host](hostapi::DisplaySurface* surface, int width, int height, bool planet) {
+                return host->showPreview(host->context, surface, width, height, planet ? 1 : 0) == 0;
+            };
+        }
         switch (ShowEditor(*settings, editorHost)) {
             case EditorOutcome::Accepted: return kEditorAccepted;
             case EditorOutcome::Cancelled: return kEditorCancelled;

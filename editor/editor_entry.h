@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "hostapi/display_surface.h"
 #include "settings/planet_settings.h"
 
 extern "C" {
@@ -16,6 +17,12 @@ struct OrbivaneEditorHost {
     std::int32_t (*cloudImageAvailable)(void* context);
     // The host's colour picker (8-bit components in and out), or null when the host has none.
     std::int32_t (*pickColour)(void* context, const char* prompt, std::uint8_t rgb[3]);
+    // The preview: whether the host offers it, the selection's size, and the
+    // view drawn into the surface (0 when done).
+    std::int32_t previewPossible;
+    std::int32_t selectionWidth, selectionHeight;
+    std::int32_t (*showPreview)(void* context, hostapi::DisplaySurface* surface, std::int32_t width,
+                                std::int32_t height, std::int32_t withPlanet);
 };
 
 enum OrbivaneEditorOutcome : std::int32_t {

@@ -172,6 +172,8 @@ void RenderToTarget(std::int32_t target, ExportImage* exportImage) {
         settings.PreviewZoom = 1;
     } else if (target == kTargetPreview) {
         inputs.area = instance.PreviewRect;
+        inputs.imageWidth = instance.FilterRect.right - instance.FilterRect.left;
+        inputs.imageHeight = instance.FilterRect.bottom - instance.FilterRect.top;
     } else {
         inputs.area = instance.FilterRect;
     }

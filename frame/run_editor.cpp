@@ -10,6 +10,7 @@
 #include "frame/editor_library.h"
 #include "frame/host_services.h"
 #include "frame/plugin_globals.h"
+#include "frame/preview.h"
 #include "frame/real_clouds.h"
 
 namespace orbivane {
@@ -56,7 +57,16 @@ bool RunEditor() {
             return 1;
         };
     }
-    switch (show(Settings, &host)) {
+    host.previewPossible = PreviewPossible() ? 1 : 0;
+    host.selectionWidth = Instance->FilterRect.right - Instance->FilterRect.left;
+    host.selectionHeight = Instance->FilterRect.bottom - Instance->FilterRect.top;
+    host.showPreview = [](void*, hostapi::DisplaySurface* surface, std::int32_t width, std::int32_t height,
+                          std::int32_t withPlanet) -> std::int32_t {
+        return ShowPreview(surface, width, height, withPlanet != 0);
+    };
+    const std::int32_t outcome = show(Settings, &host);
+    FreePreview();
+    switch (outcome) {
         case kEditorAccepted: return true;
         case kEditorCancelled: return false;
         case kEditorNoDisplay: ReportEditorProblem(editor::kNoDisplayMessage); return false;

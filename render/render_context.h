@@ -66,7 +66,10 @@ struct RenderTables {
 };
 
 struct RenderContext {
-    Rect32 filterRect{};                  // the host's area to render, in image pixels
+    Rect32 filterRect{};                  // the area to render: the host's filter rectangle, or the preview's
+    // The selection's size that places and sizes the planet; 0 x 0: the area's.
+    // A preview renders a reduced area of a larger selection.
+    std::int32_t imageWidth = 0, imageHeight = 0;
     std::int32_t hostBitsPerChannel = 8;  // 8, 16, or 32 for float
     std::int32_t radiusPixels = 1;
     std::int32_t stormsPlaced = 0;
@@ -89,6 +92,14 @@ struct RenderContext {
 
     RenderTables tables{};
 };
+
+// The selection's size that places and sizes the planet.
+inline std::int32_t SelectionWidth(const RenderContext& c) {
+    return c.imageWidth > 0 ? c.imageWidth : c.filterRect.right - c.filterRect.left;
+}
+inline std::int32_t SelectionHeight(const RenderContext& c) {
+    return c.imageHeight > 0 ? c.imageHeight : c.filterRect.bottom - c.filterRect.top;
+}
 
 struct TileSetup {
     float imageWidth, imageHeight;

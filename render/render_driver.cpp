@@ -10,6 +10,8 @@ namespace orbivane {
 std::int32_t RenderPlanet(RenderContext& context, PlanetSettings& settings, const RenderInputs& inputs,
                           PixelSink& sink) {
     context.filterRect = inputs.area;
+    context.imageWidth = inputs.imageWidth;
+    context.imageHeight = inputs.imageHeight;
     context.hostBitsPerChannel = inputs.hostBitsPerChannel;
     context.editableTransparency = inputs.editableTransparency;
     context.clouds = inputs.clouds;

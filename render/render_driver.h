@@ -13,6 +13,7 @@ namespace orbivane {
 
 struct RenderInputs {
     Rect32 area{};                        // the image pixels to render
+    std::int32_t imageWidth = 0, imageHeight = 0;  // the selection's size, when larger than the area (preview)
     std::int32_t hostBitsPerChannel = 8;  // 8, 16, or 32 for float
     bool editableTransparency = false;    // a layer whose transparency the filter may change
     bool reportProgress = false;          // pass progress to the sink

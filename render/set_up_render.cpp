@@ -19,8 +19,8 @@ constexpr std::int32_t kMostCloudOctaves = 48;
 
 std::int32_t Zoom(const PlanetSettings& settings) { return settings.PreviewZoom > 1 ? settings.PreviewZoom : 1; }
 
-std::int32_t FilterWidth(const RenderContext& c) { return c.filterRect.right - c.filterRect.left; }
-std::int32_t FilterHeight(const RenderContext& c) { return c.filterRect.bottom - c.filterRect.top; }
+std::int32_t FilterWidth(const RenderContext& c) { return SelectionWidth(c); }
+std::int32_t FilterHeight(const RenderContext& c) { return SelectionHeight(c); }
 
 void SetSeaColours(RenderTables& t, const PlanetSettings& settings) {
     const double r = High8(settings.SeaColour.red) / 256.0;

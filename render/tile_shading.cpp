@@ -47,9 +47,8 @@ void PrepareTileShading(const TileJob& job, TileShading& s) {
         s.lightTilt = std::min(s.lightTilt, 1.5107963265f);
         s.brightnessComp = 1.0f / std::max(0.01f, std::cos(s.lightTilt));
     }
-    const Rect32& area = context.filterRect;
     const std::int64_t quarters = static_cast<std::int64_t>(PlanetRadiusPixels(
-                                      settings.PlanetSize, area.bottom - area.top, area.right - area.left)) *
+                                      settings.PlanetSize, SelectionHeight(context), SelectionWidth(context))) *
                                   4 / s.zoom;
     s.discLimit = static_cast<std::int32_t>(std::clamp<std::int64_t>(quarters, 0, 2147483647));
     s.land = Units(settings.LandColour, eightBit);

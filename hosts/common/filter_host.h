@@ -21,6 +21,7 @@ struct HostOptions {
     std::int16_t imageModeOverride = -1;    // present the image in another mode
     bool advanceState = true;               // offer advanceState
     bool handleSuite = true;                // offer the handle procedures
+    bool displayPixels = true;              // offer the display-pixels service (the editor's preview)
     bool progress = false;                  // draw a progress bar on standard error
     std::function<void(std::int32_t done, std::int32_t total)> onProgress;  // the host's own progress display
     bool runParameters = true;              // false repeats the filter (no parameters selector)
