@@ -43,6 +43,7 @@ struct RenderArgs {
     bool quiet = false;
     bool noAdvanceState = false;
     bool noHandleSuite = false;
+    bool noDisplayPixels = false;
     std::string hostSig;
     std::vector<std::string> sets;
     std::string preset;

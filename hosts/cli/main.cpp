@@ -57,13 +57,15 @@ int main(int argc, char** argv) {
     render->add_option("--play", r.play, "replay a recorded action (JSON)");
     render->add_option("--record", r.record, "write the descriptor the filter returns at finish (JSON)");
     render->add_flag("--dialog", r.dialog,
-                     "ask for the editor (play mode display); the module has no editor window yet and goes on as "
-                     "if OK was pressed");
+                     "open the editor (play mode display) and render what it ends with on OK; needs a display");
     render->add_flag("--repeat", r.repeat, "repeat the last filter: no parameters selector, no descriptor");
     render->add_flag("--quiet", r.quiet, "no progress bar");
     render->add_flag("--no-advance-state", r.noAdvanceState, "offer no advanceState callback (host testing)")
         ->group("Host testing");
     render->add_flag("--no-handle-suite", r.noHandleSuite, "offer no handle procedures (host testing)")
+        ->group("Host testing");
+    render->add_flag("--no-display-pixels", r.noDisplayPixels,
+                     "offer no display-pixels service, so the editor has no preview (host testing)")
         ->group("Host testing");
     render->add_option("--host-sig", r.hostSig, "the host's four-character signature (host testing)")
         ->group("Host testing");

@@ -117,6 +117,7 @@ int Render(const std::string& pluginPath, const RenderArgs& a) {
     }
     options.advanceState = !a.noAdvanceState;
     options.handleSuite = !a.noHandleSuite;
+    options.displayPixels = !a.noDisplayPixels;
     options.progress = !a.quiet && isatty(STDERR_FILENO);
     if (!a.hostSig.empty()) {
         if (a.hostSig.size() != 4) return Fail("--host-sig " + a.hostSig + ": expected four characters");

@@ -18,6 +18,7 @@
 #include "clouds/cloud_fetch.h"
 #include "editor/cloud_chooser.h"
 #include "editor/control_table.h"
+#include "editor/preview_geometry.h"
 #include "editor/editor_dialog.h"
 #include "settings/parameter_table.h"
 
@@ -234,6 +235,108 @@ TEST(EditorDialog, ModesColoursAndFloatImages) {
     EditorDialog floating(settings, floatHost);
     EXPECT_FALSE(floating.ModeList()->isEnabled());
     EXPECT_EQ(settings.OutputMode, 3);
+}
+
+// A host whose display service paints the view grey and counts renders.
+struct PreviewCounts {
+    int withPlanet = 0, withoutPlanet = 0;
+    int width = 0, height = 0;
+};
+
+EditorHost PreviewHost(PreviewCounts& counts, int w, int h) {
+    EditorHost host;
+    host.previewPossible = true;
+    host.selectionWidth = w;
+    host.selectionHeight = h;
+    host.showPreview = [&counts](hostapi::DisplaySurface* surface, int width, int height, bool planet) {
+        ++(planet ? counts.withPlanet : counts.withoutPlanet);
+        counts.width = width, counts.height = height;
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x)
+                surface->pixels[y * surface->rowBytes / 4 + x] = 0xFF808080u;
+        return true;
+    };
+    return host;
+}
+
+TEST(PreviewGeometry, FitZoomViewsAndPanLimits) {
+    struct Row {
+        int w, h, fit, viewW, viewH;
+    } rows[] = {{400, 300, 1, 400, 300}, {2000, 1000, 4, 496, 250}, {1000, 772, 2, 496, 382},
+                {4000, 3000, 8, 496, 375}, {500, 386, 1, 496, 382}, {1, 1, 1, 1, 1}};
+    for (const Row& r : rows) {
+        EXPECT_EQ(FitZoom(r.w, r.h), r.fit) << r.w << "x" << r.h;
+        const PreviewView v = ViewFor(r.w, r.h, r.fit);
+        EXPECT_EQ(v.width, r.viewW) << r.w << "x" << r.h;
+        EXPECT_EQ(v.height, r.viewH) << r.w << "x" << r.h;
+        EXPECT_EQ(v.left - 452, (496 - v.width) / 2) << "centred";
+    }
+    std::int32_t pan[2] = {-50, 99999};
+    ClampPan(2000, 1000, 1, pan);
+    EXPECT_EQ(pan[0], 0);
+    EXPECT_EQ(pan[1], 1000 - 382);
+    EXPECT_EQ(ZoomCaption(3), "33%");
+}
+
+TEST(Preview, ZoomButtonsCaptionAndPan) {
+    {
+        PlanetSettings settings = Defaults();
+        PreviewCounts counts;
+        EditorDialog dialog(settings, PreviewHost(counts, 400, 300));
+        EXPECT_EQ(dialog.FitZoomFactor(), 1);
+        EXPECT_EQ(counts.withPlanet, 1) << "rendered once as the dialog opens";
+        for (int id : {32, 33, 34}) EXPECT_FALSE(dialog.Button(id)->isEnabled()) << id;
+        EXPECT_EQ(dialog.Button(34)->text(), "100%");
+    }
+    PlanetSettings settings = Defaults();
+    PreviewCounts counts;
+    EditorDialog dialog(settings, PreviewHost(counts, 2000, 1000));
+    dialog.show();
+    EXPECT_EQ(settings.PreviewZoom, 4);
+    EXPECT_EQ(dialog.Button(34)->text(), "25%");
+    EXPECT_FALSE(dialog.Button(33)->isEnabled());
+    for (int step = 0; step < 3; ++step) dialog.Button(32)->click();
+    EXPECT_EQ(settings.PreviewZoom, 1);
+    EXPECT_EQ(dialog.Button(34)->text(), "100%");
+    EXPECT_FALSE(dialog.Button(32)->isEnabled());
+    const int renders = counts.withPlanet;
+    dialog.Command(32);  // a fourth zoom-in does nothing
+    EXPECT_EQ(settings.PreviewZoom, 1);
+    EXPECT_EQ(counts.withPlanet, renders);
+    EXPECT_EQ(settings.PanOffset[0], 496 * 4 / 2 - 496 / 2) << "zooming in kept the middle of the view in the middle";
+
+    // A drag past the image's edges stops at the edges, showing the host's pixels alone.
+    const QPoint from(600, 200);
+    QTest::mousePress(&dialog, Qt::LeftButton, {}, from);
+    QTest::mouseMove(&dialog, QPoint(2900, 900));
+    EXPECT_EQ(settings.PanOffset[0], 0);
+    EXPECT_EQ(settings.PanOffset[1], 0);
+    EXPECT_GE(counts.withoutPlanet, 1);
+    QTest::mouseRelease(&dialog, Qt::LeftButton, {}, QPoint(2900, 900));
+    EXPECT_EQ(counts.withPlanet, renders + 1) << "re-rendered with the planet after the drag";
+
+    // Zoomed in, a click without a drag moves the centre on release.
+    const PreviewView v = ViewFor(2000, 1000, 1);
+    QTest::mouseClick(&dialog, Qt::LeftButton, {}, QPoint(v.left + 100, v.top + 50));
+    EXPECT_FLOAT_EQ(settings.CentreX, 100.0f / 2000);
+    EXPECT_FLOAT_EQ(settings.CentreY, 50.0f / 1000);
+
+    // Zooming out to fit resets the pan; at fit a press moves the centre at once.
+    dialog.Command(33), dialog.Command(33), dialog.Command(33);
+    EXPECT_EQ(settings.PreviewZoom, 4);
+    EXPECT_EQ(settings.PanOffset[0], 0);
+    const PreviewView fit = ViewFor(2000, 1000, 4);
+    QTest::mousePress(&dialog, Qt::LeftButton, {}, QPoint(fit.left + 250, fit.top + 125));
+    EXPECT_FLOAT_EQ(settings.CentreX, 1000.0f / 2000);
+    EXPECT_FLOAT_EQ(settings.CentreY, 500.0f / 1000);
+    QTest::mouseRelease(&dialog, Qt::LeftButton, {}, QPoint(fit.left + 250, fit.top + 125));
+
+    // A host without the display service: no preview, zoom disabled, zoom 1.
+    EditorHost none;
+    EditorDialog blank(settings, none);
+    EXPECT_FALSE(blank.PreviewOn());
+    EXPECT_EQ(settings.PreviewZoom, 1);
+    for (int id : {32, 33, 34}) EXPECT_FALSE(blank.Button(id)->isEnabled()) << id;
 }
 
 // Presses a button of the next dialog that opens with this title.
