@@ -36,6 +36,11 @@ QFont LabelFont() {
     return font;
 }
 
+// The component of a ball's vector that a direction parameter holds.
+float& ComponentOf(Direction& d, const ParameterSpec& spec) {
+    return spec.field.index == 0 ? d.x : spec.field.index == 1 ? d.y : d.z;
+}
+
 int ChannelIndex(const ParameterSpec& spec) {
     if (spec.field.channel == &Rgb16::red) return 0;
     if (spec.field.channel == &Rgb16::green) return 1;
@@ -286,12 +291,7 @@ void EditorDialog::LoadControls() {
                 colour_[i][static_cast<std::size_t>(ChannelIndex(spec))] = GetChannelField(settings_, spec);
                 buttons_[i]->update();
                 break;
-            case ParamKind::Float: {
-                const float v = GetFloatField(settings_, spec);
-                Direction& d = direction_[i];
-                (spec.field.index == 0 ? d.x : spec.field.index == 1 ? d.y : d.z) = v;
-                break;
-            }
+            case ParamKind::Float: ComponentOf(direction_[i], spec) = GetFloatField(settings_, spec); break;
             case ParamKind::Enumeration:
                 value_[i] = GetIntegerField(settings_, spec);
                 modeList_->setCurrentIndex(value_[i] - 1);
@@ -319,11 +319,7 @@ void EditorDialog::StoreControls() {
             case ParamKind::ColourChannel:
                 SetChannelField(settings_, spec, colour_[i][static_cast<std::size_t>(ChannelIndex(spec))]);
                 break;
-            case ParamKind::Float: {
-                const Direction& d = direction_[i];
-                SetFloatField(settings_, spec, spec.field.index == 0 ? d.x : spec.field.index == 1 ? d.y : d.z);
-                break;
-            }
+            case ParamKind::Float: SetFloatField(settings_, spec, ComponentOf(direction_[i], spec)); break;
             case ParamKind::Enumeration:
                 value_[i] = modeList_->currentIndex() + 1;
                 SetIntegerField(settings_, spec, value_[i]);

@@ -6,15 +6,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 out=${1:-editor.png}
 shift || true
-missing=()
-for p in xvfb xauth xdotool x11-apps netpbm; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "ok installed" || missing+=("$p")
-done
-if [ ${#missing[@]} -gt 0 ]; then
-  sudo_cmd=(); [ "$(id -u)" -eq 0 ] || sudo_cmd=(sudo)
-  "${sudo_cmd[@]}" apt-get update
-  DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y --no-install-recommends "${missing[@]}"
-fi
+source scripts/ensure_packages.sh
+ensure_packages xvfb xauth xdotool x11-apps netpbm
 [ -x build/orbivane ] || { bash scripts/setup.sh; cmake -S . -B build -G Ninja >/dev/null; cmake --build build; }
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT

@@ -8,15 +8,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 which=${1:-all}
 seconds=${2:-600}
-missing=()
-for p in clang libclang-rt-14-dev; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "ok installed" || missing+=("$p")
-done
-if [ ${#missing[@]} -gt 0 ]; then
-  sudo_cmd=(); [ "$(id -u)" -eq 0 ] || sudo_cmd=(sudo)
-  "${sudo_cmd[@]}" apt-get update
-  DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y --no-install-recommends "${missing[@]}"
-fi
+source scripts/ensure_packages.sh
+ensure_packages clang libclang-rt-14-dev
 bash scripts/setup.sh
 CXX=clang++ CC=clang cmake -S . -B build-fuzz -G Ninja -DORBIVANE_FUZZ=ON -DORBIVANE_BENCH=OFF >/dev/null
 targets=(settings_file image_reader action_file cloud_list cloud_cache cloud_picture)
