@@ -13,9 +13,12 @@
 
 #include "editor/about_box.h"
 #include "editor/artwork.h"
+#include "procgen/settings_dice.h"
+#include "settings/cache_files.h"
 #include "settings/maker.h"
 #include "settings/output_modes.h"
 #include "settings/parameter_table.h"
+#include "settings/settings_file.h"
 
 namespace orbivane::editor {
 namespace {
@@ -122,6 +125,8 @@ EditorDialog::EditorDialog(PlanetSettings& settings, EditorHost host, QWidget* p
     // 6. Load, then store: values pass through the controls once.
     LoadControls();
     StoreControls();
+    // The state the dialog opens with is the first undo step (with its file).
+    PushSnapshot(true);
     // 7. A float image keeps its output mode.
     if (host_.floatImage) {
         enabled_[kModeListId] = false;
@@ -411,6 +416,17 @@ void EditorDialog::Command(int id) {
             refresh = true;
         }
     }
+    if (id == 74) ToggleUndo();
+    if (id == 72 || id == 75 || id == 27) {
+        // Dice: random settings; Ecce: a new seed, the rest kept; reset: plain settings.
+        StoreControls();
+        if (id == 72) RandomizeSettings(settings_);
+        if (id == 75) NewRandomSeed(settings_);
+        if (id == 27) ResetSettings(settings_);
+        SetTextField(settings_.SettingsName, id == 27 ? "plain settings" : "random settings");
+        LoadControls();
+        refresh = true;
+    }
     if (id == 25) ShowAboutBox(this, kAboutTitle, kAboutText, kAboutWebButton);
     if (id == 116) OpenInformationWindow(this);
     StoreControls();
@@ -446,7 +462,34 @@ void EditorDialog::PushUndo(int id) {
                 default: break;
             }
     }
-    if (push != UndoPush::None && host_.pushUndo) host_.pushUndo(id, push);
+    if (push == UndoPush::None) return;
+    PushSnapshot(push == UndoPush::WithFile);
+    if (host_.pushUndo) host_.pushUndo(id, push);
+}
+
+void EditorDialog::PushSnapshot(bool toFile) {
+    undoLast_ = 1 - undoLast_;
+    PlanetSettings& slot = undoSlot_[undoLast_];
+    CopySettings(settings_, slot, false);
+    undoOnFile_[undoLast_] = false;
+    if (toFile) {
+        const std::string path = UndoFilePath(undoLast_);
+        undoOnFile_[undoLast_] = !path.empty() && WriteSettingsFile(path, settings_) == 0;
+    }
+    undoValid_[undoLast_] = true;
+}
+
+void EditorDialog::ToggleUndo() {
+    const int other = 1 - undoLast_;
+    if (!undoValid_[other]) return;
+    // The file gives what the snapshot lacks (downloaded clouds, the centre);
+    // the snapshot then puts back the exact values the file rounds (light and
+    // axis are stored to two decimals).
+    if (undoOnFile_[other]) ReadSettingsFile(UndoFilePath(other), settings_, false);
+    CopySettings(settings_, undoSlot_[other], true);
+    undoLast_ = other;
+    LoadControls();
+    RenderPreview(true);
 }
 
 void EditorDialog::Finish(bool ok) {

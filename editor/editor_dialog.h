@@ -120,6 +120,13 @@ private:
     int fitZoom_ = 1;
     QImage surface_;
     PreviewView view_;
+    // The two undo slots: the two latest states, a slot file-backed when asked.
+    PlanetSettings undoSlot_[2]{};
+    bool undoValid_[2] = {false, false};
+    bool undoOnFile_[2] = {false, false};
+    int undoLast_ = 0;
+    void PushSnapshot(bool toFile);
+    void ToggleUndo();
     bool previewCaptured_ = false;
     bool previewDragged_ = false;
     QPoint previewLast_;

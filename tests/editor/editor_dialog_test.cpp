@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <QTimer>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 
@@ -257,6 +258,48 @@ EditorHost PreviewHost(PreviewCounts& counts, int w, int h) {
         return true;
     };
     return host;
+}
+
+TEST(EditorDialog, DiceEcceAndResetAreOneUndoStepEach) {
+    PlanetSettings settings = Defaults();
+    Counts counts;
+    EditorDialog dialog(settings, CountingHost(counts));
+    const PlanetSettings opened = settings;
+    dialog.Command(74);  // Undo with one recorded state does nothing
+    EXPECT_EQ(std::memcmp(&settings, &opened, sizeof settings), 0);
+
+    struct Row {
+        int id;
+        const char* name;
+    } rows[] = {{72, "random settings"}, {75, "random settings"}, {27, "plain settings"}};
+    for (const Row& r : rows) {
+        PlanetSettings before{};
+        CopySettings(settings, before, false);
+        const std::size_t pushes = counts.undo.size();
+        const int previews = counts.previews;
+        dialog.Command(r.id);
+        EXPECT_EQ(counts.undo.size(), pushes + 1) << r.id;
+        EXPECT_EQ(counts.previews, previews + 1) << r.id;
+        EXPECT_STREQ(settings.SettingsName, r.name);
+        PlanetSettings after{};
+        CopySettings(settings, after, false);
+        if (r.id != 27) {
+            EXPECT_NE(std::memcmp(&before, &after, sizeof before), 0) << r.id;
+        }
+        if (r.id == 75) {
+            EXPECT_EQ(settings.SeaLevel, before.SeaLevel) << "Ecce keeps all but the seed";
+        }
+
+        dialog.Command(74);  // undo: exactly the state before
+        PlanetSettings undone{};
+        CopySettings(settings, undone, false);
+        EXPECT_EQ(std::memcmp(&undone, &before, sizeof before), 0) << r.id;
+        EXPECT_EQ(dialog.Value(55), before.SeaLevel);
+        dialog.Command(74);  // and undo again returns
+        PlanetSettings redone{};
+        CopySettings(settings, redone, false);
+        EXPECT_EQ(std::memcmp(&redone, &after, sizeof after), 0) << r.id;
+    }
 }
 
 TEST(PreviewGeometry, FitZoomViewsAndPanLimits) {
