@@ -1,6 +1,12 @@
 #include "editor/editor_dialog.h"
 
 #include <QApplication>
+#include <QBuffer>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QLabel>
+#include <QMessageBox>
 #include <QCheckBox>
 #include <QColorDialog>
 #include <QComboBox>
@@ -416,6 +422,8 @@ void EditorDialog::Command(int id) {
             refresh = true;
         }
     }
+    if (id == 26) SaveSettingsFile();
+    if (id == 35 && OpenSettingsFile()) refresh = true;
     if (id == 74) ToggleUndo();
     if (id == 72 || id == 75 || id == 27) {
         // Dice: random settings; Ecce: a new seed, the rest kept; reset: plain settings.
@@ -465,6 +473,106 @@ void EditorDialog::PushUndo(int id) {
     if (push == UndoPush::None) return;
     PushSnapshot(push == UndoPush::WithFile);
     if (host_.pushUndo) host_.pushUndo(id, push);
+}
+
+namespace {
+
+// The folder settings files were last saved to or opened from, for the life of the process.
+QString& SettingsFolder() {
+    static QString folder;
+    return folder;
+}
+
+// The thumbnail settings files carry: the largest centred square of the
+// preview, 128 x 128, JPEG at quality 80.
+SettingsThumbnail CaptureThumbnail(const QImage& surface, const PreviewView& view) {
+    SettingsThumbnail thumbnail;
+    const int side = std::min(view.width, view.height);
+    if (side < 16) return thumbnail;
+    const QImage square = surface.copy((view.width - side) / 2, (view.height - side) / 2, side, side)
+                              .scaled(128, 128, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                              .convertToFormat(QImage::Format_RGB888);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    if (!square.save(&buffer, "JPG", 80)) return thumbnail;
+    thumbnail.present = true;
+    thumbnail.width = thumbnail.height = 128;
+    thumbnail.bytes.assign(bytes.begin(), bytes.end());
+    return thumbnail;
+}
+
+}  // namespace
+
+void EditorDialog::SaveSettingsFile() {
+    StoreControls();
+    QFileDialog dialog(this, "Save a settings file", SettingsFolder(), "Orbivane presets (*.q1q)");
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setDefaultSuffix("q1q");
+    dialog.selectFile(QString::fromLatin1(settings_.SettingsName));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
+    QString problem;
+    if (!SaveSettingsTo(dialog.selectedFiles().first(), problem))
+        QMessageBox::warning(this, "Save a settings file", problem);
+}
+
+bool EditorDialog::SaveSettingsTo(QString path, QString& problem) {
+    if (!path.endsWith(".q1q", Qt::CaseInsensitive)) path += ".q1q";
+    const QFileInfo info(path);
+    SetTextField(settings_.SettingsName, info.fileName().toUtf8().constData());
+    const SettingsThumbnail thumbnail = previewOn_ ? CaptureThumbnail(surface_, view_) : SettingsThumbnail{};
+    if (WriteSettingsFile(path.toStdString(), settings_, thumbnail.present ? &thumbnail : nullptr) != 0) {
+        problem = path + ": the file could not be written.";
+        return false;
+    }
+    SettingsFolder() = info.absolutePath();
+    update();
+    return true;
+}
+
+bool EditorDialog::OpenSettingsFile() {
+    QFileDialog dialog(this, "Open a settings file", SettingsFolder(), "Orbivane presets (*.q1q)");
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    // The selected file's thumbnail beside the list.
+    auto* picture = new QLabel(&dialog);
+    picture->setFixedSize(136, 136);
+    picture->setAlignment(Qt::AlignCenter);
+    if (auto* grid = qobject_cast<QGridLayout*>(dialog.layout()))
+        grid->addWidget(picture, 1, grid->columnCount(), grid->rowCount() - 1, 1);
+    connect(&dialog, &QFileDialog::currentChanged, picture, [picture](const QString& file) {
+        PlanetSettings ignored{};
+        SettingsThumbnail thumbnail;
+        picture->clear();
+        if (ReadSettingsFile(file.toStdString(), ignored, true, true, &thumbnail).status != 0 || !thumbnail.present)
+            return;
+        QImage image;
+        if (thumbnail.raw)
+            image = QImage(thumbnail.bytes.data(), thumbnail.width, thumbnail.height, thumbnail.width * 3,
+                           QImage::Format_RGB888)
+                        .copy();
+        else
+            image.loadFromData(thumbnail.bytes.data(), static_cast<int>(thumbnail.bytes.size()), "JPG");
+        if (!image.isNull()) picture->setPixmap(QPixmap::fromImage(image.scaled(128, 128, Qt::KeepAspectRatio)));
+    });
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return false;
+    QString problem;
+    if (OpenSettingsFrom(dialog.selectedFiles().first(), problem)) return true;
+    QMessageBox::warning(this, "Open a settings file", problem);
+    return false;
+}
+
+bool EditorDialog::OpenSettingsFrom(const QString& path, QString& problem) {
+    PlanetSettings read = settings_;
+    if (ReadSettingsFile(path.toStdString(), read, false).status != 0) {
+        problem = path + ": not a settings file; nothing was changed.";
+        return false;
+    }
+    settings_ = read;
+    SetTextField(settings_.SettingsName, QFileInfo(path).fileName().toUtf8().constData());
+    SettingsFolder() = QFileInfo(path).absolutePath();
+    LoadControls();
+    return true;
 }
 
 void EditorDialog::PushSnapshot(bool toFile) {

@@ -63,6 +63,11 @@ public:
     void FireCommitTimer();
     // Runs the command of a control, as a click on it does.
     void Command(int id);
+    // What Save and Load do once a file is chosen: ".q1q" appended when the
+    // name lacks it, the preview's thumbnail embedded; a file that does not
+    // read changes nothing. False with the message shown to the user.
+    bool SaveSettingsTo(QString path, QString& problem);
+    bool OpenSettingsFrom(const QString& path, QString& problem);
     int FitZoomFactor() const { return fitZoom_; }
     bool PreviewOn() const { return previewOn_; }
     const QImage& PreviewSurface() const { return surface_; }
@@ -126,6 +131,9 @@ private:
     bool undoOnFile_[2] = {false, false};
     int undoLast_ = 0;
     void PushSnapshot(bool toFile);
+    // Save (26) and Load (35) of settings files.
+    void SaveSettingsFile();
+    bool OpenSettingsFile();
     void ToggleUndo();
     bool previewCaptured_ = false;
     bool previewDragged_ = false;

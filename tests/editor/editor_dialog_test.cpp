@@ -22,6 +22,7 @@
 #include "editor/preview_geometry.h"
 #include "editor/editor_dialog.h"
 #include "settings/parameter_table.h"
+#include "settings/settings_file.h"
 
 namespace orbivane::editor {
 namespace {
@@ -392,6 +393,44 @@ void PressWhenShown(const QString& title, const QString& button) {
         }
         PressWhenShown(title, button);  // not open yet
     });
+}
+
+TEST(SettingsFiles, SaveAppendsTheExtensionAndOpenRoundTrips) {
+    const std::string folder = ::testing::TempDir() + "orbivane_files_" + std::to_string(getpid());
+    std::filesystem::create_directories(folder);
+    PlanetSettings settings = Defaults();
+    PreviewCounts counts;
+    EditorDialog dialog(settings, PreviewHost(counts, 640, 480));
+    dialog.Command(72);  // something other than the defaults
+    PlanetSettings saved{};
+    CopySettings(settings, saved, false);
+    QString problem;
+    ASSERT_TRUE(dialog.SaveSettingsTo(QString::fromStdString(folder + "/My planet"), problem)) << problem.toStdString();
+    const std::string path = folder + "/My planet.q1q";
+    ASSERT_TRUE(std::filesystem::exists(path)) << "the extension is appended";
+    EXPECT_STREQ(settings.SettingsName, "My planet.q1q");
+    PlanetSettings ignored{};
+    SettingsThumbnail thumbnail;
+    ReadSettingsFile(path, ignored, true, true, &thumbnail);
+    EXPECT_TRUE(thumbnail.present) << "the preview's thumbnail rides along";
+    EXPECT_EQ(thumbnail.width, 128);
+
+    dialog.Command(27);  // plain settings
+    ASSERT_TRUE(dialog.OpenSettingsFrom(QString::fromStdString(path), problem));
+    PlanetSettings opened{};
+    CopySettings(settings, opened, false);
+    EXPECT_EQ(opened.SeaLevel, saved.SeaLevel);
+    EXPECT_EQ(opened.RandomSeed, saved.RandomSeed);
+    EXPECT_EQ(opened.LandColour.red, saved.LandColour.red);
+    EXPECT_EQ(dialog.Value(55), saved.SeaLevel);
+
+    // A file that is not a settings file changes nothing and says so.
+    std::ofstream(folder + "/junk.q1q") << "not settings";
+    const PlanetSettings before = settings;
+    EXPECT_FALSE(dialog.OpenSettingsFrom(QString::fromStdString(folder + "/junk.q1q"), problem));
+    EXPECT_TRUE(problem.contains("junk.q1q: not a settings file"));
+    EXPECT_EQ(std::memcmp(&settings, &before, sizeof settings), 0);
+    std::filesystem::remove_all(folder);
 }
 
 TEST(CloudChooser, TryCacheFirstCancelAndTheCloudsButton) {
