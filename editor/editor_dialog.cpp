@@ -538,8 +538,10 @@ bool EditorDialog::OpenSettingsFile() {
     auto* picture = new QLabel(&dialog);
     picture->setFixedSize(136, 136);
     picture->setAlignment(Qt::AlignCenter);
-    if (auto* grid = qobject_cast<QGridLayout*>(dialog.layout()))
+    if (auto* grid = qobject_cast<QGridLayout*>(dialog.layout())) {
         grid->addWidget(picture, 1, grid->columnCount(), grid->rowCount() - 1, 1);
+        dialog.resize(dialog.sizeHint().width() + picture->width(), dialog.sizeHint().height());
+    }
     connect(&dialog, &QFileDialog::currentChanged, picture, [picture](const QString& file) {
         PlanetSettings ignored{};
         SettingsThumbnail thumbnail;
