@@ -120,14 +120,28 @@ void Thumb(QPainter& p) {
     p.drawLine(QPointF(6, 2.5), QPointF(6, 7.5));
 }
 
-void Ball(QPainter& p) {
-    QRadialGradient g(QPointF(32, 28), 48);
-    g.setColorAt(0, QColor(140, 180, 240));
-    g.setColorAt(0.6, QColor(40, 70, 140));
-    g.setColorAt(1, QColor(8, 14, 40));
+// A disc lit from its highlight: light there, middle at `middleAt`, dark at the reach.
+struct SphereShading {
+    QPointF highlight;
+    qreal reach;
+    QColor light;
+    qreal middleAt;
+    QColor middle, dark;
+};
+
+void ShadedSphere(QPainter& p, const SphereShading& s, const QRectF& disc, const QPen& outline) {
+    QRadialGradient g(s.highlight, s.reach);
+    g.setColorAt(0, s.light);
+    g.setColorAt(s.middleAt, s.middle);
+    g.setColorAt(1, s.dark);
     p.setBrush(g);
-    p.setPen(QPen(QColor(20, 30, 60), 1));
-    p.drawEllipse(QRectF(8.5, 7.5, 67, 67));
+    p.setPen(outline);
+    p.drawEllipse(disc);
+}
+
+void Ball(QPainter& p) {
+    ShadedSphere(p, {QPointF(32, 28), 48, QColor(140, 180, 240), 0.6, QColor(40, 70, 140), QColor(8, 14, 40)},
+                 QRectF(8.5, 7.5, 67, 67), QPen(QColor(20, 30, 60), 1));
     p.setPen(QPen(QColor(255, 255, 255, 60), 1));
     p.setBrush(Qt::NoBrush);
     p.drawEllipse(QRectF(25.5, 7.5, 33, 67));
@@ -221,13 +235,8 @@ void DotFrame(QPainter& p) {
 }
 
 void AboutPicture(QPainter& p) {
-    QRadialGradient g(QPointF(12, 11), 20);
-    g.setColorAt(0, QColor(170, 210, 255));
-    g.setColorAt(0.7, QColor(40, 90, 170));
-    g.setColorAt(1, QColor(10, 20, 50));
-    p.setBrush(g);
-    p.setPen(Qt::NoPen);
-    p.drawEllipse(QRectF(3, 3, 26, 26));
+    ShadedSphere(p, {QPointF(12, 11), 20, QColor(170, 210, 255), 0.7, QColor(40, 90, 170), QColor(10, 20, 50)},
+                 QRectF(3, 3, 26, 26), Qt::NoPen);
     p.setPen(QPen(QColor(150, 200, 255, 180), 1.2));
     p.setBrush(Qt::NoBrush);
     p.drawEllipse(QRectF(0.5, 11, 31, 10));
