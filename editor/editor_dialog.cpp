@@ -38,6 +38,8 @@ const QColor kDisabledGrey(140, 140, 140);
 
 QRect ToQRect(const ControlRect& r) { return QRect(r.left, r.top, r.Width(), r.Height()); }
 
+SettingsThumbnail CaptureThumbnail(const QImage& surface, const PreviewView& view);
+
 QFont LabelFont() {
     QFont font("Liberation Sans");  // metric-compatible with Arial
     font.setPixelSize(11);
@@ -152,6 +154,90 @@ EditorDialog::EditorDialog(PlanetSettings& settings, EditorHost host, QWidget* p
     }
     UpdateZoomButtons();
     setMouseTracking(true);
+    // 9. The memory dots: kept ones filled, the incoming settings into the first free one.
+    for (int i = 0; i < kMemoryDots; ++i) {
+        dotKept_[static_cast<std::size_t>(i)] = host_.dotWords != nullptr && (host_.dotWords[i] & 0x10000) != 0;
+        dotState_[static_cast<std::size_t>(i)] = dotKept_[static_cast<std::size_t>(i)] ? 1 : 0;
+    }
+    for (int i = 0; i < kMemoryDots; ++i) {
+        if (dotKept_[static_cast<std::size_t>(i)]) continue;
+        StoreDot(i, false);
+        break;
+    }
+}
+
+void EditorDialog::SaveDotWords() const {
+    if (host_.dotWords == nullptr) return;
+    for (int i = 0; i < kMemoryDots; ++i)
+        host_.dotWords[i] = dotState_[static_cast<std::size_t>(i)] | (dotKept_[static_cast<std::size_t>(i)] ? 0x10000 : 0);
+}
+
+void EditorDialog::done(int result) {
+    SaveDotWords();
+    QDialog::done(result);
+}
+
+void EditorDialog::StoreDot(int i, bool keep) {
+    const std::size_t d = static_cast<std::size_t>(i);
+    dotKept_[d] = keep;
+    const SettingsThumbnail thumbnail = previewOn_ ? CaptureThumbnail(surface_, view_) : SettingsThumbnail{};
+    const std::string path = DotFilePath(i);
+    if (path.empty() || WriteSettingsFile(path, settings_, thumbnail.present ? &thumbnail : nullptr) != 0) return;
+    for (int& state : dotState_)
+        if (state == 2) state = 1;
+    dotState_[d] = 2;
+    HideDotThumbnail();
+    ShowDotThumbnail(i);
+}
+
+void EditorDialog::LoadDot(int i) {
+    const std::string path = DotFilePath(i);
+    if (path.empty()) return;
+    PlanetSettings read = settings_;
+    if (ReadSettingsFile(path, read, false).status != 0) return;  // a missing or broken dot file loads nothing
+    settings_ = read;
+    SetTextField(settings_.SettingsName, ("dot " + std::to_string(i + 1)).c_str());
+    for (int& state : dotState_)
+        if (state == 2) state = 1;
+    dotState_[static_cast<std::size_t>(i)] = 2;
+    LoadControls();
+}
+
+void EditorDialog::ShowDotThumbnail(int i) {
+    PlanetSettings ignored{};
+    SettingsThumbnail thumbnail;
+    const std::string path = DotFilePath(i);
+    if (path.empty() || ReadSettingsFile(path, ignored, true, true, &thumbnail).status != 0 || !thumbnail.present) {
+        HideDotThumbnail();
+        return;
+    }
+    QImage image;
+    if (!thumbnail.raw) image.loadFromData(thumbnail.bytes.data(), static_cast<int>(thumbnail.bytes.size()), "JPG");
+    dotThumbnail_ = image.isNull() ? QImage() : image.scaled(88, 88, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    shownDot_ = i;
+    update(ToQRect(PlacedRect(119)));
+}
+
+void EditorDialog::HideDotThumbnail() {
+    dotThumbnail_ = QImage();
+    shownDot_ = -1;
+    update(ToQRect(PlacedRect(119)));
+}
+
+void EditorDialog::DotClicked(int i) {
+    const std::size_t d = static_cast<std::size_t>(i);
+    if (dotState_[d] == 0) {
+        StoreDot(i, rightClick_ || !ctrlClick_);
+    } else if (rightClick_) {
+        dotState_[d] = 0;
+        dotKept_[d] = false;
+        HideDotThumbnail();
+    } else if (ctrlClick_) {
+        dotKept_[d] = false;
+    } else {
+        LoadDot(i);
+    }
+    update(ToQRect(PlacedRect(kFirstDotId + i)));
 }
 
 void EditorDialog::RenderPreview(bool withPlanet) {
@@ -422,6 +508,18 @@ void EditorDialog::Command(int id) {
             refresh = true;
         }
     }
+    // Whether a dot click records an undo step is decided before the click changes the dot.
+    const bool dotFilledBefore =
+        kind == ControlKind::MemoryDot && dotState_[static_cast<std::size_t>(id - kFirstDotId)] != 0;
+    const bool thumbnailShownBefore = shownDot_ >= 0;
+    if (kind == ControlKind::MemoryDot) {
+        DotClicked(id - kFirstDotId);
+        refresh = dotFilledBefore && !ctrlClick_ && !rightClick_;
+    }
+    if (id == 119 && shownDot_ >= 0 && !rightClick_ && !ctrlClick_) {
+        LoadDot(shownDot_);
+        refresh = true;
+    }
     if (id == 26) SaveSettingsFile();
     if (id == 35 && OpenSettingsFile()) refresh = true;
     if (id == 74) ToggleUndo();
@@ -438,7 +536,13 @@ void EditorDialog::Command(int id) {
     if (id == 25) ShowAboutBox(this, kAboutTitle, kAboutText, kAboutWebButton);
     if (id == 116) OpenInformationWindow(this);
     StoreControls();
-    PushUndo(id);
+    if (kind == ControlKind::MemoryDot) {
+        if (dotFilledBefore && !ctrlClick_ && !rightClick_) PushUndo(id);
+    } else if (id == 119) {
+        if (thumbnailShownBefore) PushUndo(id);
+    } else {
+        PushUndo(id);
+    }
     commitTimer_.stop();
     if (refresh) RefreshPreview();
     UpdateZoomButtons();
@@ -456,7 +560,8 @@ void EditorDialog::PushUndo(int id) {
     UndoPush push = UndoPush::None;
     switch (id) {
         case 2: case 3: case 26: case 32: case 33: case 34: case 74: case 150: break;
-        case 35: push = UndoPush::WithFile; break;
+        case 35:
+        case 119: push = UndoPush::WithFile; break;
         case kTimerPseudoId:
         case kPreviewId: push = UndoPush::Memory; break;
         default:
@@ -467,10 +572,14 @@ void EditorDialog::PushUndo(int id) {
                 case ControlKind::ColourChip:
                 case ControlKind::DirectionBall:
                 case ControlKind::ModeCombo: push = UndoPush::Memory; break;
+                case ControlKind::MemoryDot: push = UndoPush::WithFile; break;
                 default: break;
             }
     }
     if (push == UndoPush::None) return;
+    if (KindOf(id) != ControlKind::MemoryDot)
+        for (int& state : dotState_)
+            if (state == 2) state = 1;
     PushSnapshot(push == UndoPush::WithFile);
     if (host_.pushUndo) host_.pushUndo(id, push);
 }
@@ -672,6 +781,13 @@ void EditorDialog::mouseMoveEvent(QMouseEvent* event) {
         Drag(point, event->modifiers() & Qt::ControlModifier);
         return;
     }
+    for (int i = 0; i < kMemoryDots; ++i) {
+        if (!PlacedRect(kFirstDotId + i).Contains(point.x(), point.y())) continue;
+        if (dotState_[static_cast<std::size_t>(i)] == 0)
+            HideDotThumbnail();
+        else if (shownDot_ != i)
+            ShowDotThumbnail(i);
+    }
     const bool overPreview = previewOn_ && PlacedRect(kPreviewId).Contains(point.x(), point.y());
     setCursor(overPreview ? Qt::CrossCursor : Qt::ArrowCursor);
 }
@@ -801,14 +917,23 @@ void EditorDialog::paintEvent(QPaintEvent*) {
             case ControlKind::DotPreview: {
                 const ControlRect r = PlacedRect(id);
                 p.drawImage(QPoint(r.left, r.top), Artwork(217, devicePixelRatioF()));
+                if (!dotThumbnail_.isNull()) p.drawImage(QRect(r.left + 4, r.top + 4, 88, 88), dotThumbnail_);
                 break;
             }
             case ControlKind::MemoryDot: {
+                // Empty: a hollow ring; filled: blue; current: amber; kept: a white core.
                 const ControlRect r = PlacedRect(id);
+                const std::size_t d = static_cast<std::size_t>(id - kFirstDotId);
+                const int state = dotState_[d];
                 p.setRenderHint(QPainter::Antialiasing);
                 p.setPen(QPen(QColor(60, 80, 120), 1));
-                p.setBrush(QColor(200, 210, 228));
+                p.setBrush(state == 0 ? QColor(200, 210, 228) : state == 1 ? QColor(60, 110, 200) : QColor(240, 170, 60));
                 p.drawEllipse(QRectF(r.left + 0.5, r.top + 0.5, r.Width() - 1, r.Height() - 1));
+                if (state != 0 && dotKept_[d]) {
+                    p.setPen(Qt::NoPen);
+                    p.setBrush(Qt::white);
+                    p.drawEllipse(QRectF(r.left + r.Width() / 2.0 - 2, r.top + r.Height() / 2.0 - 2, 4, 4));
+                }
                 p.setRenderHint(QPainter::Antialiasing, false);
                 break;
             }

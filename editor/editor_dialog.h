@@ -40,7 +40,12 @@ struct EditorHost {
     int selectionWidth = 0, selectionHeight = 0;
     std::function<bool(hostapi::DisplaySurface* surface, int width, int height, bool withPlanet)> showPreview;
     std::function<void(int id, UndoPush)> pushUndo;
+    // The memory dots' state words kept across runs (25; bit 16: kept), or none.
+    std::int32_t* dotWords = nullptr;
 };
+
+constexpr int kMemoryDots = 25;
+constexpr int kFirstDotId = 121;
 
 class EditorDialog : public QDialog {
 public:
@@ -69,6 +74,10 @@ public:
     bool SaveSettingsTo(QString path, QString& problem);
     bool OpenSettingsFrom(const QString& path, QString& problem);
     int FitZoomFactor() const { return fitZoom_; }
+    // Memory dots: 0 empty, 1 filled, 2 filled and current; kept across runs.
+    int DotState(int i) const { return dotState_[static_cast<std::size_t>(i)]; }
+    bool DotKept(int i) const { return dotKept_[static_cast<std::size_t>(i)]; }
+    int ShownDot() const { return shownDot_; }
     bool PreviewOn() const { return previewOn_; }
     const QImage& PreviewSurface() const { return surface_; }
 
@@ -78,6 +87,7 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void reject() override;  // Escape and the window's close box: Cancel
+    void done(int result) override;
 
 private:
     void CreateControls();
@@ -131,6 +141,16 @@ private:
     bool undoOnFile_[2] = {false, false};
     int undoLast_ = 0;
     void PushSnapshot(bool toFile);
+    void StoreDot(int i, bool keep);
+    void LoadDot(int i);
+    void ShowDotThumbnail(int i);
+    void HideDotThumbnail();
+    void DotClicked(int i);
+    void SaveDotWords() const;
+    std::array<int, kMemoryDots> dotState_{};
+    std::array<bool, kMemoryDots> dotKept_{};
+    int shownDot_ = -1;
+    QImage dotThumbnail_;
     // Save (26) and Load (35) of settings files.
     void SaveSettingsFile();
     bool OpenSettingsFile();

@@ -30,6 +30,7 @@ extern "C" __attribute__((visibility("default"))) std::int32_t OrbivaneShowEdito
                 return host->showPreview(host->context, surface, width, height, planet ? 1 : 0) == 0;
             };
         }
+        editorHost.dotWords = host->memoryDots;
         switch (ShowEditor(*settings, editorHost)) {
             case EditorOutcome::Accepted: return kEditorAccepted;
             case EditorOutcome::Cancelled: return kEditorCancelled;

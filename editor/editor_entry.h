@@ -23,6 +23,7 @@ struct OrbivaneEditorHost {
     std::int32_t selectionWidth, selectionHeight;
     std::int32_t (*showPreview)(void* context, hostapi::DisplaySurface* surface, std::int32_t width,
                                 std::int32_t height, std::int32_t withPlanet);
+    std::int32_t* memoryDots;  // the 25 memory-dot state words kept across runs, or null
 };
 
 enum OrbivaneEditorOutcome : std::int32_t {

@@ -64,6 +64,7 @@ bool RunEditor() {
                           std::int32_t withPlanet) -> std::int32_t {
         return ShowPreview(surface, width, height, withPlanet != 0);
     };
+    host.memoryDots = Instance->memoryDots;
     const std::int32_t outcome = show(Settings, &host);
     FreePreview();
     switch (outcome) {

@@ -22,6 +22,7 @@
 #include "editor/preview_geometry.h"
 #include "editor/editor_dialog.h"
 #include "settings/parameter_table.h"
+#include "settings/cache_files.h"
 #include "settings/settings_file.h"
 
 namespace orbivane::editor {
@@ -430,6 +431,75 @@ TEST(SettingsFiles, SaveAppendsTheExtensionAndOpenRoundTrips) {
     EXPECT_FALSE(dialog.OpenSettingsFrom(QString::fromStdString(folder + "/junk.q1q"), problem));
     EXPECT_TRUE(problem.contains("junk.q1q: not a settings file"));
     EXPECT_EQ(std::memcmp(&settings, &before, sizeof settings), 0);
+    std::filesystem::remove_all(folder);
+}
+
+void ClickDot(EditorDialog& dialog, int i, Qt::MouseButton button = Qt::LeftButton,
+              Qt::KeyboardModifiers keys = {}) {
+    const QPoint at = Middle(kFirstDotId + i);
+    QTest::mousePress(&dialog, button, keys, at);
+    QTest::mouseRelease(&dialog, button, keys, at);
+}
+
+TEST(MemoryDots, StoreRecallKeepAcrossOpeningsAndIgnoreBrokenFiles) {
+    const std::string folder = ::testing::TempDir() + "orbivane_dots_" + std::to_string(getpid());
+    std::filesystem::create_directories(folder);
+    setenv("TMPDIR", folder.c_str(), 1);
+    std::int32_t words[kMemoryDots] = {};
+    PlanetSettings settings = Defaults();
+    PreviewCounts counts;
+    EditorHost host = PreviewHost(counts, 640, 480);
+    host.dotWords = words;
+    PlanetSettings diced{};
+    {
+        EditorDialog dialog(settings, host);
+        dialog.show();
+        EXPECT_EQ(dialog.DotState(0), 2) << "the incoming settings go into the first free dot";
+        EXPECT_FALSE(dialog.DotKept(0));
+        EXPECT_EQ(dialog.ShownDot(), 0);
+        dialog.Command(72);
+        CopySettings(settings, diced, false);
+        EXPECT_EQ(dialog.DotState(0), 1) << "a change turns the current dot back to filled";
+        ClickDot(dialog, 3);  // an empty dot stores, and keeps
+        EXPECT_EQ(dialog.DotState(3), 2);
+        EXPECT_TRUE(dialog.DotKept(3));
+        dialog.Command(27);
+        ClickDot(dialog, 3);  // a filled dot loads
+        PlanetSettings recalled{};
+        CopySettings(settings, recalled, false);
+        EXPECT_EQ(std::memcmp(&recalled.LandColour, &diced.LandColour, sizeof diced.LandColour), 0);
+        EXPECT_EQ(recalled.SeaLevel, diced.SeaLevel);
+        EXPECT_EQ(recalled.RandomSeed, diced.RandomSeed);
+        EXPECT_STREQ(settings.SettingsName, "dot 4");
+        ClickDot(dialog, 5, Qt::LeftButton, Qt::ControlModifier);  // Ctrl: stored, not kept
+        EXPECT_EQ(dialog.DotState(5), 2);
+        EXPECT_FALSE(dialog.DotKept(5));
+        ClickDot(dialog, 0, Qt::RightButton);  // right on a filled dot empties it
+        EXPECT_EQ(dialog.DotState(0), 0);
+        dialog.Command(3);
+    }
+    EXPECT_NE(words[3] & 0x10000, 0) << "the kept flag goes to the dot map";
+    EXPECT_EQ(words[5] & 0x10000, 0);
+
+    // Reopened: dot 3 is filled and kept; a broken file in a kept dot loads nothing.
+    std::ofstream(DotFilePath(7)) << "broken";
+    words[7] = 0x10000;
+    {
+        EditorDialog dialog(settings, host);
+        dialog.show();
+        EXPECT_EQ(dialog.DotState(3), 1);
+        EXPECT_TRUE(dialog.DotKept(3));
+        EXPECT_EQ(dialog.DotState(0), 2) << "the same first free dot receives the incoming settings";
+        const PlanetSettings before = settings;
+        ClickDot(dialog, 7);
+        EXPECT_EQ(std::memcmp(&settings, &before, sizeof settings), 0);
+        dialog.Command(2);
+    }
+    // All kept: nothing is stored and no dot is current.
+    for (std::int32_t& w : words) w = 0x10000 | 1;
+    EditorDialog full(settings, host);
+    for (int i = 0; i < kMemoryDots; ++i) EXPECT_NE(full.DotState(i), 2) << i;
+    unsetenv("TMPDIR");
     std::filesystem::remove_all(folder);
 }
 
