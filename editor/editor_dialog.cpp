@@ -124,7 +124,6 @@ EditorDialog::EditorDialog(PlanetSettings& settings, EditorHost host, QWidget* p
     setMouseTracking(true);
     // 2. Every control enabled, nothing captured; 3. the settings kept for Cancel.
     enabled_.fill(true);
-    CopySettings(settings_, saved_, false);
     saved_ = settings_;
     commitTimer_.setSingleShot(true);
     connect(&commitTimer_, &QTimer::timeout, this, [this] { FireCommitTimer(); });
@@ -153,7 +152,6 @@ EditorDialog::EditorDialog(PlanetSettings& settings, EditorHost host, QWidget* p
         settings_.PreviewZoom = 1;
     }
     UpdateZoomButtons();
-    setMouseTracking(true);
     // 9. The memory dots: kept ones filled, the incoming settings into the first free one.
     for (int i = 0; i < kMemoryDots; ++i) {
         dotKept_[static_cast<std::size_t>(i)] = host_.dotWords != nullptr && (host_.dotWords[i] & 0x10000) != 0;
