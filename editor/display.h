@@ -6,7 +6,8 @@ namespace orbivane::editor {
 
 constexpr const char* kNoDisplayMessage = "no display: set DISPLAY, or QT_QPA_PLATFORM=offscreen";
 
-// DISPLAY or WAYLAND_DISPLAY is set, or QT_QPA_PLATFORM names a platform (offscreen, for instance).
+// QT_QPA_PLATFORM names a platform other than X (offscreen, for instance), the
+// X server DISPLAY names accepts a connection, or WAYLAND_DISPLAY is set.
 bool DisplayAvailable();
 
 }  // namespace orbivane::editor

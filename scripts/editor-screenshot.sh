@@ -1,13 +1,13 @@
 #!/usr/bin/env bash
 # Opens the editor through `orbivane render --dialog` on a virtual display
-# (xvfb-run) and saves a screenshot of it, then presses Escape.
+# (Xvfb) and saves a screenshot of it, then presses Escape.
 #   bash scripts/editor-screenshot.sh [OUT.png] [orbivane render options...]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 out=${1:-editor.png}
 shift || true
 source scripts/ensure_packages.sh
-ensure_packages xvfb xauth xdotool x11-apps netpbm
+ensure_packages xvfb xdotool x11-apps netpbm
 [ -x build/orbivane ] || { bash scripts/setup.sh; cmake -S . -B build -G Ninja >/dev/null; cmake --build build; }
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -25,5 +25,5 @@ xdotool windowfocus "\$wid"; sleep 0.3
 xdotool key Escape
 wait || true
 SHOT
-xvfb-run -a -s "-screen 0 1000x680x24" bash "$work/shoot.sh"
+bash scripts/on-virtual-display.sh 1000x680 bash "$work/shoot.sh"
 echo "wrote $out"

@@ -9,7 +9,7 @@ packages=(
   libcurl4-openssl-dev nlohmann-json3-dev libcli11-dev libssl-dev libhwy-dev
   python3-psd-tools tidy
   libgimp2.0-dev gimp
-  qt6-base-dev qt6-qpa-plugins fonts-liberation xvfb xauth xdotool
+  qt6-base-dev qt6-qpa-plugins fonts-liberation xvfb xdotool
 )
 source "$(dirname "$0")/ensure_packages.sh"
 ensure_packages "${packages[@]}"

@@ -255,6 +255,14 @@ TEST(Scripting, PlayModesExcludedHostsAndRepeats) {
     EXPECT_NE(p3.status, 0);
     EXPECT_NE(p3.err.find("no display: set DISPLAY, or QT_QPA_PLATFORM=offscreen"), std::string::npos) << p3.err;
     EXPECT_FALSE(Exists(Dir() + "/p3.png"));
+    // A DISPLAY that names no running server is no display either (Qt would
+    // end the process).
+    const Outcome gone = RunOrbivane(Dir() + "/p3", "render --quiet --size 96x96 -o " + Dir() +
+                                                        "/p3.png --dialog",
+                                     "env -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM DISPLAY=:4093");
+    EXPECT_EQ(gone.status, 1) << gone.err;
+    EXPECT_NE(gone.err.find("no display"), std::string::npos) << gone.err;
+    EXPECT_FALSE(Exists(Dir() + "/p3.png"));
 
     // A repeat renders with the cached settings of the last successful run; a
     // refused run in between changes nothing.

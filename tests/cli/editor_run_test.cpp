@@ -1,5 +1,5 @@
 // The editor window opened by `orbivane render --dialog` on a virtual display
-// (xvfb-run), with keys pressed in it by xdotool.
+// (Xvfb), with keys pressed in it by xdotool.
 #include "tests/cli/cli_harness.h"
 
 namespace orbivane::testing {
@@ -9,10 +9,10 @@ Outcome PressInEditor(const std::string& cache, const std::string& key, const st
     return RunOrbivane(cache, args, std::string(ORBIVANE_SOURCE) + "/tests/editor/press_in_editor.sh " + key);
 }
 
-bool HaveVirtualDisplay() { return std::system("command -v xvfb-run >/dev/null && command -v xdotool >/dev/null") == 0; }
+bool HaveVirtualDisplay() { return std::system("command -v Xvfb >/dev/null && command -v xdotool >/dev/null") == 0; }
 
 TEST(EditorRun, EnterRendersAndRecordsEscapeCancels) {
-    if (!HaveVirtualDisplay()) GTEST_SKIP() << "xvfb-run and xdotool are not installed";
+    if (!HaveVirtualDisplay()) GTEST_SKIP() << "Xvfb and xdotool are not installed";
     const std::string cache = Dir() + "/editor_run";
     const std::string out = Dir() + "/edited.png", record = Dir() + "/edited.json";
     Outcome o = PressInEditor(cache, "Return",

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Runs COMMAND on a virtual display, waits for the editor window, presses KEY
+# Runs COMMAND on a virtual display of its own, waits for the editor window, presses KEY
 # in it and exits with the command's status.
 #   press_in_editor.sh KEY COMMAND...
 set -u
@@ -27,4 +27,4 @@ if [ -n "$wid" ]; then
 fi
 wait $pid
 INNER
-exec xvfb-run -a -s "-screen 0 1024x700x24" bash "$inner" "$key" "$@"
+exec "$(dirname "$0")/../../scripts/on-virtual-display.sh" 1024x700 bash "$inner" "$key" "$@"
