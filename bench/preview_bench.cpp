@@ -31,7 +31,8 @@ void PreviewRender(benchmark::State& state) {
     inputs.imageWidth = width;
     inputs.imageHeight = height;
     ExportImage image;
-    MakeExportImage(image, view.width, view.height, 8);
+    std::vector<std::uint8_t> storage;
+    MakeExportImage(image, storage, view.width, view.height, 8);
     for (auto _ : state) {
         ExportSink sink(image, inputs.area, settings.OutputMode);
         benchmark::DoNotOptimize(RenderPlanet(*context, settings, inputs, sink));

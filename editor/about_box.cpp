@@ -18,13 +18,15 @@ namespace orbivane::editor {
 QString AboutText(const QString& description) {
     const QString what = !description.isEmpty()
                              ? description.toHtmlEscaped()
-                             : QString("Renders procedural planets into the selection: a lit globe, or one of thirteen "
-                                       "maps of the same planet (colour, height, masks, cities, air), at 8, 16 or 32 "
-                                       "bits per channel. About sixty parameters and a seed make a planet; the same "
-                                       "settings always give the same pixels.");
-    return QString("<h3>Orbivane %1</h3><p>%2</p>"
-                   "<p>Built with Qt 6 (LGPL 3), libjpeg-turbo (IJG and BSD licences), libpng (libpng licence), "
-                   "libcurl (curl licence), libgd (GD licence) and Highway (Apache 2.0).</p>")
+                             : QString(
+                                   "Renders procedural planets into the selection: a lit globe, or one of thirteen "
+                                   "maps of the same planet (colour, height, masks, cities, air), at 8, 16 or 32 "
+                                   "bits per channel. About sixty parameters and a seed make a planet; the same "
+                                   "settings always give the same pixels.");
+    return QString(
+               "<h3>Orbivane %1</h3><p>%2</p>"
+               "<p>Built with Qt 6 (LGPL 3), libjpeg-turbo (IJG and BSD licences), libpng (libpng licence), "
+               "libcurl (curl licence), libgd (GD licence) and Highway (Apache 2.0).</p>")
         .arg(ORBIVANE_VERSION, what);
 }
 

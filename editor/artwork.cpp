@@ -202,8 +202,8 @@ void Icon(QPainter& p, int id) {
             break;
         case 232:  // layers
             for (int i = 0; i < 3; ++i) {
-                QPolygonF sheet({QPointF(10, 3 + 4 * i), QPointF(17, 6 + 4 * i), QPointF(10, 9 + 4 * i),
-                                 QPointF(3, 6 + 4 * i)});
+                QPolygonF sheet(
+                    {QPointF(10, 3 + 4 * i), QPointF(17, 6 + 4 * i), QPointF(10, 9 + 4 * i), QPointF(3, 6 + 4 * i)});
                 p.drawPolygon(sheet);
             }
             break;
@@ -258,8 +258,18 @@ QImage Artwork(int id, qreal scale) {
         case 122: size = {5, 5}; break;
         case 217: size = {96, 96}; break;
         case 300: size = {32, 32}; break;
-        case 240: case 241: case 225: case 237: case 186: case 242: case 179: case 232: case 236: case 235:
-        case 243: case 5: size = {20, 20}; break;
+        case 240:
+        case 241:
+        case 225:
+        case 237:
+        case 186:
+        case 242:
+        case 179:
+        case 232:
+        case 236:
+        case 235:
+        case 243:
+        case 5: size = {20, 20}; break;
         default: return {};
     }
     QImage image = Blank(size.w, size.h, scale);

@@ -143,8 +143,7 @@ bool RunCloudChooser(QWidget* parent, PlanetSettings& settings) {
     QObject::connect(buttons, &QDialogButtonBox::rejected, &chooser, &QDialog::reject);
     QObject::connect(update, &QPushButton::clicked, &chooser, [&] {
         std::string error;
-        const int code =
-            WithProgress(&chooser, [&](DownloadOptions& o) { return UpdateList(sources, o, error); });
+        const int code = WithProgress(&chooser, [&](DownloadOptions& o) { return UpdateList(sources, o, error); });
         if (code != kDownloadOk) QMessageBox::warning(&chooser, "Update this list", QString::fromStdString(error));
         labelSources();
     });
@@ -156,12 +155,11 @@ bool RunCloudChooser(QWidget* parent, PlanetSettings& settings) {
     CloudImage clouds;
     bool fromCache = false;
     std::string error;
-    const int code = WithProgress(
-        parent,
-        [&](DownloadOptions& o) { return FetchClouds(sources, index, tryCache, now, o, clouds, fromCache, error); });
+    const int code = WithProgress(parent, [&](DownloadOptions& o) {
+        return FetchClouds(sources, index, tryCache, now, o, clouds, fromCache, error);
+    });
     if (code != kDownloadOk) {
-        QMessageBox::warning(parent, "Choose clouds",
-                             QString::fromStdString(error) + QString(" (code %1)").arg(code));
+        QMessageBox::warning(parent, "Choose clouds", QString::fromStdString(error) + QString(" (code %1)").arg(code));
         return false;
     }
     return true;

@@ -2,15 +2,15 @@
 
 #include <QApplication>
 #include <QBuffer>
+#include <QCheckBox>
+#include <QColorDialog>
+#include <QComboBox>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QLabel>
-#include <QMessageBox>
-#include <QCheckBox>
-#include <QColorDialog>
-#include <QComboBox>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
@@ -19,6 +19,7 @@
 
 #include "editor/about_box.h"
 #include "editor/artwork.h"
+#include "editor/file_dialogs.h"
 #include "procgen/settings_dice.h"
 #include "settings/cache_files.h"
 #include "settings/maker.h"
@@ -37,6 +38,20 @@ constexpr int kPreviewId = 18;
 const QColor kDisabledGrey(140, 140, 140);
 
 QRect ToQRect(const ControlRect& r) { return QRect(r.left, r.top, r.Width(), r.Height()); }
+
+// The thumbnail a settings file carries; null when it has none or does not read.
+QImage ThumbnailOf(const std::string& path) {
+    PlanetSettings ignored{};
+    SettingsThumbnail thumbnail;
+    if (ReadSettingsFile(path, ignored, true, true, &thumbnail).status != 0 || !thumbnail.present) return QImage();
+    if (thumbnail.raw)
+        return QImage(thumbnail.bytes.data(), thumbnail.width, thumbnail.height, thumbnail.width * 3,
+                      QImage::Format_RGB888)
+            .copy();
+    QImage image;
+    image.loadFromData(thumbnail.bytes.data(), static_cast<int>(thumbnail.bytes.size()), "JPG");
+    return image;
+}
 
 SettingsThumbnail CaptureThumbnail(const QImage& surface, const PreviewView& view);
 
@@ -167,7 +182,8 @@ EditorDialog::EditorDialog(PlanetSettings& settings, EditorHost host, QWidget* p
 void EditorDialog::SaveDotWords() const {
     if (host_.dotWords == nullptr) return;
     for (int i = 0; i < kMemoryDots; ++i)
-        host_.dotWords[i] = dotState_[static_cast<std::size_t>(i)] | (dotKept_[static_cast<std::size_t>(i)] ? 0x10000 : 0);
+        host_.dotWords[i] =
+            dotState_[static_cast<std::size_t>(i)] | (dotKept_[static_cast<std::size_t>(i)] ? 0x10000 : 0);
 }
 
 void EditorDialog::done(int result) {
@@ -178,7 +194,7 @@ void EditorDialog::done(int result) {
 void EditorDialog::StoreDot(int i, bool keep) {
     const std::size_t d = static_cast<std::size_t>(i);
     dotKept_[d] = keep;
-    const SettingsThumbnail thumbnail = previewOn_ ? CaptureThumbnail(surface_, view_) : SettingsThumbnail{};
+    const SettingsThumbnail thumbnail = CurrentThumbnail();
     const std::string path = DotFilePath(i);
     if (path.empty() || WriteSettingsFile(path, settings_, thumbnail.present ? &thumbnail : nullptr) != 0) return;
     for (int& state : dotState_)
@@ -202,16 +218,13 @@ void EditorDialog::LoadDot(int i) {
 }
 
 void EditorDialog::ShowDotThumbnail(int i) {
-    PlanetSettings ignored{};
-    SettingsThumbnail thumbnail;
     const std::string path = DotFilePath(i);
-    if (path.empty() || ReadSettingsFile(path, ignored, true, true, &thumbnail).status != 0 || !thumbnail.present) {
+    const QImage image = path.empty() ? QImage() : ThumbnailOf(path);
+    if (image.isNull()) {
         HideDotThumbnail();
         return;
     }
-    QImage image;
-    if (!thumbnail.raw) image.loadFromData(thumbnail.bytes.data(), static_cast<int>(thumbnail.bytes.size()), "JPG");
-    dotThumbnail_ = image.isNull() ? QImage() : image.scaled(88, 88, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    dotThumbnail_ = image.scaled(88, 88, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     shownDot_ = i;
     update(ToQRect(PlacedRect(119)));
 }
@@ -506,6 +519,9 @@ void EditorDialog::Command(int id) {
             refresh = true;
         }
     }
+    if (id == 26) SaveSettingsFile();
+    if (id == 35 && OpenSettingsFile()) refresh = true;
+    if (id == 71) ExportLayers();
     // Whether a dot click records an undo step is decided before the click changes the dot.
     const bool dotFilledBefore =
         kind == ControlKind::MemoryDot && dotState_[static_cast<std::size_t>(id - kFirstDotId)] != 0;
@@ -514,12 +530,17 @@ void EditorDialog::Command(int id) {
         DotClicked(id - kFirstDotId);
         refresh = dotFilledBefore && !ctrlClick_ && !rightClick_;
     }
-    if (id == 119 && shownDot_ >= 0 && !rightClick_ && !ctrlClick_) {
-        LoadDot(shownDot_);
-        refresh = true;
+    if (id == 119) {
+        if (rightClick_) {
+            WriteMemoryDotsPage();
+        } else if (ctrlClick_) {
+            RefreshFolderThumbnails();
+        } else if (shownDot_ >= 0) {
+            LoadDot(shownDot_);
+            refresh = true;
+        }
     }
-    if (id == 26) SaveSettingsFile();
-    if (id == 35 && OpenSettingsFile()) refresh = true;
+    if (id == 150) WritePresetsPage();
     if (id == 74) ToggleUndo();
     if (id == 72 || id == 75 || id == 27) {
         // Dice: random settings; Ecce: a new seed, the rest kept; reset: plain settings.
@@ -557,7 +578,14 @@ void EditorDialog::RefreshPreview() {
 void EditorDialog::PushUndo(int id) {
     UndoPush push = UndoPush::None;
     switch (id) {
-        case 2: case 3: case 26: case 32: case 33: case 34: case 74: case 150: break;
+        case 2:
+        case 3:
+        case 26:
+        case 32:
+        case 33:
+        case 34:
+        case 74:
+        case 150: break;
         case 35:
         case 119: push = UndoPush::WithFile; break;
         case kTimerPseudoId:
@@ -584,12 +612,6 @@ void EditorDialog::PushUndo(int id) {
 
 namespace {
 
-// The folder settings files were last saved to or opened from, for the life of the process.
-QString& SettingsFolder() {
-    static QString folder;
-    return folder;
-}
-
 // The thumbnail settings files carry: the largest centred square of the
 // preview, 128 x 128, JPEG at quality 80.
 SettingsThumbnail CaptureThumbnail(const QImage& surface, const PreviewView& view) {
@@ -611,62 +633,56 @@ SettingsThumbnail CaptureThumbnail(const QImage& surface, const PreviewView& vie
 
 }  // namespace
 
+SettingsThumbnail EditorDialog::CurrentThumbnail() const {
+    return previewOn_ ? CaptureThumbnail(surface_, view_) : SettingsThumbnail{};
+}
+
 void EditorDialog::SaveSettingsFile() {
     StoreControls();
-    QFileDialog dialog(this, "Save a settings file", SettingsFolder(), "Orbivane presets (*.q1q)");
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setDefaultSuffix("q1q");
-    dialog.selectFile(QString::fromLatin1(settings_.SettingsName));
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
+    QString path;
+    if (!AskSaveFile(this, "Save a settings file", FileType::Settings, FolderKind::Settings,
+                     QString::fromLatin1(settings_.SettingsName), path))
+        return;
     QString problem;
-    if (!SaveSettingsTo(dialog.selectedFiles().first(), problem))
-        QMessageBox::warning(this, "Save a settings file", problem);
+    if (!SaveSettingsTo(path, problem)) QMessageBox::warning(this, "Save a settings file", problem);
 }
 
 bool EditorDialog::SaveSettingsTo(QString path, QString& problem) {
     if (!path.endsWith(".q1q", Qt::CaseInsensitive)) path += ".q1q";
     const QFileInfo info(path);
     SetTextField(settings_.SettingsName, info.fileName().toUtf8().constData());
-    const SettingsThumbnail thumbnail = previewOn_ ? CaptureThumbnail(surface_, view_) : SettingsThumbnail{};
+    const SettingsThumbnail thumbnail = CurrentThumbnail();
     if (WriteSettingsFile(path.toStdString(), settings_, thumbnail.present ? &thumbnail : nullptr) != 0) {
         problem = path + ": the file could not be written.";
         return false;
     }
-    SettingsFolder() = info.absolutePath();
+    RememberedFolder(FolderKind::Settings) = info.absolutePath();
     update();
     return true;
 }
 
 bool EditorDialog::OpenSettingsFile() {
-    QFileDialog dialog(this, "Open a settings file", SettingsFolder(), "Orbivane presets (*.q1q)");
-    dialog.setFileMode(QFileDialog::ExistingFile);
-    dialog.setOption(QFileDialog::DontUseNativeDialog);
     // The selected file's thumbnail beside the list.
-    auto* picture = new QLabel(&dialog);
-    picture->setFixedSize(136, 136);
-    picture->setAlignment(Qt::AlignCenter);
-    if (auto* grid = qobject_cast<QGridLayout*>(dialog.layout())) {
-        grid->addWidget(picture, 1, grid->columnCount(), grid->rowCount() - 1, 1);
-        dialog.resize(dialog.sizeHint().width() + picture->width(), dialog.sizeHint().height());
-    }
-    connect(&dialog, &QFileDialog::currentChanged, picture, [picture](const QString& file) {
-        PlanetSettings ignored{};
-        SettingsThumbnail thumbnail;
-        picture->clear();
-        if (ReadSettingsFile(file.toStdString(), ignored, true, true, &thumbnail).status != 0 || !thumbnail.present)
-            return;
-        QImage image;
-        if (thumbnail.raw)
-            image = QImage(thumbnail.bytes.data(), thumbnail.width, thumbnail.height, thumbnail.width * 3,
-                           QImage::Format_RGB888)
-                        .copy();
-        else
-            image.loadFromData(thumbnail.bytes.data(), static_cast<int>(thumbnail.bytes.size()), "JPG");
-        if (!image.isNull()) picture->setPixmap(QPixmap::fromImage(image.scaled(128, 128, Qt::KeepAspectRatio)));
-    });
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return false;
+    const auto withThumbnail = [](QFileDialog& dialog) {
+        dialog.setOption(QFileDialog::DontUseNativeDialog);
+        auto* picture = new QLabel(&dialog);
+        picture->setFixedSize(136, 136);
+        picture->setAlignment(Qt::AlignCenter);
+        if (auto* grid = qobject_cast<QGridLayout*>(dialog.layout())) {
+            grid->addWidget(picture, 1, grid->columnCount(), grid->rowCount() - 1, 1);
+            dialog.resize(dialog.sizeHint().width() + picture->width(), dialog.sizeHint().height());
+        }
+        connect(&dialog, &QFileDialog::currentChanged, picture, [picture](const QString& file) {
+            picture->clear();
+            const QImage image = ThumbnailOf(file.toStdString());
+            if (!image.isNull()) picture->setPixmap(QPixmap::fromImage(image.scaled(128, 128, Qt::KeepAspectRatio)));
+        });
+    };
+    QString path;
+    if (!AskOpenFile(this, "Open a settings file", FileType::Settings, FolderKind::Settings, path, withThumbnail))
+        return false;
     QString problem;
-    if (OpenSettingsFrom(dialog.selectedFiles().first(), problem)) return true;
+    if (OpenSettingsFrom(path, problem)) return true;
     QMessageBox::warning(this, "Open a settings file", problem);
     return false;
 }
@@ -679,7 +695,7 @@ bool EditorDialog::OpenSettingsFrom(const QString& path, QString& problem) {
     }
     settings_ = read;
     SetTextField(settings_.SettingsName, QFileInfo(path).fileName().toUtf8().constData());
-    SettingsFolder() = QFileInfo(path).absolutePath();
+    RememberedFolder(FolderKind::Settings) = QFileInfo(path).absolutePath();
     LoadControls();
     return true;
 }
@@ -925,7 +941,9 @@ void EditorDialog::paintEvent(QPaintEvent*) {
                 const int state = dotState_[d];
                 p.setRenderHint(QPainter::Antialiasing);
                 p.setPen(QPen(QColor(60, 80, 120), 1));
-                p.setBrush(state == 0 ? QColor(200, 210, 228) : state == 1 ? QColor(60, 110, 200) : QColor(240, 170, 60));
+                p.setBrush(state == 0   ? QColor(200, 210, 228)
+                           : state == 1 ? QColor(60, 110, 200)
+                                        : QColor(240, 170, 60));
                 p.drawEllipse(QRectF(r.left + 0.5, r.top + 0.5, r.Width() - 1, r.Height() - 1));
                 if (state != 0 && dotKept_[d]) {
                     p.setPen(Qt::NoPen);

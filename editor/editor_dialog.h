@@ -15,6 +15,7 @@
 #include "editor/preview_geometry.h"
 #include "hostapi/display_surface.h"
 #include "settings/planet_settings.h"
+#include "settings/settings_file.h"
 
 class QCheckBox;
 class QComboBox;
@@ -23,17 +24,20 @@ class QPushButton;
 
 namespace orbivane::editor {
 
+// Told the fraction of a render done; false stops it.
+using RenderProgress = std::function<bool(double fraction)>;
+
 // How an id's command is recorded for undo.
 enum class UndoPush { None, Memory, WithFile };
 
 // What the editor asks of the host and the rest of the module.
 struct EditorHost {
-    bool floatImage = false;  // 32-bit float host image: the output-mode list is disabled
+    bool floatImage = false;                    // 32-bit float host image: the output-mode list is disabled
     std::function<bool()> cloudImageAvailable;  // a downloaded cloud image exists
     // The host's colour picker (8-bit components in, out); empty when the host has none.
     std::function<bool(const char* prompt, std::uint8_t rgb[3])> hostColourPicker;
-    std::function<bool()> chooseClouds;       // the satellite chooser; true when an image came
-    std::function<void()> refreshPreview;     // told after every preview rebuild
+    std::function<bool()> chooseClouds;    // the satellite chooser; true when an image came
+    std::function<void()> refreshPreview;  // told after every preview rebuild
     // The preview: the selection's size, and the host's pixels of the view (with
     // the planet when asked) drawn into the surface; false when that failed.
     bool previewPossible = false;
@@ -42,6 +46,15 @@ struct EditorHost {
     std::function<void(int id, UndoPush)> pushUndo;
     // The memory dots' state words kept across runs (25; bit 16: kept), or none.
     std::int32_t* dotWords = nullptr;
+    // Exports: the host image's bits per channel, and the current settings
+    // rendered in an output mode into width x height RGBA samples at 8, 16 or
+    // 32 bits (the host's units); 0 when done, else the module's error code.
+    int bitsPerChannel = 8;
+    std::function<std::int32_t(std::int32_t mode, int width, int height, int bits, std::uint8_t* pixels,
+                               const RenderProgress& progress)>
+        renderImage;
+    // Shows a written page; empty: the desktop's web browser.
+    std::function<void(const QString& page)> openPage;
 };
 
 constexpr int kMemoryDots = 25;
@@ -73,6 +86,19 @@ public:
     // read changes nothing. False with the message shown to the user.
     bool SaveSettingsTo(QString path, QString& problem);
     bool OpenSettingsFrom(const QString& path, QString& problem);
+    // Layers (71): every output mode as a layer of one document at the
+    // selection's size and the host's depth, written in the progress window.
+    // False with the message for the user (none when cancelled).
+    bool ExportLayersTo(const QString& path, QString& problem);
+    // The presets page ("^", 150) of a folder's settings files, and the
+    // memory-dots page (right click on the dot preview) with every filled dot
+    // rendered anew; written, then shown. False with the message for the user.
+    bool WritePresetsPageFrom(const QString& folder, const QString& pagePath, QString& problem);
+    bool WriteMemoryDotsPageTo(const QString& pagePath, QString& problem);
+    // Ctrl-click on the dot preview: every writable "q9q" or "q5q" settings file
+    // of the folder is loaded, previewed and written back with a new
+    // thumbnail; "q9q" files are renamed to ".q5q". How many were rewritten.
+    int RefreshThumbnailsIn(const QString& folder);
     int FitZoomFactor() const { return fitZoom_; }
     // Memory dots: 0 empty, 1 filled, 2 filled and current; kept across runs.
     int DotState(int i) const { return dotState_[static_cast<std::size_t>(i)]; }
@@ -152,7 +178,14 @@ private:
     int shownDot_ = -1;
     QImage dotThumbnail_;
     // Save (26) and Load (35) of settings files.
+    SettingsThumbnail CurrentThumbnail() const;
     void SaveSettingsFile();
+    // The exports, once their files are asked for.
+    void ExportLayers();
+    void WritePresetsPage();
+    void WriteMemoryDotsPage();
+    void RefreshFolderThumbnails();
+    void OpenPage(const QString& page);
     bool OpenSettingsFile();
     void ToggleUndo();
     bool previewCaptured_ = false;

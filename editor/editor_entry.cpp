@@ -31,6 +31,18 @@ extern "C" __attribute__((visibility("default"))) std::int32_t OrbivaneShowEdito
             };
         }
         editorHost.dotWords = host->memoryDots;
+        editorHost.bitsPerChannel = host->bitsPerChannel;
+        if (host->renderImage != nullptr) {
+            editorHost.renderImage = [host](std::int32_t mode, int width, int height, int bits, std::uint8_t* pixels,
+                                            const RenderProgress& progress) {
+                const auto tell = [](void* told, double fraction) -> std::int32_t {
+                    const auto& callback = *static_cast<const RenderProgress*>(told);
+                    return callback(fraction) ? 1 : 0;
+                };
+                return host->renderImage(host->context, mode, width, height, bits, pixels, progress ? +tell : nullptr,
+                                         const_cast<RenderProgress*>(&progress));
+            };
+        }
         switch (ShowEditor(*settings, editorHost)) {
             case EditorOutcome::Accepted: return kEditorAccepted;
             case EditorOutcome::Cancelled: return kEditorCancelled;

@@ -24,6 +24,16 @@ struct OrbivaneEditorHost {
     std::int32_t (*showPreview)(void* context, hostapi::DisplaySurface* surface, std::int32_t width,
                                 std::int32_t height, std::int32_t withPlanet);
     std::int32_t* memoryDots;  // the 25 memory-dot state words kept across runs, or null
+    // Exports: the host image's bits per channel (8, 16, or 32 for float), and
+    // the current settings rendered in outputMode into width x height RGBA
+    // samples at bitsPerChannel, in the host's units (255, 32768 or 1.0 for
+    // full). progress (may be null) is told the fraction done; 0 from it stops
+    // the render. 0 when done, else the module's error code.
+    std::int32_t bitsPerChannel;
+    std::int32_t (*renderImage)(void* context, std::int32_t outputMode, std::int32_t width, std::int32_t height,
+                                std::int32_t bitsPerChannel, std::uint8_t* pixels,
+                                std::int32_t (*progress)(void* progressContext, double fraction),
+                                void* progressContext);
 };
 
 enum OrbivaneEditorOutcome : std::int32_t {
@@ -38,7 +48,7 @@ typedef std::int32_t (*OrbivaneShowEditorProc)(orbivane::PlanetSettings* setting
 // Shows one of the module's messages modally (about: the About box, with its
 // web-site button); kEditorAccepted once shown.
 typedef std::int32_t (*OrbivaneShowMessageProc)(const char* title, const char* text, const char* button,
-                                                 std::int32_t about);
+                                                std::int32_t about);
 }
 
 constexpr const char* kEditorLibraryName = "OrbivaneEditor.so";

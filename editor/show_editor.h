@@ -12,7 +12,6 @@ namespace orbivane::editor {
 
 enum class EditorOutcome { Accepted, Cancelled, NoDisplay };
 
-
 // Shows the editor modally over the settings.
 EditorOutcome ShowEditor(PlanetSettings& settings, const EditorHost& host);
 

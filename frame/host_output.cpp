@@ -150,7 +150,7 @@ void FetchSourceForPreview() {
 
 }  // namespace output
 
-void RenderToTarget(std::int32_t target, ExportImage* exportImage) {
+void RenderToTarget(std::int32_t target, const ExportImage* exportImage, const ExportProgress& progress) {
     PlanetSettings& settings = *Settings;
     InstanceRecord& instance = *Instance;
     settings.RenderTarget = target;
@@ -176,8 +176,13 @@ void RenderToTarget(std::int32_t target, ExportImage* exportImage) {
         inputs.imageHeight = instance.FilterRect.bottom - instance.FilterRect.top;
     } else {
         inputs.area = instance.FilterRect;
+        if (exportImage != nullptr && (exportImage->width != instance.FilterRect.right - instance.FilterRect.left ||
+                                       exportImage->height != instance.FilterRect.bottom - instance.FilterRect.top))
+            inputs.area = Rect32{0, 0, exportImage->height, exportImage->width};
+        settings.PreviewZoom = 1;
     }
     inputs.hostBitsPerChannel = Is8Bit() ? 8 : (Is16Bit() ? 16 : 32);
+    if (target == kTargetExport && exportImage != nullptr) inputs.hostBitsPerChannel = exportImage->layout.bytes * 8;
     inputs.editableTransparency = HasEditableTransparency();
     inputs.reportProgress = target == kTargetHostImage;
     inputs.clouds = RealCloudsFor(settings);
@@ -191,7 +196,7 @@ void RenderToTarget(std::int32_t target, ExportImage* exportImage) {
                                                                     instance.PreviewHeight, instance.PreviewPlanes});
         result = RenderPlanet(*instance.render, settings, inputs, sink);
     } else if (exportImage != nullptr) {
-        ExportSink sink(*exportImage, inputs.area, settings.OutputMode);
+        ExportSink sink(*exportImage, inputs.area, settings.OutputMode, progress);
         result = RenderPlanet(*instance.render, settings, inputs, sink);
     }
     if (result != 0 && Result() == 0) SetResult(static_cast<std::int16_t>(result));

@@ -4,21 +4,23 @@
 
 #include <cstdint>
 
+#include "render/export_image.h"
 #include "render/output_pixel.h"
 #include "settings/planet_settings.h"
 
 namespace orbivane {
-
-struct ExportImage;
 
 constexpr std::int32_t kTargetHostImage = 0;
 constexpr std::int32_t kTargetPreview = 1;
 constexpr std::int32_t kTargetExport = 2;
 
 // Runs one complete render to the target; failures go to ResultSlot. The
-// export target renders the instance's filter rectangle into exportImage,
-// which must be sized for it (without one, nothing is written).
-void RenderToTarget(std::int32_t target, ExportImage* exportImage = nullptr);
+// export target renders into exportImage (without one, nothing is written):
+// at the selection's size the selection itself, at any other size the whole
+// planet as a selection of that size would hold it; progress is told as
+// tiles arrive and may stop the render.
+void RenderToTarget(std::int32_t target, const ExportImage* exportImage = nullptr,
+                    const ExportProgress& progress = {});
 
 namespace output {
 

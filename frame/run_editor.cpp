@@ -8,6 +8,7 @@
 #include "editor/display.h"
 #include "editor/editor_entry.h"
 #include "frame/editor_library.h"
+#include "frame/export_render.h"
 #include "frame/host_services.h"
 #include "frame/plugin_globals.h"
 #include "frame/preview.h"
@@ -65,6 +66,15 @@ bool RunEditor() {
         return ShowPreview(surface, width, height, withPlanet != 0);
     };
     host.memoryDots = Instance->memoryDots;
+    host.bitsPerChannel = Is8Bit() ? 8 : (Is16Bit() ? 16 : 32);
+    host.renderImage = [](void*, std::int32_t mode, std::int32_t width, std::int32_t height, std::int32_t bits,
+                          std::uint8_t* pixels, std::int32_t (*progress)(void*, double), void* told) -> std::int32_t {
+        if (pixels == nullptr || width <= 0 || height <= 0 || (bits != 8 && bits != 16 && bits != 32))
+            return hostapi::kFilterBadParameters;
+        ExportProgress tell;
+        if (progress != nullptr) tell = [progress, told](double fraction) { return progress(told, fraction) != 0; };
+        return RenderExportImage(ExportImageOver(pixels, width, height, bits), mode, tell);
+    };
     const std::int32_t outcome = show(Settings, &host);
     FreePreview();
     switch (outcome) {

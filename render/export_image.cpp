@@ -1,24 +1,43 @@
 #include "render/export_image.h"
 
+#include <algorithm>
 #include <new>
+
+#include "hostapi/host_types.h"
 
 namespace orbivane {
 
-bool MakeExportImage(ExportImage& image, std::int32_t width, std::int32_t height, int bitsPerChannel) {
-    if (width <= 0 || height <= 0) return false;
+ExportImage ExportImageOver(std::uint8_t* data, std::int32_t width, std::int32_t height, int bitsPerChannel) {
+    ExportImage image;
     image.width = width;
     image.height = height;
     image.layout = MakeSampleLayout(bitsPerChannel, 4, false, true, 3);
+    image.data = data;
+    return image;
+}
+
+std::size_t ExportImageBytes(std::int32_t width, std::int32_t height, int bitsPerChannel) {
+    if (width <= 0 || height <= 0) return 0;
+    return static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4u *
+           static_cast<std::size_t>(bitsPerChannel / 8);
+}
+
+bool MakeExportImage(ExportImage& image, std::vector<std::uint8_t>& storage, std::int32_t width, std::int32_t height,
+                     int bitsPerChannel) {
+    const std::size_t bytes = ExportImageBytes(width, height, bitsPerChannel);
+    if (bytes == 0) return false;
     try {
-        image.data.assign(image.RowBytes() * static_cast<std::size_t>(height), 0);
+        storage.assign(bytes, 0);
     } catch (const std::bad_alloc&) {
-        image.data.clear();
+        storage.clear();
         return false;
     }
+    image = ExportImageOver(storage.data(), width, height, bitsPerChannel);
     return true;
 }
 
-ExportSink::ExportSink(ExportImage& image, const Rect32& area, std::int32_t outputMode) : image_(image), area_(area) {
+ExportSink::ExportSink(const ExportImage& image, const Rect32& area, std::int32_t outputMode, ExportProgress progress)
+    : image_(image), area_(area), progress_(std::move(progress)) {
     style_.isFloat = image.layout.IsFloat();
     style_.grey = false;
     style_.editableTransparency = true;
@@ -41,7 +60,10 @@ std::int16_t ExportSink::TakeTile(const FinishedTile& tile) {
             WriteBufferPixel(image_.Pixel(column, row), colour, image_.layout);
         }
     }
-    return 0;
+    if (!progress_) return 0;
+    written_ += static_cast<std::int64_t>(r.right - r.left) * (r.bottom - r.top);
+    const double total = static_cast<double>(image_.width) * image_.height;
+    return progress_(std::min(1.0, static_cast<double>(written_) / total)) ? 0 : hostapi::kUserCanceledErr;
 }
 
 }  // namespace orbivane

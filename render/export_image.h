@@ -1,8 +1,12 @@
 // An export image: the render of a whole area in memory, RGBA at 8, 16 or 32
-// bits per channel, for the layered export and the gallery pictures.
+// bits per channel, for the layered export and the gallery pictures. The
+// memory is the caller's, so a render can go straight into a buffer handed
+// across the editor boundary.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "render/output_pixel.h"
@@ -12,34 +16,41 @@ namespace orbivane {
 
 struct ExportImage {
     std::int32_t width = 0, height = 0;
-    SampleLayout layout;             // four planes, transparency last
-    std::vector<std::uint8_t> data;  // rows of width x 4 samples
+    SampleLayout layout;            // four planes, transparency last
+    std::uint8_t* data = nullptr;  // rows of width x 4 samples
 
     std::size_t RowBytes() const { return static_cast<std::size_t>(width) * layout.PixelBytes(); }
-    std::uint8_t* Pixel(std::int32_t x, std::int32_t y) {
-        return data.data() + static_cast<std::size_t>(y) * RowBytes() +
-               static_cast<std::size_t>(x) * layout.PixelBytes();
-    }
-    const std::uint8_t* Pixel(std::int32_t x, std::int32_t y) const {
-        return const_cast<ExportImage*>(this)->Pixel(x, y);
+    std::uint8_t* Pixel(std::int32_t x, std::int32_t y) const {
+        return data + static_cast<std::size_t>(y) * RowBytes() + static_cast<std::size_t>(x) * layout.PixelBytes();
     }
 };
 
-// Sizes the image for bitsPerChannel 8, 16 or 32 (float), all transparent.
-// False when the size is not positive or the memory cannot be had.
-bool MakeExportImage(ExportImage& image, std::int32_t width, std::int32_t height, int bitsPerChannel);
+// Describes width x height pixels at bitsPerChannel 8, 16 or 32 (float) over
+// the caller's memory, which must hold ExportImageBytes of them.
+ExportImage ExportImageOver(std::uint8_t* data, std::int32_t width, std::int32_t height, int bitsPerChannel);
+std::size_t ExportImageBytes(std::int32_t width, std::int32_t height, int bitsPerChannel);
+
+// Sizes storage for the image, all transparent. False when the size is not
+// positive or the memory cannot be had.
+bool MakeExportImage(ExportImage& image, std::vector<std::uint8_t>& storage, std::int32_t width, std::int32_t height,
+                     int bitsPerChannel);
+
+// Told the fraction of the image written (0..1) after each tile; false stops the render.
+using ExportProgress = std::function<bool(double fraction)>;
 
 // Writes finished tiles of a render of the area (left, top) .. into the image:
 // the output colour over a transparent source, no mask.
 class ExportSink : public PixelSink {
 public:
-    ExportSink(ExportImage& image, const Rect32& area, std::int32_t outputMode);
+    ExportSink(const ExportImage& image, const Rect32& area, std::int32_t outputMode, ExportProgress progress = {});
     std::int16_t TakeTile(const FinishedTile& tile) override;
 
 private:
-    ExportImage& image_;
+    ExportImage image_;
     Rect32 area_;
     OutputStyle style_;
+    ExportProgress progress_;
+    std::int64_t written_ = 0;
 };
 
 }  // namespace orbivane

@@ -24,15 +24,10 @@
 #include "settings/parameter_table.h"
 #include "settings/cache_files.h"
 #include "settings/settings_file.h"
+#include "tests/editor/editor_test_hosts.h"
 
 namespace orbivane::editor {
 namespace {
-
-PlanetSettings Defaults() {
-    PlanetSettings s{};
-    ResetTransientFields(s, Rect32{0, 0, 480, 640});
-    return s;
-}
 
 // A host that counts what the editor asks of it.
 struct Counts {
@@ -46,11 +41,6 @@ EditorHost CountingHost(Counts& counts, bool haveClouds = false) {
     host.pushUndo = [&counts](int id, UndoPush push) { counts.undo.emplace_back(id, push); };
     host.cloudImageAvailable = [haveClouds] { return haveClouds; };
     return host;
-}
-
-QPoint Middle(int id) {
-    const ControlRect r = PlacedRect(id);
-    return QPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2);
 }
 
 TEST(ControlTable, EverySliderParameterHasItsBoxAndLabel) {
@@ -240,28 +230,6 @@ TEST(EditorDialog, ModesColoursAndFloatImages) {
     EXPECT_EQ(settings.OutputMode, 3);
 }
 
-// A host whose display service paints the view grey and counts renders.
-struct PreviewCounts {
-    int withPlanet = 0, withoutPlanet = 0;
-    int width = 0, height = 0;
-};
-
-EditorHost PreviewHost(PreviewCounts& counts, int w, int h) {
-    EditorHost host;
-    host.previewPossible = true;
-    host.selectionWidth = w;
-    host.selectionHeight = h;
-    host.showPreview = [&counts](hostapi::DisplaySurface* surface, int width, int height, bool planet) {
-        ++(planet ? counts.withPlanet : counts.withoutPlanet);
-        counts.width = width, counts.height = height;
-        for (int y = 0; y < height; ++y)
-            for (int x = 0; x < width; ++x)
-                surface->pixels[y * surface->rowBytes / 4 + x] = 0xFF808080u;
-        return true;
-    };
-    return host;
-}
-
 TEST(EditorDialog, DiceEcceAndResetAreOneUndoStepEach) {
     PlanetSettings settings = Defaults();
     Counts counts;
@@ -384,18 +352,6 @@ TEST(Preview, ZoomButtonsCaptionAndPan) {
     for (int id : {32, 33, 34}) EXPECT_FALSE(blank.Button(id)->isEnabled()) << id;
 }
 
-// Presses a button of the next dialog that opens with this title.
-void PressWhenShown(const QString& title, const QString& button) {
-    QTimer::singleShot(50, [title, button] {
-        for (QWidget* w : QApplication::topLevelWidgets()) {
-            if (!w->isVisible() || w->windowTitle() != title) continue;
-            for (QPushButton* b : w->findChildren<QPushButton*>())
-                if (b->text() == button) return b->click();
-        }
-        PressWhenShown(title, button);  // not open yet
-    });
-}
-
 TEST(SettingsFiles, SaveAppendsTheExtensionAndOpenRoundTrips) {
     const std::string folder = ::testing::TempDir() + "orbivane_files_" + std::to_string(getpid());
     std::filesystem::create_directories(folder);
@@ -432,13 +388,6 @@ TEST(SettingsFiles, SaveAppendsTheExtensionAndOpenRoundTrips) {
     EXPECT_TRUE(problem.contains("junk.q1q: not a settings file"));
     EXPECT_EQ(std::memcmp(&settings, &before, sizeof settings), 0);
     std::filesystem::remove_all(folder);
-}
-
-void ClickDot(EditorDialog& dialog, int i, Qt::MouseButton button = Qt::LeftButton,
-              Qt::KeyboardModifiers keys = {}) {
-    const QPoint at = Middle(kFirstDotId + i);
-    QTest::mousePress(&dialog, button, keys, at);
-    QTest::mouseRelease(&dialog, button, keys, at);
 }
 
 TEST(MemoryDots, StoreRecallKeepAcrossOpeningsAndIgnoreBrokenFiles) {

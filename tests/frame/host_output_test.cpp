@@ -6,6 +6,7 @@
 #include <tuple>
 #include <vector>
 
+#include "frame/export_render.h"
 #include "frame/host_output.h"
 #include "frame/plugin_globals.h"
 #include "render/tile_output.h"
@@ -261,6 +262,58 @@ TEST(HostOutput, FullRunPaintsThePlanetAndStopsAtAFailedRegion) {
     for (std::size_t i = 0; i < failing.image.size(); i += 3) (failing.image[i] == 77 ? untouched : written) += 1;
     EXPECT_LE(written, 256 * 256) << "only the first tile was written";
     EXPECT_GT(untouched, 600 * 300 - 256 * 256 - 1);
+}
+
+}  // namespace
+}  // namespace orbivane
+
+namespace orbivane {
+namespace {
+
+// The editor's export renders: the selection at its own size, the whole
+// planet at any other, stopped by progress, and the run's state left alone.
+TEST(ExportRender, SelectionSizeWholePlanetAndCancel) {
+    hostapi::FilterRecord record{};
+    record.imageMode = hostapi::kModeRGBColor;
+    record.planes = 3;
+    record.depth = 8;
+    record.filterCase = hostapi::kFilterCaseFlatImageNoSelection;
+    PlanetSettings settings{};
+    ResetTransientFields(settings, Rect32{0, 0, 48, 64});
+    settings.OutputMode = 5;
+    InstanceRecord instance{};
+    instance.FilterRect = Rect32{0, 0, 48, 64};
+    std::int16_t result = 0;
+    CurrentFilterRecord = &record;
+    Settings = &settings;
+    Instance = &instance;
+    ResultSlot = &result;
+    const auto lit = [](const std::vector<std::uint8_t>& rgba) {  // pixels brighter than space
+        int n = 0;
+        for (std::size_t i = 0; i < rgba.size(); i += 4) n += rgba[i] + rgba[i + 1] + rgba[i + 2] > 24;
+        return n;
+    };
+    std::vector<std::uint8_t> whole(ExportImageBytes(64, 48, 8)), small(ExportImageBytes(32, 24, 8));
+    int told = 0;
+    EXPECT_EQ(RenderExportImage(ExportImageOver(whole.data(), 64, 48, 8), 1, [&](double) { return ++told > 0; }), 0);
+    EXPECT_GT(told, 0);
+    EXPECT_EQ(RenderExportImage(ExportImageOver(small.data(), 32, 24, 8), 1, {}), 0);
+    const int big = lit(whole), little = lit(small);
+    EXPECT_GT(big, 64 * 48 / 8);
+    EXPECT_LT(big, 64 * 48) << "space around the planet";
+    EXPECT_NEAR(static_cast<double>(little) / big, 0.25, 0.05) << "the same planet at half the size";
+    EXPECT_EQ(settings.OutputMode, 5);
+
+    std::vector<std::uint8_t> floats(ExportImageBytes(64, 48, 32));
+    EXPECT_EQ(RenderExportImage(ExportImageOver(floats.data(), 64, 48, 32), 6, [](double) { return false; }),
+              hostapi::kUserCanceledErr);
+    EXPECT_EQ(result, 0) << "the run's result is not touched";
+    EXPECT_EQ(settings.OutputMode, 5);
+    delete instance.render;
+    CurrentFilterRecord = nullptr;
+    Settings = nullptr;
+    Instance = nullptr;
+    ResultSlot = nullptr;
 }
 
 }  // namespace

@@ -1,0 +1,257 @@
+// The editor's exports: the layered document (Layers), the presets page ("^"),
+// the memory-dots page (right click on the dot preview) and the thumbnail
+// refresh of a folder (Ctrl-click on the dot preview).
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QApplication>
+#include <QBuffer>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QPainter>
+#include <QUrl>
+#include <algorithm>
+#include <cerrno>
+#include <new>
+#include <vector>
+
+#include "editor/editor_dialog.h"
+#include "editor/file_dialogs.h"
+#include "editor/progress_window.h"
+#include "export/page_writer.h"
+#include "export/presets_page.h"
+#include "export/psd_writer.h"
+#include "hostapi/host_types.h"
+#include "render/export_image.h"
+#include "settings/atomic_file.h"
+#include "settings/cache_files.h"
+#include "settings/settings_file.h"
+
+namespace orbivane::editor {
+namespace {
+
+constexpr int kScratchDot = 25;
+constexpr int kDotPictureSide = 300;
+constexpr int kPictureQuality = 85;
+bool pageBusy = false;
+
+std::string RenderFailure(std::int32_t code) {
+    if (code == hostapi::kMemFullErr) return "not enough memory to render it";
+    return "the render failed (error " + std::to_string(code) + ")";
+}
+
+// An 8-bit RGBA render laid over black space and saved as a JPEG picture.
+bool SavePicture(const std::vector<std::uint8_t>& rgba, int width, int height, const std::string& path) {
+    const QImage planet(rgba.data(), width, height, width * 4, QImage::Format_RGBA8888);
+    QImage picture(width, height, QImage::Format_RGB888);
+    picture.fill(Qt::black);
+    QPainter(&picture).drawImage(0, 0, planet);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    std::string error;
+    return picture.save(&buffer, "JPG", kPictureQuality) &&
+           WriteFileAtomically(path, bytes.constData(), static_cast<std::size_t>(bytes.size()), error);
+}
+
+// Moves from to to unless a file is already there (that file is kept).
+void MoveWithoutReplacing(const std::string& from, const std::string& to) {
+    if (link(from.c_str(), to.c_str()) == 0) {
+        unlink(from.c_str());
+        return;
+    }
+    struct stat st {};
+    if (errno != EEXIST && stat(to.c_str(), &st) != 0) std::rename(from.c_str(), to.c_str());
+}
+
+}  // namespace
+
+void EditorDialog::ExportLayers() {
+    if (ProgressWindow* open = ProgressWindow::Open()) {
+        open->raise();
+        return;
+    }
+    StoreControls();
+    QString path;
+    if (!AskSaveFile(this, "Save a PSD file", FileType::Psd, FolderKind::Psd, "Orbivane layers.psd", path)) return;
+    QString problem;
+    if (!ExportLayersTo(path, problem) && !problem.isEmpty()) QMessageBox::warning(this, "Save a PSD file", problem);
+}
+
+bool EditorDialog::ExportLayersTo(const QString& path, QString& problem) {
+    problem.clear();
+    if (ProgressWindow::Open() != nullptr) return false;
+    if (!host_.renderImage || host_.selectionWidth <= 0 || host_.selectionHeight <= 0) {
+        problem = "This host gives the filter no image to export.";
+        return false;
+    }
+    PsdJob job;
+    job.width = host_.selectionWidth;
+    job.height = host_.selectionHeight;
+    job.bytesPerChannel = host_.bitsPerChannel / 8;
+    job.realClouds = settings_.RealClouds != 0;
+    job.outputMode = settings_.OutputMode;
+    ProgressWindow window(this, "PSD file progress");
+    std::string error;
+    const std::string file = path.toStdString();
+    const auto render = [&](int index, std::int32_t mode, std::vector<std::uint8_t>& pixels, std::string& why) {
+        try {
+            pixels.assign(ExportImageBytes(job.width, job.height, host_.bitsPerChannel), 0);
+        } catch (const std::bad_alloc&) {
+            why = file + ": " + RenderFailure(hostapi::kMemFullErr);
+            return false;
+        }
+        const RenderProgress told = [&](double fraction) {
+            return window.Tell(static_cast<int>((index - 1 + fraction) * 100.0 / kPsdLayerCount));
+        };
+        const std::int32_t code =
+            host_.renderImage(mode, job.width, job.height, host_.bitsPerChannel, pixels.data(), told);
+        if (code == 0) return true;
+        why = code == hostapi::kUserCanceledErr
+                  ? std::string()
+                  : file + ": layer \"" + PsdLayerName(index) + "\": " + RenderFailure(code);
+        return false;
+    };
+    const bool written = window.Run([&] {
+        return WritePsd(
+            file, job, render, [&](int percent) { return window.Tell(percent); }, error);
+    });
+    if (!written && !window.Cancelled()) problem = QString::fromStdString(error);
+    return written;
+}
+
+void EditorDialog::OpenPage(const QString& page) {
+    if (host_.openPage)
+        host_.openPage(page);
+    else
+        QDesktopServices::openUrl(QUrl::fromLocalFile(page));
+}
+
+void EditorDialog::WritePresetsPage() {
+    if (pageBusy) return;
+    QString any, page;
+    if (!AskOpenFile(this, "Choose any file in the source folder", FileType::Settings, FolderKind::Presets, any))
+        return;
+    if (!AskSaveFile(this, "Save an HTML page", FileType::Html, FolderKind::Html, "Orbivane presets.html", page))
+        return;
+    QString problem;
+    if (!WritePresetsPageFrom(QFileInfo(any).absolutePath(), page, problem))
+        QMessageBox::warning(this, "Save an HTML page", problem);
+}
+
+bool EditorDialog::WritePresetsPageFrom(const QString& folder, const QString& pagePath, QString& problem) {
+    if (pageBusy) return false;
+    pageBusy = true;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    std::string error;
+    const bool written = orbivane::WritePresetsPage(folder.toStdString(), pagePath.toStdString(), error);
+    QApplication::restoreOverrideCursor();
+    pageBusy = false;
+    if (!written) {
+        problem = QString::fromStdString(error);
+        return false;
+    }
+    OpenPage(pagePath);
+    return true;
+}
+
+void EditorDialog::WriteMemoryDotsPage() {
+    if (pageBusy) return;
+    QString page;
+    if (!AskSaveFile(this, "Save an HTML page", FileType::Html, FolderKind::Html, "Orbivane memory dots.html", page))
+        return;
+    QString problem;
+    if (!WriteMemoryDotsPageTo(page, problem)) QMessageBox::warning(this, "Save an HTML page", problem);
+}
+
+bool EditorDialog::WriteMemoryDotsPageTo(const QString& pagePath, QString& problem) {
+    if (pageBusy) return false;
+    StoreControls();
+    PageWriter page;
+    std::string error;
+    if (!page.BeginPage(pagePath.toStdString(), "", PageType::kMemoryDots, 4, error)) {
+        problem = QString::fromStdString(error);
+        return false;
+    }
+    pageBusy = true;
+    // The pictures keep the selection's proportions, the larger side 300 pixels.
+    const int across = std::max(host_.selectionWidth, 1), down = std::max(host_.selectionHeight, 1);
+    const int longer = std::max(across, down);
+    const int width = std::max(1, across * kDotPictureSide / longer);
+    const int height = std::max(1, down * kDotPictureSide / longer);
+    const PlanetSettings kept = settings_;
+    const std::string scratch = DotFilePath(kScratchDot);
+    if (!scratch.empty()) WriteSettingsFile(scratch, settings_);
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    std::vector<std::uint8_t> rgba;
+    for (int i = 0; i < kMemoryDots; ++i) {
+        if (dotState_[static_cast<std::size_t>(i)] == 0) continue;
+        const std::string name = "dot " + std::to_string(i + 1);
+        PlanetSettings dot = kept;
+        const std::string path = DotFilePath(i);
+        // A dot that does not read, or a picture that does not render or
+        // write, leaves its cell without a picture.
+        if (host_.renderImage && !path.empty() && ReadSettingsFile(path, dot, false).status == 0) {
+            settings_ = dot;
+            rgba.assign(ExportImageBytes(width, height, 8), 0);
+            if (host_.renderImage(settings_.OutputMode, width, height, 8, rgba.data(), {}) == 0)
+                SavePicture(rgba, width, height, page.PicturesFolder() + "/" + name + ".jpg");
+        }
+        page.WriteCell(name, width, height);
+    }
+    settings_ = kept;
+    QApplication::restoreOverrideCursor();
+    pageBusy = false;
+    if (!page.EndPage(error)) {
+        problem = QString::fromStdString(error);
+        return false;
+    }
+    OpenPage(pagePath);
+    return true;
+}
+
+void EditorDialog::RefreshFolderThumbnails() {
+    QString any;
+    if (!AskOpenFile(this, "Choose any file in the source folder", FileType::Settings, FolderKind::Refresh, any))
+        return;
+    RefreshThumbnailsIn(QFileInfo(any).absolutePath());
+}
+
+int EditorDialog::RefreshThumbnailsIn(const QString& folder) {
+    StoreControls();
+    const PlanetSettings kept = settings_;
+    const std::string scratch = DotFilePath(kScratchDot);
+    if (!scratch.empty()) WriteSettingsFile(scratch, settings_);
+    int rewritten = 0;
+    const QDir dir(folder);
+    for (const QFileInfo& entry : dir.entryInfoList(QDir::Files | QDir::Hidden | QDir::System, QDir::Unsorted)) {
+        const QString name = entry.fileName();
+        if (!name.endsWith("q9q") && !name.endsWith("q5q")) continue;
+        if (!entry.isWritable()) continue;
+        const std::string path = entry.absoluteFilePath().toStdString();
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        PlanetSettings read = kept;
+        ResetSettings(read);
+        if (ReadSettingsFile(path, read, false).status == 0) {
+            settings_ = read;
+            LoadControls();
+            RenderPreview(true);
+            repaint();
+            const SettingsThumbnail thumbnail = CurrentThumbnail();
+            if (WriteSettingsFile(path, settings_, thumbnail.present ? &thumbnail : nullptr) == 0) {
+                ++rewritten;
+                if (name.endsWith("q9q")) MoveWithoutReplacing(path, path.substr(0, path.size() - 4) + ".q5q");
+            }
+        }
+        QApplication::restoreOverrideCursor();
+    }
+    settings_ = kept;
+    LoadControls();
+    RenderPreview(true);
+    update();
+    return rewritten;
+}
+
+}  // namespace orbivane::editor

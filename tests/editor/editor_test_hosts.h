@@ -1,0 +1,66 @@
+// What the editor's tests share: default settings for a 640 x 480 selection,
+// a host with a preview, and ways to press what a person would press.
+#pragma once
+
+#include <QApplication>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include "editor/control_table.h"
+#include "editor/editor_dialog.h"
+
+namespace orbivane::editor {
+
+inline PlanetSettings Defaults() {
+    PlanetSettings s{};
+    ResetTransientFields(s, Rect32{0, 0, 480, 640});
+    return s;
+}
+
+inline QPoint Middle(int id) {
+    const ControlRect r = PlacedRect(id);
+    return QPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+}
+
+// A host whose display service paints the view grey and counts renders.
+struct PreviewCounts {
+    int withPlanet = 0, withoutPlanet = 0;
+    int width = 0, height = 0;
+};
+
+inline EditorHost PreviewHost(PreviewCounts& counts, int w, int h) {
+    EditorHost host;
+    host.previewPossible = true;
+    host.selectionWidth = w;
+    host.selectionHeight = h;
+    host.showPreview = [&counts](hostapi::DisplaySurface* surface, int width, int height, bool planet) {
+        ++(planet ? counts.withPlanet : counts.withoutPlanet);
+        counts.width = width, counts.height = height;
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x) surface->pixels[y * surface->rowBytes / 4 + x] = 0xFF808080u;
+        return true;
+    };
+    return host;
+}
+
+// Presses a button of the next dialog that opens with this title.
+inline void PressWhenShown(const QString& title, const QString& button) {
+    QTimer::singleShot(50, [title, button] {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            if (!w->isVisible() || w->windowTitle() != title) continue;
+            for (QPushButton* b : w->findChildren<QPushButton*>())
+                if (b->text() == button) return b->click();
+        }
+        PressWhenShown(title, button);  // not open yet
+    });
+}
+
+inline void ClickDot(EditorDialog& dialog, int i, Qt::MouseButton button = Qt::LeftButton,
+                     Qt::KeyboardModifiers keys = {}) {
+    const QPoint at = Middle(kFirstDotId + i);
+    QTest::mousePress(&dialog, button, keys, at);
+    QTest::mouseRelease(&dialog, button, keys, at);
+}
+
+}  // namespace orbivane::editor
