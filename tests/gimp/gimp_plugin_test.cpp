@@ -286,5 +286,34 @@ TEST_F(GimpPlugin, RepeatsTheLastValuesRefusesABadValueAndNamesItsParameters) {
     EXPECT_GT(LargestDifference(a, s), 0) << "seed 99 differs from seed 7";
 }
 
+// GIMP, a reader we did not write, opens the layered documents: the 8-bit one
+// with the 11 layers in order; the 16-bit one, whose layers sit in the "Lr16"
+// block its reader does not look into, as the merged picture; 32-bit ones not
+// at all.
+TEST_F(GimpPlugin, OpensTheLayeredDocuments) {
+    std::vector<std::string> commands;
+    for (const int depth : {8, 16}) {
+        const std::string psd = Dir() + "/layers" + std::to_string(depth) + ".psd";
+        ASSERT_EQ(RunShell(std::string(ORBIVANE_BINARY) + " export layers --quiet --size 32x16 --depth " +
+                           std::to_string(depth) + " -o " + psd),
+                  0);
+        commands.push_back("(let* ((image (car (gimp-file-load RUN-NONINTERACTIVE \"" + psd + "\" \"" + psd +
+                           "\"))) (layers (gimp-image-get-layers image)) (names \"\")) "
+                           "(let loop ((i 0)) (when (< i (car layers)) "
+                           "(set! names (string-append names \"|\" "
+                           "(car (gimp-item-get-name (vector-ref (cadr layers) i))))) (loop (+ i 1)))) "
+                           "(gimp-message (string-append \"depth" + std::to_string(depth) +
+                           " \" (number->string (car (gimp-image-width image))) \"x\" "
+                           "(number->string (car (gimp-image-height image))) \" \" "
+                           "(number->string (car layers)) names)))");
+    }
+    const std::string log = Gimp(commands);
+    // GIMP lists the top layer first: the file's last.
+    const std::string names = "|mural|cities|cloud bump|cloud mask|air color|ocean mask|bump w/o ocean|land bump|"
+                              "land color|map color|lit map";
+    EXPECT_NE(log.find("depth8 32x16 11" + names), std::string::npos) << log;
+    EXPECT_NE(log.find("depth16 32x16 1|Background"), std::string::npos) << log;
+}
+
 }  // namespace
 }  // namespace orbivane
