@@ -186,6 +186,60 @@ float FractalNoise3OneByOne(const NoiseTables& tables, float point[3], float lac
 
 constexpr int kMostBatchedOctaves = 48;
 
+// How many noise points an octave sum takes: the whole octaves as the loop
+// one by one counts them, and one more for a fractional last octave.
+struct OctavePoints {
+    int whole = 1, total = 1;
+    float fraction = 0.0f;
+};
+
+OctavePoints CountOctaves(float octaves) {
+    OctavePoints o;
+    float count = 1.0f;
+    if (octaves > 1.0f) {
+        do {
+            count += 1.0f;
+            ++o.whole;
+        } while (count < octaves);
+    }
+    o.fraction = octaves - std::trunc(octaves);
+    o.total = o.whole + (o.fraction != 0.0f ? 1 : 0);
+    return o;
+}
+
+// The octaves' points, made the same way as one by one makes them.
+void PutOctavePoints(float point[3], float lacunarity, const OctavePoints& o, float* xs, float* ys, float* zs) {
+    for (int k = 0; k < o.whole; ++k) {
+        xs[k] = point[0], ys[k] = point[1], zs[k] = point[2];
+        point[0] *= lacunarity;
+        point[1] *= lacunarity;
+        point[2] *= lacunarity;
+    }
+    if (o.total > o.whole) xs[o.whole] = point[0], ys[o.whole] = point[1], zs[o.whole] = point[2];
+}
+
+// The sums of the octaves' values, in the order one by one takes them.
+float SumOctaves(const float* ns, float gain, const OctavePoints& o, float* first, float* alternating) {
+    *first = ns[0];
+    *alternating = 0.0f;
+    float sum = ns[0];
+    float amplitude = 1.0f;
+    float sign = -1.0f;
+    for (int k = 1; k < o.whole; ++k) {
+        const float term = amplitude * ns[k];
+        sum += term;
+        *alternating += sign * term;
+        sign = -sign;
+        amplitude *= gain;
+    }
+    if (o.total > o.whole) {
+        const float term = amplitude * ns[o.whole];
+        sum += o.fraction * term;
+        *alternating += o.fraction * sign * term;
+    }
+    return sum;
+}
+
 }  // namespace
 
 float FractalNoise3(const NoiseTables& tables, float point[3], float lacunarity, float octaves, float gain,
@@ -195,46 +249,53 @@ float FractalNoise3(const NoiseTables& tables, float point[3], float lacunarity,
     // are taken in the same order, so the result is the same to the bit.
     if (!(octaves <= static_cast<float>(kMostBatchedOctaves - 1)))
         return FractalNoise3OneByOne(tables, point, lacunarity, octaves, gain, first, alternating);
-    int whole = 1;
-    float count = 1.0f;
-    if (octaves > 1.0f) {
-        do {
-            count += 1.0f;
-            ++whole;
-        } while (count < octaves);
-    }
-    const float fraction = octaves - std::trunc(octaves);
-    const int total = whole + (fraction != 0.0f ? 1 : 0);
-    if (!WorthBatching(static_cast<std::size_t>(total), Noise3BatchLanes()))
+    const OctavePoints o = CountOctaves(octaves);
+    if (!WorthBatching(static_cast<std::size_t>(o.total), Noise3BatchLanes()))
         return FractalNoise3OneByOne(tables, point, lacunarity, octaves, gain, first, alternating);
     float xs[kMostBatchedOctaves], ys[kMostBatchedOctaves], zs[kMostBatchedOctaves], ns[kMostBatchedOctaves];
-    for (int k = 0; k < whole; ++k) {
-        xs[k] = point[0], ys[k] = point[1], zs[k] = point[2];
-        point[0] *= lacunarity;
-        point[1] *= lacunarity;
-        point[2] *= lacunarity;
-    }
-    if (total > whole) xs[whole] = point[0], ys[whole] = point[1], zs[whole] = point[2];
-    Noise3Batch(tables, xs, ys, zs, ns, static_cast<std::size_t>(total));
+    PutOctavePoints(point, lacunarity, o, xs, ys, zs);
+    Noise3Batch(tables, xs, ys, zs, ns, static_cast<std::size_t>(o.total));
+    return SumOctaves(ns, gain, o, first, alternating);
+}
 
-    *first = ns[0];
-    *alternating = 0.0f;
-    float sum = ns[0];
-    float amplitude = 1.0f;
-    float sign = -1.0f;
-    for (int k = 1; k < whole; ++k) {
-        const float term = amplitude * ns[k];
-        sum += term;
-        *alternating += sign * term;
-        sign = -sign;
-        amplitude *= gain;
+void FractalNoise3Span(const NoiseTables& tables, const float* x, const float* y, const float* z, const float* octaves,
+                       std::size_t count, float lacunarity, float gain, float* sum, float* first, float* alternating) {
+    constexpr std::size_t kChunkPoints = 2048;
+    if (!WorthBatching(kChunkPoints, Noise3BatchLanes())) {
+        for (std::size_t i = 0; i < count; ++i) {
+            float point[3] = {x[i], y[i], z[i]};
+            sum[i] = FractalNoise3OneByOne(tables, point, lacunarity, octaves[i], gain, &first[i], &alternating[i]);
+        }
+        return;
     }
-    if (total > whole) {
-        const float term = amplitude * ns[whole];
-        sum += fraction * term;
-        *alternating += fraction * sign * term;
+    // The points of as many sums as fit go into one batch; a sum of more
+    // octaves than a batch takes is made one by one.
+    float xs[kChunkPoints], ys[kChunkPoints], zs[kChunkPoints], ns[kChunkPoints];
+    std::size_t begin = 0;
+    while (begin < count) {
+        std::size_t end = begin, used = 0;
+        for (; end < count; ++end) {
+            if (!(octaves[end] <= static_cast<float>(kMostBatchedOctaves - 1))) continue;
+            const OctavePoints o = CountOctaves(octaves[end]);
+            if (used + static_cast<std::size_t>(o.total) > kChunkPoints) break;
+            float point[3] = {x[end], y[end], z[end]};
+            PutOctavePoints(point, lacunarity, o, xs + used, ys + used, zs + used);
+            used += static_cast<std::size_t>(o.total);
+        }
+        Noise3Batch(tables, xs, ys, zs, ns, used);
+        used = 0;
+        for (std::size_t i = begin; i < end; ++i) {
+            if (!(octaves[i] <= static_cast<float>(kMostBatchedOctaves - 1))) {
+                float point[3] = {x[i], y[i], z[i]};
+                sum[i] = FractalNoise3OneByOne(tables, point, lacunarity, octaves[i], gain, &first[i], &alternating[i]);
+                continue;
+            }
+            const OctavePoints o = CountOctaves(octaves[i]);
+            sum[i] = SumOctaves(ns + used, gain, o, &first[i], &alternating[i]);
+            used += static_cast<std::size_t>(o.total);
+        }
+        begin = end;
     }
-    return sum;
 }
 
 }  // namespace orbivane

@@ -3,6 +3,7 @@
 // same seed gives the same values on every thread.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 namespace orbivane {
@@ -36,6 +37,12 @@ float Noise3(const NoiseTables& tables, const float point[3]);
 // later octaves with alternating signs.
 float FractalNoise3(const NoiseTables& tables, float point[3], float lacunarity, float octaves, float gain,
                     float* first, float* alternating);
+
+// FractalNoise3 of count points at once, each with its own octave count, bit
+// for bit what one call per point gives: sum[i], first[i] and alternating[i]
+// for the point (x[i], y[i], z[i]).
+void FractalNoise3Span(const NoiseTables& tables, const float* x, const float* y, const float* z, const float* octaves,
+                       std::size_t count, float lacunarity, float gain, float* sum, float* first, float* alternating);
 
 // The stream byte at a running counter k, as 0..255 or scaled to 0..1.
 inline std::int32_t StreamByte(const NoiseTables& tables, std::int32_t k) {

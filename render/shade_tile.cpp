@@ -25,39 +25,65 @@ inline Colour3 Scale(const Colour3& a, float t) { return {a.r * t, a.g * t, a.b 
 // The light-displaced point: a small step from p away from the light.
 inline Vec3f LitPoint(Vec3f p, Vec3f light) { return Normalised(p + 0.001f * Normalised(p - 1000.0f * light)); }
 
+// Pass one, a row at a time: the geometry of every pixel of a stretch of the
+// row first, then their terrain noise in shared batches, then the craters and
+// the heights at the light-displaced points the same way. Every value is the
+// one a pixel-by-pixel pass gives; only the order of independent calls differs.
 void PassOne(const TileShading& s, CellBuffer& cells, const Rect32& t, std::int32_t& k) {
     const RenderTables& tables = *s.tables;
     const float landTexture = s.setup->landTexture;
+    PixelCell* cell[kMostSpanPoints];
+    Vec3f p[kMostSpanPoints], lifted[kMostSpanPoints];
+    Vec3f light[kMostSpanPoints];
+    float viewCos[kMostSpanPoints], octaves[kMostSpanPoints], liftedOctaves[kMostSpanPoints];
+    int liftedOf[kMostSpanPoints];
+    Terrain terrain[kMostSpanPoints], liftedTerrain[kMostSpanPoints];
     for (std::int32_t y = t.top - 1; y <= t.bottom; ++y) {
-        for (std::int32_t x = t.left - 1; x <= t.right; ++x) {
-            PixelGeometry g;
-            Geometry(s, x, y, g);
-            if (!g.onPlanet) continue;
-            PixelCell& cell = *cells.At(x, y);
-            const Vec3f light = s.perPixelLight ? PixelLight(s, g) : s.light;
-            cell.v[kLatitude] = g.p.x * tables.axis[0] + g.p.y * tables.axis[1] + g.p.z * tables.axis[2];
-            const float viewCos = s.map ? kMapViewCos : g.p.z;
-            const float octaves = TerrainOctaves(s, viewCos);
-            ++k;
-            const Terrain terrain = TerrainHeight(s, g.p, octaves);
-            cell.v[kRelief] = terrain.relief;
-            cell.v[kSeaRelative] = terrain.seaRelative;
-            cell.v[kBaseNoise] = terrain.baseNoise;
-            const float textureRelief = landTexture * terrain.relief;
-            cell.v[kTextureRelief] = textureRelief;
-            const float craterRelief = CraterRelief(s, g.p, viewCos);
-            cell.v[kCraterRelief] = craterRelief;
-            const float height = SurfaceHeight(craterRelief, textureRelief);
-            cell.v[kSurfaceHeight] = height;
-            // Only lit tiles read the height at the light-displaced point.
-            float litHeight = height;
-            if (s.lit && !(s.hypsometric && height < tables.seaLevelShift - 0.8f)) {
-                const Vec3f q = LitPoint(g.p, light);
-                const Terrain lifted = TerrainHeight(s, q, octaves);
-                litHeight = SurfaceHeight(CraterRelief(s, q, viewCos), landTexture * lifted.relief);
+        for (std::int32_t x0 = t.left - 1; x0 <= t.right; x0 += kMostSpanPoints) {
+            const std::int32_t x1 = std::min(t.right + 1, x0 + kMostSpanPoints);
+            int n = 0;
+            for (std::int32_t x = x0; x < x1; ++x) {
+                PixelGeometry g;
+                Geometry(s, x, y, g);
+                if (!g.onPlanet) continue;
+                cell[n] = cells.At(x, y);
+                p[n] = g.p;
+                light[n] = s.perPixelLight ? PixelLight(s, g) : s.light;
+                cell[n]->v[kLatitude] = g.p.x * tables.axis[0] + g.p.y * tables.axis[1] + g.p.z * tables.axis[2];
+                viewCos[n] = s.map ? kMapViewCos : g.p.z;
+                octaves[n] = TerrainOctaves(s, viewCos[n]);
+                ++k;
+                ++n;
             }
-            cell.v[kLitHeight] = litHeight;
-            cell.v[kIceSource] = 0.0f;
+            TerrainHeightSpan(s, p, octaves, n, terrain);
+            int m = 0;
+            for (int i = 0; i < n; ++i) {
+                PixelCell& c = *cell[i];
+                c.v[kRelief] = terrain[i].relief;
+                c.v[kSeaRelative] = terrain[i].seaRelative;
+                c.v[kBaseNoise] = terrain[i].baseNoise;
+                const float textureRelief = landTexture * terrain[i].relief;
+                c.v[kTextureRelief] = textureRelief;
+                const float craterRelief = CraterRelief(s, p[i], viewCos[i]);
+                c.v[kCraterRelief] = craterRelief;
+                const float height = SurfaceHeight(craterRelief, textureRelief);
+                c.v[kSurfaceHeight] = height;
+                c.v[kLitHeight] = height;
+                c.v[kIceSource] = 0.0f;
+                // Only lit tiles read the height at the light-displaced point.
+                if (s.lit && !(s.hypsometric && height < tables.seaLevelShift - 0.8f)) {
+                    lifted[m] = LitPoint(p[i], light[i]);
+                    liftedOctaves[m] = octaves[i];
+                    liftedOf[m] = i;
+                    ++m;
+                }
+            }
+            TerrainHeightSpan(s, lifted, liftedOctaves, m, liftedTerrain);
+            for (int j = 0; j < m; ++j) {
+                const int i = liftedOf[j];
+                cell[i]->v[kLitHeight] =
+                    SurfaceHeight(CraterRelief(s, lifted[j], viewCos[i]), landTexture * liftedTerrain[j].relief);
+            }
         }
     }
 }

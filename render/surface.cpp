@@ -96,6 +96,31 @@ Terrain TerrainHeight(const TileShading& s, Vec3f p, float octaves) {
     return t;
 }
 
+void TerrainHeightSpan(const TileShading& s, const Vec3f* p, const float* octaves, int count, Terrain* out) {
+    if (s.settings->RealLuna) {
+        for (int i = 0; i < count; ++i) out[i] = TerrainHeight(s, p[i], octaves[i]);
+        return;
+    }
+    float x[kMostSpanPoints], y[kMostSpanPoints], z[kMostSpanPoints];
+    float sum[kMostSpanPoints], first[kMostSpanPoints], alternating[kMostSpanPoints];
+    for (int begin = 0; begin < count; begin += kMostSpanPoints) {
+        const int n = std::min(kMostSpanPoints, count - begin);
+        for (int i = 0; i < n; ++i) {
+            const Vec3f& q = p[begin + i];
+            x[i] = 1.5f * q.x, y[i] = 1.5f * q.y, z[i] = 1.5f * q.z;
+        }
+        FractalNoise3Span(s.tables->noise, x, y, z, octaves + begin, static_cast<std::size_t>(n), 1.584786f,
+                          s.tables->complexityGain, sum, first, alternating);
+        for (int i = 0; i < n; ++i) {
+            Terrain& t = out[begin + i];
+            const float h = sum[i] - s.tables->seaLevelShift;
+            t.baseNoise = first[i];
+            t.seaRelative = h;
+            t.relief = h * std::fabs(h);
+        }
+    }
+}
+
 float CraterRelief(const TileShading& s, Vec3f p, float viewCos) {
     const RenderTables& tables = *s.tables;
     const int count = s.context->cratersPlaced - 1;

@@ -32,6 +32,9 @@ struct Terrain {
 };
 
 Terrain TerrainHeight(const TileShading& s, Vec3f p, float octaves);
+// TerrainHeight of count points at once (their noise in shared batches), the same values.
+constexpr int kMostSpanPoints = 256;
+void TerrainHeightSpan(const TileShading& s, const Vec3f* p, const float* octaves, int count, Terrain* out);
 float CraterRelief(const TileShading& s, Vec3f p, float viewCos);
 
 // Octave count for the pixel's footprint.

@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <iterator>
 #include <limits>
 #include <random>
 #include <vector>
@@ -82,6 +83,40 @@ TEST(NoiseBatch, EveryTargetGivesTheScalarBits) {
         }
         EXPECT_EQ(differing, 0u) << hwy::TargetName(target) << ": first at (" << x[firstDifference % count] << ", "
                                  << y[firstDifference % count] << ", " << z[firstDifference % count] << ")";
+    }
+    hwy::SetSupportedTargetsForTest(0);
+}
+
+// Octave sums over spans of points, each with its own octave count (whole,
+// fractional, past what one batch takes, NaN), across several batches, give
+// what one call per point gives, on every instruction set.
+TEST(NoiseBatch, FractalSpansGiveTheOnePointBits) {
+    NoiseTables tables;
+    BuildSeedBytes(tables, 99);
+    InitLatticeNoise(tables);
+    std::mt19937 random(3);
+    const std::size_t count = 5003;
+    std::uniform_real_distribution<float> ordinary(-2.0f, 2.0f);
+    const float octaveChoices[] = {
+        1.0f, 0.3f, 1.5f, 4.0f, 7.25f, 11.9f, 46.5f, 47.0f, 47.5f, 60.0f, std::numeric_limits<float>::quiet_NaN()};
+    std::vector<float> x(count), y(count), z(count), octaves(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        x[i] = ordinary(random), y[i] = ordinary(random), z[i] = ordinary(random);
+        octaves[i] = octaveChoices[random() % std::size(octaveChoices)];
+    }
+    for (const std::int64_t target : hwy::SupportedAndGeneratedTargets()) {
+        hwy::SetSupportedTargetsForTest(target);
+        std::vector<float> sum(count), first(count), alternating(count);
+        FractalNoise3Span(tables, x.data(), y.data(), z.data(), octaves.data(), count, 1.584786f, 0.55f, sum.data(),
+                          first.data(), alternating.data());
+        std::size_t differing = 0;
+        for (std::size_t i = 0; i < count; ++i) {
+            float point[3] = {x[i], y[i], z[i]};
+            float f = 0.0f, a = 0.0f;
+            const float n = FractalNoise3(tables, point, 1.584786f, octaves[i], 0.55f, &f, &a);
+            differing += Bits(n) != Bits(sum[i]) || Bits(f) != Bits(first[i]) || Bits(a) != Bits(alternating[i]);
+        }
+        EXPECT_EQ(differing, 0u) << hwy::TargetName(target);
     }
     hwy::SetSupportedTargetsForTest(0);
 }
