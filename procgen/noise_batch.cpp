@@ -151,6 +151,15 @@ void Noise3Batch(const NoiseTables& tables, const float* x, const float* y, cons
     HWY_DYNAMIC_DISPATCH(Noise3BatchOn)(tables, x, y, z, out, count);
 }
 
+void Noise3Many(const NoiseTables& tables, const float* x, const float* y, const float* z, float* out,
+                std::size_t count) {
+    if (WorthBatching(count, Noise3BatchLanes())) return Noise3Batch(tables, x, y, z, out, count);
+    for (std::size_t i = 0; i < count; ++i) {
+        const float point[3] = {x[i], y[i], z[i]};
+        out[i] = Noise3(tables, point);
+    }
+}
+
 const char* Noise3BatchTarget() {
     ChooseTargetOnce();
     return HWY_DYNAMIC_DISPATCH(TargetNameOn)();

@@ -28,4 +28,8 @@ inline bool WorthBatching(std::size_t count, std::size_t lanes) {
     return 5 * count >= (lanes >= 16 ? 3 : 4) * vectors * lanes;
 }
 
+// out[i] = Noise3 of point i, batched when that is quicker, one at a time otherwise.
+void Noise3Many(const NoiseTables& tables, const float* x, const float* y, const float* z, float* out,
+                std::size_t count);
+
 }  // namespace orbivane

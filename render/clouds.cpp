@@ -14,18 +14,18 @@ constexpr float kStormBulge = 0.3f;
 constexpr Vec3f kNoiseOffset{954.77f, 784.65323f, 6521.31354f};
 constexpr float kLacunarity = 2.0987f;
 constexpr float kGain = 0.6f;
-constexpr int kMostCloudPoints = 64;
 
-inline float Noise(const NoiseTables& t, Vec3f p) {
-    const float point[3] = {p.x, p.y, p.z};
-    return Noise3(t, point);
-}
+constexpr int kCloudChunkPoints = 2048;
 
-}  // namespace
+// The density's start at q: the base by latitude, the storms' bulges and
+// swirls, and the Coriolis turn of the point the noise is read at.
+struct CloudStart {
+    float d;
+    Vec3f w;
+};
 
-float ProceduralClouds(const TileShading& s, Vec3f q, float latitude) {
+CloudStart StartCloud(const TileShading& s, Vec3f q, float latitude) {
     const RenderTables& t = *s.tables;
-    const NoiseTables& noise = t.noise;
     float d = t.cloudCoverage;
     const float a = std::fabs(latitude);
     if (a <= 0.7f)
@@ -47,69 +47,124 @@ float ProceduralClouds(const TileShading& s, Vec3f q, float latitude) {
         }
     }
     const Vec3f axis{t.axis[0], t.axis[1], t.axis[2]};
-    w = RotateTransposed(w, axis, (1.0f - latitude * latitude) * s.setup->coriolis);
+    return {d, RotateTransposed(w, axis, (1.0f - latitude * latitude) * s.setup->coriolis)};
+}
 
-    const float warp = s.setup->one * Noise(noise, w);
-    Vec3f w2 = 3.0f * (w + Vec3f{warp, warp, warp}) + kNoiseOffset;
-    const int octaves = std::max(0, t.cloudOctavesMinusOne - 1);
-    const int rest = std::max(0, t.cloudOctaveRest - 1);
+float RealCloud(const TileShading& s, Vec3f q) {
+    const CloudImageInput& c = s.context->clouds;
+    const float u = (0.5f + 0.5f * q.x) * c.scaleX + c.offsetX;
+    const float v = c.offsetY + c.scaleY * (0.5f + 0.5f * q.y);
+    const float sample =
+        SampleFilteredChannel(*c.image, static_cast<int>(s.setup->cloudLevel), s.setup->cloudLevelFraction, u, v);
+    return sample * 0.005f + s.tables->cloudCoverageLow;
+}
+
+// Procedural densities of count points, at most kCloudChunkPoints noise points
+// in all: the warps of every point in one batch, then every point's octaves
+// in another, summed in the order of the one-point form.
+void ProceduralChunk(const TileShading& s, const Vec3f* q, const float* latitude, int count, int octaves, int rest,
+                     float* out) {
+    const RenderTables& t = *s.tables;
+    const NoiseTables& noise = t.noise;
     const int total = 1 + octaves + rest;
-    if (total <= kMostCloudPoints && WorthBatching(static_cast<std::size_t>(total), Noise3BatchLanes())) {
-        // Every point first, made as one by one below; their values in one batch,
-        // summed in the same order.
-        float xs[kMostCloudPoints], ys[kMostCloudPoints], zs[kMostCloudPoints], ns[kMostCloudPoints];
-        const auto put = [&](int k, Vec3f v) { xs[k] = v.x, ys[k] = v.y, zs[k] = v.z; };
+    float xs[kCloudChunkPoints], ys[kCloudChunkPoints], zs[kCloudChunkPoints], ns[kCloudChunkPoints];
+    CloudStart start[kCloudChunkPoints];
+    for (int i = 0; i < count; ++i) {
+        start[i] = StartCloud(s, q[i], latitude[i]);
+        xs[i] = start[i].w.x, ys[i] = start[i].w.y, zs[i] = start[i].w.z;
+    }
+    Noise3Many(noise, xs, ys, zs, ns, static_cast<std::size_t>(count));
+    for (int i = 0; i < count; ++i) {
+        const float warp = s.setup->one * ns[i];
+        Vec3f w2 = 3.0f * (start[i].w + Vec3f{warp, warp, warp}) + kNoiseOffset;
+        float* x = xs + i * total;
+        float* y = ys + i * total;
+        float* z = zs + i * total;
+        const auto put = [&](int k, Vec3f v) { x[k] = v.x, y[k] = v.y, z[k] = v.z; };
         put(0, w2);
-        for (int i = 0; i < octaves; ++i) {
+        for (int o = 0; o < octaves; ++o) {
             w2 = kLacunarity * w2;
-            put(1 + i, w2);
+            put(1 + o, w2);
         }
-        Vec3f w3 = t.cloudOctaveScale * (3.0f * q + kNoiseOffset);
-        for (int i = 0; i < rest; ++i) {
-            put(1 + octaves + i, w3);
+        Vec3f w3 = t.cloudOctaveScale * (3.0f * q[i] + kNoiseOffset);
+        for (int o = 0; o < rest; ++o) {
+            put(1 + octaves + o, w3);
             w3 = kLacunarity * w3;
         }
-        Noise3Batch(noise, xs, ys, zs, ns, static_cast<std::size_t>(total));
-        d += ns[0];
+    }
+    Noise3Many(noise, xs, ys, zs, ns, static_cast<std::size_t>(count) * static_cast<std::size_t>(total));
+    for (int i = 0; i < count; ++i) {
+        const float* n = ns + i * total;
+        float d = start[i].d + n[0];
         float amp = 1.0f;
-        for (int i = 0; i < octaves; ++i) {
-            d += amp * ns[1 + i];
+        for (int o = 0; o < octaves; ++o) {
+            d += amp * n[1 + o];
             amp *= kGain;
         }
         amp *= kGain;
-        for (int i = 0; i < rest; ++i) {
-            d += amp * ns[1 + octaves + i];
+        for (int o = 0; o < rest; ++o) {
+            d += amp * n[1 + octaves + o];
             amp *= kGain;
         }
-        return d;
+        out[i] = d;
     }
-    d += Noise(noise, w2);
+}
+
+// The one-point form, for cloud settings with more octaves than a chunk holds.
+float ProceduralOneByOne(const TileShading& s, Vec3f q, float latitude) {
+    const RenderTables& t = *s.tables;
+    const NoiseTables& noise = t.noise;
+    const auto at = [&noise](Vec3f p) {
+        const float point[3] = {p.x, p.y, p.z};
+        return Noise3(noise, point);
+    };
+    const CloudStart start = StartCloud(s, q, latitude);
+    float d = start.d;
+    const float warp = s.setup->one * at(start.w);
+    Vec3f w2 = 3.0f * (start.w + Vec3f{warp, warp, warp}) + kNoiseOffset;
+    d += at(w2);
     float amp = 1.0f;
     for (int i = 0; i < t.cloudOctavesMinusOne - 1; ++i) {
         w2 = kLacunarity * w2;
-        d += amp * Noise(noise, w2);
+        d += amp * at(w2);
         amp *= kGain;
     }
     Vec3f w3 = t.cloudOctaveScale * (3.0f * q + kNoiseOffset);
     amp *= kGain;
     for (int i = 0; i < t.cloudOctaveRest - 1; ++i) {
-        d += amp * Noise(noise, w3);
+        d += amp * at(w3);
         amp *= kGain;
         w3 = kLacunarity * w3;
     }
     return d;
 }
 
-float CloudDensity(const TileShading& s, Vec3f q, float latitude) {
+}  // namespace
+
+void CloudDensitySpan(const TileShading& s, const Vec3f* q, const float* latitude, int count, float* out) {
     if (s.setup->useRealClouds) {
-        const CloudImageInput& c = s.context->clouds;
-        const float u = (0.5f + 0.5f * q.x) * c.scaleX + c.offsetX;
-        const float v = c.offsetY + c.scaleY * (0.5f + 0.5f * q.y);
-        const float sample =
-            SampleFilteredChannel(*c.image, static_cast<int>(s.setup->cloudLevel), s.setup->cloudLevelFraction, u, v);
-        return sample * 0.005f + s.tables->cloudCoverageLow;
+        for (int i = 0; i < count; ++i) out[i] = RealCloud(s, q[i]);
+        return;
     }
-    return ProceduralClouds(s, q, latitude);
+    const RenderTables& t = *s.tables;
+    const int octaves = std::max(0, t.cloudOctavesMinusOne - 1);
+    const int rest = std::max(0, t.cloudOctaveRest - 1);
+    const int total = 1 + octaves + rest;
+    if (total > kCloudChunkPoints) {
+        for (int i = 0; i < count; ++i) out[i] = ProceduralOneByOne(s, q[i], latitude[i]);
+        return;
+    }
+    const int perChunk = kCloudChunkPoints / total;
+    for (int begin = 0; begin < count; begin += perChunk) {
+        const int n = std::min(perChunk, count - begin);
+        ProceduralChunk(s, q + begin, latitude + begin, n, octaves, rest, out + begin);
+    }
+}
+
+float CloudDensity(const TileShading& s, Vec3f q, float latitude) {
+    float density = 0.0f;
+    CloudDensitySpan(s, &q, &latitude, 1, &density);
+    return density;
 }
 
 Vec3f ShadowPoint(Vec3f g, Vec3f light) {

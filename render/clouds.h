@@ -8,7 +8,8 @@ namespace orbivane {
 
 // Density at point q for a pixel of the given latitude; not clamped.
 float CloudDensity(const TileShading& s, Vec3f q, float latitude);
-float ProceduralClouds(const TileShading& s, Vec3f q, float latitude);
+// The densities of count points at once (their noise in shared batches), the same values.
+void CloudDensitySpan(const TileShading& s, const Vec3f* q, const float* latitude, int count, float* out);
 
 // Where the ray from g in direction L + g leaves the unit sphere; (1, 0, 0) when it misses.
 Vec3f ShadowPoint(Vec3f g, Vec3f light);

@@ -5,6 +5,7 @@
 
 #include "procgen/cell_coverage.h"
 #include "procgen/noise.h"
+#include "procgen/noise_batch.h"
 #include "procgen/random15.h"
 #include "render/clouds.h"
 #include "render/contour_pass.h"
@@ -94,19 +95,34 @@ struct LandResult {
     float desertMix, iceMix;
 };
 
-LandResult LandColour(const TileShading& s, const PixelCell& cell, Vec3f p, float latitude) {
-    const RenderTables& tables = *s.tables;
+// The land colour's noise for count pixels at once: a warp read at the
+// colour-frequency point, then two octaves at the warped point.
+void LandNoiseSpan(const TileShading& s, PixelCell* const* cells, const Vec3f* p, int count, float* n, float* alt) {
+    const float f = s.colourFreq;
+    float x[kMostSpanPoints], y[kMostSpanPoints], z[kMostSpanPoints], warp[kMostSpanPoints];
+    float octaves[kMostSpanPoints], first[kMostSpanPoints];
+    for (int i = 0; i < count; ++i) {
+        x[i] = f * p[i].x, y[i] = f * p[i].y, z[i] = f * p[i].z;
+        x[i] += f * cells[i]->v[kBaseNoise];
+        octaves[i] = 2.0f;
+    }
+    Noise3Many(s.tables->noise, x, y, z, warp, static_cast<std::size_t>(count));
+    for (int i = 0; i < count; ++i) {
+        y[i] += f * warp[i];
+        z[i] += f * 1.333333f * cells[i]->v[kTextureRelief];
+    }
+    FractalNoise3Span(s.tables->noise, x, y, z, octaves, static_cast<std::size_t>(count), 4.0f,
+                      s.tables->complexityGain * 0.9f, n, first, alt);
+}
+
+LandResult LandColour(const TileShading& s, const PixelCell& cell, float latitude, float n, float alt) {
     const float baseNoise = cell.v[kBaseNoise];
     const float textureRelief = cell.v[kTextureRelief];
     const float craterRelief = cell.v[kCraterRelief];
     const float f = s.colourFreq;
-    float q[3] = {f * p.x, f * p.y, f * p.z};
-    q[0] += f * baseNoise;
-    q[1] += f * Noise3(tables.noise, q);
-    q[2] += f * 1.333333f * textureRelief;
     LandResult out;
-    float first = 0.0f;
-    out.n = FractalNoise3(tables.noise, q, 4.0f, 2.0f, tables.complexityGain * 0.9f, &first, &out.alt);
+    out.n = n;
+    out.alt = alt;
     const float lat2 = latitude * latitude;
     const float hf = f * cell.v[kSurfaceHeight];
     out.desertMix = Clamp01(craterRelief * 15.0f + (f * out.n - lat2 + s.desertAmount) * 4.0f);
@@ -200,29 +216,67 @@ struct CloudResult {
     float density = 0.0f, opacity = 0.0f;
 };
 
-// Cloud shadows on the ground, then the lit clouds over the colour.
-CloudResult AddClouds(const TileShading& s, const PixelGeometry& g, Vec3f light, float latitude, const DayLight& day,
-                      float bump, Colour3& colour) {
+// What pass two keeps of a pixel between its stages.
+struct ShadedPixel {
+    PixelGeometry g;
+    PixelCell* cell;
+    Vec3f light;
+    float latitude;
+    DayLight day;
+    Colour3 colour;
+    float frozen, coverage, bump;
+    CloudResult cloud;
+    Colour3 cityLight;
+};
+
+// Cloud shadows on the ground, then the lit clouds over the colour, for the
+// pixels listed: the shadow and cloud densities of all of them in one span,
+// then the densities at the light-displaced points of those that need them.
+void AddClouds(const TileShading& s, ShadedPixel* px, const int* list, int count) {
     const RenderTables& tables = *s.tables;
-    CloudResult out;
-    if (s.lit && bump > 0.0f) {
-        const Vec3f ground = tables.cloudHeightScale * g.p;
-        const float shadow = Clamp01(tables.cloudEdges * CloudDensity(s, ShadowPoint(ground, light), latitude));
-        colour = Scale(colour, 1.0f - tables.cloudShadows * shadow);
+    Vec3f q[2 * kMostSpanPoints];
+    float latitude[2 * kMostSpanPoints], density[2 * kMostSpanPoints];
+    int shadowAt[kMostSpanPoints];
+    int m = 0;
+    for (int j = 0; j < count; ++j) {
+        const ShadedPixel& a = px[list[j]];
+        q[m] = a.g.p, latitude[m] = a.latitude, ++m;
+        shadowAt[j] = -1;
+        if (s.lit && a.bump > 0.0f) {
+            shadowAt[j] = m;
+            q[m] = ShadowPoint(tables.cloudHeightScale * a.g.p, a.light), latitude[m] = a.latitude, ++m;
+        }
     }
-    out.density = CloudDensity(s, g.p, latitude);
-    out.opacity = Clamp01(tables.cloudEdges * out.density);
-    float bumpTerm = 0.0f;
-    if (out.opacity > 0.0f && day.day && s.lit)
-        bumpTerm = (CloudDensity(s, LitPoint(g.p, light), latitude) - out.density) *
-                   static_cast<float>(s.settings->CloudTexture) * 0.15f;
-    const float v = day.d + bumpTerm;
-    float cloudLight = v <= 0.0f ? 0.0f : (v <= 1.0f ? v : 1.0f);
-    cloudLight = 1.0f - (1.0f - cloudLight) * (1.0f - cloudLight);
-    const Colour3 cloud{s.cloud.r * cloudLight * day.sunset.r, s.cloud.g * cloudLight * day.sunset.g,
-                        s.cloud.b * cloudLight * day.sunset.b};
-    colour = Lerp(colour, cloud, out.opacity);
-    return out;
+    CloudDensitySpan(s, q, latitude, m, density);
+    int lifted[kMostSpanPoints];
+    int n = 0;
+    for (int j = 0, at = 0; j < count; ++j) {
+        ShadedPixel& a = px[list[j]];
+        if (shadowAt[j] >= 0) {
+            const float shadow = Clamp01(tables.cloudEdges * density[shadowAt[j]]);
+            a.colour = Scale(a.colour, 1.0f - tables.cloudShadows * shadow);
+        }
+        a.cloud.density = density[at];
+        a.cloud.opacity = Clamp01(tables.cloudEdges * a.cloud.density);
+        at += shadowAt[j] >= 0 ? 2 : 1;
+        if (a.cloud.opacity > 0.0f && a.day.day && s.lit) {
+            lifted[n] = list[j];
+            q[n] = LitPoint(a.g.p, a.light), latitude[n] = a.latitude, ++n;
+        }
+    }
+    CloudDensitySpan(s, q, latitude, n, density);
+    for (int j = 0, next = 0; j < count; ++j) {
+        ShadedPixel& a = px[list[j]];
+        float bumpTerm = 0.0f;
+        if (next < n && lifted[next] == list[j])
+            bumpTerm = (density[next++] - a.cloud.density) * static_cast<float>(s.settings->CloudTexture) * 0.15f;
+        const float v = a.day.d + bumpTerm;
+        float cloudLight = v <= 0.0f ? 0.0f : (v <= 1.0f ? v : 1.0f);
+        cloudLight = 1.0f - (1.0f - cloudLight) * (1.0f - cloudLight);
+        const Colour3 cloud{s.cloud.r * cloudLight * a.day.sunset.r, s.cloud.g * cloudLight * a.day.sunset.g,
+                            s.cloud.b * cloudLight * a.day.sunset.b};
+        a.colour = Lerp(a.colour, cloud, a.cloud.opacity);
+    }
 }
 
 // Whole colour steps inside the disc, black beyond its limit, scaled by the edge coverage.
@@ -258,53 +312,76 @@ Colour3 ModeOutput(const TileShading& s, const PixelCell& cell, const Colour3& c
     }
 }
 
+// Pass two, a stretch of a row at a time: geometry and the land noise of every
+// pixel first, the surface colour pixel by pixel (the stream and the city
+// sparkle drawn in pixel order), the clouds in shared batches, then the edge,
+// the air and the output.
 void PassTwo(const TileShading& s, CellBuffer& cells, const Rect32& t, std::int32_t& k, Random15& sparkle) {
     const RenderTables& tables = *s.tables;
     const float sls = tables.seaLevelShift;
+    ShadedPixel px[kMostSpanPoints];
+    int planet[kMostSpanPoints];
+    PixelCell* landCell[kMostSpanPoints];
+    Vec3f landPoint[kMostSpanPoints];
+    float landN[kMostSpanPoints], landAlt[kMostSpanPoints];
     for (std::int32_t y = t.top; y < t.bottom; ++y) {
-        for (std::int32_t x = t.left; x < t.right; ++x) {
-            PixelGeometry g;
-            Geometry(s, x, y, g);
-            PixelCell& cell = *cells.At(x, y);
-            Colour3 colour{0.0f, 0.0f, 0.0f};
-            float frozen = 0.0f, coverage = 0.0f;
-            CloudResult cloud;
-            Colour3 cityLight{0.0f, 0.0f, 0.0f};
-            Vec3f light = s.light;
-            if (g.onPlanet) {
-                if (s.perPixelLight) light = PixelLight(s, g);
-                const float latitude = cell.v[kLatitude];
-                const float equator = 1.0f - std::fabs(latitude);
+        for (std::int32_t x0 = t.left; x0 < t.right; x0 += kMostSpanPoints) {
+            const int count = static_cast<int>(std::min(t.right - x0, kMostSpanPoints));
+            int n = 0;
+            for (int i = 0; i < count; ++i) {
+                ShadedPixel& a = px[i];
+                Geometry(s, x0 + i, y, a.g);
+                a.cell = cells.At(x0 + i, y);
+                a.light = s.light;
+                a.colour = {0.0f, 0.0f, 0.0f};
+                a.frozen = a.coverage = a.bump = 0.0f;
+                a.cloud = CloudResult{};
+                a.cityLight = {0.0f, 0.0f, 0.0f};
+                if (!a.g.onPlanet) continue;
+                if (s.perPixelLight) a.light = PixelLight(s, a.g);
+                a.latitude = a.cell->v[kLatitude];
+                landCell[n] = a.cell;
+                landPoint[n] = a.g.p;
+                planet[n++] = i;
+            }
+            if (!s.hypsometric) LandNoiseSpan(s, landCell, landPoint, n, landN, landAlt);
+            for (int j = 0; j < n; ++j) {
+                const int i = planet[j];
+                ShadedPixel& a = px[i];
+                const std::int32_t x = x0 + i;
+                const PixelCell& cell = *a.cell;
+                const float equator = 1.0f - std::fabs(a.latitude);
                 const std::int32_t r = StreamByte(tables.noise, k);
                 ++k;
-                const DayLight day = LightAt(s, g.p, light);
-
+                a.day = LightAt(s, a.g.p, a.light);
                 const PixelCell* ca = cells.At(x - 1, y - 1);
                 const PixelCell* cb = cells.At(x, y - 1);
                 const PixelCell* cc = cells.At(x - 1, y);
-                coverage = CellCoverage(ca->v[kSurfaceHeight], cb->v[kSurfaceHeight], cc->v[kSurfaceHeight],
-                                        cell.v[kSurfaceHeight], sls);
-                frozen = CellCoverage(ca->v[kIceSource], cb->v[kIceSource], cc->v[kIceSource], cell.v[kIceSource],
-                                      s.iceThreshold);
-                Colour3 sea = SeaColour(s, g, cell, day, frozen);
+                a.coverage = CellCoverage(ca->v[kSurfaceHeight], cb->v[kSurfaceHeight], cc->v[kSurfaceHeight],
+                                          cell.v[kSurfaceHeight], sls);
+                a.frozen = CellCoverage(ca->v[kIceSource], cb->v[kIceSource], cc->v[kIceSource], cell.v[kIceSource],
+                                        s.iceThreshold);
+                Colour3 sea = SeaColour(s, a.g, cell, a.day, a.frozen);
                 LandResult land{};
                 if (s.hypsometric) {
                     land.colour = HypsometricColour(s, cell);
                 } else {
-                    land = LandColour(s, cell, g.p, latitude);
+                    land = LandColour(s, cell, a.latitude, landN[j], landAlt[j]);
                 }
-                const float bump = ApplyLighting(s, cell, day, land.colour, sea);
-                colour = MixSurface(s, land.colour, sea, coverage, day);
-                cityLight = AddCityLights(s, cell, land, day, coverage, equator, r, sparkle, colour);
-                if (s.cloudsOn) cloud = AddClouds(s, g, light, latitude, day, bump, colour);
-                colour = DiscEdge(s, g, colour);
+                a.bump = ApplyLighting(s, cell, a.day, land.colour, sea);
+                a.colour = MixSurface(s, land.colour, sea, a.coverage, a.day);
+                a.cityLight = AddCityLights(s, cell, land, a.day, a.coverage, equator, r, sparkle, a.colour);
             }
-
-            float airOpacity = 0.0f;
-            if (s.airOn) airOpacity = AddAir(s, g, light, colour).opacity;
-            if (s.mode == 8 && !s.airOn) colour = {0.0f, 0.0f, 0.0f};
-            colour = ModeOutput(s, cell, colour, frozen, coverage, cloud, cityLight);
-            StoreOutput(s, colour, airOpacity, g.discCoverage, cell);
+            if (s.cloudsOn) AddClouds(s, px, planet, n);
+            for (int i = 0; i < count; ++i) {
+                ShadedPixel& a = px[i];
+                if (a.g.onPlanet) a.colour = DiscEdge(s, a.g, a.colour);
+                float airOpacity = 0.0f;
+                if (s.airOn) airOpacity = AddAir(s, a.g, a.light, a.colour).opacity;
+                if (s.mode == 8 && !s.airOn) a.colour = {0.0f, 0.0f, 0.0f};
+                a.colour = ModeOutput(s, *a.cell, a.colour, a.frozen, a.coverage, a.cloud, a.cityLight);
+                StoreOutput(s, a.colour, airOpacity, a.g.discCoverage, *a.cell);
+            }
         }
     }
 }
