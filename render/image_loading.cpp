@@ -12,6 +12,10 @@
 namespace orbivane {
 
 int LoadBuiltInMap(TiledImage& image, int id, std::int32_t width, std::int32_t height, int planes) {
+    // The maps are constant: one loaded by an earlier set-up of this context
+    // (same size, its pyramid built) holds exactly what loading it again gives.
+    if (image.loaded && image.pyramidBuilt && image.levels[0].width == width && image.levels[0].height == height)
+        return 1;
     if (!CreateImageWithPlanes(image, width, height, planes, kClamp)) return 0;
     std::size_t size = 0;
     const std::uint8_t* data = BuiltInMapData(id, &size);
