@@ -1,5 +1,6 @@
 #include "procgen/image_sampler.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace orbivane {
@@ -92,6 +93,27 @@ void FilterAt(const TiledImage& image, int level, float x, float y, float out[4]
     if (inside && f == kGrey8) {
         const float v = FilterGrey8Tile(image, level, ix, iy, k.weights2048[px], k.weights2048[py]);
         out[0] = out[1] = out[2] = v;
+        out[3] = 255.0f;
+        return;
+    }
+
+    if (f == kGrey8 && image.wrap == kClamp && level >= 0 && level <= image.coarsestLevel) {
+        // Near the edges or across tiles: the same sums over the window's
+        // clamped rows and columns, read straight from the tiles.
+        std::int32_t cols[5], rows[5];
+        for (int j = 0; j < 5; ++j) {
+            cols[j] = std::clamp(ix + 2 - j, 0, s.maxX);
+            rows[j] = std::clamp(iy + 2 - j, 0, s.maxY);
+        }
+        const std::int32_t* cw = k.weights2048[px];
+        const std::int32_t* rw = k.weights2048[py];
+        std::int64_t total = 0;
+        for (int r = 0; r < 5; ++r) {
+            std::int32_t rowSum = 0;
+            for (int c = 0; c < 5; ++c) rowSum += *PixelAddress(image, cols[c], rows[r], level) * cw[c];
+            total += static_cast<std::int64_t>(rowSum) * rw[r];
+        }
+        out[0] = out[1] = out[2] = static_cast<float>(total) * kInv2Pow22;
         out[3] = 255.0f;
         return;
     }
