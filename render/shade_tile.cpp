@@ -37,6 +37,7 @@ void PassOne(const TileShading& s, CellBuffer& cells, const Rect32& t, std::int3
     Vec3f p[kMostSpanPoints], lifted[kMostSpanPoints];
     Vec3f light[kMostSpanPoints];
     float viewCos[kMostSpanPoints], octaves[kMostSpanPoints], liftedOctaves[kMostSpanPoints];
+    float liftedViewCos[kMostSpanPoints], crater[kMostSpanPoints];
     int liftedOf[kMostSpanPoints];
     Terrain terrain[kMostSpanPoints], liftedTerrain[kMostSpanPoints];
     for (std::int32_t y = t.top - 1; y <= t.bottom; ++y) {
@@ -57,6 +58,7 @@ void PassOne(const TileShading& s, CellBuffer& cells, const Rect32& t, std::int3
                 ++n;
             }
             TerrainHeightSpan(s, p, octaves, n, terrain);
+            CraterReliefSpan(s, p, viewCos, n, crater);
             int m = 0;
             for (int i = 0; i < n; ++i) {
                 PixelCell& c = *cell[i];
@@ -65,7 +67,7 @@ void PassOne(const TileShading& s, CellBuffer& cells, const Rect32& t, std::int3
                 c.v[kBaseNoise] = terrain[i].baseNoise;
                 const float textureRelief = landTexture * terrain[i].relief;
                 c.v[kTextureRelief] = textureRelief;
-                const float craterRelief = CraterRelief(s, p[i], viewCos[i]);
+                const float craterRelief = crater[i];
                 c.v[kCraterRelief] = craterRelief;
                 const float height = SurfaceHeight(craterRelief, textureRelief);
                 c.v[kSurfaceHeight] = height;
@@ -80,11 +82,10 @@ void PassOne(const TileShading& s, CellBuffer& cells, const Rect32& t, std::int3
                 }
             }
             TerrainHeightSpan(s, lifted, liftedOctaves, m, liftedTerrain);
-            for (int j = 0; j < m; ++j) {
-                const int i = liftedOf[j];
-                cell[i]->v[kLitHeight] =
-                    SurfaceHeight(CraterRelief(s, lifted[j], viewCos[i]), landTexture * liftedTerrain[j].relief);
-            }
+            for (int j = 0; j < m; ++j) liftedViewCos[j] = viewCos[liftedOf[j]];
+            CraterReliefSpan(s, lifted, liftedViewCos, m, crater);
+            for (int j = 0; j < m; ++j)
+                cell[liftedOf[j]]->v[kLitHeight] = SurfaceHeight(crater[j], landTexture * liftedTerrain[j].relief);
         }
     }
 }

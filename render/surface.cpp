@@ -121,30 +121,87 @@ void TerrainHeightSpan(const TileShading& s, const Vec3f* p, const float* octave
     }
 }
 
-float CraterRelief(const TileShading& s, Vec3f p, float viewCos) {
+namespace {
+
+// Crater record j's term at p: its patch sampled where p lies inside the
+// record's square; false (no term) outside it.
+inline bool CraterTerm(const TileShading& s, int j, Vec3f p, float lnView, float& term) {
     const RenderTables& tables = *s.tables;
+    const CraterRecord& c = tables.craters[j];
+    const float a = c.centre[0] * p.x + c.centre[1] * p.y + c.centre[2] * p.z;
+    if (!(std::fabs(a) < c.radius)) return false;
+    const float b = c.pole[0] * p.x + c.pole[1] * p.y + c.pole[2] * p.z;
+    if (!(std::fabs(b) < c.radius)) return false;
+    static constexpr float kSigns[4][2] = {{0.5f, 0.5f}, {-0.5f, 0.5f}, {0.5f, -0.5f}, {-0.5f, -0.5f}};
+    const float* sign = kSigns[(j / 4) % 4];
+    // Mip level for the crater's size in pixels; there is nothing finer than level 0.
+    float level = -(tables.lodShift + c.logRadius + lnView) * 1.442695f;
+    if (!(level > 0.0f)) level = 0.0f;
+    if (level > 19.0f) level = 19.0f;
+    const float whole = std::trunc(level);
+    const float sample =
+        SampleFilteredChannel(s.context->craterPatches[j % 4], static_cast<int>(whole), level - whole,
+                              sign[0] * a * c.inverseRadius + 0.5f, sign[1] * b * c.inverseRadius + 0.5f);
+    term = (sample - 128.0f) * tables.craterTexture * c.radius;
+    return true;
+}
+
+constexpr int kCraterRun = 16;
+constexpr int kMostCulledCraters = 128;
+
+}  // namespace
+
+float CraterRelief(const TileShading& s, Vec3f p, float viewCos) {
     const int count = s.context->cratersPlaced - 1;
     const float lnView = std::log(viewCos);
     float sum = 0.0f;
     for (int j = 0; j < count; ++j) {
-        const CraterRecord& c = tables.craters[j];
-        const float a = c.centre[0] * p.x + c.centre[1] * p.y + c.centre[2] * p.z;
-        if (!(std::fabs(a) < c.radius)) continue;
-        const float b = c.pole[0] * p.x + c.pole[1] * p.y + c.pole[2] * p.z;
-        if (!(std::fabs(b) < c.radius)) continue;
-        static constexpr float kSigns[4][2] = {{0.5f, 0.5f}, {-0.5f, 0.5f}, {0.5f, -0.5f}, {-0.5f, -0.5f}};
-        const float* sign = kSigns[(j / 4) % 4];
-        // Mip level for the crater's size in pixels; there is nothing finer than level 0.
-        float level = -(tables.lodShift + c.logRadius + lnView) * 1.442695f;
-        if (!(level > 0.0f)) level = 0.0f;
-        if (level > 19.0f) level = 19.0f;
-        const float whole = std::trunc(level);
-        const float sample =
-            SampleFilteredChannel(s.context->craterPatches[j % 4], static_cast<int>(whole), level - whole,
-                                  sign[0] * a * c.inverseRadius + 0.5f, sign[1] * b * c.inverseRadius + 0.5f);
-        sum += (sample - 128.0f) * tables.craterTexture * c.radius;
+        float term;
+        if (CraterTerm(s, j, p, lnView, term)) sum += term;
     }
     return sum;
+}
+
+void CraterReliefSpan(const TileShading& s, const Vec3f* p, const float* viewCos, int count, float* out) {
+    const int craters = s.context->cratersPlaced - 1;
+    if (craters > kMostCulledCraters) {
+        for (int i = 0; i < count; ++i) out[i] = CraterRelief(s, p[i], viewCos[i]);
+        return;
+    }
+    // For a run of nearby points, only the records that can reach one of them:
+    // a point within distance R of the run's first point m has centre . p
+    // within |centre| R of centre . m, so a record whose |centre . m| (or
+    // |pole . m|) exceeds its radius by more than that (with room for
+    // rounding) reaches none of them. The terms of the rest are summed in
+    // record order, as one point at a time sums them.
+    int near[kMostCulledCraters];
+    for (int begin = 0; begin < count; begin += kCraterRun) {
+        const int n = std::min(kCraterRun, count - begin);
+        const Vec3f m = p[begin];
+        float reach2 = 0.0f;
+        for (int i = 1; i < n; ++i) {
+            const Vec3f d = p[begin + i] - m;
+            reach2 = std::max(reach2, Dot(d, d));
+        }
+        const float reach = std::sqrt(reach2) + 1e-4f;
+        int candidates = 0;
+        for (int j = 0; j < craters; ++j) {
+            const CraterRecord& c = s.tables->craters[j];
+            const Vec3f centre{c.centre[0], c.centre[1], c.centre[2]}, pole{c.pole[0], c.pole[1], c.pole[2]};
+            if (std::fabs(Dot(centre, m)) - std::sqrt(Dot(centre, centre)) * reach >= c.radius) continue;
+            if (std::fabs(Dot(pole, m)) - std::sqrt(Dot(pole, pole)) * reach >= c.radius) continue;
+            near[candidates++] = j;
+        }
+        for (int i = 0; i < n; ++i) {
+            const float lnView = std::log(viewCos[begin + i]);
+            float sum = 0.0f;
+            for (int q = 0; q < candidates; ++q) {
+                float term;
+                if (CraterTerm(s, near[q], p[begin + i], lnView, term)) sum += term;
+            }
+            out[begin + i] = sum;
+        }
+    }
 }
 
 float SurfaceHeight(float craterRelief, float textureRelief) {
