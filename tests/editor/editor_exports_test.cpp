@@ -78,13 +78,20 @@ EditorHost ExportHost(PreviewCounts& counts, Renders& renders, PlanetSettings& s
     return host;
 }
 
-TEST(LayersExport, EveryLayerAtTheHostsDepthAndAFailureKeepsTheOldFile) {
-    Scratch scratch("layers");
+// The settings an export test edits and what its host records.
+struct Exporting {
     PlanetSettings settings = Defaults();
     PreviewCounts counts;
     Renders renders;
     std::vector<QString> opened;
-    EditorHost host = ExportHost(counts, renders, settings, opened);
+    EditorHost Host() { return ExportHost(counts, renders, settings, opened); }
+};
+
+TEST(LayersExport, EveryLayerAtTheHostsDepthAndAFailureKeepsTheOldFile) {
+    Scratch scratch("layers");
+    Exporting x;
+    auto& [settings, counts, renders, opened] = x;
+    EditorHost host = x.Host();
     host.bitsPerChannel = 16;
     EditorDialog dialog(settings, host);
     const std::string out = scratch.folder + "/out";
@@ -124,11 +131,9 @@ TEST(LayersExport, EveryLayerAtTheHostsDepthAndAFailureKeepsTheOldFile) {
 TEST(GalleryPages, MemoryDotsAreRenderedAnewAndTheSettingsPutBack) {
     Scratch scratch("dots_page");
     std::int32_t words[kMemoryDots] = {};
-    PlanetSettings settings = Defaults();
-    PreviewCounts counts;
-    Renders renders;
-    std::vector<QString> opened;
-    EditorHost host = ExportHost(counts, renders, settings, opened);
+    Exporting x;
+    auto& [settings, counts, renders, opened] = x;
+    EditorHost host = x.Host();
     host.dotWords = words;
     EditorDialog dialog(settings, host);
     dialog.show();  // the incoming settings fill dot 1
@@ -167,11 +172,9 @@ TEST(GalleryPages, MemoryDotsAreRenderedAnewAndTheSettingsPutBack) {
 
 TEST(GalleryPages, PresetsPageAndTheThumbnailRefreshOfAFolder) {
     Scratch scratch("presets_page");
-    PlanetSettings settings = Defaults();
-    PreviewCounts counts;
-    Renders renders;
-    std::vector<QString> opened;
-    EditorDialog dialog(settings, ExportHost(counts, renders, settings, opened));
+    Exporting x;
+    auto& [settings, counts, renders, opened] = x;
+    EditorDialog dialog(settings, x.Host());
     dialog.show();
     const std::string presets = scratch.folder + "/presets";
     fs::create_directories(presets);

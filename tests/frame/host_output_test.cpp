@@ -188,12 +188,18 @@ TEST(HostOutput, PixelPipeline) {
     }
 }
 
-TEST(HostOutput, PreviewTargetPaintsOverTheCheckerboard) {
+// The filter record of an 8-bit RGB image without a selection.
+hostapi::FilterRecord FlatRgb8Record() {
     hostapi::FilterRecord record{};
     record.imageMode = hostapi::kModeRGBColor;
     record.planes = 3;
     record.depth = 8;
     record.filterCase = hostapi::kFilterCaseFlatImageNoSelection;
+    return record;
+}
+
+TEST(HostOutput, PreviewTargetPaintsOverTheCheckerboard) {
+    hostapi::FilterRecord record = FlatRgb8Record();
     PlanetSettings settings{};
     settings.OutputMode = 1;
     settings.RenderTarget = kTargetPreview;
@@ -264,20 +270,10 @@ TEST(HostOutput, FullRunPaintsThePlanetAndStopsAtAFailedRegion) {
     EXPECT_GT(untouched, 600 * 300 - 256 * 256 - 1);
 }
 
-}  // namespace
-}  // namespace orbivane
-
-namespace orbivane {
-namespace {
-
 // The editor's export renders: the selection at its own size, the whole
 // planet at any other, stopped by progress, and the run's state left alone.
 TEST(ExportRender, SelectionSizeWholePlanetAndCancel) {
-    hostapi::FilterRecord record{};
-    record.imageMode = hostapi::kModeRGBColor;
-    record.planes = 3;
-    record.depth = 8;
-    record.filterCase = hostapi::kFilterCaseFlatImageNoSelection;
+    hostapi::FilterRecord record = FlatRgb8Record();
     PlanetSettings settings{};
     ResetTransientFields(settings, Rect32{0, 0, 48, 64});
     settings.OutputMode = 5;
