@@ -87,6 +87,9 @@ bool EditorDialog::ExportLayersTo(const QString& path, QString& problem) {
         problem = "This host gives the filter no image to export.";
         return false;
     }
+    // Typing not yet committed is committed now: its timer must not re-render
+    // the preview while the window below is handling events mid-export.
+    if (commitTimer_.isActive()) FireCommitTimer();
     PsdJob job;
     job.width = host_.selectionWidth;
     job.height = host_.selectionHeight;

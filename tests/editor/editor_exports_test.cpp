@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <QImage>
+#include <QLineEdit>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -97,8 +98,16 @@ TEST(LayersExport, EveryLayerAtTheHostsDepthAndAFailureKeepsTheOldFile) {
     const std::string out = scratch.folder + "/out";
     fs::create_directories(out);
     const std::string path = out + "/layers.psd";
+    // Typing not yet committed is committed before the export begins, not by
+    // its timer in the middle of it.
+    QLineEdit* box = dialog.NumberBox(90);  // sea level
+    box->selectAll();
+    QTest::keyClicks(box, "61");
+    ASSERT_TRUE(dialog.CommitTimerActive());
     QString problem;
     ASSERT_TRUE(dialog.ExportLayersTo(QString::fromStdString(path), problem)) << problem.toStdString();
+    EXPECT_FALSE(dialog.CommitTimerActive());
+    EXPECT_EQ(renders.seaLevels.front(), 61);
     const std::string psd = Slurp(path);
     ASSERT_GE(psd.size(), 26u);
     EXPECT_EQ(psd.substr(0, 4), "8BPS");
