@@ -186,6 +186,7 @@ private:
     void WriteMemoryDotsPage();
     void RefreshFolderThumbnails();
     void OpenPage(const QString& page);
+    PlanetSettings KeepInScratchDot();
     bool OpenSettingsFile();
     void ToggleUndo();
     bool previewCaptured_ = false;

@@ -68,6 +68,14 @@ void MoveWithoutReplacing(const std::string& from, const std::string& to) {
 
 }  // namespace
 
+// The current settings, also kept in the scratch dot file while a job loads others.
+PlanetSettings EditorDialog::KeepInScratchDot() {
+    StoreControls();
+    const std::string scratch = DotFilePath(kScratchDot);
+    if (!scratch.empty()) WriteSettingsFile(scratch, settings_);
+    return settings_;
+}
+
 void EditorDialog::ExportLayers() {
     if (ProgressWindow* open = ProgressWindow::Open()) {
         open->raise();
@@ -171,7 +179,6 @@ void EditorDialog::WriteMemoryDotsPage() {
 
 bool EditorDialog::WriteMemoryDotsPageTo(const QString& pagePath, QString& problem) {
     if (pageBusy) return false;
-    StoreControls();
     PageWriter page;
     std::string error;
     if (!page.BeginPage(pagePath.toStdString(), "", PageType::kMemoryDots, 4, error)) {
@@ -184,9 +191,7 @@ bool EditorDialog::WriteMemoryDotsPageTo(const QString& pagePath, QString& probl
     const int longer = std::max(across, down);
     const int width = std::max(1, across * kDotPictureSide / longer);
     const int height = std::max(1, down * kDotPictureSide / longer);
-    const PlanetSettings kept = settings_;
-    const std::string scratch = DotFilePath(kScratchDot);
-    if (!scratch.empty()) WriteSettingsFile(scratch, settings_);
+    const PlanetSettings kept = KeepInScratchDot();
     QApplication::setOverrideCursor(Qt::WaitCursor);
     std::vector<std::uint8_t> rgba;
     for (int i = 0; i < kMemoryDots; ++i) {
@@ -223,10 +228,7 @@ void EditorDialog::RefreshFolderThumbnails() {
 }
 
 int EditorDialog::RefreshThumbnailsIn(const QString& folder) {
-    StoreControls();
-    const PlanetSettings kept = settings_;
-    const std::string scratch = DotFilePath(kScratchDot);
-    if (!scratch.empty()) WriteSettingsFile(scratch, settings_);
+    const PlanetSettings kept = KeepInScratchDot();
     int rewritten = 0;
     const QDir dir(folder);
     for (const QFileInfo& entry : dir.entryInfoList(QDir::Files | QDir::Hidden | QDir::System, QDir::Unsorted)) {
@@ -245,7 +247,7 @@ int EditorDialog::RefreshThumbnailsIn(const QString& folder) {
             const SettingsThumbnail thumbnail = CurrentThumbnail();
             if (WriteSettingsFile(path, settings_, thumbnail.present ? &thumbnail : nullptr) == 0) {
                 ++rewritten;
-                if (name.endsWith("q9q")) MoveWithoutReplacing(path, path.substr(0, path.size() - 4) + ".q5q");
+                if (name.endsWith("q9q")) MoveWithoutReplacing(path, path.substr(0, path.size() - 3) + "q5q");
             }
         }
         QApplication::restoreOverrideCursor();

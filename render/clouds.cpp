@@ -110,35 +110,6 @@ void ProceduralChunk(const TileShading& s, const Vec3f* q, const float* latitude
     }
 }
 
-// The one-point form, for cloud settings with more octaves than a chunk holds.
-float ProceduralOneByOne(const TileShading& s, Vec3f q, float latitude) {
-    const RenderTables& t = *s.tables;
-    const NoiseTables& noise = t.noise;
-    const auto at = [&noise](Vec3f p) {
-        const float point[3] = {p.x, p.y, p.z};
-        return Noise3(noise, point);
-    };
-    const CloudStart start = StartCloud(s, q, latitude);
-    float d = start.d;
-    const float warp = s.setup->one * at(start.w);
-    Vec3f w2 = 3.0f * (start.w + Vec3f{warp, warp, warp}) + kNoiseOffset;
-    d += at(w2);
-    float amp = 1.0f;
-    for (int i = 0; i < t.cloudOctavesMinusOne - 1; ++i) {
-        w2 = kLacunarity * w2;
-        d += amp * at(w2);
-        amp *= kGain;
-    }
-    Vec3f w3 = t.cloudOctaveScale * (3.0f * q + kNoiseOffset);
-    amp *= kGain;
-    for (int i = 0; i < t.cloudOctaveRest - 1; ++i) {
-        d += amp * at(w3);
-        amp *= kGain;
-        w3 = kLacunarity * w3;
-    }
-    return d;
-}
-
 }  // namespace
 
 void CloudDensitySpan(const TileShading& s, const Vec3f* q, const float* latitude, int count, float* out) {
@@ -149,22 +120,14 @@ void CloudDensitySpan(const TileShading& s, const Vec3f* q, const float* latitud
     const RenderTables& t = *s.tables;
     const int octaves = std::max(0, t.cloudOctavesMinusOne - 1);
     const int rest = std::max(0, t.cloudOctaveRest - 1);
+    // At most 1 + 30 + 48 points per density (the detail is below 32 octaves,
+    // the rest capped at 48), so a chunk holds at least 25 densities.
     const int total = 1 + octaves + rest;
-    if (total > kCloudChunkPoints) {
-        for (int i = 0; i < count; ++i) out[i] = ProceduralOneByOne(s, q[i], latitude[i]);
-        return;
-    }
     const int perChunk = kCloudChunkPoints / total;
     for (int begin = 0; begin < count; begin += perChunk) {
         const int n = std::min(perChunk, count - begin);
         ProceduralChunk(s, q + begin, latitude + begin, n, octaves, rest, out + begin);
     }
-}
-
-float CloudDensity(const TileShading& s, Vec3f q, float latitude) {
-    float density = 0.0f;
-    CloudDensitySpan(s, &q, &latitude, 1, &density);
-    return density;
 }
 
 Vec3f ShadowPoint(Vec3f g, Vec3f light) {

@@ -6,9 +6,8 @@
 
 namespace orbivane {
 
-// Density at point q for a pixel of the given latitude; not clamped.
-float CloudDensity(const TileShading& s, Vec3f q, float latitude);
-// The densities of count points at once (their noise in shared batches), the same values.
+// Cloud densities (not clamped) at count points q for pixels of the given
+// latitudes, their noise in shared batches.
 void CloudDensitySpan(const TileShading& s, const Vec3f* q, const float* latitude, int count, float* out);
 
 // Where the ray from g in direction L + g leaves the unit sphere; (1, 0, 0) when it misses.

@@ -175,6 +175,13 @@ void CraterReliefSpan(const TileShading& s, const Vec3f* p, const float* viewCos
     // rounding) reaches none of them. The terms of the rest are summed in
     // record order, as one point at a time sums them.
     int near[kMostCulledCraters];
+    float centreLength[kMostCulledCraters], poleLength[kMostCulledCraters];
+    for (int j = 0; j < craters; ++j) {
+        const CraterRecord& c = s.tables->craters[j];
+        const Vec3f centre{c.centre[0], c.centre[1], c.centre[2]}, pole{c.pole[0], c.pole[1], c.pole[2]};
+        centreLength[j] = std::sqrt(Dot(centre, centre));
+        poleLength[j] = std::sqrt(Dot(pole, pole));
+    }
     for (int begin = 0; begin < count; begin += kCraterRun) {
         const int n = std::min(kCraterRun, count - begin);
         const Vec3f m = p[begin];
@@ -188,8 +195,8 @@ void CraterReliefSpan(const TileShading& s, const Vec3f* p, const float* viewCos
         for (int j = 0; j < craters; ++j) {
             const CraterRecord& c = s.tables->craters[j];
             const Vec3f centre{c.centre[0], c.centre[1], c.centre[2]}, pole{c.pole[0], c.pole[1], c.pole[2]};
-            if (std::fabs(Dot(centre, m)) - std::sqrt(Dot(centre, centre)) * reach >= c.radius) continue;
-            if (std::fabs(Dot(pole, m)) - std::sqrt(Dot(pole, pole)) * reach >= c.radius) continue;
+            if (std::fabs(Dot(centre, m)) - centreLength[j] * reach >= c.radius) continue;
+            if (std::fabs(Dot(pole, m)) - poleLength[j] * reach >= c.radius) continue;
             near[candidates++] = j;
         }
         for (int i = 0; i < n; ++i) {
