@@ -48,10 +48,16 @@ private:
     std::deque<int> slots_;
 };
 
+// A cell buffer and the number of cells its memory holds.
+struct PooledCells {
+    std::unique_ptr<CellBuffer> buffer;
+    std::size_t capacity = 0;
+};
+
 struct Slot {
     AutoResetEvent start;
     std::unique_ptr<TileJob> job;
-    std::unique_ptr<CellBuffer> cells;
+    PooledCells cells;
     std::thread thread;
 };
 
@@ -75,14 +81,17 @@ private:
         Slot& slot = slots_[static_cast<std::size_t>(slotIndex)];
         ++started_;
         std::unique_ptr<TileJob> job(new (std::nothrow) TileJob());
-        std::unique_ptr<CellBuffer> cells;
+        PooledCells cells;
         if (job) {
             job->plan = plan_;
             job->plan.jobIndex = n;
             job->plan.tileRect = JobRectangle(plan_, n);
             job->context = request_.context;
             job->settings = request_.settings;
-            if (request_.withCells && !PrepareCells(*job, cells)) job.reset();
+            if (request_.withCells && !PrepareCells(*job, cells)) {
+                job.reset();
+                spare_.push_back(std::move(cells));
+            }
         }
         if (!job) {
             // Not run; counted as done so the render still ends, with an out-of-memory result.
@@ -109,32 +118,47 @@ private:
         slot.start.Signal();
     }
 
-    static bool PrepareCells(TileJob& job, std::unique_ptr<CellBuffer>& cells) {
-        cells.reset(new (std::nothrow) CellBuffer());
-        if (!cells) return false;
+    // Cells for a job, in the memory of a buffer an earlier job has finished with
+    // when one is large enough: a job writes every cell it reads.
+    bool PrepareCells(TileJob& job, PooledCells& cells) {
+        if (!spare_.empty()) {
+            cells = std::move(spare_.back());
+            spare_.pop_back();
+        }
+        if (!cells.buffer) cells.buffer.reset(new (std::nothrow) CellBuffer());
+        if (!cells.buffer) return false;
+        CellBuffer& buffer = *cells.buffer;
         const Rect32& t = job.plan.tileRect;
-        cells->width = t.right - t.left + 2;
-        cells->height = t.bottom - t.top + 2;
-        cells->originX = t.left - 1;
-        cells->originY = t.top - 1;
-        job.plan.cellsWide = cells->width;
-        job.plan.cellsHigh = cells->height;
-        cells->cells.reset(new (
-            std::nothrow) PixelCell[static_cast<std::size_t>(cells->width) * static_cast<std::size_t>(cells->height)]);
-        if (!cells->cells) return false;
-        job.cells = cells.get();
+        buffer.width = t.right - t.left + 2;
+        buffer.height = t.bottom - t.top + 2;
+        buffer.originX = t.left - 1;
+        buffer.originY = t.top - 1;
+        buffer.setup = TileSetup{};
+        job.plan.cellsWide = buffer.width;
+        job.plan.cellsHigh = buffer.height;
+        const std::size_t count = static_cast<std::size_t>(buffer.width) * static_cast<std::size_t>(buffer.height);
+        if (count > cells.capacity) {
+            buffer.cells.reset();
+            cells.capacity = 0;
+            buffer.cells.reset(new (std::nothrow) PixelCell[count]);
+            if (!buffer.cells) return false;
+            cells.capacity = count;
+        }
+        job.cells = &buffer;
         return true;
     }
 
+    // The slot's next job starts before the finished one is handed back, so its
+    // worker shades while the calling thread takes the finished tile.
     void FinishJob(int slotIndex) {
         Slot& slot = slots_[static_cast<std::size_t>(slotIndex)];
         if (slot.thread.joinable()) slot.thread.join();
-        if (slot.job) {
-            if (request_.finish) request_.finish(*slot.job);
-            slot.cells.reset();
-            slot.job.reset();
-        }
+        std::unique_ptr<TileJob> finished = std::move(slot.job);
+        PooledCells finishedCells = std::move(slot.cells);
         if (started_ < plan_.total) StartJob(started_, slotIndex);
+        if (finished && request_.finish) request_.finish(*finished);
+        finished.reset();
+        if (finishedCells.buffer) spare_.push_back(std::move(finishedCells));
         ++completed_;
         if (request_.progress) {
             const std::int64_t now = NowSeconds();
@@ -148,6 +172,7 @@ private:
     const JobRequest& request_;
     TilePlan plan_;
     std::vector<Slot> slots_;
+    std::vector<PooledCells> spare_;
     DoneQueue done_;
     std::int32_t started_ = 0;
     std::int32_t completed_ = 0;

@@ -174,16 +174,24 @@ void FilterHost::Commit() {
     const int sampleBytes = image_.SampleBytes();
     const int n = pendingHi_ - pendingLo_ + 1;
     if (r.right <= r.left || r.bottom <= r.top || n <= 0 || outBuffer_.empty()) return;
-    const std::size_t rowBytes = static_cast<std::size_t>(r.right - r.left) * static_cast<std::size_t>(n) *
-                                 static_cast<std::size_t>(sampleBytes);
+    const std::size_t pixelBytes = static_cast<std::size_t>(n) * static_cast<std::size_t>(sampleBytes);
+    const std::size_t rowBytes = static_cast<std::size_t>(r.right - r.left) * pixelBytes;
+    const std::int32_t x0 = std::max(r.left, 0);
+    const std::int32_t x1 = std::min(r.right, image_.width);
+    if (x1 <= x0) {
+        pendingOut_ = Rect32{0, 0, 0, 0};
+        return;
+    }
+    // The planes lo..hi of a pixel lie side by side; with every plane, so does a whole run of pixels.
+    const bool wholePixels = n == image_.Planes();
     for (std::int32_t y = std::max(r.top, 0); y < std::min(r.bottom, image_.height); ++y) {
-        for (std::int32_t x = std::max(r.left, 0); x < std::min(r.right, image_.width); ++x) {
-            const std::uint8_t* src = outBuffer_.data() + static_cast<std::size_t>(y - r.top) * rowBytes +
-                                      static_cast<std::size_t>(x - r.left) * static_cast<std::size_t>(n * sampleBytes);
-            for (int p = 0; p < n; ++p)
-                std::memcpy(image_.Sample(x, y, pendingLo_ + p), src + p * sampleBytes,
-                            static_cast<std::size_t>(sampleBytes));
+        const std::uint8_t* src =
+            outBuffer_.data() + static_cast<std::size_t>(y - r.top) * rowBytes + static_cast<std::size_t>(x0 - r.left) * pixelBytes;
+        if (wholePixels) {
+            std::memcpy(image_.Sample(x0, y, 0), src, static_cast<std::size_t>(x1 - x0) * pixelBytes);
+            continue;
         }
+        for (std::int32_t x = x0; x < x1; ++x, src += pixelBytes) std::memcpy(image_.Sample(x, y, pendingLo_), src, pixelBytes);
     }
     pendingOut_ = Rect32{0, 0, 0, 0};
 }
@@ -205,25 +213,38 @@ bool Fill(const HostImage& image, const Rect32& r, int lo, int hi, std::int32_t 
     }
     if (w * h * n > kMaxImagePixels * 4) return false;
     rowBytes = static_cast<std::int32_t>(w * n * sb);
+    // Every byte is written below, so a buffer kept from the last call need not be cleared.
     try {
-        buffer.assign(static_cast<std::size_t>(rowBytes) * static_cast<std::size_t>(h), 0);
+        buffer.resize(static_cast<std::size_t>(rowBytes) * static_cast<std::size_t>(h));
     } catch (const std::bad_alloc&) {
         return false;
     }
+    const std::size_t pixelBytes = static_cast<std::size_t>(n) * static_cast<std::size_t>(sb);
+    const bool wholePixels = rate == 1 && n == image.Planes();
     for (std::int64_t y = 0; y < h; ++y) {
         const std::int64_t iy = (r.top + y) * rate;
-        for (std::int64_t x = 0; x < w; ++x) {
+        const bool rowOutside = iy < 0 || iy >= image.height;
+        const auto cy = static_cast<std::int32_t>(std::clamp<std::int64_t>(iy, 0, image.height - 1));
+        std::uint8_t* dst = buffer.data() + y * rowBytes;
+        std::int64_t x = 0;
+        while (x < w) {
             const std::int64_t ix = (r.left + x) * rate;
-            std::uint8_t* dst = buffer.data() + y * rowBytes + x * n * sb;
-            const bool outside = ix < 0 || iy < 0 || ix >= image.width || iy >= image.height;
+            const bool outside = rowOutside || ix < 0 || ix >= image.width;
             if (outside && padding >= 0) {
-                std::memset(dst, padding, static_cast<std::size_t>(n * sb));
+                std::memset(dst, padding, pixelBytes);
+            } else if (!outside && wholePixels) {
+                // The rest of the row inside the image, at full rate, is one run.
+                const std::int64_t run = std::min<std::int64_t>(w - x, image.width - ix);
+                std::memcpy(dst, image.Sample(static_cast<std::int32_t>(ix), cy, 0), static_cast<std::size_t>(run) * pixelBytes);
+                dst += static_cast<std::size_t>(run) * pixelBytes;
+                x += run;
                 continue;
+            } else {
+                const auto cx = static_cast<std::int32_t>(std::clamp<std::int64_t>(ix, 0, image.width - 1));
+                std::memcpy(dst, image.Sample(cx, cy, lo), pixelBytes);
             }
-            const auto cx = static_cast<std::int32_t>(std::clamp<std::int64_t>(ix, 0, image.width - 1));
-            const auto cy = static_cast<std::int32_t>(std::clamp<std::int64_t>(iy, 0, image.height - 1));
-            for (int p = 0; p < n; ++p)
-                std::memcpy(dst + p * sb, image.Sample(cx, cy, lo + p), static_cast<std::size_t>(sb));
+            dst += pixelBytes;
+            ++x;
         }
     }
     return true;
