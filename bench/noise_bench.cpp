@@ -69,6 +69,6 @@ void BM_Noise3Batch(benchmark::State& state) {
     state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * kPoints));
     hwy::SetSupportedTargetsForTest(0);
 }
-BENCHMARK(BM_Noise3Batch)->DenseRange(0, 3);
+BENCHMARK(BM_Noise3Batch)->DenseRange(0, 4);
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include "procgen/noise_batch.h"
 
 #include <cmath>
+#include <cstring>
 
 #if defined(__SSE2__)
 #include <immintrin.h>
@@ -61,6 +62,14 @@ void InitLatticeNoise(NoiseTables& tables) {
         tables.g4[i][1] = tables.g3[i][1];
         tables.g4[i][2] = tables.g3[i][2];
         tables.g4[i][3] = 0.0f;
+    }
+    for (int i = 0; i < kLatticeSize; ++i) {
+        tables.pBytes[i] = static_cast<std::uint8_t>(p[i]);
+        for (int c = 0; c < 3; ++c) {
+            std::uint32_t bits = 0;
+            std::memcpy(&bits, &tables.g3[i][c], sizeof bits);
+            for (int k = 0; k < 4; ++k) tables.gradientBytes[c][k][i] = static_cast<std::uint8_t>(bits >> (8 * k));
+        }
     }
 }
 

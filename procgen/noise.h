@@ -17,6 +17,11 @@ struct NoiseTables {
     std::int32_t p[kLatticeEntries];           // permutation of 0..255, then its first 258 entries again
     float g3[kLatticeEntries][3];              // unit gradients, entries 256..513 repeat 0..257
     alignas(16) float g4[kLatticeEntries][4];  // the same gradients padded to four floats, for vector loads
+    // The permutation and each byte of each gradient component (least significant
+    // first), 256 entries apiece: vector units with byte permutes look these up in
+    // registers instead of gathering from p and g4.
+    alignas(64) std::uint8_t pBytes[kLatticeSize];
+    alignas(64) std::uint8_t gradientBytes[3][4][kLatticeSize];
 };
 
 // Fills SeedBytes from the seed; only the low eleven bits of seed + i matter.

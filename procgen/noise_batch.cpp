@@ -62,6 +62,97 @@ HWY_INLINE VF Corner(DF df, DI di, const float* g4, VI row, VF x, VF y, VF z) {
     return hn::Add(hn::Add(hn::Mul(gx, x), hn::Mul(gy, y)), hn::Mul(gz, z));
 }
 
+#if HWY_TARGET == HWY_AVX3_DL
+// With byte permutes, each 256-entry table is read 64 lookups at a time from
+// four registers instead of gathered from memory: a 16-lane gather costs as
+// much as dozens of permutes here. The values looked up are the same, so the
+// arithmetic below gets the same inputs as the gathering form.
+
+// A byte vector in "corner order" holds, at byte 16 L + 4 q + r, corner q of
+// point 4 L + r. Two rounds of unpacking turn four such byte planes into four
+// float vectors, corner q in vector q with its points in order.
+struct ByteOrders {
+    alignas(64) std::uint8_t fromColumns[64];  // corner order from four 16-byte columns, one per corner
+    alignas(64) std::uint8_t spread[64];       // corner order from one column of 16 bytes shared by every corner
+};
+constexpr ByteOrders MakeByteOrders() {
+    ByteOrders o{};
+    for (int lane = 0; lane < 4; ++lane)
+        for (int q = 0; q < 4; ++q)
+            for (int r = 0; r < 4; ++r) {
+                o.fromColumns[16 * lane + 4 * q + r] = static_cast<std::uint8_t>(16 * q + 4 * lane + r);
+                o.spread[16 * lane + 4 * q + r] = static_cast<std::uint8_t>(4 * lane + r);
+            }
+    return o;
+}
+constexpr ByteOrders kByteOrders = MakeByteOrders();
+
+// table[index] for 64 byte indices.
+HWY_INLINE __m512i Lookup256(const std::uint8_t* table, __m512i index, __mmask64 upperHalf) {
+    const __m512i low = _mm512_permutex2var_epi8(_mm512_load_si512(table), index, _mm512_load_si512(table + 64));
+    const __m512i high =
+        _mm512_permutex2var_epi8(_mm512_load_si512(table + 128), index, _mm512_load_si512(table + 192));
+    return _mm512_mask_blend_epi8(upperHalf, low, high);
+}
+
+// The low byte of each lane (lattice indices are taken mod 256).
+HWY_INLINE __m128i LowBytes(VI v) { return _mm512_cvtepi32_epi8(v.raw); }
+
+// One gradient component of the four corners whose table indices (in corner order) are given.
+HWY_INLINE void CornerComponent(const std::uint8_t (*planes)[kLatticeSize], __m512i index, __mmask64 upperHalf,
+                                VF out[4]) {
+    const __m512i b0 = Lookup256(planes[0], index, upperHalf);
+    const __m512i b1 = Lookup256(planes[1], index, upperHalf);
+    const __m512i b2 = Lookup256(planes[2], index, upperHalf);
+    const __m512i b3 = Lookup256(planes[3], index, upperHalf);
+    const __m512i low01 = _mm512_unpacklo_epi8(b0, b1), high01 = _mm512_unpackhi_epi8(b0, b1);
+    const __m512i low23 = _mm512_unpacklo_epi8(b2, b3), high23 = _mm512_unpackhi_epi8(b2, b3);
+    out[0] = VF{_mm512_castsi512_ps(_mm512_unpacklo_epi16(low01, low23))};
+    out[1] = VF{_mm512_castsi512_ps(_mm512_unpackhi_epi16(low01, low23))};
+    out[2] = VF{_mm512_castsi512_ps(_mm512_unpacklo_epi16(high01, high23))};
+    out[3] = VF{_mm512_castsi512_ps(_mm512_unpackhi_epi16(high01, high23))};
+}
+
+HWY_INLINE VF Dot(VF gx, VF gy, VF gz, VF x, VF y, VF z) {
+    return hn::Add(hn::Add(hn::Mul(gx, x), hn::Mul(gy, y)), hn::Mul(gz, z));
+}
+
+HWY_INLINE VF NoiseLanes(const NoiseTables& tables, VF px, VF py, VF pz) {
+    const DF df;
+    const DI di;
+    const LatticeLanes x = Split(df, di, px);
+    const LatticeLanes y = Split(df, di, py);
+    const LatticeLanes z = Split(df, di, pz);
+    // i = p[x.b0] in the first 16 bytes, j = p[x.b1] in the next.
+    const __m512i xb = _mm512_inserti32x4(_mm512_castsi128_si512(LowBytes(x.b0)), LowBytes(x.b1), 1);
+    const __m512i ij = Lookup256(tables.pBytes, xb, _mm512_movepi8_mask(xb));
+    // The corner columns i + y0, j + y0, i + y1, j + y1 (mod 256, as p repeats), then p of them.
+    const __m512i yb = _mm512_inserti32x4(_mm512_castsi128_si512(LowBytes(y.b0)), LowBytes(y.b1), 1);
+    const __m512i columns = _mm512_add_epi8(_mm512_shuffle_i32x4(ij, ij, 0x44), _mm512_shuffle_i32x4(yb, yb, 0x50));
+    const __m512i sites =
+        _mm512_permutexvar_epi8(_mm512_load_si512(kByteOrders.fromColumns), columns);
+    const __m512i corners = Lookup256(tables.pBytes, sites, _mm512_movepi8_mask(sites));
+    const VF sx = Ease(df, x.r0);
+    const VF sy = Ease(df, y.r0);
+    const VF sz = Ease(df, z.r0);
+    const __m512i spread = _mm512_load_si512(kByteOrders.spread);
+    const auto plane = [&](VI bz, VF rz) {
+        const __m512i index =
+            _mm512_add_epi8(corners, _mm512_permutexvar_epi8(spread, _mm512_castsi128_si512(LowBytes(bz))));
+        const __mmask64 upperHalf = _mm512_movepi8_mask(index);
+        VF gx[4], gy[4], gz[4];
+        CornerComponent(tables.gradientBytes[0], index, upperHalf, gx);
+        CornerComponent(tables.gradientBytes[1], index, upperHalf, gy);
+        CornerComponent(tables.gradientBytes[2], index, upperHalf, gz);
+        const VF d0 = Dot(gx[0], gy[0], gz[0], x.r0, y.r0, rz);
+        const VF d1 = Dot(gx[1], gy[1], gz[1], x.r1, y.r0, rz);
+        const VF d2 = Dot(gx[2], gy[2], gz[2], x.r0, y.r1, rz);
+        const VF d3 = Dot(gx[3], gy[3], gz[3], x.r1, y.r1, rz);
+        return Lerp(sy, Lerp(sx, d0, d1), Lerp(sx, d2, d3));
+    };
+    return Lerp(sz, plane(z.b0, z.r0), plane(z.b1, z.r1));
+}
+#else
 HWY_INLINE VF NoiseLanes(const NoiseTables& tables, VF px, VF py, VF pz) {
     const DF df;
     const DI di;
@@ -88,6 +179,8 @@ HWY_INLINE VF NoiseLanes(const NoiseTables& tables, VF px, VF py, VF pz) {
     };
     return Lerp(sz, plane(z.b0, z.r0), plane(z.b1, z.r1));
 }
+
+#endif
 
 void Noise3BatchOn(const NoiseTables& tables, const float* x, const float* y, const float* z, float* out,
                    std::size_t count) {

@@ -6,6 +6,7 @@
 #include <iterator>
 #include <limits>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "procgen/noise.h"
@@ -70,7 +71,11 @@ TEST(NoiseBatch, EveryTargetGivesTheScalarBits) {
     }
     const std::vector<std::int64_t> targets = hwy::SupportedAndGeneratedTargets();
     ASSERT_FALSE(targets.empty());
+    // The set a render uses by default is among those compared.
+    const std::string chosen = Noise3BatchTarget();
+    bool chosenCompared = false;
     for (const std::int64_t target : targets) {
+        chosenCompared = chosenCompared || chosen == hwy::TargetName(target);
         hwy::SetSupportedTargetsForTest(target);
         ASSERT_STREQ(Noise3BatchTarget(), hwy::TargetName(target));
         std::vector<float> out(count);
@@ -84,6 +89,7 @@ TEST(NoiseBatch, EveryTargetGivesTheScalarBits) {
         EXPECT_EQ(differing, 0u) << hwy::TargetName(target) << ": first at (" << x[firstDifference % count] << ", "
                                  << y[firstDifference % count] << ", " << z[firstDifference % count] << ")";
     }
+    EXPECT_TRUE(chosenCompared) << chosen;
     hwy::SetSupportedTargetsForTest(0);
 }
 
