@@ -193,8 +193,6 @@ float FractalNoise3OneByOne(const NoiseTables& tables, float point[3], float lac
     return sum;
 }
 
-constexpr int kMostBatchedOctaves = 48;
-
 // How many noise points an octave sum takes: the whole octaves as the loop
 // one by one counts them, and one more for a fractional last octave.
 struct OctavePoints {
@@ -277,33 +275,20 @@ void FractalNoise3Span(const NoiseTables& tables, const float* x, const float* y
         }
         return;
     }
-    // The points of as many sums as fit go into one batch; a sum of more
-    // octaves than a batch takes is made one by one.
-    float xs[kChunkPoints], ys[kChunkPoints], zs[kChunkPoints], ns[kChunkPoints];
-    std::size_t begin = 0;
-    while (begin < count) {
-        std::size_t end = begin, used = 0;
-        for (; end < count; ++end) {
-            if (!(octaves[end] <= static_cast<float>(kMostBatchedOctaves - 1))) continue;
-            const OctavePoints o = CountOctaves(octaves[end]);
-            if (used + static_cast<std::size_t>(o.total) > kChunkPoints) break;
-            float point[3] = {x[end], y[end], z[end]};
-            PutOctavePoints(point, lacunarity, o, xs + used, ys + used, zs + used);
-            used += static_cast<std::size_t>(o.total);
-        }
-        Noise3Batch(tables, xs, ys, zs, ns, used);
-        used = 0;
-        for (std::size_t i = begin; i < end; ++i) {
-            if (!(octaves[i] <= static_cast<float>(kMostBatchedOctaves - 1))) {
-                float point[3] = {x[i], y[i], z[i]};
-                sum[i] = FractalNoise3OneByOne(tables, point, lacunarity, octaves[i], gain, &first[i], &alternating[i]);
-                continue;
-            }
-            const OctavePoints o = CountOctaves(octaves[i]);
-            sum[i] = SumOctaves(ns + used, gain, o, &first[i], &alternating[i]);
-            used += static_cast<std::size_t>(o.total);
-        }
-        begin = end;
+    // Octave k's weight, multiplied up as the one-point form does.
+    float amplitude[kMostBatchedOctaves];
+    float a = 1.0f;
+    amplitude[0] = 1.0f;
+    for (int k = 1; k < kMostBatchedOctaves; ++k) {
+        amplitude[k] = a;
+        a *= gain;
+    }
+    FractalNoise3Batch(tables, x, y, z, octaves, count, lacunarity, amplitude, sum, first, alternating);
+    // A sum of more octaves than a batch takes is made one by one.
+    for (std::size_t i = 0; i < count; ++i) {
+        if (octaves[i] <= static_cast<float>(kMostBatchedOctaves - 1)) continue;
+        float point[3] = {x[i], y[i], z[i]};
+        sum[i] = FractalNoise3OneByOne(tables, point, lacunarity, octaves[i], gain, &first[i], &alternating[i]);
     }
 }
 

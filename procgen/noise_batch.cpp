@@ -200,6 +200,95 @@ void Noise3BatchOn(const NoiseTables& tables, const float* x, const float* y, co
     }
 }
 
+// A whole vector of points from count - begin of them: the rest of the lanes
+// padded with zeros.
+HWY_INLINE VF LoadPart(DF df, const float* p, std::size_t begin, std::size_t count) {
+    const std::size_t n = hn::Lanes(df);
+    if (begin + n <= count) return hn::LoadU(df, p + begin);
+    HWY_ALIGN float buffer[HWY_MAX_BYTES / sizeof(float)] = {};
+    for (std::size_t k = 0; begin + k < count; ++k) buffer[k] = p[begin + k];
+    return hn::Load(df, buffer);
+}
+
+HWY_INLINE void StorePart(DF df, VF v, float* p, std::size_t begin, std::size_t count) {
+    const std::size_t n = hn::Lanes(df);
+    if (begin + n <= count) return hn::StoreU(v, df, p + begin);
+    HWY_ALIGN float buffer[HWY_MAX_BYTES / sizeof(float)];
+    hn::Store(v, df, buffer);
+    for (std::size_t k = 0; begin + k < count; ++k) p[begin + k] = buffer[k];
+}
+
+// A lane per point, the octaves in turn: each lane takes its own octaves in
+// the one-point form's order, and stops adding where its count ends.
+void FractalNoise3BatchOn(const NoiseTables& tables, const float* x, const float* y, const float* z,
+                          const float* octaves, std::size_t count, float lacunarity, const float* amplitude,
+                          float* sum, float* first, float* alternating) {
+    const DF df;
+    const VF lac = hn::Set(df, lacunarity);
+    const VF one = hn::Set(df, 1.0f);
+    for (std::size_t i = 0; i < count; i += hn::Lanes(df)) {
+        VF px = LoadPart(df, x, i, count), py = LoadPart(df, y, i, count), pz = LoadPart(df, z, i, count);
+        VF octaveCount = LoadPart(df, octaves, i, count);
+        octaveCount = hn::IfThenElse(hn::Le(octaveCount, hn::Set(df, static_cast<float>(kMostBatchedOctaves - 1))),
+                                     octaveCount, one);
+        // Whole octaves as the one-point loop counts them (at least two past one octave), and the fraction.
+        const VF whole = hn::IfThenElse(hn::Gt(octaveCount, one), hn::Max(hn::Set(df, 2.0f), hn::Ceil(octaveCount)), one);
+        const VF fraction = hn::Sub(octaveCount, hn::Trunc(octaveCount));
+        const auto hasFraction = hn::Ne(fraction, hn::Zero(df));
+        const VF total = hn::Add(whole, hn::IfThenElseZero(hasFraction, one));
+        const int most = static_cast<int>(hn::GetLane(hn::MaxOfLanes(df, total)));
+        VF s = hn::Zero(df), f = hn::Zero(df), a = hn::Zero(df);
+        for (int k = 0; k < most; ++k) {
+            const VF v = NoiseLanes(tables, px, py, pz);
+            if (k == 0) {
+                f = s = v;
+            } else {
+                const VF kf = hn::Set(df, static_cast<float>(k));
+                const VF sign = hn::Set(df, (k & 1) != 0 ? -1.0f : 1.0f);
+                const VF term = hn::Mul(hn::Set(df, amplitude[k]), v);
+                const auto isWhole = hn::Lt(kf, whole);
+                const auto isLast = hn::And(hn::Eq(kf, whole), hasFraction);
+                s = hn::IfThenElse(isWhole, hn::Add(s, term),
+                                   hn::IfThenElse(isLast, hn::Add(s, hn::Mul(fraction, term)), s));
+                a = hn::IfThenElse(isWhole, hn::Add(a, hn::Mul(sign, term)),
+                                   hn::IfThenElse(isLast, hn::Add(a, hn::Mul(hn::Mul(fraction, sign), term)), a));
+            }
+            px = hn::Mul(px, lac), py = hn::Mul(py, lac), pz = hn::Mul(pz, lac);
+        }
+        StorePart(df, s, sum, i, count);
+        StorePart(df, f, first, i, count);
+        StorePart(df, a, alternating, i, count);
+    }
+}
+
+// out = start + the noise at a, then the weighted noise at the rest of the
+// series a * lacunarity, ... (alongCount points in all), then at b,
+// b * lacunarity, ... (thenCount points), each point the last one times the
+// lacunarity, added in that order.
+void NoiseSeriesSumsOn(const NoiseTables& tables, const NoiseSeriesPoints& points, std::size_t count,
+                       int alongCount, int thenCount, float lacunarity, const float* weight, float* out) {
+    const DF df;
+    const VF lac = hn::Set(df, lacunarity);
+    for (std::size_t i = 0; i < count; i += hn::Lanes(df)) {
+        VF d = LoadPart(df, points.start, i, count);
+        VF px = LoadPart(df, points.ax, i, count), py = LoadPart(df, points.ay, i, count),
+           pz = LoadPart(df, points.az, i, count);
+        for (int t = 0; t < alongCount; ++t) {
+            const VF v = NoiseLanes(tables, px, py, pz);
+            d = t == 0 ? hn::Add(d, v) : hn::Add(d, hn::Mul(hn::Set(df, weight[t]), v));
+            px = hn::Mul(lac, px), py = hn::Mul(lac, py), pz = hn::Mul(lac, pz);
+        }
+        px = LoadPart(df, points.bx, i, count), py = LoadPart(df, points.by, i, count),
+        pz = LoadPart(df, points.bz, i, count);
+        for (int t = alongCount; t < alongCount + thenCount; ++t) {
+            const VF v = NoiseLanes(tables, px, py, pz);
+            d = hn::Add(d, hn::Mul(hn::Set(df, weight[t]), v));
+            px = hn::Mul(lac, px), py = hn::Mul(lac, py), pz = hn::Mul(lac, pz);
+        }
+        StorePart(df, d, out, i, count);
+    }
+}
+
 const char* TargetNameOn() { return hwy::TargetName(HWY_TARGET); }
 std::size_t LanesOn() { return hn::Lanes(DF()); }
 
@@ -235,6 +324,8 @@ void ChooseTargetOnce() {
 }  // namespace
 
 HWY_EXPORT(Noise3BatchOn);
+HWY_EXPORT(FractalNoise3BatchOn);
+HWY_EXPORT(NoiseSeriesSumsOn);
 HWY_EXPORT(TargetNameOn);
 HWY_EXPORT(LanesOn);
 
@@ -242,6 +333,20 @@ void Noise3Batch(const NoiseTables& tables, const float* x, const float* y, cons
                  std::size_t count) {
     ChooseTargetOnce();
     HWY_DYNAMIC_DISPATCH(Noise3BatchOn)(tables, x, y, z, out, count);
+}
+
+void FractalNoise3Batch(const NoiseTables& tables, const float* x, const float* y, const float* z,
+                        const float* octaves, std::size_t count, float lacunarity, const float* amplitude, float* sum,
+                        float* first, float* alternating) {
+    ChooseTargetOnce();
+    HWY_DYNAMIC_DISPATCH(FractalNoise3BatchOn)
+    (tables, x, y, z, octaves, count, lacunarity, amplitude, sum, first, alternating);
+}
+
+void NoiseSeriesSums(const NoiseTables& tables, const NoiseSeriesPoints& points, std::size_t count, int alongCount,
+                     int thenCount, float lacunarity, const float* weight, float* out) {
+    ChooseTargetOnce();
+    HWY_DYNAMIC_DISPATCH(NoiseSeriesSumsOn)(tables, points, count, alongCount, thenCount, lacunarity, weight, out);
 }
 
 void Noise3Many(const NoiseTables& tables, const float* x, const float* y, const float* z, float* out,

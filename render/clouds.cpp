@@ -15,7 +15,8 @@ constexpr Vec3f kNoiseOffset{954.77f, 784.65323f, 6521.31354f};
 constexpr float kLacunarity = 2.0987f;
 constexpr float kGain = 0.6f;
 
-constexpr int kCloudChunkPoints = 2048;
+constexpr int kCloudChunkDensities = 256;
+constexpr int kMostDetailOctaves = 30;
 
 // The density's start at q: the base by latitude, the storms' bulges and
 // swirls, and the Coriolis turn of the point the noise is read at.
@@ -59,55 +60,31 @@ float RealCloud(const TileShading& s, Vec3f q) {
     return sample * 0.005f + s.tables->cloudCoverageLow;
 }
 
-// Procedural densities of count points, at most kCloudChunkPoints noise points
-// in all: the warps of every point in one batch, then every point's octaves
-// in another, summed in the order of the one-point form.
+// Procedural densities of count points (at most kCloudChunkDensities): the
+// warps of every point in one batch, then every point's octaves, summed in
+// the order of the one-point form.
 void ProceduralChunk(const TileShading& s, const Vec3f* q, const float* latitude, int count, int octaves, int rest,
-                     float* out) {
+                     const float* weight, float* out) {
     const RenderTables& t = *s.tables;
     const NoiseTables& noise = t.noise;
-    const int total = 1 + octaves + rest;
-    float xs[kCloudChunkPoints], ys[kCloudChunkPoints], zs[kCloudChunkPoints], ns[kCloudChunkPoints];
-    CloudStart start[kCloudChunkPoints];
+    float xs[kCloudChunkDensities], ys[kCloudChunkDensities], zs[kCloudChunkDensities], ns[kCloudChunkDensities];
+    float start[kCloudChunkDensities], bx[kCloudChunkDensities], by[kCloudChunkDensities], bz[kCloudChunkDensities];
+    CloudStart begin[kCloudChunkDensities];
     for (int i = 0; i < count; ++i) {
-        start[i] = StartCloud(s, q[i], latitude[i]);
-        xs[i] = start[i].w.x, ys[i] = start[i].w.y, zs[i] = start[i].w.z;
+        begin[i] = StartCloud(s, q[i], latitude[i]);
+        xs[i] = begin[i].w.x, ys[i] = begin[i].w.y, zs[i] = begin[i].w.z;
     }
     Noise3Many(noise, xs, ys, zs, ns, static_cast<std::size_t>(count));
     for (int i = 0; i < count; ++i) {
         const float warp = s.setup->one * ns[i];
-        Vec3f w2 = 3.0f * (start[i].w + Vec3f{warp, warp, warp}) + kNoiseOffset;
-        float* x = xs + i * total;
-        float* y = ys + i * total;
-        float* z = zs + i * total;
-        const auto put = [&](int k, Vec3f v) { x[k] = v.x, y[k] = v.y, z[k] = v.z; };
-        put(0, w2);
-        for (int o = 0; o < octaves; ++o) {
-            w2 = kLacunarity * w2;
-            put(1 + o, w2);
-        }
-        Vec3f w3 = t.cloudOctaveScale * (3.0f * q[i] + kNoiseOffset);
-        for (int o = 0; o < rest; ++o) {
-            put(1 + octaves + o, w3);
-            w3 = kLacunarity * w3;
-        }
+        const Vec3f w2 = 3.0f * (begin[i].w + Vec3f{warp, warp, warp}) + kNoiseOffset;
+        const Vec3f w3 = t.cloudOctaveScale * (3.0f * q[i] + kNoiseOffset);
+        start[i] = begin[i].d;
+        xs[i] = w2.x, ys[i] = w2.y, zs[i] = w2.z;
+        bx[i] = w3.x, by[i] = w3.y, bz[i] = w3.z;
     }
-    Noise3Many(noise, xs, ys, zs, ns, static_cast<std::size_t>(count) * static_cast<std::size_t>(total));
-    for (int i = 0; i < count; ++i) {
-        const float* n = ns + i * total;
-        float d = start[i].d + n[0];
-        float amp = 1.0f;
-        for (int o = 0; o < octaves; ++o) {
-            d += amp * n[1 + o];
-            amp *= kGain;
-        }
-        amp *= kGain;
-        for (int o = 0; o < rest; ++o) {
-            d += amp * n[1 + octaves + o];
-            amp *= kGain;
-        }
-        out[i] = d;
-    }
+    const NoiseSeriesPoints points{start, xs, ys, zs, bx, by, bz};
+    NoiseSeriesSums(noise, points, static_cast<std::size_t>(count), 1 + octaves, rest, kLacunarity, weight, out);
 }
 
 }  // namespace
@@ -118,15 +95,26 @@ void CloudDensitySpan(const TileShading& s, const Vec3f* q, const float* latitud
         return;
     }
     const RenderTables& t = *s.tables;
-    const int octaves = std::max(0, t.cloudOctavesMinusOne - 1);
-    const int rest = std::max(0, t.cloudOctaveRest - 1);
-    // At most 1 + 30 + 48 points per density (the detail is below 32 octaves,
-    // the rest capped at 48), so a chunk holds at least 25 densities.
-    const int total = 1 + octaves + rest;
-    const int perChunk = kCloudChunkPoints / total;
-    for (int begin = 0; begin < count; begin += perChunk) {
-        const int n = std::min(perChunk, count - begin);
-        ProceduralChunk(s, q + begin, latitude + begin, n, octaves, rest, out + begin);
+    // The detail stays below 32 octaves; the rest is capped at set-up.
+    const int octaves = std::clamp(t.cloudOctavesMinusOne - 1, 0, kMostDetailOctaves);
+    const int rest = std::clamp(t.cloudOctaveRest - 1, 0, kMostCloudOctaves);
+    // The weight of each noise point after the first: the gain multiplied in
+    // once per detail octave, once more, then once per octave of the rest.
+    float weight[1 + kMostDetailOctaves + kMostCloudOctaves];
+    float amp = 1.0f;
+    weight[0] = 1.0f;
+    for (int o = 0; o < octaves; ++o) {
+        weight[1 + o] = amp;
+        amp *= kGain;
+    }
+    amp *= kGain;
+    for (int o = 0; o < rest; ++o) {
+        weight[1 + octaves + o] = amp;
+        amp *= kGain;
+    }
+    for (int begin = 0; begin < count; begin += kCloudChunkDensities) {
+        const int n = std::min(kCloudChunkDensities, count - begin);
+        ProceduralChunk(s, q + begin, latitude + begin, n, octaves, rest, weight, out + begin);
     }
 }
 

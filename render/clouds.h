@@ -6,6 +6,9 @@
 
 namespace orbivane {
 
+// The most octaves a cloud density adds beyond its detail octaves (the set-up caps them).
+constexpr std::int32_t kMostCloudOctaves = 48;
+
 // Cloud densities (not clamped) at count points q for pixels of the given
 // latitudes, their noise in shared batches.
 void CloudDensitySpan(const TileShading& s, const Vec3f* q, const float* latitude, int count, float* out);

@@ -7,6 +7,7 @@
 
 #include "procgen/float_to_int.h"
 #include "render/colour_space.h"
+#include "render/clouds.h"
 #include "render/placement.h"
 #include "render/set_up_hooks.h"
 #include "settings/output_modes.h"
@@ -15,7 +16,6 @@ namespace orbivane {
 namespace {
 
 constexpr double kLn384 = 5.950642552587727;
-constexpr std::int32_t kMostCloudOctaves = 48;
 
 std::int32_t Zoom(const PlanetSettings& settings) { return settings.PreviewZoom > 1 ? settings.PreviewZoom : 1; }
 

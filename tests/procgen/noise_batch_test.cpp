@@ -104,7 +104,7 @@ TEST(NoiseBatch, FractalSpansGiveTheOnePointBits) {
     const std::size_t count = 5003;
     std::uniform_real_distribution<float> ordinary(-2.0f, 2.0f);
     const float octaveChoices[] = {
-        1.0f, 0.3f, 1.5f, 4.0f, 7.25f, 11.9f, 46.5f, 47.0f, 47.5f, 60.0f, std::numeric_limits<float>::quiet_NaN()};
+        1.0f, 0.3f, 0.0f, -0.5f, 1.5f, 2.0f, 4.0f, 7.25f, 11.9f, 46.5f, 47.0f, 47.5f, 60.0f, std::numeric_limits<float>::quiet_NaN()};
     std::vector<float> x(count), y(count), z(count), octaves(count);
     for (std::size_t i = 0; i < count; ++i) {
         x[i] = ordinary(random), y[i] = ordinary(random), z[i] = ordinary(random);
@@ -123,6 +123,52 @@ TEST(NoiseBatch, FractalSpansGiveTheOnePointBits) {
             differing += Bits(n) != Bits(sum[i]) || Bits(f) != Bits(first[i]) || Bits(a) != Bits(alternating[i]);
         }
         EXPECT_EQ(differing, 0u) << hwy::TargetName(target);
+    }
+    hwy::SetSupportedTargetsForTest(0);
+}
+
+// Weighted sums along two series of points (the cloud octaves), for several
+// series lengths and a count that leaves a part-filled vector, on every
+// instruction set: the sums a point-by-point loop in the same order gives.
+TEST(NoiseBatch, SeriesSumsGiveThePointByPointBits) {
+    NoiseTables tables;
+    BuildSeedBytes(tables, 5);
+    InitLatticeNoise(tables);
+    std::mt19937 random(11);
+    std::uniform_real_distribution<float> ordinary(-900.0f, 900.0f);
+    const std::size_t count = 37;
+    std::vector<float> start(count), ax(count), ay(count), az(count), bx(count), by(count), bz(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        start[i] = ordinary(random) * 0.001f;
+        ax[i] = ordinary(random), ay[i] = ordinary(random), az[i] = ordinary(random);
+        bx[i] = ordinary(random), by[i] = ordinary(random), bz[i] = ordinary(random);
+    }
+    float weight[80];
+    for (int t = 0; t < 80; ++t) weight[t] = 1.0f / static_cast<float>(t + 1);
+    const float lacunarity = 2.0987f;
+    const int lengths[][2] = {{1, 0}, {1, 5}, {6, 0}, {7, 48}};
+    for (const std::int64_t target : hwy::SupportedAndGeneratedTargets()) {
+        hwy::SetSupportedTargetsForTest(target);
+        for (const auto& length : lengths) {
+            std::vector<float> out(count);
+            NoiseSeriesSums(tables, {start.data(), ax.data(), ay.data(), az.data(), bx.data(), by.data(), bz.data()},
+                            count, length[0], length[1], lacunarity, weight, out.data());
+            std::size_t differing = 0;
+            for (std::size_t i = 0; i < count; ++i) {
+                float a[3] = {ax[i], ay[i], az[i]}, b[3] = {bx[i], by[i], bz[i]};
+                float d = start[i] + Noise3(tables, a);
+                for (int t = 1; t < length[0]; ++t) {
+                    for (float& c : a) c = lacunarity * c;
+                    d += weight[t] * Noise3(tables, a);
+                }
+                for (int t = 0; t < length[1]; ++t) {
+                    d += weight[length[0] + t] * Noise3(tables, b);
+                    for (float& c : b) c = lacunarity * c;
+                }
+                differing += Bits(d) != Bits(out[i]);
+            }
+            EXPECT_EQ(differing, 0u) << hwy::TargetName(target) << " " << length[0] << "+" << length[1];
+        }
     }
     hwy::SetSupportedTargetsForTest(0);
 }
