@@ -4,6 +4,7 @@
 // gives, so values far out of range keep the results they always had.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 #include <limits>
 
@@ -17,6 +18,19 @@ inline std::int32_t TruncateToInt32(float v) {
 inline std::int32_t TruncateToInt32(double v) {
     return (v > -2147483649.0 && v < 2147483648.0) ? static_cast<std::int32_t>(v)
                                                    : std::numeric_limits<std::int32_t>::min();
+}
+
+// std::round for floats (halves away from zero, -0 kept), without a library call.
+inline float RoundHalfAway(float v) {
+    if (!(std::fabs(v) < 8388608.0f)) return v;  // whole already, infinite or NaN
+    const float whole = static_cast<float>(static_cast<std::int32_t>(v));
+    const float part = v - whole;  // exact below 2^23
+    float rounded = whole;
+    if (part >= 0.5f)
+        rounded = whole + 1.0f;
+    else if (part <= -0.5f)
+        rounded = whole - 1.0f;
+    return std::copysign(rounded, v);
 }
 
 }  // namespace orbivane

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "procgen/float_to_int.h"
+
 namespace orbivane {
 
 SampleLayout MakeSampleLayout(int bitsPerChannel, int planes, bool grey, bool alpha, int alphaPlane) {
@@ -86,15 +88,15 @@ void SpillOverflow(Colour4& colour) {
 
 void ModeColourFix(Colour4& colour, const Colour4& source, std::int32_t mode, const float coverage[4],
                    bool editableTransparency) {
-    float k[3] = {std::round(colour.r * 32768.0f), std::round(colour.g * 32768.0f), std::round(colour.b * 32768.0f)};
+    float k[3] = {RoundHalfAway(colour.r * 32768.0f), RoundHalfAway(colour.g * 32768.0f), RoundHalfAway(colour.b * 32768.0f)};
     if (mode == 2) {
         if (editableTransparency) {
             colour.a = std::clamp(coverage[0], 0.0f, 1.0f);
         } else {
             const float keep = 1.0f - coverage[1];
-            k[0] = std::round(k[0] + source.r * 32768.0f * keep);
-            k[1] = std::round(k[1] + source.g * 32768.0f * keep);
-            k[2] = std::round(k[2] + source.b * 32768.0f * keep);
+            k[0] = RoundHalfAway(k[0] + source.r * 32768.0f * keep);
+            k[1] = RoundHalfAway(k[1] + source.g * 32768.0f * keep);
+            k[2] = RoundHalfAway(k[2] + source.b * 32768.0f * keep);
         }
         for (float& v : k) v = std::min(v, 32768.0f);
     } else if (mode >= 3 && mode <= 14 && mode != 12) {

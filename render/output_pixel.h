@@ -36,6 +36,9 @@ struct OutputStyle {
     bool grey = false;
     bool editableTransparency = false;
     std::int32_t mode = 1;
+
+    // Whether the output colour depends on the source pixel (before any mask).
+    bool ReadsSource() const { return !isFloat && mode == 2 && !editableTransparency; }
 };
 
 inline float LoadSample(const std::uint8_t* p, int bytes) {

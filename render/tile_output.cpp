@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "procgen/float_to_int.h"
+
 namespace orbivane {
 namespace {
 
@@ -39,11 +41,14 @@ void WriteTileToHost(const FinishedTile& tile, const HostRegion& region, const S
     const std::size_t pixelBytes = layout.PixelBytes();
     for (std::int32_t y = rect.top; y < rect.bottom; ++y) {
         for (std::int32_t x = rect.left; x < rect.right; ++x) {
-            const PixelCell& cell = tile.At(x, y);
-            const Colour4 source = SourcePixel(region, layout, rect, x, y);
-            Colour4 colour = OutputColour(ShadedColour(cell), source, style, &cell.v[kOutputWords]);
-            colour = MaskBlend(colour, source, MaskAt(region, rect, x, y));
             if (!Inside(region.outRect, x, y)) continue;
+            const PixelCell& cell = tile.At(x, y);
+            // The source pixel is read only where the mode or a partial mask needs it.
+            const float mask = MaskAt(region, rect, x, y);
+            const bool readSource = style.ReadsSource() || mask < 1.0f;
+            const Colour4 source = readSource ? SourcePixel(region, layout, rect, x, y) : Colour4{};
+            Colour4 colour = OutputColour(ShadedColour(cell), source, style, &cell.v[kOutputWords]);
+            colour = MaskBlend(colour, source, mask);
             WriteBufferPixel(region.out +
                                  static_cast<std::ptrdiff_t>(x - rect.left) * static_cast<std::ptrdiff_t>(pixelBytes) +
                                  static_cast<std::ptrdiff_t>(y - rect.top) * region.outRowBytes,
@@ -58,12 +63,13 @@ void WriteTileToPreview(const FinishedTile& tile, const HostRegion& region, cons
     const Rect32& rect = tile.imageRect;
     const std::size_t plane = static_cast<std::size_t>(preview.width) * static_cast<std::size_t>(preview.height);
     const auto byte = [](float v) {
-        return static_cast<std::uint8_t>(std::clamp(std::round(v * 255.0f), 0.0f, 255.0f));
+        return static_cast<std::uint8_t>(std::clamp(RoundHalfAway(v * 255.0f), 0.0f, 255.0f));
     };
     for (std::int32_t y = rect.top; y < rect.bottom; ++y) {
         for (std::int32_t x = rect.left; x < rect.right; ++x) {
             const PixelCell& cell = tile.At(x, y);
-            Colour4 source = SourcePixel(region, layout, rect, x, y);
+            // The checkerboard replaces the source unless the mode reads it first.
+            Colour4 source = style.ReadsSource() ? SourcePixel(region, layout, rect, x, y) : Colour4{};
             Colour4 colour = OutputColour(ShadedColour(cell), source, style, &cell.v[kOutputWords]);
             colour = OverCheckerboard(colour, x, y, source);
             colour = MaskBlend(colour, source, MaskAt(region, rect, x, y));
