@@ -25,12 +25,10 @@ inline float RoundHalfAway(float v) {
     if (!(std::fabs(v) < 8388608.0f)) return v;  // whole already, infinite or NaN
     const float whole = static_cast<float>(static_cast<std::int32_t>(v));
     const float part = v - whole;  // exact below 2^23
-    float rounded = whole;
-    if (part >= 0.5f)
-        rounded = whole + 1.0f;
-    else if (part <= -0.5f)
-        rounded = whole - 1.0f;
-    return std::copysign(rounded, v);
+    // Without branches: which way a pixel's channel rounds is anyone's guess.
+    const float up = part >= 0.5f ? 1.0f : 0.0f;
+    const float down = part <= -0.5f ? 1.0f : 0.0f;
+    return std::copysign((whole + up) - down, v);
 }
 
 }  // namespace orbivane

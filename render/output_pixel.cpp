@@ -59,6 +59,7 @@ void WriteBufferPixel(std::uint8_t* p, const Colour4& colour, const SampleLayout
 }
 
 void SpillOverflow(Colour4& colour) {
+    if (!(colour.r > 1.0f || colour.g > 1.0f || colour.b > 1.0f)) return;  // nothing to spill
     float* c[3] = {&colour.r, &colour.g, &colour.b};
     float excess = 0.0f;
     int over = 0;
@@ -108,38 +109,11 @@ void ModeColourFix(Colour4& colour, const Colour4& source, std::int32_t mode, co
     colour.b = k[2] / 32768.0f;
 }
 
-Colour4 OutputColour(Colour4 colour, const Colour4& source, const OutputStyle& style, const float coverage[4]) {
-    if (!style.isFloat) colour.a *= 1.007f;
-    colour.a = std::clamp(colour.a, 0.0f, 1.0f);
-    colour.r = std::max(0.0f, colour.r);
-    colour.g = std::max(0.0f, colour.g);
-    colour.b = std::max(0.0f, colour.b);
-    if (!style.isFloat) SpillOverflow(colour);
-    if (style.grey) colour.r = colour.g = colour.b = 0.3f * colour.r + 0.59f * colour.g + 0.11f * colour.b;
-    if (!style.isFloat) {
-        ModeColourFix(colour, source, style.mode, coverage, style.editableTransparency);
-        colour.r = std::min(colour.r, 1.0f);
-        colour.g = std::min(colour.g, 1.0f);
-        colour.b = std::min(colour.b, 1.0f);
-    } else {
-        colour.r = std::min(colour.r, 65535.0f);
-        colour.g = std::min(colour.g, 65535.0f);
-        colour.b = std::min(colour.b, 65535.0f);
-    }
-    return colour;
-}
-
 Colour4 OverCheckerboard(const Colour4& colour, std::int32_t x, std::int32_t y, Colour4& background) {
     const float b = ((x ^ y) & 8) == 0 ? 1.0f : 0.8f;
     const float a = colour.a;
     background = {b, b, b, 1.0f};
     return {b + (colour.r - b) * a, b + (colour.g - b) * a, b + (colour.b - b) * a, 1.0f};
-}
-
-Colour4 MaskBlend(const Colour4& colour, const Colour4& source, float m) {
-    if (!(m < 1.0f)) return colour;
-    return {source.r + m * (colour.r - source.r), source.g + m * (colour.g - source.g),
-            source.b + m * (colour.b - source.b), source.a + m * (colour.a - source.a)};
 }
 
 }  // namespace orbivane

@@ -5,6 +5,7 @@
 // 32-bit float 0..1).
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 
@@ -70,10 +71,34 @@ void ModeColourFix(Colour4& colour, const Colour4& source, std::int32_t mode, co
                    bool editableTransparency);
 // The shaded colour as it goes over the source pixel: alpha, clamps, spill,
 // grey, then the mode's treatment (not for float) and the upper clamps.
-Colour4 OutputColour(Colour4 colour, const Colour4& source, const OutputStyle& style, const float coverage[4]);
+// Inline: a four-float record returned from another file goes through memory.
+[[gnu::always_inline]] inline Colour4 OutputColour(Colour4 colour, const Colour4& source, const OutputStyle& style, const float coverage[4]) {
+    if (!style.isFloat) colour.a *= 1.007f;
+    colour.a = std::clamp(colour.a, 0.0f, 1.0f);
+    colour.r = std::max(0.0f, colour.r);
+    colour.g = std::max(0.0f, colour.g);
+    colour.b = std::max(0.0f, colour.b);
+    if (!style.isFloat) SpillOverflow(colour);
+    if (style.grey) colour.r = colour.g = colour.b = 0.3f * colour.r + 0.59f * colour.g + 0.11f * colour.b;
+    if (!style.isFloat) {
+        ModeColourFix(colour, source, style.mode, coverage, style.editableTransparency);
+        colour.r = std::min(colour.r, 1.0f);
+        colour.g = std::min(colour.g, 1.0f);
+        colour.b = std::min(colour.b, 1.0f);
+    } else {
+        colour.r = std::min(colour.r, 65535.0f);
+        colour.g = std::min(colour.g, 65535.0f);
+        colour.b = std::min(colour.b, 65535.0f);
+    }
+    return colour;
+}
 // The colour over the preview's checkerboard at (x, y): light squares 1, dark 0.8.
 Colour4 OverCheckerboard(const Colour4& colour, std::int32_t x, std::int32_t y, Colour4& background);
 // The selection mask's blend of the colour over the source (m in 0..1).
-Colour4 MaskBlend(const Colour4& colour, const Colour4& source, float m);
+inline Colour4 MaskBlend(const Colour4& colour, const Colour4& source, float m) {
+    if (!(m < 1.0f)) return colour;
+    return {source.r + m * (colour.r - source.r), source.g + m * (colour.g - source.g),
+            source.b + m * (colour.b - source.b), source.a + m * (colour.a - source.a)};
+}
 
 }  // namespace orbivane
