@@ -221,10 +221,54 @@ void SampleAtPixel(const TiledImage& image, int level, float fraction, float x, 
     SampleFiltered(image, level, fraction, (x + 0.5f) / s.widthf, (y + 0.5f) / s.heightf, out);
 }
 
-float SampleFilteredChannel(const TiledImage& image, int level, float fraction, float u, float v) {
+namespace {
+
+// Channel 0 of an 8-bit grey image filtered at (x, y) of a level, as FilterAt
+// gives it, straight from the tile when the window lies inside one.
+inline float Grey8At(const TiledImage& image, int level, float x, float y) {
+    const LevelSize& s = image.levels[level];
+    const float x1 = x + 0.5f;
+    const float y1 = y + 0.5f;
+    const float fx = std::floor(x1), fy = std::floor(y1);
+    // Outside the 32-bit range the general path decides.
+    if (fx >= -2147483648.0f && fx < 2147483648.0f && fy >= -2147483648.0f && fy < 2147483648.0f) {
+        const auto ix = static_cast<std::int32_t>(fx);
+        const auto iy = static_cast<std::int32_t>(fy);
+        if (ix >= 2 && iy >= 2 && ix <= s.maxX - 2 && iy <= s.maxY - 2 && ((ix - 2) & 511) < 508 &&
+            ((iy - 2) & 511) < 508) {
+            int px = static_cast<int>((x1 - static_cast<float>(ix)) * 128.0f);
+            int py = static_cast<int>((y1 - static_cast<float>(iy)) * 128.0f);
+            if (px > 127) px = 127;
+            if (py > 127) py = 127;
+            const FilterKernelTable& k = image.kernel ? *image.kernel : SharedFilterKernel();
+            return FilterGrey8Tile(image, level, ix, iy, k.weights2048[px], k.weights2048[py]);
+        }
+    }
     float out[4];
-    SampleStored(image, level, fraction, u, v, out);
+    FilterAt(image, level, x, y, out);
     return out[0];
+}
+
+}  // namespace
+
+float SampleFilteredChannel(const TiledImage& image, int level, float fraction, float u, float v) {
+    if (image.format != kGrey8 || image.tiles.empty()) {
+        float out[4];
+        SampleStored(image, level, fraction, u, v, out);
+        return out[0];
+    }
+    // SampleStored's steps for the one channel.
+    if (level > image.coarsestLevel - 1) level = image.coarsestLevel - 1;
+    if (level < 0) level = 0;
+    if (image.coarsestLevel == 0) fraction = 0.0f;
+    const LevelSize& s = image.levels[level];
+    float value = Grey8At(image, level, s.widthf * u - 0.5f, s.heightf * v - 0.5f);
+    if (fraction != 0.0f) {
+        const LevelSize& s1 = image.levels[level + 1];
+        const float next = Grey8At(image, level + 1, s1.widthf * u - 0.5f, s1.heightf * v - 0.5f);
+        value = value + (next - value) * fraction;
+    }
+    return value;
 }
 
 }  // namespace orbivane

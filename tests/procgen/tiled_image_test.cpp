@@ -137,6 +137,35 @@ TEST(Sampler, ConstantImagesSampleToTheirConstantEverywhere) {
     }
 }
 
+// One channel of an 8-bit grey image, read straight from its tiles, is what
+// the general window path gives for the same samples in an 8-bit RGBA image:
+// inside tiles, across the 512-pixel seams, at and past the edges, on every
+// level, with and without a blend to the next level.
+TEST(Sampler, GreyChannelMatchesTheGeneralPathEverywhere) {
+    TiledImage grey, rgba;
+    ASSERT_TRUE(CreateImage(grey, 1100, 600, kGrey8, kClamp));
+    ASSERT_TRUE(CreateImage(rgba, 1100, 600, kRgba8, kClamp));
+    std::mt19937 random(8);
+    for (int l = 0; l <= grey.coarsestLevel; ++l)
+        for (int y = 0; y < grey.levels[l].height; ++y)
+            for (int x = 0; x < grey.levels[l].width; ++x) {
+                const auto v = static_cast<std::int32_t>(random() & 255);
+                PutPixel(grey, x, y, l, v, v, v, v);
+                PutPixel(rgba, x, y, l, v, v, v, v);
+            }
+    std::uniform_real_distribution<float> coordinate(-0.02f, 1.02f);
+    int differing = 0;
+    for (int i = 0; i < 20000; ++i) {
+        const float u = i % 7 == 0 ? 512.0f / 1100.0f + static_cast<float>(i % 13) * 0.0007f : coordinate(random);
+        const float v = coordinate(random);
+        const int level = i % 4;
+        const float fraction = i % 3 == 0 ? 0.0f : 0.37f;
+        differing += SampleFilteredChannel(grey, level, fraction, u, v) !=
+                     SampleFilteredChannel(rgba, level, fraction, u, v);
+    }
+    EXPECT_EQ(differing, 0);
+}
+
 TEST(Sampler, OnePixelImageAndUnfilteredFormats) {
     TiledImage one;
     ASSERT_TRUE(CreateImage(one, 1, 1, kRgba8, kClamp));
