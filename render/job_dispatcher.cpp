@@ -58,12 +58,14 @@ struct Slot {
     AutoResetEvent start;
     std::unique_ptr<TileJob> job;
     PooledCells cells;
-    std::thread thread;
+    std::thread thread;  // started with the slot's first job, kept for the rest
+    bool quit = false;   // set before the last start signal
 };
 
 class Dispatcher {
 public:
     explicit Dispatcher(const JobRequest& request) : request_(request) {}
+    ~Dispatcher() { StopWorkers(); }
 
     std::int32_t Run() {
         lastProgress_ = NowSeconds();
@@ -73,6 +75,7 @@ public:
         slots_ = std::vector<Slot>(static_cast<std::size_t>(workers));
         for (int i = 0; i < workers; ++i) StartJob(started_, i);
         while (completed_ < plan_.total) FinishJob(done_.WaitAny());
+        StopWorkers();
         return result_;
     }
 
@@ -101,21 +104,39 @@ private:
         }
         slot.job = std::move(job);
         slot.cells = std::move(cells);
-        TileJob* raw = slot.job.get();
-        try {
-            slot.thread = std::thread([this, raw, slotIndex] {
-                slots_[static_cast<std::size_t>(slotIndex)].start.Wait();
-                if (request_.run) request_.run(*raw);
+        if (!slot.thread.joinable()) {
+            try {
+                slot.thread = std::thread([this, slotIndex] { WorkerLoop(slotIndex); });
+            } catch (const std::system_error&) {
+                // No thread to be had (a process limit, no memory): the job runs here. The
+                // pixels are the same; only the time differs.
+                if (request_.run) request_.run(*slot.job);
                 done_.Signal(slotIndex);
-            });
-        } catch (const std::system_error&) {
-            // No thread to be had (a process limit, no memory): the job runs here. The
-            // pixels are the same; only the time differs.
-            if (request_.run) request_.run(*raw);
-            done_.Signal(slotIndex);
-            return;
+                return;
+            }
         }
         slot.start.Signal();
+    }
+
+    // A slot's worker: one job per start signal, until told to quit. A thread
+    // kept from job to job spares the system a thread (and its stack) per tile.
+    void WorkerLoop(int slotIndex) {
+        Slot& slot = slots_[static_cast<std::size_t>(slotIndex)];
+        for (;;) {
+            slot.start.Wait();
+            if (slot.quit) return;
+            if (request_.run) request_.run(*slot.job);
+            done_.Signal(slotIndex);
+        }
+    }
+
+    void StopWorkers() {
+        for (Slot& slot : slots_) {
+            if (!slot.thread.joinable()) continue;
+            slot.quit = true;
+            slot.start.Signal();
+            slot.thread.join();
+        }
     }
 
     // Cells for a job, in the memory of a buffer an earlier job has finished with
@@ -152,7 +173,6 @@ private:
     // worker shades while the calling thread takes the finished tile.
     void FinishJob(int slotIndex) {
         Slot& slot = slots_[static_cast<std::size_t>(slotIndex)];
-        if (slot.thread.joinable()) slot.thread.join();
         std::unique_ptr<TileJob> finished = std::move(slot.job);
         PooledCells finishedCells = std::move(slot.cells);
         if (started_ < plan_.total) StartJob(started_, slotIndex);

@@ -1,6 +1,7 @@
-// The worker pool: runs one job per rectangle of a tile plan, each on a worker
-// thread of its own, at most one running job per processor, and hands finished
-// jobs back to the calling thread in the order they complete.
+// The worker pool: runs one job per rectangle of a tile plan on a few worker
+// threads (one per slot, kept for the whole run), at most one running job per
+// processor, and hands finished jobs back to the calling thread in the order
+// they complete.
 //
 // Contract while RunJobs runs:
 // - A job's `run` executes on a worker. It may write only its own TileJob and
