@@ -18,18 +18,6 @@ SampleLayout MakeSampleLayout(int bitsPerChannel, int planes, bool grey, bool al
     return layout;
 }
 
-void StoreSample(std::uint8_t* p, float value, int bytes) {
-    switch (bytes) {
-        case 1: *p = static_cast<std::uint8_t>(std::clamp(value + 0.5f, 0.0f, 255.0f)); return;
-        case 2: {
-            const auto v = static_cast<std::uint16_t>(std::clamp(value + 0.5f, 0.0f, 32768.0f));
-            std::memcpy(p, &v, 2);
-            return;
-        }
-        default: std::memcpy(p, &value, 4); return;
-    }
-}
-
 Colour4 ReadBufferPixel(const std::uint8_t* p, const SampleLayout& layout) {
     const int bytes = layout.bytes;
     const float scale = layout.scale;
@@ -43,19 +31,6 @@ Colour4 ReadBufferPixel(const std::uint8_t* p, const SampleLayout& layout) {
     }
     if (layout.alpha) c.a = LoadSample(p + layout.alphaPlane * bytes, bytes) / scale;
     return c;
-}
-
-void WriteBufferPixel(std::uint8_t* p, const Colour4& colour, const SampleLayout& layout) {
-    const int bytes = layout.bytes;
-    const float scale = layout.scale;
-    if (layout.grey) {
-        StoreSample(p, colour.g * scale, bytes);
-    } else {
-        StoreSample(p, colour.r * scale, bytes);
-        StoreSample(p + bytes, colour.g * scale, bytes);
-        StoreSample(p + 2 * bytes, colour.b * scale, bytes);
-    }
-    if (layout.alpha) StoreSample(p + layout.alphaPlane * bytes, colour.a * scale, bytes);
 }
 
 void SpillOverflow(Colour4& colour) {
@@ -85,28 +60,6 @@ void SpillOverflow(Colour4& colour) {
         for (float* ch : c)
             if (!(*ch > 1.0f)) *ch += s;
     }
-}
-
-void ModeColourFix(Colour4& colour, const Colour4& source, std::int32_t mode, const float coverage[4],
-                   bool editableTransparency) {
-    float k[3] = {RoundHalfAway(colour.r * 32768.0f), RoundHalfAway(colour.g * 32768.0f), RoundHalfAway(colour.b * 32768.0f)};
-    if (mode == 2) {
-        if (editableTransparency) {
-            colour.a = std::clamp(coverage[0], 0.0f, 1.0f);
-        } else {
-            const float keep = 1.0f - coverage[1];
-            k[0] = RoundHalfAway(k[0] + source.r * 32768.0f * keep);
-            k[1] = RoundHalfAway(k[1] + source.g * 32768.0f * keep);
-            k[2] = RoundHalfAway(k[2] + source.b * 32768.0f * keep);
-        }
-        for (float& v : k) v = std::min(v, 32768.0f);
-    } else if (mode >= 3 && mode <= 14 && mode != 12) {
-        colour.a = 1.0f;
-        for (float& v : k) v = std::clamp(v, 0.0f, 32768.0f);
-    }
-    colour.r = k[0] / 32768.0f;
-    colour.g = k[1] / 32768.0f;
-    colour.b = k[2] / 32768.0f;
 }
 
 Colour4 OverCheckerboard(const Colour4& colour, std::int32_t x, std::int32_t y, Colour4& background) {
