@@ -91,7 +91,7 @@ inline void WriteBufferPixel(std::uint8_t* p, const Colour4& colour, const Sampl
 // Over-range light spills into the other channels (8- and 16-bit hosts).
 void SpillOverflow(Colour4& colour);
 // The output mode's treatment of the colour against the source pixel.
-inline void ModeColourFix(Colour4& colour, const Colour4& source, std::int32_t mode, const float coverage[4],
+[[gnu::always_inline]] inline void ModeColourFix(Colour4& colour, const Colour4& source, std::int32_t mode, const float coverage[4],
                    bool editableTransparency) {
     float k[3] = {RoundHalfAway(colour.r * 32768.0f), RoundHalfAway(colour.g * 32768.0f), RoundHalfAway(colour.b * 32768.0f)};
     if (mode == 2) {
@@ -121,7 +121,8 @@ inline void ModeColourFix(Colour4& colour, const Colour4& source, std::int32_t m
     colour.r = std::max(0.0f, colour.r);
     colour.g = std::max(0.0f, colour.g);
     colour.b = std::max(0.0f, colour.b);
-    if (!style.isFloat) SpillOverflow(colour);
+    // Spill only with over-range light, so the colour stays in registers otherwise.
+    if (!style.isFloat && (colour.r > 1.0f || colour.g > 1.0f || colour.b > 1.0f)) SpillOverflow(colour);
     if (style.grey) colour.r = colour.g = colour.b = 0.3f * colour.r + 0.59f * colour.g + 0.11f * colour.b;
     if (!style.isFloat) {
         ModeColourFix(colour, source, style.mode, coverage, style.editableTransparency);

@@ -26,7 +26,8 @@ inline Colour3 Scale(const Colour3& a, float t) { return {a.r * t, a.g * t, a.b 
 // The light-displaced point: a small step from p away from the light.
 inline Vec3f LitPoint(Vec3f p, Vec3f light) { return Normalised(p + 0.001f * Normalised(p - 1000.0f * light)); }
 
-// Pass one, a row at a time: the geometry of every pixel of a stretch of the
+// Pass one, a row at a time over the tile and its border (every cell of the
+// buffer, each cleared first): the geometry of every pixel of a stretch of the
 // row first, then their terrain noise in shared batches, then the craters and
 // the heights at the light-displaced points the same way. Every value is the
 // one a pixel-by-pixel pass gives; only the order of independent calls differs.
@@ -45,10 +46,15 @@ void PassOne(const TileShading& s, CellBuffer& cells, const Rect32& t, std::int3
             const std::int32_t x1 = std::min(t.right + 1, x0 + kMostSpanPoints);
             int n = 0;
             for (std::int32_t x = x0; x < x1; ++x) {
+                // Every cell of the buffer passes here once. Cells off the planet
+                // read as absent corners with no ice.
+                PixelCell* c = cells.At(x, y);
+                std::fill(std::begin(c->v), std::end(c->v), 0.0f);
+                c->v[kSurfaceHeight] = kMissingCorner;
                 PixelGeometry g;
                 Geometry(s, x, y, g);
                 if (!g.onPlanet) continue;
-                cell[n] = cells.At(x, y);
+                cell[n] = c;
                 p[n] = g.p;
                 light[n] = s.perPixelLight ? PixelLight(s, g) : s.light;
                 cell[n]->v[kLatitude] = g.p.x * tables.axis[0] + g.p.y * tables.axis[1] + g.p.z * tables.axis[2];
@@ -423,13 +429,6 @@ void ShadeTile(TileJob& job) {
     TileShading s;
     PrepareTileShading(job, s);
     CellBuffer& cells = *job.cells;
-    // Cells pass 1 leaves unwritten read as absent corners with no ice.
-    const std::size_t count = static_cast<std::size_t>(cells.width) * static_cast<std::size_t>(cells.height);
-    for (std::size_t i = 0; i < count; ++i) {
-        PixelCell& cell = cells.cells[i];
-        std::fill(std::begin(cell.v), std::end(cell.v), 0.0f);
-        cell.v[kSurfaceHeight] = kMissingCorner;
-    }
     const Rect32& t = job.plan.tileRect;
     std::int32_t k = s.streamStart;
     PassOne(s, cells, t, k);
