@@ -7,15 +7,12 @@
 #include <random>
 
 #include "procgen/float_to_int.h"
+#include "tests/support/float_bits.h"
 
 namespace orbivane {
 namespace {
 
-std::uint32_t Bits(float v) {
-    std::uint32_t b;
-    std::memcpy(&b, &v, sizeof b);
-    return b;
-}
+using testing::Bits;
 
 // The inline rounding is std::round to the bit: halves away from zero, the
 // float just below a half, -0, the edge of exact integers, and huge values.

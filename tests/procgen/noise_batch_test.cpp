@@ -11,15 +11,12 @@
 
 #include "procgen/noise.h"
 #include "procgen/noise_batch.h"
+#include "tests/support/float_bits.h"
 
 namespace orbivane {
 namespace {
 
-std::uint32_t Bits(float v) {
-    std::uint32_t b;
-    std::memcpy(&b, &v, sizeof b);
-    return b;
-}
+using testing::Bits;
 
 // Points that reach every branch: ordinary ones, lattice boundaries and their
 // neighbours, the -4096 shift's edge, coordinates beyond the 32-bit range, and
