@@ -54,6 +54,39 @@ struct PooledCells {
     std::size_t capacity = 0;
 };
 
+// Cell buffers kept from one run to the next, up to a budget: fresh memory for
+// every run costs a page fault per 4 KB of cells, and the editor's preview
+// renders again and again. Shared by every run of the process.
+class CellCache {
+public:
+    static CellCache& Shared() {
+        static CellCache cache;
+        return cache;
+    }
+    PooledCells Take() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (kept_.empty()) return {};
+        PooledCells cells = std::move(kept_.back());
+        kept_.pop_back();
+        keptBytes_ -= Bytes(cells);
+        return cells;
+    }
+    void Give(PooledCells cells) {
+        if (!cells.buffer) return;
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (keptBytes_ + Bytes(cells) > kKeptCellBytes) return;  // freed here
+        keptBytes_ += Bytes(cells);
+        kept_.push_back(std::move(cells));
+    }
+
+private:
+    static constexpr std::size_t kKeptCellBytes = std::size_t{64} << 20;
+    static std::size_t Bytes(const PooledCells& cells) { return cells.capacity * sizeof(PixelCell); }
+    std::mutex mutex_;
+    std::vector<PooledCells> kept_;
+    std::size_t keptBytes_ = 0;
+};
+
 struct Slot {
     AutoResetEvent start;
     std::unique_ptr<TileJob> job;
@@ -76,6 +109,8 @@ public:
         for (int i = 0; i < workers; ++i) StartJob(started_, i);
         while (completed_ < plan_.total) FinishJob(done_.WaitAny());
         StopWorkers();
+        for (PooledCells& cells : spare_) CellCache::Shared().Give(std::move(cells));
+        spare_.clear();
         return result_;
     }
 
@@ -145,6 +180,8 @@ private:
         if (!spare_.empty()) {
             cells = std::move(spare_.back());
             spare_.pop_back();
+        } else {
+            cells = CellCache::Shared().Take();
         }
         if (!cells.buffer) cells.buffer.reset(new (std::nothrow) CellBuffer());
         if (!cells.buffer) return false;

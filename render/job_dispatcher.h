@@ -11,7 +11,8 @@
 // - `finish` and `progress` execute on the calling thread, one at a time, never
 //   at the same time as another call of either. `finish` sees a job whose `run`
 //   has returned; the slot's next job may already be running. The job's cells
-//   go to a later job when it returns: every job writes each cell it reads.
+//   go to a later job (of this run or a later one) when it returns: every job
+//   writes each cell it reads.
 // - The caller's thread touches nothing a running job reads until RunJobs returns.
 #pragma once
 
