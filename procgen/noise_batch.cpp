@@ -117,6 +117,25 @@ HWY_INLINE VF Dot(VF gx, VF gy, VF gz, VF x, VF y, VF z) {
     return hn::Add(hn::Add(hn::Mul(gx, x), hn::Mul(gy, y)), hn::Mul(gz, z));
 }
 
+// One z plane of the cells: the four corners' gradients (table indices in
+// corner order: the corner columns plus the plane's z) dotted with the offsets,
+// blended across x, then y.
+HWY_INLINE VF PlaneLanes(const NoiseTables& tables, __m512i corners, __m512i spread, const LatticeLanes& x,
+                         const LatticeLanes& y, VF sx, VF sy, VI bz, VF rz) {
+    const __m512i index =
+        _mm512_add_epi8(corners, _mm512_permutexvar_epi8(spread, _mm512_castsi128_si512(LowBytes(bz))));
+    const __mmask64 upperHalf = _mm512_movepi8_mask(index);
+    VF gx[4], gy[4], gz[4];
+    CornerComponent(tables.gradientBytes[0], index, upperHalf, gx);
+    CornerComponent(tables.gradientBytes[1], index, upperHalf, gy);
+    CornerComponent(tables.gradientBytes[2], index, upperHalf, gz);
+    const VF d0 = Dot(gx[0], gy[0], gz[0], x.r0, y.r0, rz);
+    const VF d1 = Dot(gx[1], gy[1], gz[1], x.r1, y.r0, rz);
+    const VF d2 = Dot(gx[2], gy[2], gz[2], x.r0, y.r1, rz);
+    const VF d3 = Dot(gx[3], gy[3], gz[3], x.r1, y.r1, rz);
+    return Lerp(sy, Lerp(sx, d0, d1), Lerp(sx, d2, d3));
+}
+
 HWY_INLINE VF NoiseLanes(const NoiseTables& tables, VF px, VF py, VF pz) {
     const DF df;
     const DI di;
@@ -129,28 +148,14 @@ HWY_INLINE VF NoiseLanes(const NoiseTables& tables, VF px, VF py, VF pz) {
     // The corner columns i + y0, j + y0, i + y1, j + y1 (mod 256, as p repeats), then p of them.
     const __m512i yb = _mm512_inserti32x4(_mm512_castsi128_si512(LowBytes(y.b0)), LowBytes(y.b1), 1);
     const __m512i columns = _mm512_add_epi8(_mm512_shuffle_i32x4(ij, ij, 0x44), _mm512_shuffle_i32x4(yb, yb, 0x50));
-    const __m512i sites =
-        _mm512_permutexvar_epi8(_mm512_load_si512(kByteOrders.fromColumns), columns);
+    const __m512i sites = _mm512_permutexvar_epi8(_mm512_load_si512(kByteOrders.fromColumns), columns);
     const __m512i corners = Lookup256(tables.pBytes, sites, _mm512_movepi8_mask(sites));
     const VF sx = Ease(df, x.r0);
     const VF sy = Ease(df, y.r0);
     const VF sz = Ease(df, z.r0);
     const __m512i spread = _mm512_load_si512(kByteOrders.spread);
-    const auto plane = [&](VI bz, VF rz) {
-        const __m512i index =
-            _mm512_add_epi8(corners, _mm512_permutexvar_epi8(spread, _mm512_castsi128_si512(LowBytes(bz))));
-        const __mmask64 upperHalf = _mm512_movepi8_mask(index);
-        VF gx[4], gy[4], gz[4];
-        CornerComponent(tables.gradientBytes[0], index, upperHalf, gx);
-        CornerComponent(tables.gradientBytes[1], index, upperHalf, gy);
-        CornerComponent(tables.gradientBytes[2], index, upperHalf, gz);
-        const VF d0 = Dot(gx[0], gy[0], gz[0], x.r0, y.r0, rz);
-        const VF d1 = Dot(gx[1], gy[1], gz[1], x.r1, y.r0, rz);
-        const VF d2 = Dot(gx[2], gy[2], gz[2], x.r0, y.r1, rz);
-        const VF d3 = Dot(gx[3], gy[3], gz[3], x.r1, y.r1, rz);
-        return Lerp(sy, Lerp(sx, d0, d1), Lerp(sx, d2, d3));
-    };
-    return Lerp(sz, plane(z.b0, z.r0), plane(z.b1, z.r1));
+    return Lerp(sz, PlaneLanes(tables, corners, spread, x, y, sx, sy, z.b0, z.r0),
+                PlaneLanes(tables, corners, spread, x, y, sx, sy, z.b1, z.r1));
 }
 #else
 HWY_INLINE VF NoiseLanes(const NoiseTables& tables, VF px, VF py, VF pz) {
