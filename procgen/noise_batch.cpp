@@ -158,6 +158,23 @@ HWY_INLINE VF NoiseLanes(const NoiseTables& tables, VF px, VF py, VF pz) {
                 PlaneLanes(tables, corners, spread, x, y, sx, sy, z.b1, z.r1));
 }
 #else
+// The four corner columns of the cells.
+struct ColumnLanes {
+    VI b00, b10, b01, b11;
+};
+
+// One z plane of the cells, as in the byte-permute form.
+HWY_INLINE VF PlaneLanes(const float* g4, const ColumnLanes& b, const LatticeLanes& x, const LatticeLanes& y, VF sx,
+                         VF sy, VI bz, VF rz) {
+    const DF df;
+    const DI di;
+    const VF d0 = Corner(df, di, g4, hn::Add(b.b00, bz), x.r0, y.r0, rz);
+    const VF d1 = Corner(df, di, g4, hn::Add(b.b10, bz), x.r1, y.r0, rz);
+    const VF d2 = Corner(df, di, g4, hn::Add(b.b01, bz), x.r0, y.r1, rz);
+    const VF d3 = Corner(df, di, g4, hn::Add(b.b11, bz), x.r1, y.r1, rz);
+    return Lerp(sy, Lerp(sx, d0, d1), Lerp(sx, d2, d3));
+}
+
 HWY_INLINE VF NoiseLanes(const NoiseTables& tables, VF px, VF py, VF pz) {
     const DF df;
     const DI di;
@@ -167,22 +184,16 @@ HWY_INLINE VF NoiseLanes(const NoiseTables& tables, VF px, VF py, VF pz) {
     const std::int32_t* p = tables.p;
     const VI i = hn::GatherIndex(di, p, x.b0);
     const VI j = hn::GatherIndex(di, p, x.b1);
-    const VI b00 = hn::GatherIndex(di, p, hn::Add(i, y.b0));
-    const VI b10 = hn::GatherIndex(di, p, hn::Add(j, y.b0));
-    const VI b01 = hn::GatherIndex(di, p, hn::Add(i, y.b1));
-    const VI b11 = hn::GatherIndex(di, p, hn::Add(j, y.b1));
+    ColumnLanes b;
+    b.b00 = hn::GatherIndex(di, p, hn::Add(i, y.b0));
+    b.b10 = hn::GatherIndex(di, p, hn::Add(j, y.b0));
+    b.b01 = hn::GatherIndex(di, p, hn::Add(i, y.b1));
+    b.b11 = hn::GatherIndex(di, p, hn::Add(j, y.b1));
     const VF sx = Ease(df, x.r0);
     const VF sy = Ease(df, y.r0);
     const VF sz = Ease(df, z.r0);
     const float* g4 = &tables.g4[0][0];
-    const auto plane = [&](VI bz, VF rz) {
-        const VF d0 = Corner(df, di, g4, hn::Add(b00, bz), x.r0, y.r0, rz);
-        const VF d1 = Corner(df, di, g4, hn::Add(b10, bz), x.r1, y.r0, rz);
-        const VF d2 = Corner(df, di, g4, hn::Add(b01, bz), x.r0, y.r1, rz);
-        const VF d3 = Corner(df, di, g4, hn::Add(b11, bz), x.r1, y.r1, rz);
-        return Lerp(sy, Lerp(sx, d0, d1), Lerp(sx, d2, d3));
-    };
-    return Lerp(sz, plane(z.b0, z.r0), plane(z.b1, z.r1));
+    return Lerp(sz, PlaneLanes(g4, b, x, y, sx, sy, z.b0, z.r0), PlaneLanes(g4, b, x, y, sx, sy, z.b1, z.r1));
 }
 
 #endif
