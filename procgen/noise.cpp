@@ -267,8 +267,7 @@ float FractalNoise3(const NoiseTables& tables, float point[3], float lacunarity,
 
 void FractalNoise3Span(const NoiseTables& tables, const float* x, const float* y, const float* z, const float* octaves,
                        std::size_t count, float lacunarity, float gain, float* sum, float* first, float* alternating) {
-    constexpr std::size_t kChunkPoints = 2048;
-    if (!WorthBatching(kChunkPoints, Noise3BatchLanes())) {
+    if (!WorthBatching(count, Noise3BatchLanes())) {
         for (std::size_t i = 0; i < count; ++i) {
             float point[3] = {x[i], y[i], z[i]};
             sum[i] = FractalNoise3OneByOne(tables, point, lacunarity, octaves[i], gain, &first[i], &alternating[i]);

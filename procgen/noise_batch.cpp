@@ -62,6 +62,25 @@ HWY_INLINE VF Corner(DF df, DI di, const float* g4, VI row, VF x, VF y, VF z) {
     return hn::Add(hn::Add(hn::Mul(gx, x), hn::Mul(gy, y)), hn::Mul(gz, z));
 }
 
+// The lattice cell around each lane's point and its ease weights.
+struct CellLanes {
+    LatticeLanes x, y, z;
+    VF sx, sy, sz;
+};
+
+HWY_INLINE CellLanes LocateLanes(VF px, VF py, VF pz) {
+    const DF df;
+    const DI di;
+    CellLanes c;
+    c.x = Split(df, di, px);
+    c.y = Split(df, di, py);
+    c.z = Split(df, di, pz);
+    c.sx = Ease(df, c.x.r0);
+    c.sy = Ease(df, c.y.r0);
+    c.sz = Ease(df, c.z.r0);
+    return c;
+}
+
 #if HWY_TARGET == HWY_AVX3_DL
 // With byte permutes, each 256-entry table is read 64 lookups at a time from
 // four registers instead of gathered from memory: a 16-lane gather costs as
@@ -120,8 +139,7 @@ HWY_INLINE VF Dot(VF gx, VF gy, VF gz, VF x, VF y, VF z) {
 // One z plane of the cells: the four corners' gradients (table indices in
 // corner order: the corner columns plus the plane's z) dotted with the offsets,
 // blended across x, then y.
-HWY_INLINE VF PlaneLanes(const NoiseTables& tables, __m512i corners, __m512i spread, const LatticeLanes& x,
-                         const LatticeLanes& y, VF sx, VF sy, VI bz, VF rz) {
+HWY_INLINE VF PlaneLanes(const NoiseTables& tables, __m512i corners, __m512i spread, const CellLanes& c, VI bz, VF rz) {
     const __m512i index =
         _mm512_add_epi8(corners, _mm512_permutexvar_epi8(spread, _mm512_castsi128_si512(LowBytes(bz))));
     const __mmask64 upperHalf = _mm512_movepi8_mask(index);
@@ -129,19 +147,17 @@ HWY_INLINE VF PlaneLanes(const NoiseTables& tables, __m512i corners, __m512i spr
     CornerComponent(tables.gradientBytes[0], index, upperHalf, gx);
     CornerComponent(tables.gradientBytes[1], index, upperHalf, gy);
     CornerComponent(tables.gradientBytes[2], index, upperHalf, gz);
-    const VF d0 = Dot(gx[0], gy[0], gz[0], x.r0, y.r0, rz);
-    const VF d1 = Dot(gx[1], gy[1], gz[1], x.r1, y.r0, rz);
-    const VF d2 = Dot(gx[2], gy[2], gz[2], x.r0, y.r1, rz);
-    const VF d3 = Dot(gx[3], gy[3], gz[3], x.r1, y.r1, rz);
-    return Lerp(sy, Lerp(sx, d0, d1), Lerp(sx, d2, d3));
+    const VF d0 = Dot(gx[0], gy[0], gz[0], c.x.r0, c.y.r0, rz);
+    const VF d1 = Dot(gx[1], gy[1], gz[1], c.x.r1, c.y.r0, rz);
+    const VF d2 = Dot(gx[2], gy[2], gz[2], c.x.r0, c.y.r1, rz);
+    const VF d3 = Dot(gx[3], gy[3], gz[3], c.x.r1, c.y.r1, rz);
+    return Lerp(c.sy, Lerp(c.sx, d0, d1), Lerp(c.sx, d2, d3));
 }
 
 HWY_INLINE VF NoiseLanes(const NoiseTables& tables, VF px, VF py, VF pz) {
-    const DF df;
-    const DI di;
-    const LatticeLanes x = Split(df, di, px);
-    const LatticeLanes y = Split(df, di, py);
-    const LatticeLanes z = Split(df, di, pz);
+    const CellLanes c = LocateLanes(px, py, pz);
+    const LatticeLanes& x = c.x;
+    const LatticeLanes& y = c.y;
     // i = p[x.b0] in the first 16 bytes, j = p[x.b1] in the next.
     const __m512i xb = _mm512_inserti32x4(_mm512_castsi128_si512(LowBytes(x.b0)), LowBytes(x.b1), 1);
     const __m512i ij = Lookup256(tables.pBytes, xb, _mm512_movepi8_mask(xb));
@@ -150,12 +166,9 @@ HWY_INLINE VF NoiseLanes(const NoiseTables& tables, VF px, VF py, VF pz) {
     const __m512i columns = _mm512_add_epi8(_mm512_shuffle_i32x4(ij, ij, 0x44), _mm512_shuffle_i32x4(yb, yb, 0x50));
     const __m512i sites = _mm512_permutexvar_epi8(_mm512_load_si512(kByteOrders.fromColumns), columns);
     const __m512i corners = Lookup256(tables.pBytes, sites, _mm512_movepi8_mask(sites));
-    const VF sx = Ease(df, x.r0);
-    const VF sy = Ease(df, y.r0);
-    const VF sz = Ease(df, z.r0);
     const __m512i spread = _mm512_load_si512(kByteOrders.spread);
-    return Lerp(sz, PlaneLanes(tables, corners, spread, x, y, sx, sy, z.b0, z.r0),
-                PlaneLanes(tables, corners, spread, x, y, sx, sy, z.b1, z.r1));
+    return Lerp(c.sz, PlaneLanes(tables, corners, spread, c, c.z.b0, c.z.r0),
+                PlaneLanes(tables, corners, spread, c, c.z.b1, c.z.r1));
 }
 #else
 // The four corner columns of the cells.
@@ -164,57 +177,32 @@ struct ColumnLanes {
 };
 
 // One z plane of the cells, as in the byte-permute form.
-HWY_INLINE VF PlaneLanes(const float* g4, const ColumnLanes& b, const LatticeLanes& x, const LatticeLanes& y, VF sx,
-                         VF sy, VI bz, VF rz) {
+HWY_INLINE VF PlaneLanes(const float* g4, const ColumnLanes& b, const CellLanes& c, VI bz, VF rz) {
     const DF df;
     const DI di;
-    const VF d0 = Corner(df, di, g4, hn::Add(b.b00, bz), x.r0, y.r0, rz);
-    const VF d1 = Corner(df, di, g4, hn::Add(b.b10, bz), x.r1, y.r0, rz);
-    const VF d2 = Corner(df, di, g4, hn::Add(b.b01, bz), x.r0, y.r1, rz);
-    const VF d3 = Corner(df, di, g4, hn::Add(b.b11, bz), x.r1, y.r1, rz);
-    return Lerp(sy, Lerp(sx, d0, d1), Lerp(sx, d2, d3));
+    const VF d0 = Corner(df, di, g4, hn::Add(b.b00, bz), c.x.r0, c.y.r0, rz);
+    const VF d1 = Corner(df, di, g4, hn::Add(b.b10, bz), c.x.r1, c.y.r0, rz);
+    const VF d2 = Corner(df, di, g4, hn::Add(b.b01, bz), c.x.r0, c.y.r1, rz);
+    const VF d3 = Corner(df, di, g4, hn::Add(b.b11, bz), c.x.r1, c.y.r1, rz);
+    return Lerp(c.sy, Lerp(c.sx, d0, d1), Lerp(c.sx, d2, d3));
 }
 
 HWY_INLINE VF NoiseLanes(const NoiseTables& tables, VF px, VF py, VF pz) {
-    const DF df;
     const DI di;
-    const LatticeLanes x = Split(df, di, px);
-    const LatticeLanes y = Split(df, di, py);
-    const LatticeLanes z = Split(df, di, pz);
+    const CellLanes c = LocateLanes(px, py, pz);
     const std::int32_t* p = tables.p;
-    const VI i = hn::GatherIndex(di, p, x.b0);
-    const VI j = hn::GatherIndex(di, p, x.b1);
+    const VI i = hn::GatherIndex(di, p, c.x.b0);
+    const VI j = hn::GatherIndex(di, p, c.x.b1);
     ColumnLanes b;
-    b.b00 = hn::GatherIndex(di, p, hn::Add(i, y.b0));
-    b.b10 = hn::GatherIndex(di, p, hn::Add(j, y.b0));
-    b.b01 = hn::GatherIndex(di, p, hn::Add(i, y.b1));
-    b.b11 = hn::GatherIndex(di, p, hn::Add(j, y.b1));
-    const VF sx = Ease(df, x.r0);
-    const VF sy = Ease(df, y.r0);
-    const VF sz = Ease(df, z.r0);
+    b.b00 = hn::GatherIndex(di, p, hn::Add(i, c.y.b0));
+    b.b10 = hn::GatherIndex(di, p, hn::Add(j, c.y.b0));
+    b.b01 = hn::GatherIndex(di, p, hn::Add(i, c.y.b1));
+    b.b11 = hn::GatherIndex(di, p, hn::Add(j, c.y.b1));
     const float* g4 = &tables.g4[0][0];
-    return Lerp(sz, PlaneLanes(g4, b, x, y, sx, sy, z.b0, z.r0), PlaneLanes(g4, b, x, y, sx, sy, z.b1, z.r1));
+    return Lerp(c.sz, PlaneLanes(g4, b, c, c.z.b0, c.z.r0), PlaneLanes(g4, b, c, c.z.b1, c.z.r1));
 }
 
 #endif
-
-void Noise3BatchOn(const NoiseTables& tables, const float* x, const float* y, const float* z, float* out,
-                   std::size_t count) {
-    const DF df;
-    const std::size_t n = hn::Lanes(df);
-    std::size_t i = 0;
-    for (; i + n <= count; i += n)
-        hn::StoreU(NoiseLanes(tables, hn::LoadU(df, x + i), hn::LoadU(df, y + i), hn::LoadU(df, z + i)), df, out + i);
-    if (i < count) {
-        // The last few points, padded with zeros to a whole vector.
-        HWY_ALIGN float bx[HWY_MAX_BYTES / sizeof(float)] = {}, by[HWY_MAX_BYTES / sizeof(float)] = {},
-                                           bz[HWY_MAX_BYTES / sizeof(float)] = {}, bo[HWY_MAX_BYTES / sizeof(float)];
-        const std::size_t rest = count - i;
-        for (std::size_t k = 0; k < rest; ++k) bx[k] = x[i + k], by[k] = y[i + k], bz[k] = z[i + k];
-        hn::Store(NoiseLanes(tables, hn::Load(df, bx), hn::Load(df, by), hn::Load(df, bz)), df, bo);
-        for (std::size_t k = 0; k < rest; ++k) out[i + k] = bo[k];
-    }
-}
 
 // A whole vector of points from count - begin of them: the rest of the lanes
 // padded with zeros.
@@ -234,11 +222,21 @@ HWY_INLINE void StorePart(DF df, VF v, float* p, std::size_t begin, std::size_t 
     for (std::size_t k = 0; begin + k < count; ++k) p[begin + k] = buffer[k];
 }
 
+void Noise3BatchOn(const NoiseTables& tables, const float* x, const float* y, const float* z, float* out,
+                   std::size_t count) {
+    const DF df;
+    for (std::size_t i = 0; i < count; i += hn::Lanes(df)) {
+        const VF v =
+            NoiseLanes(tables, LoadPart(df, x, i, count), LoadPart(df, y, i, count), LoadPart(df, z, i, count));
+        StorePart(df, v, out, i, count);
+    }
+}
+
 // A lane per point, the octaves in turn: each lane takes its own octaves in
 // the one-point form's order, and stops adding where its count ends.
 void FractalNoise3BatchOn(const NoiseTables& tables, const float* x, const float* y, const float* z,
-                          const float* octaves, std::size_t count, float lacunarity, const float* amplitude,
-                          float* sum, float* first, float* alternating) {
+                          const float* octaves, std::size_t count, float lacunarity, const float* amplitude, float* sum,
+                          float* first, float* alternating) {
     const DF df;
     const VF lac = hn::Set(df, lacunarity);
     const VF one = hn::Set(df, 1.0f);
@@ -248,7 +246,8 @@ void FractalNoise3BatchOn(const NoiseTables& tables, const float* x, const float
         octaveCount = hn::IfThenElse(hn::Le(octaveCount, hn::Set(df, static_cast<float>(kMostBatchedOctaves - 1))),
                                      octaveCount, one);
         // Whole octaves as the one-point loop counts them (at least two past one octave), and the fraction.
-        const VF whole = hn::IfThenElse(hn::Gt(octaveCount, one), hn::Max(hn::Set(df, 2.0f), hn::Ceil(octaveCount)), one);
+        const VF whole =
+            hn::IfThenElse(hn::Gt(octaveCount, one), hn::Max(hn::Set(df, 2.0f), hn::Ceil(octaveCount)), one);
         const VF fraction = hn::Sub(octaveCount, hn::Trunc(octaveCount));
         const auto hasFraction = hn::Ne(fraction, hn::Zero(df));
         const VF total = hn::Add(whole, hn::IfThenElseZero(hasFraction, one));
@@ -281,8 +280,8 @@ void FractalNoise3BatchOn(const NoiseTables& tables, const float* x, const float
 // series a * lacunarity, ... (alongCount points in all), then at b,
 // b * lacunarity, ... (thenCount points), each point the last one times the
 // lacunarity, added in that order.
-void NoiseSeriesSumsOn(const NoiseTables& tables, const NoiseSeriesPoints& points, std::size_t count,
-                       int alongCount, int thenCount, float lacunarity, const float* weight, float* out) {
+void NoiseSeriesSumsOn(const NoiseTables& tables, const NoiseSeriesPoints& points, std::size_t count, int alongCount,
+                       int thenCount, float lacunarity, const float* weight, float* out) {
     const DF df;
     const VF lac = hn::Set(df, lacunarity);
     for (std::size_t i = 0; i < count; i += hn::Lanes(df)) {
@@ -351,9 +350,9 @@ void Noise3Batch(const NoiseTables& tables, const float* x, const float* y, cons
     HWY_DYNAMIC_DISPATCH(Noise3BatchOn)(tables, x, y, z, out, count);
 }
 
-void FractalNoise3Batch(const NoiseTables& tables, const float* x, const float* y, const float* z,
-                        const float* octaves, std::size_t count, float lacunarity, const float* amplitude, float* sum,
-                        float* first, float* alternating) {
+void FractalNoise3Batch(const NoiseTables& tables, const float* x, const float* y, const float* z, const float* octaves,
+                        std::size_t count, float lacunarity, const float* amplitude, float* sum, float* first,
+                        float* alternating) {
     ChooseTargetOnce();
     HWY_DYNAMIC_DISPATCH(FractalNoise3BatchOn)
     (tables, x, y, z, octaves, count, lacunarity, amplitude, sum, first, alternating);

@@ -21,9 +21,9 @@ void Noise3Batch(const NoiseTables& tables, const float* x, const float* y, cons
 // kMostBatchedOctaves - 1; a point with more octaves, or NaN, gets the sums of
 // one octave and is the caller's to redo. amplitude[k] is octave k's weight
 // (k >= 1): gain multiplied in k - 1 times, starting from 1.
-void FractalNoise3Batch(const NoiseTables& tables, const float* x, const float* y, const float* z,
-                        const float* octaves, std::size_t count, float lacunarity, const float* amplitude, float* sum,
-                        float* first, float* alternating);
+void FractalNoise3Batch(const NoiseTables& tables, const float* x, const float* y, const float* z, const float* octaves,
+                        std::size_t count, float lacunarity, const float* amplitude, float* sum, float* first,
+                        float* alternating);
 
 // The starts of two series of noise points for each of count sums.
 struct NoiseSeriesPoints {

@@ -68,22 +68,23 @@ void ProceduralChunk(const TileShading& s, const Vec3f* q, const float* latitude
     const RenderTables& t = *s.tables;
     const NoiseTables& noise = t.noise;
     float xs[kCloudChunkDensities], ys[kCloudChunkDensities], zs[kCloudChunkDensities], ns[kCloudChunkDensities];
-    float start[kCloudChunkDensities], bx[kCloudChunkDensities], by[kCloudChunkDensities], bz[kCloudChunkDensities];
-    CloudStart begin[kCloudChunkDensities];
+    float startDensity[kCloudChunkDensities], bx[kCloudChunkDensities], by[kCloudChunkDensities],
+        bz[kCloudChunkDensities];
+    CloudStart starts[kCloudChunkDensities];
     for (int i = 0; i < count; ++i) {
-        begin[i] = StartCloud(s, q[i], latitude[i]);
-        xs[i] = begin[i].w.x, ys[i] = begin[i].w.y, zs[i] = begin[i].w.z;
+        starts[i] = StartCloud(s, q[i], latitude[i]);
+        xs[i] = starts[i].w.x, ys[i] = starts[i].w.y, zs[i] = starts[i].w.z;
     }
     Noise3Many(noise, xs, ys, zs, ns, static_cast<std::size_t>(count));
     for (int i = 0; i < count; ++i) {
         const float warp = s.setup->one * ns[i];
-        const Vec3f w2 = 3.0f * (begin[i].w + Vec3f{warp, warp, warp}) + kNoiseOffset;
+        const Vec3f w2 = 3.0f * (starts[i].w + Vec3f{warp, warp, warp}) + kNoiseOffset;
         const Vec3f w3 = t.cloudOctaveScale * (3.0f * q[i] + kNoiseOffset);
-        start[i] = begin[i].d;
+        startDensity[i] = starts[i].d;
         xs[i] = w2.x, ys[i] = w2.y, zs[i] = w2.z;
         bx[i] = w3.x, by[i] = w3.y, bz[i] = w3.z;
     }
-    const NoiseSeriesPoints points{start, xs, ys, zs, bx, by, bz};
+    const NoiseSeriesPoints points{startDensity, xs, ys, zs, bx, by, bz};
     NoiseSeriesSums(noise, points, static_cast<std::size_t>(count), 1 + octaves, rest, kLacunarity, weight, out);
 }
 

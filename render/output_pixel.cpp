@@ -34,7 +34,6 @@ Colour4 ReadBufferPixel(const std::uint8_t* p, const SampleLayout& layout) {
 }
 
 void SpillOverflow(Colour4& colour) {
-    if (!(colour.r > 1.0f || colour.g > 1.0f || colour.b > 1.0f)) return;  // nothing to spill
     float* c[3] = {&colour.r, &colour.g, &colour.b};
     float excess = 0.0f;
     int over = 0;

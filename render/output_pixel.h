@@ -91,9 +91,10 @@ inline void WriteBufferPixel(std::uint8_t* p, const Colour4& colour, const Sampl
 // Over-range light spills into the other channels (8- and 16-bit hosts).
 void SpillOverflow(Colour4& colour);
 // The output mode's treatment of the colour against the source pixel.
-[[gnu::always_inline]] inline void ModeColourFix(Colour4& colour, const Colour4& source, std::int32_t mode, const float coverage[4],
-                   bool editableTransparency) {
-    float k[3] = {RoundHalfAway(colour.r * 32768.0f), RoundHalfAway(colour.g * 32768.0f), RoundHalfAway(colour.b * 32768.0f)};
+[[gnu::always_inline]] inline void ModeColourFix(Colour4& colour, const Colour4& source, std::int32_t mode,
+                                                 const float coverage[4], bool editableTransparency) {
+    float k[3] = {RoundHalfAway(colour.r * 32768.0f), RoundHalfAway(colour.g * 32768.0f),
+                  RoundHalfAway(colour.b * 32768.0f)};
     if (mode == 2) {
         if (editableTransparency) {
             colour.a = std::clamp(coverage[0], 0.0f, 1.0f);
@@ -115,7 +116,8 @@ void SpillOverflow(Colour4& colour);
 // The shaded colour as it goes over the source pixel: alpha, clamps, spill,
 // grey, then the mode's treatment (not for float) and the upper clamps.
 // Inline: a four-float record returned from another file goes through memory.
-[[gnu::always_inline]] inline Colour4 OutputColour(Colour4 colour, const Colour4& source, const OutputStyle& style, const float coverage[4]) {
+[[gnu::always_inline]] inline Colour4 OutputColour(Colour4 colour, const Colour4& source, const OutputStyle& style,
+                                                   const float coverage[4]) {
     if (!style.isFloat) colour.a *= 1.007f;
     colour.a = std::clamp(colour.a, 0.0f, 1.0f);
     colour.r = std::max(0.0f, colour.r);

@@ -1,6 +1,8 @@
 // The per-pixel working cell of a tile buffer: 32 floats.
 #pragma once
 
+#include <cstdint>
+
 namespace orbivane {
 
 enum CellChannel : int {
@@ -23,5 +25,17 @@ struct PixelCell {
     float v[32];
 };
 static_assert(sizeof(PixelCell) == 128);
+
+// Asks for both cache lines of the cell `ahead` cells past this one in memory
+// (a later cell of the same row), for reading or, with kForWriting, writing.
+// A tile's cells outgrow the nearer caches, and a sink reads cells another
+// processor wrote. The address is only computed, never read, so the cell past
+// the buffer's end is harmless.
+template <int kForWriting>
+inline void PrefetchCellAhead(const PixelCell& cell, std::uintptr_t ahead) {
+    const std::uintptr_t at = reinterpret_cast<std::uintptr_t>(&cell) + ahead * sizeof(PixelCell);
+    __builtin_prefetch(reinterpret_cast<const void*>(at), kForWriting);
+    __builtin_prefetch(reinterpret_cast<const void*>(at + 64), kForWriting);
+}
 
 }  // namespace orbivane

@@ -19,19 +19,8 @@ constexpr float kMapViewCos = 0.70710677f;
 
 inline float Clamp01(float v) { return std::clamp(v, 0.0f, 1.0f); }
 
-// A tile's cells outgrow the processor's nearer caches between the passes:
-// both lines of the cell a few ahead on the row are asked for early.
-constexpr std::int32_t kCellsAhead = 8;
-inline void PrefetchCell(const PixelCell* cell, int forWriting) {
-    if (cell == nullptr) return;
-    if (forWriting != 0) {
-        __builtin_prefetch(&cell->v[0], 1);
-        __builtin_prefetch(&cell->v[16], 1);
-    } else {
-        __builtin_prefetch(&cell->v[0], 0);
-        __builtin_prefetch(&cell->v[16], 0);
-    }
-}
+// How far ahead on a row the passes ask for cells.
+constexpr std::uintptr_t kCellsAhead = 8;
 inline Colour3 Lerp(const Colour3& a, const Colour3& b, float t) {
     return {a.r + t * (b.r - a.r), a.g + t * (b.g - a.g), a.b + t * (b.b - a.b)};
 }
@@ -63,7 +52,7 @@ void PassOne(const TileShading& s, CellBuffer& cells, const Rect32& t, std::int3
                 // Every cell of the buffer passes here once. Cells off the planet
                 // read as absent corners with no ice.
                 PixelCell* c = cells.At(x, y);
-                PrefetchCell(cells.At(x + kCellsAhead, y), 1);
+                PrefetchCellAhead<1>(*c, kCellsAhead);
                 std::fill(std::begin(c->v), std::end(c->v), 0.0f);
                 c->v[kSurfaceHeight] = kMissingCorner;
                 PixelGeometry g;
@@ -354,7 +343,7 @@ void PassTwo(const TileShading& s, CellBuffer& cells, const Rect32& t, std::int3
                 ShadedPixel& a = px[i];
                 Geometry(s, x0 + i, y, a.g);
                 a.cell = cells.At(x0 + i, y);
-                PrefetchCell(cells.At(x0 + i + kCellsAhead, y), 0);
+                PrefetchCellAhead<0>(*a.cell, kCellsAhead);
                 a.light = s.light;
                 a.colour = {0.0f, 0.0f, 0.0f};
                 a.frozen = a.coverage = a.bump = 0.0f;

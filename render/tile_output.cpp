@@ -27,13 +27,6 @@ float MaskAt(const HostRegion& region, const Rect32& rect, std::int32_t x, std::
            (1.0f / 255.0f);
 }
 
-// The cells were written on another processor: asking for the output words a
-// few cells ahead hides most of the wait for them.
-inline void PrefetchAhead(const PixelCell& cell) {
-    constexpr std::uintptr_t kAhead = 16 * sizeof(PixelCell);
-    __builtin_prefetch(reinterpret_cast<const void*>(reinterpret_cast<std::uintptr_t>(&cell.v[kOutputColour]) + kAhead));
-}
-
 Colour4 ShadedColour(const PixelCell& cell) {
     const float* c = &cell.v[kOutputColour];
     return Colour4{c[0], c[1], c[2], c[3]};
@@ -50,7 +43,7 @@ void WriteTileToHost(const FinishedTile& tile, const HostRegion& region, const S
         for (std::int32_t x = rect.left; x < rect.right; ++x) {
             if (!Inside(region.outRect, x, y)) continue;
             const PixelCell& cell = tile.At(x, y);
-            PrefetchAhead(cell);
+            PrefetchCellAhead<0>(cell, 16);  // written on another processor
             // The source pixel is read only where the mode or a partial mask needs it.
             const float mask = MaskAt(region, rect, x, y);
             const bool readSource = style.ReadsSource() || mask < 1.0f;

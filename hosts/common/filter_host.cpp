@@ -185,13 +185,14 @@ void FilterHost::Commit() {
     // The planes lo..hi of a pixel lie side by side; with every plane, so does a whole run of pixels.
     const bool wholePixels = n == image_.Planes();
     for (std::int32_t y = std::max(r.top, 0); y < std::min(r.bottom, image_.height); ++y) {
-        const std::uint8_t* src =
-            outBuffer_.data() + static_cast<std::size_t>(y - r.top) * rowBytes + static_cast<std::size_t>(x0 - r.left) * pixelBytes;
+        const std::uint8_t* src = outBuffer_.data() + static_cast<std::size_t>(y - r.top) * rowBytes +
+                                  static_cast<std::size_t>(x0 - r.left) * pixelBytes;
         if (wholePixels) {
             std::memcpy(image_.Sample(x0, y, 0), src, static_cast<std::size_t>(x1 - x0) * pixelBytes);
             continue;
         }
-        for (std::int32_t x = x0; x < x1; ++x, src += pixelBytes) std::memcpy(image_.Sample(x, y, pendingLo_), src, pixelBytes);
+        for (std::int32_t x = x0; x < x1; ++x, src += pixelBytes)
+            std::memcpy(image_.Sample(x, y, pendingLo_), src, pixelBytes);
     }
     pendingOut_ = Rect32{0, 0, 0, 0};
 }
@@ -235,7 +236,8 @@ bool Fill(const HostImage& image, const Rect32& r, int lo, int hi, std::int32_t 
             } else if (!outside && wholePixels) {
                 // The rest of the row inside the image, at full rate, is one run.
                 const std::int64_t run = std::min<std::int64_t>(w - x, image.width - ix);
-                std::memcpy(dst, image.Sample(static_cast<std::int32_t>(ix), cy, 0), static_cast<std::size_t>(run) * pixelBytes);
+                std::memcpy(dst, image.Sample(static_cast<std::int32_t>(ix), cy, 0),
+                            static_cast<std::size_t>(run) * pixelBytes);
                 dst += static_cast<std::size_t>(run) * pixelBytes;
                 x += run;
                 continue;

@@ -17,10 +17,26 @@ using testing::Bits;
 // The inline rounding is std::round to the bit: halves away from zero, the
 // float just below a half, -0, the edge of exact integers, and huge values.
 TEST(RoundHalfAway, IsTheLibraryRoundToTheBit) {
-    const float cases[] = {0.0f,       -0.0f,       0.5f,        -0.5f,       1.5f,        2.5f,
-                           -2.5f,      0.49999997f, -0.49999997f, 0.3f,       -0.3f,       32767.5f,
-                           8388607.5f, -8388607.5f, 8388608.0f,  1e30f,       -1e30f,      1e-40f,
-                           std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity()};
+    const float cases[] = {0.0f,
+                           -0.0f,
+                           0.5f,
+                           -0.5f,
+                           1.5f,
+                           2.5f,
+                           -2.5f,
+                           0.49999997f,
+                           -0.49999997f,
+                           0.3f,
+                           -0.3f,
+                           32767.5f,
+                           8388607.5f,
+                           -8388607.5f,
+                           8388608.0f,
+                           1e30f,
+                           -1e30f,
+                           1e-40f,
+                           std::numeric_limits<float>::infinity(),
+                           -std::numeric_limits<float>::infinity()};
     for (const float v : cases) EXPECT_EQ(Bits(RoundHalfAway(v)), Bits(std::round(v))) << v;
     EXPECT_TRUE(std::isnan(RoundHalfAway(std::numeric_limits<float>::quiet_NaN())));
     std::mt19937 random(4);

@@ -100,8 +100,8 @@ TEST(NoiseBatch, FractalSpansGiveTheOnePointBits) {
     std::mt19937 random(3);
     const std::size_t count = 5003;
     std::uniform_real_distribution<float> ordinary(-2.0f, 2.0f);
-    const float octaveChoices[] = {
-        1.0f, 0.3f, 0.0f, -0.5f, 1.5f, 2.0f, 4.0f, 7.25f, 11.9f, 46.5f, 47.0f, 47.5f, 60.0f, std::numeric_limits<float>::quiet_NaN()};
+    const float octaveChoices[] = {1.0f,  0.3f,  0.0f,  -0.5f, 1.5f,  2.0f,  4.0f,
+                                   7.25f, 11.9f, 46.5f, 47.0f, 47.5f, 60.0f, std::numeric_limits<float>::quiet_NaN()};
     std::vector<float> x(count), y(count), z(count), octaves(count);
     for (std::size_t i = 0; i < count; ++i) {
         x[i] = ordinary(random), y[i] = ordinary(random), z[i] = ordinary(random);
