@@ -158,7 +158,7 @@ TEST(Sampler, GreyChannelMatchesTheGeneralPathEverywhere) {
     for (int i = 0; i < 20000; ++i) {
         const float u = i % 7 == 0 ? 512.0f / 1100.0f + static_cast<float>(i % 13) * 0.0007f : coordinate(random);
         const float v = coordinate(random);
-        const int level = i % 4;
+        const int level = i % (grey.coarsestLevel + 1);
         const float fraction = i % 3 == 0 ? 0.0f : 0.37f;
         differing += SampleFilteredChannel(grey, level, fraction, u, v) !=
                      SampleFilteredChannel(rgba, level, fraction, u, v);
