@@ -160,8 +160,8 @@ TEST(Sampler, GreyChannelMatchesTheGeneralPathEverywhere) {
         const float v = coordinate(random);
         const int level = i % (grey.coarsestLevel + 1);
         const float fraction = i % 3 == 0 ? 0.0f : 0.37f;
-        differing += SampleFilteredChannel(grey, level, fraction, u, v) !=
-                     SampleFilteredChannel(rgba, level, fraction, u, v);
+        differing +=
+            SampleFilteredChannel(grey, level, fraction, u, v) != SampleFilteredChannel(rgba, level, fraction, u, v);
     }
     EXPECT_EQ(differing, 0);
 }
