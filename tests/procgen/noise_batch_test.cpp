@@ -53,10 +53,26 @@ std::vector<float> Coordinates(std::mt19937& random, std::size_t count) {
     return v;
 }
 
+// The lattice tables of a seed.
+void SeedTables(NoiseTables& tables, std::int32_t seed) {
+    BuildSeedBytes(tables, seed);
+    InitLatticeNoise(tables);
+}
+
+// Runs check(target) with the batched noise held to each instruction set this
+// build has and this processor runs, then lets it choose again.
+template <typename Check>
+void OnEveryTarget(Check check) {
+    for (const std::int64_t target : hwy::SupportedAndGeneratedTargets()) {
+        hwy::SetSupportedTargetsForTest(target);
+        check(target);
+    }
+    hwy::SetSupportedTargetsForTest(0);
+}
+
 TEST(NoiseBatch, EveryTargetGivesTheScalarBits) {
     NoiseTables tables;
-    BuildSeedBytes(tables, 1234);
-    InitLatticeNoise(tables);
+    SeedTables(tables, 1234);
     std::mt19937 random(7);
     const std::size_t count = 1000003;
     const std::vector<float> x = Coordinates(random, count), y = Coordinates(random, count),
@@ -95,8 +111,7 @@ TEST(NoiseBatch, EveryTargetGivesTheScalarBits) {
 // what one call per point gives, on every instruction set.
 TEST(NoiseBatch, FractalSpansGiveTheOnePointBits) {
     NoiseTables tables;
-    BuildSeedBytes(tables, 99);
-    InitLatticeNoise(tables);
+    SeedTables(tables, 99);
     std::mt19937 random(3);
     const std::size_t count = 5003;
     std::uniform_real_distribution<float> ordinary(-2.0f, 2.0f);
@@ -107,8 +122,7 @@ TEST(NoiseBatch, FractalSpansGiveTheOnePointBits) {
         x[i] = ordinary(random), y[i] = ordinary(random), z[i] = ordinary(random);
         octaves[i] = octaveChoices[random() % std::size(octaveChoices)];
     }
-    for (const std::int64_t target : hwy::SupportedAndGeneratedTargets()) {
-        hwy::SetSupportedTargetsForTest(target);
+    OnEveryTarget([&](std::int64_t target) {
         std::vector<float> sum(count), first(count), alternating(count);
         FractalNoise3Span(tables, x.data(), y.data(), z.data(), octaves.data(), count, 1.584786f, 0.55f, sum.data(),
                           first.data(), alternating.data());
@@ -120,8 +134,7 @@ TEST(NoiseBatch, FractalSpansGiveTheOnePointBits) {
             differing += Bits(n) != Bits(sum[i]) || Bits(f) != Bits(first[i]) || Bits(a) != Bits(alternating[i]);
         }
         EXPECT_EQ(differing, 0u) << hwy::TargetName(target);
-    }
-    hwy::SetSupportedTargetsForTest(0);
+    });
 }
 
 // Weighted sums along two series of points (the cloud octaves), for several
@@ -129,8 +142,7 @@ TEST(NoiseBatch, FractalSpansGiveTheOnePointBits) {
 // instruction set: the sums a point-by-point loop in the same order gives.
 TEST(NoiseBatch, SeriesSumsGiveThePointByPointBits) {
     NoiseTables tables;
-    BuildSeedBytes(tables, 5);
-    InitLatticeNoise(tables);
+    SeedTables(tables, 5);
     std::mt19937 random(11);
     std::uniform_real_distribution<float> ordinary(-900.0f, 900.0f);
     const std::size_t count = 37;
@@ -144,8 +156,7 @@ TEST(NoiseBatch, SeriesSumsGiveThePointByPointBits) {
     for (int t = 0; t < 80; ++t) weight[t] = 1.0f / static_cast<float>(t + 1);
     const float lacunarity = 2.0987f;
     const int lengths[][2] = {{1, 0}, {1, 5}, {6, 0}, {7, 48}};
-    for (const std::int64_t target : hwy::SupportedAndGeneratedTargets()) {
-        hwy::SetSupportedTargetsForTest(target);
+    OnEveryTarget([&](std::int64_t target) {
         for (const auto& length : lengths) {
             std::vector<float> out(count);
             NoiseSeriesSums(tables, {start.data(), ax.data(), ay.data(), az.data(), bx.data(), by.data(), bz.data()},
@@ -166,8 +177,7 @@ TEST(NoiseBatch, SeriesSumsGiveThePointByPointBits) {
             }
             EXPECT_EQ(differing, 0u) << hwy::TargetName(target) << " " << length[0] << "+" << length[1];
         }
-    }
-    hwy::SetSupportedTargetsForTest(0);
+    });
 }
 
 }  // namespace
