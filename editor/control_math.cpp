@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "procgen/float_to_int.h"
+
 namespace orbivane::editor {
 
 int ThumbX(const ControlRect& slider, int value, int minimum, int maximum) {
@@ -54,6 +56,25 @@ Direction DragBall(const ControlRect& ball, int mouseX, int mouseY, bool ctrl) {
     const float length = std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
     if (length > 0.0f) v = {v.x / length, v.y / length, v.z / length};
     return v;
+}
+
+std::int32_t CompassAngle(std::int32_t h, std::int32_t v) {
+    if (v == 0) return h == 0 ? 0 : (h < 0 ? 270 : 90);
+    double angle = std::atan(static_cast<double>(h) / -static_cast<double>(v)) * 180.0 / 3.14159265358979323846;
+    if (v >= 0) angle += 180.0;
+    if (angle < 0.0) angle += 360.0;
+    return static_cast<std::int32_t>(angle);
+}
+
+void UpdateDirectionDisplays(PlanetSettings& settings) {
+    const auto display = [](const float* d, std::int32_t& angle, float& tilt) {
+        const auto h = TruncateToInt32(33.0f * d[0]);
+        const auto v = TruncateToInt32(33.0f * d[1]);
+        angle = (CompassAngle(h, v) + 270) % 360;
+        tilt = std::sqrt(d[0] * d[0] + d[1] * d[1]);
+    };
+    display(settings.AxisDirection, settings.axisDisplayAngle, settings.axisDisplayTilt);
+    display(settings.LightDirection, settings.lightDisplayAngle, settings.lightDisplayTilt);
 }
 
 }  // namespace orbivane::editor

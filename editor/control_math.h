@@ -2,9 +2,11 @@
 // slider thumbs and drags, number-box text, direction-ball markers and drags.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "editor/control_table.h"
+#include "settings/planet_settings.h"
 
 namespace orbivane::editor {
 
@@ -33,5 +35,13 @@ BallMarker MarkBall(const ControlRect& ball, const Direction& d);
 
 // The vector a drag gives for the mouse position; with Ctrl held it points at the viewer.
 Direction DragBall(const ControlRect& ball, int mouseX, int mouseY, bool ctrl);
+
+// Compass angle (0 up, 90 right, whole degrees) of the point (h, v) on a
+// direction ball, v growing downward.
+std::int32_t CompassAngle(std::int32_t h, std::int32_t v);
+
+// Stores the read-outs of the direction balls (display angle and tilt of the
+// axis and the light) from the settings' directions.
+void UpdateDirectionDisplays(PlanetSettings& settings);
 
 }  // namespace orbivane::editor

@@ -435,6 +435,7 @@ void EditorDialog::StoreControls() {
             case ParamKind::Seed: break;
         }
     }
+    UpdateDirectionDisplays(settings_);
 }
 
 void EditorDialog::SetNumberBox(int boxId, double value) {

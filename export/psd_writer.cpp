@@ -13,8 +13,6 @@
 namespace orbivane {
 namespace {
 
-constexpr std::int32_t kLayerModes[kPsdLayerCount] = {3, 4, 5, 6, 14, 7, 8, 9, 10, 11, 12};
-
 class Output {
 public:
     explicit Output(TemporaryFile& file) : file_(file) {}
@@ -153,7 +151,11 @@ void PlaneBytes(const std::vector<std::uint8_t>& pixels, const PsdJob& job, int 
 
 }  // namespace
 
-std::int32_t PsdLayerMode(int index) { return index >= 1 && index <= kPsdLayerCount ? kLayerModes[index - 1] : 0; }
+std::int32_t PsdLayerMode(int index) {
+    for (const OutputModeInfo& info : kOutputModes)
+        if (index >= 1 && info.psdLayer == index) return info.number();
+    return 0;
+}
 
 std::string PsdLayerName(int index) {
     const OutputModeInfo* mode = FindOutputMode(PsdLayerMode(index));

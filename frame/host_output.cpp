@@ -29,23 +29,14 @@ HostRegion FetchedRegion() {
     return region;
 }
 
-// Asks the host for the tile's pixels; false (result stored) when it refuses.
-std::int16_t FetchTile(const FinishedTile& tile) {
-    const Rect32& r = tile.imageRect;
-    RequestRegion(r.top, r.left, r.bottom, r.right);
-    return FetchRegion();
-}
-
-// Finished tiles into the host image, through the host's region requests.
-class HostImageSink : public PixelSink {
+// The host's pixels through the filter record's region requests, in one view.
+class FilterRecordSource : public RegionSource {
 public:
-    explicit HostImageSink(std::int32_t outputMode)
-        : layout_(HostSampleLayout()), style_(HostOutputStyle(outputMode)) {}
-
-    std::int16_t TakeTile(const FinishedTile& tile) override {
-        // The host's buffers are not valid after a refusal: neither this tile nor any later one is written.
-        if (const std::int16_t result = FetchTile(tile)) return result;
-        WriteTileToHost(tile, FetchedRegion(), layout_, style_);
+    explicit FilterRecordSource(const View& view) : view_(view) {}
+    std::int16_t Fetch(const Rect32& rect, HostRegion& region) override {
+        RequestRegion(rect, view_);
+        if (const std::int16_t result = FetchRegion()) return result;
+        region = FetchedRegion();
         return 0;
     }
     void Progress(std::int32_t done, std::int32_t total) override {
@@ -53,26 +44,7 @@ public:
     }
 
 private:
-    SampleLayout layout_;
-    OutputStyle style_;
-};
-
-// Finished tiles over the host's pixels into the editor's preview image.
-class PreviewSink : public PixelSink {
-public:
-    PreviewSink(std::int32_t outputMode, const PreviewBuffer& preview)
-        : layout_(HostSampleLayout()), style_(HostOutputStyle(outputMode)), preview_(preview) {}
-
-    std::int16_t TakeTile(const FinishedTile& tile) override {
-        if (const std::int16_t result = FetchTile(tile)) return result;
-        WriteTileToPreview(tile, FetchedRegion(), layout_, style_, preview_);
-        return 0;
-    }
-
-private:
-    SampleLayout layout_;
-    OutputStyle style_;
-    PreviewBuffer preview_;
+    View view_;
 };
 
 }  // namespace
@@ -83,22 +55,26 @@ SampleLayout HostSampleLayout() {
     return MakeSampleLayout(bits, record->planes, IsGreyPixel(), HasEditableTransparency(), record->inLayerPlanes);
 }
 
-OutputStyle HostOutputStyle(std::int32_t outputMode) {
+OutputStyle HostOutputStyle(OutputMode mode) {
     OutputStyle style;
     style.isFloat = IsFloat();
     style.grey = IsGreyPixel();
     style.editableTransparency = HasEditableTransparency();
-    style.mode = outputMode;
+    style.treatment = TraitsOf(mode).treatment;
     return style;
 }
 
-void RequestRegion(std::int32_t top, std::int32_t left, std::int32_t bottom, std::int32_t right) {
+View PreviewView(const PlanetSettings& settings) {
+    return View{settings.PreviewZoom > 1 ? settings.PreviewZoom : 1, settings.PanOffset[0], settings.PanOffset[1]};
+}
+
+void RequestRegion(const Rect32& area, const View& view) {
     hostapi::FilterRecord* record = CurrentFilterRecord;
-    const std::int32_t z = Settings->PreviewZoom > 1 ? Settings->PreviewZoom : 1;
+    const std::int32_t z = view.zoom > 1 ? view.zoom : 1;
     const hostapi::Point32 origin = GetFloatOrigin();
-    const std::int32_t dx = origin.h / z + Settings->PanOffset[0] / z;
-    const std::int32_t dy = origin.v / z + Settings->PanOffset[1] / z;
-    const Rect32 r{top + dy, left + dx, bottom + dy, right + dx};
+    const std::int32_t dx = origin.h / z + view.panX / z;
+    const std::int32_t dy = origin.v / z + view.panY / z;
+    const Rect32 r{area.top + dy, area.left + dx, area.bottom + dy, area.right + dx};
     SetInRect(r);
     SetOutRect(r);
     if (record->haveMask) SetMaskRect(r);
@@ -117,11 +93,11 @@ std::int16_t FetchRegion() {
     return result;
 }
 
-void FetchSourceForPreview() {
+void FetchSourceForPreview(const View& view) {
     InstanceRecord& instance = *Instance;
     hostapi::FilterRecord* record = CurrentFilterRecord;
     if (instance.PreviewImage == nullptr || record->advanceState == nullptr) return;
-    RequestRegion(0, 0, instance.PreviewHeight, instance.PreviewWidth);
+    RequestRegion(Rect32{0, 0, instance.PreviewHeight, instance.PreviewWidth}, view);
     const std::size_t plane =
         static_cast<std::size_t>(instance.PreviewWidth) * static_cast<std::size_t>(instance.PreviewHeight);
     const int bytes = HostSampleLayout().bytes;
@@ -150,62 +126,76 @@ void FetchSourceForPreview() {
 
 }  // namespace output
 
-void RenderToTarget(std::int32_t target, const ExportImage* exportImage, const ExportProgress& progress) {
-    PlanetSettings& settings = *Settings;
+namespace {
+
+// The instance's render context, made on first use; null (result set) when
+// its memory cannot be had.
+RenderContext* InstanceRenderContext() {
     InstanceRecord& instance = *Instance;
-    settings.RenderTarget = target;
-    if (instance.render == nullptr) {
-        instance.render = new (std::nothrow) RenderContext();
-        if (instance.render == nullptr) {
-            SetResult(hostapi::kErrWorkingImages);
-            return;
-        }
-    }
-    const std::int32_t savedPan[2] = {settings.PanOffset[0], settings.PanOffset[1]};
-    const std::int32_t savedZoom = settings.PreviewZoom;
-    PlanetSettings snapshot;
-    CopySettings(settings, snapshot, false);
+    if (instance.render == nullptr) instance.render = new (std::nothrow) RenderContext();
+    return instance.render;
+}
 
-    RenderInputs inputs;
-    if (target == kTargetHostImage) {
-        inputs.area = GetFilterRect();
-        settings.PreviewZoom = 1;
-    } else if (target == kTargetPreview) {
-        inputs.area = instance.PreviewRect;
-        inputs.imageWidth = instance.FilterRect.right - instance.FilterRect.left;
-        inputs.imageHeight = instance.FilterRect.bottom - instance.FilterRect.top;
-    } else {
-        inputs.area = instance.FilterRect;
-        if (exportImage != nullptr && (exportImage->width != instance.FilterRect.right - instance.FilterRect.left ||
-                                       exportImage->height != instance.FilterRect.bottom - instance.FilterRect.top))
-            inputs.area = Rect32{0, 0, exportImage->height, exportImage->width};
-        settings.PreviewZoom = 1;
-    }
-    inputs.hostBitsPerChannel = Is8Bit() ? 8 : (Is16Bit() ? 16 : 32);
-    if (target == kTargetExport && exportImage != nullptr) inputs.hostBitsPerChannel = exportImage->layout.bytes * 8;
-    inputs.editableTransparency = HasEditableTransparency();
-    inputs.reportProgress = target == kTargetHostImage;
-    inputs.clouds = RealCloudsFor(settings);
+// What every render of this run shares: the host's sample depth and
+// transparency, and the real-clouds image the settings ask for.
+RenderRequest RunRequest(const Rect32& area, OutputMode mode) {
+    RenderRequest request;
+    request.area = area;
+    request.mode = mode;
+    request.bitsPerChannel = Is8Bit() ? 8 : (Is16Bit() ? 16 : 32);
+    request.editableTransparency = HasEditableTransparency();
+    request.clouds = RealCloudsFor(*Settings);
+    return request;
+}
 
-    std::int32_t result = 0;
-    if (target == kTargetHostImage) {
-        output::HostImageSink sink(settings.OutputMode);
-        result = RenderPlanet(*instance.render, settings, inputs, sink);
-    } else if (target == kTargetPreview) {
-        output::PreviewSink sink(settings.OutputMode, PreviewBuffer{instance.PreviewImage, instance.PreviewWidth,
-                                                                    instance.PreviewHeight, instance.PreviewPlanes});
-        result = RenderPlanet(*instance.render, settings, inputs, sink);
-    } else if (exportImage != nullptr) {
-        ExportSink sink(*exportImage, inputs.area, settings.OutputMode, progress);
-        result = RenderPlanet(*instance.render, settings, inputs, sink);
-    }
+void StoreFailure(std::int32_t result) {
     if (result != 0 && Result() == 0) SetResult(static_cast<std::int16_t>(result));
+}
 
-    settings.PanOffset[0] = savedPan[0];
-    settings.PanOffset[1] = savedPan[1];
-    settings.PreviewZoom = savedZoom;
-    settings.RenderTarget = target;
-    CopySettings(settings, snapshot, true);
+}  // namespace
+
+void RenderHostImage() {
+    RenderContext* context = InstanceRenderContext();
+    if (context == nullptr) return SetResult(hostapi::kErrWorkingImages);
+    const PlanetSettings& settings = *Settings;
+    RenderRequest request = RunRequest(GetFilterRect(), OutputModeFromNumber(settings.OutputMode));
+    request.reportProgress = true;
+    output::FilterRecordSource source(output::View{});
+    HostImageSink sink(source, output::HostSampleLayout(), output::HostOutputStyle(request.mode));
+    StoreFailure(RenderPlanet(*context, settings, request, sink));
+}
+
+void RenderPreviewImage() {
+    RenderContext* context = InstanceRenderContext();
+    if (context == nullptr) return SetResult(hostapi::kErrWorkingImages);
+    const PlanetSettings& settings = *Settings;
+    const InstanceRecord& instance = *Instance;
+    const output::View view = output::PreviewView(settings);
+    RenderRequest request = RunRequest(instance.PreviewRect, OutputModeFromNumber(settings.OutputMode));
+    request.selectionWidth = instance.FilterRect.right - instance.FilterRect.left;
+    request.selectionHeight = instance.FilterRect.bottom - instance.FilterRect.top;
+    request.zoom = view.zoom;
+    request.panX = view.panX;
+    request.panY = view.panY;
+    output::FilterRecordSource source(view);
+    PreviewSink sink(
+        source, output::HostSampleLayout(), output::HostOutputStyle(request.mode),
+        PreviewBuffer{instance.PreviewImage, instance.PreviewWidth, instance.PreviewHeight, instance.PreviewPlanes});
+    StoreFailure(RenderPlanet(*context, settings, request, sink));
+}
+
+std::int16_t RenderIntoExportImage(const ExportImage& image, OutputMode mode, const ExportProgress& progress) {
+    RenderContext* context = InstanceRenderContext();
+    if (context == nullptr) return hostapi::kErrWorkingImages;
+    const InstanceRecord& instance = *Instance;
+    const Rect32& selection = instance.FilterRect;
+    Rect32 area = selection;
+    if (image.width != selection.right - selection.left || image.height != selection.bottom - selection.top)
+        area = Rect32{0, 0, image.height, image.width};
+    RenderRequest request = RunRequest(area, mode);
+    request.bitsPerChannel = image.layout.bytes * 8;
+    ExportSink sink(image, area, mode, progress);
+    return static_cast<std::int16_t>(RenderPlanet(*context, *Settings, request, sink));
 }
 
 }  // namespace orbivane

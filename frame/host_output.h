@@ -10,32 +10,45 @@
 
 namespace orbivane {
 
-constexpr std::int32_t kTargetHostImage = 0;
-constexpr std::int32_t kTargetPreview = 1;
-constexpr std::int32_t kTargetExport = 2;
+// Renders the settings into the host image: the filter rectangle at full
+// size, whatever view the editor showed, in the settings' output mode.
+// Failures go to ResultSlot.
+void RenderHostImage();
 
-// Runs one complete render to the target; failures go to ResultSlot. The
-// export target renders into exportImage (without one, nothing is written):
-// at the selection's size the selection itself, at any other size the whole
-// planet as a selection of that size would hold it; progress is told as
-// tiles arrive and may stop the render.
-void RenderToTarget(std::int32_t target, const ExportImage* exportImage = nullptr,
-                    const ExportProgress& progress = {});
+// Renders the editor's view (the settings' PreviewZoom and PanOffset) over
+// the instance's preview image. Failures go to ResultSlot.
+void RenderPreviewImage();
+
+// Renders the settings in mode into the image: at the selection's size the
+// selection itself, at any other size the whole planet as a selection of that
+// size would hold it; progress is told as tiles arrive and may stop the
+// render. 0, or the error that stopped it; ResultSlot is not touched.
+std::int16_t RenderIntoExportImage(const ExportImage& image, OutputMode mode, const ExportProgress& progress);
 
 namespace output {
 
 // The host image's samples and the output mode's style, from the filter record.
 SampleLayout HostSampleLayout();
-OutputStyle HostOutputStyle(std::int32_t outputMode);
+OutputStyle HostOutputStyle(OutputMode mode);
+
+// A view of the host image: image pixels per render pixel and the pan in
+// image pixels. Final renders use the identity view.
+struct View {
+    std::int32_t zoom = 1;
+    std::int32_t panX = 0, panY = 0;
+};
 
 // Sets the host's input, output and mask rectangles (and rates, planes,
-// padding) for a tile at the current zoom.
-void RequestRegion(std::int32_t top, std::int32_t left, std::int32_t bottom, std::int32_t right);
+// padding) for the render pixels r in the view.
+void RequestRegion(const Rect32& r, const View& view);
 // advanceState; a non-zero result is stored in ResultSlot and returned.
 std::int16_t FetchRegion();
 
-// Copies the host's pixels into the instance's 8-bit planar preview image.
-void FetchSourceForPreview();
+// Copies the host's pixels of the view into the instance's 8-bit planar preview image.
+void FetchSourceForPreview(const View& view);
+
+// The editor's view as the settings hold it.
+View PreviewView(const PlanetSettings& settings);
 
 }  // namespace output
 }  // namespace orbivane

@@ -93,7 +93,7 @@ void DoStart() {
         if (Instance->ShowDialog) accepted = RunEditor();
         Instance->ShowDialog = 0;
         if (Result() == 0 && accepted) {
-            RenderToTarget(kTargetHostImage);
+            RenderHostImage();
             SaveLastUsedSettings();
             // A host whose start fails does not call finish: the run's memory goes now.
             if (Result() != 0) EndRun();

@@ -37,8 +37,8 @@ std::int16_t ShowPreview(hostapi::DisplaySurface* surface, std::int32_t width, s
 
     const std::int16_t saved = Result();
     SetResult(0);
-    output::FetchSourceForPreview();
-    if (withPlanet && Result() == 0) RenderToTarget(kTargetPreview);
+    output::FetchSourceForPreview(output::PreviewView(*Settings));
+    if (withPlanet && Result() == 0) RenderPreviewImage();
     const std::int16_t result = Result();
     SetResult(saved);
 

@@ -52,7 +52,7 @@ CloudStart StartCloud(const TileShading& s, Vec3f q, float latitude) {
 }
 
 float RealCloud(const TileShading& s, Vec3f q) {
-    const CloudImageInput& c = s.context->clouds;
+    const CloudImageInput& c = s.context->request.clouds;
     const float u = (0.5f + 0.5f * q.x) * c.scaleX + c.offsetX;
     const float v = c.offsetY + c.scaleY * (0.5f + 0.5f * q.y);
     const float sample =

@@ -36,12 +36,12 @@ bool MakeExportImage(ExportImage& image, std::vector<std::uint8_t>& storage, std
     return true;
 }
 
-ExportSink::ExportSink(const ExportImage& image, const Rect32& area, std::int32_t outputMode, ExportProgress progress)
+ExportSink::ExportSink(const ExportImage& image, const Rect32& area, OutputMode mode, ExportProgress progress)
     : image_(image), area_(area), progress_(std::move(progress)) {
     style_.isFloat = image.layout.IsFloat();
     style_.grey = false;
     style_.editableTransparency = true;
-    style_.mode = outputMode;
+    style_.treatment = TraitsOf(mode).treatment;
 }
 
 std::int16_t ExportSink::TakeTile(const FinishedTile& tile) {

@@ -16,7 +16,7 @@ namespace orbivane {
 
 struct ExportImage {
     std::int32_t width = 0, height = 0;
-    SampleLayout layout;            // four planes, transparency last
+    SampleLayout layout;           // four planes, transparency last
     std::uint8_t* data = nullptr;  // rows of width x 4 samples
 
     std::size_t RowBytes() const { return static_cast<std::size_t>(width) * layout.PixelBytes(); }
@@ -42,7 +42,7 @@ using ExportProgress = std::function<bool(double fraction)>;
 // the output colour over a transparent source, no mask.
 class ExportSink : public PixelSink {
 public:
-    ExportSink(const ExportImage& image, const Rect32& area, std::int32_t outputMode, ExportProgress progress = {});
+    ExportSink(const ExportImage& image, const Rect32& area, OutputMode mode, ExportProgress progress = {});
     std::int16_t TakeTile(const FinishedTile& tile) override;
 
 private:

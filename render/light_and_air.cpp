@@ -72,7 +72,7 @@ AirResult AddAir(const TileShading& s, const PixelGeometry& g, Vec3f light, Colo
 
     if (s.map) {
         const float amount = std::sqrt(tf4 * a);
-        if (s.mode == 8) colour = {0.0f, 0.0f, 0.0f};
+        if (s.mode.airOnly) colour = {0.0f, 0.0f, 0.0f};
         colour.r = std::trunc(colour.r + airFront.r * amount);
         colour.g = std::trunc(colour.g + airFront.g * amount);
         colour.b = std::trunc(colour.b + airFront.b * amount);

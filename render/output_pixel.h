@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "procgen/float_to_int.h"
+#include "settings/output_modes.h"
 
 namespace orbivane {
 
@@ -38,10 +39,10 @@ struct OutputStyle {
     bool isFloat = false;
     bool grey = false;
     bool editableTransparency = false;
-    std::int32_t mode = 1;
+    ModeTreatment treatment = ModeTreatment::Over;  // the output mode's
 
     // Whether the output colour depends on the source pixel (before any mask).
-    bool ReadsSource() const { return !isFloat && mode == 2 && !editableTransparency; }
+    bool ReadsSource() const { return !isFloat && treatment == ModeTreatment::Composite && !editableTransparency; }
 };
 
 inline float LoadSample(const std::uint8_t* p, int bytes) {
@@ -91,11 +92,11 @@ inline void WriteBufferPixel(std::uint8_t* p, const Colour4& colour, const Sampl
 // Over-range light spills into the other channels (8- and 16-bit hosts).
 void SpillOverflow(Colour4& colour);
 // The output mode's treatment of the colour against the source pixel.
-[[gnu::always_inline]] inline void ModeColourFix(Colour4& colour, const Colour4& source, std::int32_t mode,
+[[gnu::always_inline]] inline void ModeColourFix(Colour4& colour, const Colour4& source, ModeTreatment treatment,
                                                  const float coverage[4], bool editableTransparency) {
     float k[3] = {RoundHalfAway(colour.r * 32768.0f), RoundHalfAway(colour.g * 32768.0f),
                   RoundHalfAway(colour.b * 32768.0f)};
-    if (mode == 2) {
+    if (treatment == ModeTreatment::Composite) {
         if (editableTransparency) {
             colour.a = std::clamp(coverage[0], 0.0f, 1.0f);
         } else {
@@ -105,7 +106,7 @@ void SpillOverflow(Colour4& colour);
             k[2] = RoundHalfAway(k[2] + source.b * 32768.0f * keep);
         }
         for (float& v : k) v = std::min(v, 32768.0f);
-    } else if (mode >= 3 && mode <= 14 && mode != 12) {
+    } else if (treatment == ModeTreatment::Opaque) {
         colour.a = 1.0f;
         for (float& v : k) v = std::clamp(v, 0.0f, 32768.0f);
     }
@@ -127,7 +128,7 @@ void SpillOverflow(Colour4& colour);
     if (!style.isFloat && (colour.r > 1.0f || colour.g > 1.0f || colour.b > 1.0f)) SpillOverflow(colour);
     if (style.grey) colour.r = colour.g = colour.b = 0.3f * colour.r + 0.59f * colour.g + 0.11f * colour.b;
     if (!style.isFloat) {
-        ModeColourFix(colour, source, style.mode, coverage, style.editableTransparency);
+        ModeColourFix(colour, source, style.treatment, coverage, style.editableTransparency);
         colour.r = std::min(colour.r, 1.0f);
         colour.g = std::min(colour.g, 1.0f);
         colour.b = std::min(colour.b, 1.0f);

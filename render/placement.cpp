@@ -60,7 +60,7 @@ void PlaceStorms(RenderContext& context, const PlanetSettings& settings) {
     std::int32_t k = 380;
     int total = 0;
     context.stormsPlaced = 0;
-    const int passes = settings.OutputMode < 3 ? 1 : 2;
+    const int passes = UsesMapProjection(context.request.mode) ? 2 : 1;
     for (int pass = 0; pass < passes && total < kMaxStorms; ++pass) {
         int inPass = 0;
         int failures = 0;

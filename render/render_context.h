@@ -7,6 +7,7 @@
 #include "procgen/filter_kernel.h"
 #include "procgen/noise.h"
 #include "procgen/tiled_image.h"
+#include "render/render_request.h"
 #include "settings/planet_settings.h"
 
 namespace orbivane {
@@ -22,17 +23,6 @@ struct CraterRecord {
     float logRadius;
 };
 static_assert(sizeof(CraterRecord) == 9 * sizeof(float));
-
-// A satellite picture for real clouds, owned by the caller for the length of a
-// render: the grey pyramid (its kernel set), its mip-level count, the size in
-// pixels of the planet's disc inside it and where the visible disc lies.
-struct CloudImageInput {
-    const TiledImage* image = nullptr;
-    std::int32_t levels = 0;
-    float discSize = 0.0f;
-    float offsetX = 0.0f, scaleX = 1.0f;
-    float offsetY = 0.0f, scaleY = 1.0f;
-};
 
 struct RenderTables {
     float channelMax;  // 255 for 8-bit hosts, 32768 otherwise
@@ -65,12 +55,15 @@ struct RenderTables {
     NoiseTables noise;
 };
 
+// One render's state: its request, and the tables SetUpRender derives from
+// the settings and the request. Large (the built-in maps and tables), so it is
+// made once and kept; never copied.
 struct RenderContext {
-    Rect32 filterRect{};                  // the area to render: the host's filter rectangle, or the preview's
-    // The selection's size that places and sizes the planet; 0 x 0: the area's.
-    // A preview renders a reduced area of a larger selection.
-    std::int32_t imageWidth = 0, imageHeight = 0;
-    std::int32_t hostBitsPerChannel = 8;  // 8, 16, or 32 for float
+    RenderContext() = default;
+    RenderContext(const RenderContext&) = delete;
+    RenderContext& operator=(const RenderContext&) = delete;
+
+    RenderRequest request;  // the render's request, as SetUpRender received it
     std::int32_t radiusPixels = 1;
     std::int32_t stormsPlaced = 0;
     std::int32_t cratersPlaced = 0;
@@ -81,25 +74,11 @@ struct RenderContext {
     TiledImage moonMap;
     TiledImage craterPatches[4];
 
-    // The real-clouds image of the render's inputs; no image when none is loaded.
-    CloudImageInput clouds;
-
-    // What the host output tells the shading about the host image.
-    bool editableTransparency = false;  // a layer whose transparency the filter may change
-
     // The axis rotation (up onto the planet's axis), row-major, for map points.
     float axisRotation[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
 
     RenderTables tables{};
 };
-
-// The selection's size that places and sizes the planet.
-inline std::int32_t SelectionWidth(const RenderContext& c) {
-    return c.imageWidth > 0 ? c.imageWidth : c.filterRect.right - c.filterRect.left;
-}
-inline std::int32_t SelectionHeight(const RenderContext& c) {
-    return c.imageHeight > 0 ? c.imageHeight : c.filterRect.bottom - c.filterRect.top;
-}
 
 struct TileSetup {
     float imageWidth, imageHeight;

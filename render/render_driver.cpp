@@ -7,34 +7,28 @@
 
 namespace orbivane {
 
-std::int32_t RenderPlanet(RenderContext& context, PlanetSettings& settings, const RenderInputs& inputs,
+std::int32_t RenderPlanet(RenderContext& context, const PlanetSettings& settings, const RenderRequest& render,
                           PixelSink& sink) {
-    context.filterRect = inputs.area;
-    context.imageWidth = inputs.imageWidth;
-    context.imageHeight = inputs.imageHeight;
-    context.hostBitsPerChannel = inputs.hostBitsPerChannel;
-    context.editableTransparency = inputs.editableTransparency;
-    context.clouds = inputs.clouds;
-    if (const std::int32_t setUp = SetUpRender(context, settings); setUp != 0) return setUp;
+    if (const std::int32_t setUp = SetUpRender(context, settings, render); setUp != 0) return setUp;
 
     // Set on the calling thread when the sink refuses a tile; workers then skip their shading.
     std::atomic<bool> abandoned{false};
     std::int16_t sinkResult = 0;
-    JobRequest request;
-    request.area = inputs.area;
-    request.partition = 0;
-    request.withCells = true;
-    request.context = &context;
-    request.settings = &settings;
-    request.run = [&abandoned](TileJob& job) {
+    JobRequest jobs;
+    jobs.area = render.area;
+    jobs.partition = 0;
+    jobs.withCells = true;
+    jobs.context = &context;
+    jobs.settings = &settings;
+    jobs.run = [&abandoned](TileJob& job) {
         if (abandoned.load(std::memory_order_relaxed)) return;
         SetUpTile(*job.context, *job.settings, job.cells->setup);
         ShadeTile(job);
     };
-    request.finish = [&](TileJob& job) {
+    jobs.finish = [&](TileJob& job) {
         if (sinkResult != 0) return;
         const Rect32& t = job.plan.tileRect;
-        const Rect32& a = inputs.area;
+        const Rect32& a = render.area;
         FinishedTile tile;
         tile.cells = job.cells;
         tile.tileRect = t;
@@ -43,9 +37,9 @@ std::int32_t RenderPlanet(RenderContext& context, PlanetSettings& settings, cons
         sinkResult = sink.TakeTile(tile);
         if (sinkResult != 0) abandoned.store(true, std::memory_order_relaxed);
     };
-    if (inputs.reportProgress)
-        request.progress = [&sink](std::int32_t done, std::int32_t total) { sink.Progress(done, total); };
-    const std::int32_t dispatched = RunJobs(request);
+    if (render.reportProgress)
+        jobs.progress = [&sink](std::int32_t done, std::int32_t total) { sink.Progress(done, total); };
+    const std::int32_t dispatched = RunJobs(jobs);
     return sinkResult != 0 ? sinkResult : dispatched;
 }
 

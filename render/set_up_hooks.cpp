@@ -13,7 +13,7 @@ void LoadRenderImages(RenderContext& context, const PlanetSettings&) {
         image->kernel = &context.tables.filterKernel;
     context.builtInMapSize = kMoonMapSize;
     context.builtInMapLevels = context.moonMap.coarsestLevel;
-    // The real-clouds image comes with the render's inputs (context.clouds);
+    // The real-clouds image comes with the render's inputs (context.request.clouds);
     // without one, RealClouds behaves as off.
 }
 

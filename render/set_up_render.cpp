@@ -6,8 +6,8 @@
 #include <new>
 
 #include "procgen/float_to_int.h"
-#include "render/colour_space.h"
 #include "render/clouds.h"
+#include "render/colour_space.h"
 #include "render/placement.h"
 #include "render/set_up_hooks.h"
 #include "settings/output_modes.h"
@@ -17,10 +17,8 @@ namespace {
 
 constexpr double kLn384 = 5.950642552587727;
 
-std::int32_t Zoom(const PlanetSettings& settings) { return settings.PreviewZoom > 1 ? settings.PreviewZoom : 1; }
-
-std::int32_t FilterWidth(const RenderContext& c) { return SelectionWidth(c); }
-std::int32_t FilterHeight(const RenderContext& c) { return SelectionHeight(c); }
+std::int32_t FilterWidth(const RenderContext& c) { return SelectionWidth(c.request); }
+std::int32_t FilterHeight(const RenderContext& c) { return SelectionHeight(c.request); }
 
 void SetSeaColours(RenderTables& t, const PlanetSettings& settings) {
     const double r = High8(settings.SeaColour.red) / 256.0;
@@ -86,25 +84,6 @@ std::int32_t PlanetRadiusPixels(std::int32_t planetSize, std::int32_t height, st
     return static_cast<std::int32_t>(r);
 }
 
-std::int32_t CompassAngle(std::int32_t h, std::int32_t v) {
-    if (v == 0) return h == 0 ? 0 : (h < 0 ? 270 : 90);
-    double angle = std::atan(static_cast<double>(h) / -static_cast<double>(v)) * 180.0 / 3.14159265358979323846;
-    if (v >= 0) angle += 180.0;
-    if (angle < 0.0) angle += 360.0;
-    return static_cast<std::int32_t>(angle);
-}
-
-void UpdateDirectionDisplays(PlanetSettings& settings) {
-    const auto display = [](const float* d, std::int32_t& angle, float& tilt) {
-        const auto h = TruncateToInt32(33.0f * d[0]);
-        const auto v = TruncateToInt32(33.0f * d[1]);
-        angle = (CompassAngle(h, v) + 270) % 360;
-        tilt = std::sqrt(d[0] * d[0] + d[1] * d[1]);
-    };
-    display(settings.AxisDirection, settings.axisDisplayAngle, settings.axisDisplayTilt);
-    display(settings.LightDirection, settings.lightDisplayAngle, settings.lightDisplayTilt);
-}
-
 namespace {
 
 // The planet radius R a tile's shading uses: the disc radius less half a
@@ -112,10 +91,10 @@ namespace {
 float ShadingRadius(const RenderContext& context, const PlanetSettings& settings) {
     const std::int32_t width = FilterWidth(context);
     const std::int32_t height = FilterHeight(context);
-    const std::int32_t zoom = Zoom(settings);
+    const std::int32_t zoom = EffectiveZoom(context.request);
     float r = static_cast<float>(PlanetRadiusPixels(settings.PlanetSize, height, width) / zoom) - 0.5f;
     if (r == 0.0f) r = 1.0f;
-    if (UsesMapProjection(settings.OutputMode)) {
+    if (UsesMapProjection(context.request.mode)) {
         r = static_cast<float>(static_cast<float>(height) * 0.5 / zoom);
         if (r == 0.0f) r = 1.0f;
     }
@@ -135,14 +114,15 @@ void SetSharedTileConstants(RenderContext& context, const PlanetSettings& settin
 
 }  // namespace
 
-std::int32_t SetUpRender(RenderContext& context, PlanetSettings& settings) {
+std::int32_t SetUpRender(RenderContext& context, const PlanetSettings& settings, const RenderRequest& request) {
+    context.request = request;
     RenderTables& t = context.tables;
     const std::int32_t width = FilterWidth(context);
     const std::int32_t height = FilterHeight(context);
-    const std::int32_t zoom = Zoom(settings);
+    const std::int32_t zoom = EffectiveZoom(context.request);
 
     // 1. Channel scale of the host image.
-    t.channelMax = context.hostBitsPerChannel <= 8 ? 255.0f : 32768.0f;
+    t.channelMax = context.request.bitsPerChannel <= 8 ? 255.0f : 32768.0f;
 
     // 2. The host output keeps no row scratch buffer: it writes finished tiles.
 
@@ -155,8 +135,7 @@ std::int32_t SetUpRender(RenderContext& context, PlanetSettings& settings) {
     t.seaLevelShift = static_cast<float>(x * std::fabs(x) * 50 * 0.008);
     SetSeaColours(t, settings);
 
-    // 6. Read-outs of the editor's direction balls.
-    UpdateDirectionDisplays(settings);
+    // 6. The read-outs of the editor's direction balls are the editor's own.
 
     // 7. Planet radius at the render's reduction.
     context.radiusPixels = PlanetRadiusPixels(settings.PlanetSize, height, width) / zoom;
@@ -193,27 +172,27 @@ std::int32_t SetUpRender(RenderContext& context, PlanetSettings& settings) {
 void SetUpTile(const RenderContext& context, const PlanetSettings& settings, TileSetup& tile) {
     const std::int32_t width = FilterWidth(context);
     const std::int32_t height = FilterHeight(context);
-    const std::int32_t zoom = Zoom(settings);
+    const std::int32_t zoom = EffectiveZoom(context.request);
 
     tile.imageWidth = static_cast<float>(width);
     tile.imageHeight = static_cast<float>(height);
-    tile.useRealClouds = context.clouds.image != nullptr ? settings.RealClouds : 0;
+    tile.useRealClouds = context.request.clouds.image != nullptr ? settings.RealClouds : 0;
     tile.one = 1.0f;
     tile.coriolis = static_cast<float>(settings.CloudCoriolis * 0.04);
-    tile.mapProjection = UsesMapProjection(settings.OutputMode) ? 1 : 0;
+    tile.mapProjection = UsesMapProjection(context.request.mode) ? 1 : 0;
     const float r = ShadingRadius(context, settings);
     tile.radius = r;
     tile.lnR = std::log(r);
     tile.ln2R = std::log(2.0f * r);
 
-    MipLevel(tile.ln2R, context.clouds.image != nullptr ? context.clouds.discSize : 0.0f, context.clouds.levels,
-             tile.cloudLevel, tile.cloudLevelFraction);
+    MipLevel(tile.ln2R, context.request.clouds.image != nullptr ? context.request.clouds.discSize : 0.0f,
+             context.request.clouds.levels, tile.cloudLevel, tile.cloudLevelFraction);
     MipLevel(tile.ln2R, static_cast<float>(context.builtInMapSize), context.builtInMapLevels, tile.mapLevel,
              tile.mapLevelFraction);
 
-    tile.centreX = TruncateToInt32((width * static_cast<double>(settings.CentreX) - settings.PanOffset[0]) / zoom);
-    tile.centreY = TruncateToInt32((height * static_cast<double>(settings.CentreY) - settings.PanOffset[1]) / zoom);
-    tile.lit = IsLitMode(settings.OutputMode) ? 1 : 0;
+    tile.centreX = TruncateToInt32((width * static_cast<double>(settings.CentreX) - context.request.panX) / zoom);
+    tile.centreY = TruncateToInt32((height * static_cast<double>(settings.CentreY) - context.request.panY) / zoom);
+    tile.lit = IsLitMode(context.request.mode) ? 1 : 0;
     tile.landTexture = static_cast<float>(settings.LandTexture * 0.02);
 }
 

@@ -202,7 +202,7 @@ float ApplyLighting(const TileShading& s, const PixelCell& cell, const DayLight&
 
 // Land over sea by the coast coverage, tinted by the sunset.
 Colour3 MixSurface(const TileShading& s, const Colour3& land, const Colour3& sea, float coverage, const DayLight& day) {
-    if (s.mode == 5 || s.hypsometric) return land;
+    if (s.mode.landOnly) return land;
     const Colour3 c = Lerp(sea, land, coverage);
     return {c.r * day.sunset.r, c.g * day.sunset.g, c.b * day.sunset.b};
 }
@@ -210,7 +210,7 @@ Colour3 MixSurface(const TileShading& s, const Colour3& land, const Colour3& sea
 // City lights on the night side; adds them to colour and returns what was added.
 Colour3 AddCityLights(const TileShading& s, const PixelCell& cell, const LandResult& land, const DayLight& day,
                       float coverage, float equator, std::int32_t r, Random15& sparkle, Colour3& colour) {
-    const float shade = s.mode == 11 ? 0.5f : day.shade;
+    const float shade = s.mode.halfShade ? 0.5f : day.shade;
     if (!(s.cityLightsOn && shade < 0.7f && land.iceMix == 0.0f && coverage > 0.0f)) return {0.0f, 0.0f, 0.0f};
     const float a = 1.0f - (cell.v[kSeaRelative] - s.tables->seaLevelShift) * 4.0f;
     if (!(a > 0.0f && a < 1.0f)) return {0.0f, 0.0f, 0.0f};
@@ -305,22 +305,24 @@ Colour3 DiscEdge(const TileShading& s, const PixelGeometry& g, const Colour3& co
 // The modes whose output is a grey map or the city lights alone replace the colour.
 Colour3 ModeOutput(const TileShading& s, const PixelCell& cell, const Colour3& colour, float frozen, float coverage,
                    const CloudResult& cloud, const Colour3& cityLight) {
-    switch (s.mode) {
-        case 6:
-        case 14: {
+    switch (s.mode.output) {
+        case ModeOutput::Height:
+        case ModeOutput::HeightAboveSea: {
             const float h = cell.v[kSurfaceHeight];
-            const float v = HeightGrey(s, s.mode == 14 ? std::max(h, s.tables->seaLevelShift) : h);
+            const float v =
+                HeightGrey(s, s.mode.output == ModeOutput::HeightAboveSea ? std::max(h, s.tables->seaLevelShift) : h);
             return {v, v, v};
         }
-        case 7: {
+        case ModeOutput::OceanMask: {
             const float v = s.full * (1.0f - (1.0f - frozen) * (1.0f - coverage));
             return {v, v, v};
         }
-        case 9: return {s.full * cloud.opacity, s.full * cloud.opacity, s.full * cloud.opacity};
-        case 10: return {s.half * cloud.density, s.half * cloud.density, s.half * cloud.density};
-        case 11: return cityLight;
-        default: return colour;
+        case ModeOutput::CloudOpacity: return {s.full * cloud.opacity, s.full * cloud.opacity, s.full * cloud.opacity};
+        case ModeOutput::CloudDensity: return {s.half * cloud.density, s.half * cloud.density, s.half * cloud.density};
+        case ModeOutput::CityLights: return cityLight;
+        case ModeOutput::Colour: return colour;
     }
+    return colour;
 }
 
 // Pass two, a stretch of a row at a time: geometry and the land noise of every
@@ -390,7 +392,7 @@ void PassTwo(const TileShading& s, CellBuffer& cells, const Rect32& t, std::int3
                 if (a.g.onPlanet) a.colour = DiscEdge(s, a.g, a.colour);
                 float airOpacity = 0.0f;
                 if (s.airOn) airOpacity = AddAir(s, a.g, a.light, a.colour).opacity;
-                if (s.mode == 8 && !s.airOn) a.colour = {0.0f, 0.0f, 0.0f};
+                if (s.mode.airOnly && !s.airOn) a.colour = {0.0f, 0.0f, 0.0f};
                 a.colour = ModeOutput(s, *a.cell, a.colour, a.frozen, a.coverage, a.cloud, a.cityLight);
                 StoreOutput(s, a.colour, airOpacity, a.g.discCoverage, *a.cell);
             }
@@ -401,7 +403,7 @@ void PassTwo(const TileShading& s, CellBuffer& cells, const Rect32& t, std::int3
 }  // namespace
 
 float HeightGrey(const TileShading& s, float height) {
-    return s.half + height * (s.context->hostBitsPerChannel <= 8 ? s.full : s.half);
+    return s.half + height * (s.context->request.bitsPerChannel <= 8 ? s.full : s.half);
 }
 
 Colour3 SoftClip(Colour3 c) {

@@ -30,9 +30,8 @@ void Geometry(const TileShading& s, std::int32_t x, std::int32_t y, PixelGeometr
     g.dx = static_cast<float>(std::int64_t{setup.centreX} - x);
     g.dy = static_cast<float>(std::int64_t{setup.centreY} - y);
     if (s.map) {
-        const PlanetSettings& settings = *s.settings;
-        g.u = static_cast<float>(s.zoom * x + settings.PanOffset[0]);
-        g.v = static_cast<float>(s.zoom * y + settings.PanOffset[1]);
+        g.u = static_cast<float>(s.zoom * x + s.context->request.panX);
+        g.v = static_cast<float>(s.zoom * y + s.context->request.panY);
         g.p = MapPoint(s, g.u, g.v);
         g.onPlanet = true;
         g.discCoverage = 1.0f;

@@ -1,6 +1,7 @@
 // Writes finished tiles over the host's pixels: into the host's output
 // buffer, or into the editor's 8-bit planar preview over a checkerboard.
-// Formats are resolved by the caller once per render.
+// Formats are resolved by the caller once per render; the host's pixels come
+// through a RegionSource.
 #pragma once
 
 #include <cstdint>
@@ -27,6 +28,48 @@ struct PreviewBuffer {
     std::uint8_t* pixels = nullptr;
     std::int32_t width = 0, height = 0;
     std::int32_t planes = 3;
+};
+
+// Where the host sinks get the host's buffers for a tile: the frame asks the
+// host through its filter record; tests and benchmarks hand over memory.
+class RegionSource {
+public:
+    virtual ~RegionSource() = default;
+    // The host's buffers for the pixels of rect (render pixels), each starting
+    // at rect's first pixel; 0, or the host's error (the buffers are then not
+    // valid, and the render stops).
+    virtual std::int16_t Fetch(const Rect32& rect, HostRegion& region) = 0;
+    // The render's progress, for sources whose host shows it.
+    virtual void Progress(std::int32_t /*done*/, std::int32_t /*total*/) {}
+};
+
+// Finished tiles into the host image.
+class HostImageSink : public PixelSink {
+public:
+    HostImageSink(RegionSource& source, const SampleLayout& layout, const OutputStyle& style)
+        : source_(source), layout_(layout), style_(style) {}
+    std::int16_t TakeTile(const FinishedTile& tile) override;
+    void Progress(std::int32_t done, std::int32_t total) override { source_.Progress(done, total); }
+
+private:
+    RegionSource& source_;
+    SampleLayout layout_;
+    OutputStyle style_;
+};
+
+// Finished tiles over the host's pixels into the editor's preview image.
+class PreviewSink : public PixelSink {
+public:
+    PreviewSink(RegionSource& source, const SampleLayout& layout, const OutputStyle& style,
+                const PreviewBuffer& preview)
+        : source_(source), layout_(layout), style_(style), preview_(preview) {}
+    std::int16_t TakeTile(const FinishedTile& tile) override;
+
+private:
+    RegionSource& source_;
+    SampleLayout layout_;
+    OutputStyle style_;
+    PreviewBuffer preview_;
 };
 
 // Every pixel of the tile through OutputColour and the mask into region.out.

@@ -25,14 +25,14 @@ void PrepareTileShading(const TileJob& job, TileShading& s) {
     s.tables = &context.tables;
     s.settings = &settings;
     s.setup = &setup;
-    s.mode = settings.OutputMode;
-    s.zoom = settings.PreviewZoom > 1 ? settings.PreviewZoom : 1;
+    s.mode = TraitsOf(context.request.mode);
+    s.zoom = EffectiveZoom(context.request);
     s.map = setup.mapProjection != 0;
     s.lit = setup.lit != 0;
-    s.perPixelLight = s.mode == 12 || s.mode == 13;
-    s.hypsometric = s.mode == 13;
+    s.perPixelLight = s.mode.perPixelLight;
+    s.hypsometric = s.mode.hypsometric;
 
-    const bool eightBit = context.hostBitsPerChannel <= 8;
+    const bool eightBit = context.request.bitsPerChannel <= 8;
     // Colours are read in 0..32767 units on every host deeper than 8 bits, so
     // float hosts share the 16-bit scale: full 32768 comes out as 1.0.
     s.full = eightBit ? 255.0f : 32768.0f;
@@ -47,9 +47,10 @@ void PrepareTileShading(const TileJob& job, TileShading& s) {
         s.lightTilt = std::min(s.lightTilt, 1.5107963265f);
         s.brightnessComp = 1.0f / std::max(0.01f, std::cos(s.lightTilt));
     }
-    const std::int64_t quarters = static_cast<std::int64_t>(PlanetRadiusPixels(
-                                      settings.PlanetSize, SelectionHeight(context), SelectionWidth(context))) *
-                                  4 / s.zoom;
+    const std::int64_t quarters =
+        static_cast<std::int64_t>(PlanetRadiusPixels(settings.PlanetSize, SelectionHeight(context.request),
+                                                     SelectionWidth(context.request))) *
+        4 / s.zoom;
     s.discLimit = static_cast<std::int32_t>(std::clamp<std::int64_t>(quarters, 0, 2147483647));
     s.land = Units(settings.LandColour, eightBit);
     s.desert = Units(settings.DesertColour, eightBit);
@@ -67,9 +68,8 @@ void PrepareTileShading(const TileJob& job, TileShading& s) {
         static_cast<std::int32_t>((37 * t.top - static_cast<std::int32_t>(-3.141592653 * t.left) - 94) & 2047);
 
     const RenderTables& tables = context.tables;
-    s.cloudsOn = tables.cloudEdges > 0.0f && settings.CloudCoverage > 0 &&
-                 (s.mode == 1 || s.mode == 2 || s.mode == 3 || s.mode == 9 || s.mode == 10 || s.mode == 12);
-    s.cityLightsOn = s.mode == 1 || s.mode == 2 || s.mode == 3 || s.mode == 11 || s.mode == 12;
+    s.cloudsOn = tables.cloudEdges > 0.0f && settings.CloudCoverage > 0 && s.mode.clouds;
+    s.cityLightsOn = s.mode.cities;
 
     s.sunsetStrength = static_cast<float>(settings.Sunset * 0.01);
     s.airDepth = tables.airDepth;
@@ -85,9 +85,8 @@ void PrepareTileShading(const TileJob& job, TileShading& s) {
     s.backFade = 1.0f - std::clamp((-s.light.z - 0.8f) * 5.0f, 0.0f, 1.0f);
     const float halo = std::clamp((-s.light.z - 0.9f) * 10.0f, 0.0f, 1.0f);
     s.haloGate = halo * halo;
-    s.airOn = (s.air.r != 0.0f || s.air.g != 0.0f || s.air.b != 0.0f) && a > 0.0f &&
-              (s.mode == 1 || s.mode == 2 || s.mode == 3 || s.mode == 8 || s.mode == 12);
-    s.compositeAir = s.mode == 2 && context.editableTransparency;
+    s.airOn = (s.air.r != 0.0f || s.air.g != 0.0f || s.air.b != 0.0f) && a > 0.0f && s.mode.air;
+    s.compositeAir = s.mode.treatment == ModeTreatment::Composite && context.request.editableTransparency;
 }
 
 }  // namespace orbivane

@@ -21,12 +21,12 @@ struct TileShading {
     const RenderTables* tables;
     const PlanetSettings* settings;
     const TileSetup* setup;
-    std::int32_t mode;
+    OutputModeInfo mode;  // what the render's output mode draws
     std::int32_t zoom;
     bool map;
     bool lit;
-    bool perPixelLight;  // modes 12 and 13
-    bool hypsometric;    // mode 13
+    bool perPixelLight;  // the light follows the map point
+    bool hypsometric;    // contour colours by height
 
     // Colour units: 8-bit hosts use 0..255 (full 255), others 0..32767 (full 32768).
     float full, half, glintUnit;
@@ -56,7 +56,7 @@ struct TileShading {
     float backFade;
     float haloGate;
     bool airOn;
-    bool compositeAir;  // mode 2 over a layer with editable transparency
+    bool compositeAir;  // the composite mode over a layer with editable transparency
 };
 
 void PrepareTileShading(const TileJob& job, TileShading& shading);

@@ -6,15 +6,72 @@
 
 namespace orbivane {
 
+// An output mode as the renderer and the exports name it. Scripts and files
+// carry its number (1..14); a value outside that range (an unknown scripted
+// value is stored as 0) is kept as it is and renders with the traits of
+// UnknownModeTraits.
+enum class OutputMode : std::int32_t {
+    Normal = 1,
+    Composite = 2,
+    LitMap = 3,
+    MapColour = 4,
+    LandColour = 5,
+    LandBump = 6,
+    OceanMask = 7,
+    AirColour = 8,
+    CloudMask = 9,
+    CloudBump = 10,
+    Cities = 11,
+    Mural = 12,
+    Hypsometric = 13,
+    BumpWithoutOcean = 14,
+};
+
+// The stored number of a mode and back; any number converts, known or not.
+constexpr OutputMode OutputModeFromNumber(std::int32_t number) { return static_cast<OutputMode>(number); }
+constexpr std::int32_t OutputModeNumber(OutputMode mode) { return static_cast<std::int32_t>(mode); }
+
+// What a mode's output step makes of a shaded pixel.
+enum class ModeOutput : std::uint8_t {
+    Colour,          // the shaded colour
+    Height,          // the relief as grey, sea floor included
+    HeightAboveSea,  // the relief as grey, flat where the sea is
+    OceanMask,       // white where land or frozen sea is
+    CloudOpacity,    // cloud opacity as grey
+    CloudDensity,    // cloud relief as grey
+    CityLights,      // the city lights alone
+};
+
+// How the finished colour meets the host's pixel.
+enum class ModeTreatment : std::uint8_t {
+    Over,       // over the source by the colour's alpha
+    Composite,  // the planet's air over the source (or as transparency on a layer that has it)
+    Opaque,     // an opaque map: alpha 1, channels clamped to full
+};
+
+// One row per mode: everything the renderer and the exports ask of a mode.
 struct OutputModeInfo {
-    std::int32_t number;  // 1..14, the value of OutputMode
-    const char* name;     // terminology name of the LGty enumeration value
-    char code[5];         // LGty enumeration value, "LG01".."LG14"
-    bool map;             // map view; the others show the globe
-    bool lit;             // lit by the sun
+    OutputMode mode;
+    const char* name;  // terminology name of the LGty enumeration value
+    char code[5];      // LGty enumeration value, "LG01".."LG14"
+    bool map;          // map view; the others show the globe
+    bool lit;          // lit by the sun
     bool air;
     bool clouds;
     bool cities;
+    bool perPixelLight;  // the light follows the map point (murals, hypsometric)
+    bool hypsometric;    // contour colours by height
+    bool landOnly;       // land colour everywhere, no sea mixed in
+    bool airOnly;        // the air over black, the surface left out
+    bool halfShade;      // city lights at half shade, whatever the sunlight
+    ModeOutput output;
+    ModeTreatment treatment;
+    std::int8_t psdLayer;  // place in the layered document (1..), 0: not a layer
+    std::int8_t mapFile;   // place among the exported maps (1..), 0: not a map file
+    const char* mapName;   // the exported map's file name, without extension
+    const char* mapHolds;  // what that map holds, in words
+
+    std::int32_t number() const { return static_cast<std::int32_t>(mode); }
 };
 
 constexpr int kOutputModeCount = 14;
@@ -26,11 +83,12 @@ const OutputModeInfo* FindOutputMode(std::int32_t mode);
 // The mode for an LGty code ("LG01".."LG14"), or 0 for anything else.
 std::int32_t OutputModeFromCode(const char* code);
 
-// Renderer flags that hold for any stored value, also 0 after an unknown
-// scripted value: the map view for modes 3 and above, light for 1, 2, 3, 8, 12, 13.
-constexpr bool UsesMapProjection(std::int32_t mode) { return mode >= 3; }
-constexpr bool IsLitMode(std::int32_t mode) {
-    return mode == 1 || mode == 2 || mode == 3 || mode == 8 || mode == 12 || mode == 13;
-}
+// What the renderer does for any stored value: the table's row, or for a
+// value outside 1..14 (an unknown scripted value) the map view for values of
+// 3 and above, the globe below, and nothing lit or drawn over the surface.
+const OutputModeInfo& TraitsOf(OutputMode mode);
+
+inline bool UsesMapProjection(OutputMode mode) { return TraitsOf(mode).map; }
+inline bool IsLitMode(OutputMode mode) { return TraitsOf(mode).lit; }
 
 }  // namespace orbivane

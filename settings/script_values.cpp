@@ -57,7 +57,7 @@ void ApplyScriptValue(PlanetSettings& settings, const ParameterSpec& spec, const
             std::int32_t mode = 0;
             if (v.type == ScriptValue::Type::Enumerated && v.enumType == OutputModeEnumType()) {
                 for (const OutputModeInfo& info : kOutputModes)
-                    if (KeyCode(info.code) == v.enumValue) mode = info.number;
+                    if (KeyCode(info.code) == v.enumValue) mode = info.number();
             }
             SetIntegerField(settings, spec, mode);
             return;

@@ -2,6 +2,7 @@
 // each written into the document as soon as it is rendered.
 #include <sys/stat.h>
 #include <unistd.h>
+#include <algorithm>
 
 #include <cerrno>
 #include <cstdio>
@@ -49,24 +50,15 @@ bool RenderMode(PluginModule& module, const Action& action, std::int32_t mode, H
     return true;
 }
 
-// The maps a 3D tool takes, each under a name that says what it holds.
-struct MapFile {
-    std::int32_t mode;
-    const char* name;
-    const char* holds;
-};
-constexpr MapFile kMapFiles[] = {
-    {4, "albedo", "surface colour without light: land, sea, ice and clouds"},
-    {5, "land-albedo", "land colour without light, everywhere"},
-    {6, "height", "relief as grey, sea floor included"},
-    {14, "height-land", "relief as grey, flat where the sea is"},
-    {7, "ocean-mask", "white where the sea is"},
-    {9, "cloud-mask", "cloud density as grey"},
-    {10, "cloud-height", "cloud relief as grey"},
-    {11, "city-lights", "the lights of cities at night"},
-    {8, "air", "the colour of the air, lit"},
-    {3, "lit", "the whole planet lit by the sun, as a map"},
-};
+// The maps a 3D tool takes, each under a name that says what it holds, in
+// their order in the mode table.
+std::vector<const OutputModeInfo*> MapFiles() {
+    std::vector<const OutputModeInfo*> maps;
+    for (const OutputModeInfo& info : kOutputModes)
+        if (info.mapFile > 0) maps.push_back(&info);
+    std::sort(maps.begin(), maps.end(), [](auto* a, auto* b) { return a->mapFile < b->mapFile; });
+    return maps;
+}
 
 bool ParseSizeText(const std::string& text, std::int32_t& width, std::int32_t& height) {
     char tail = 0;
@@ -158,17 +150,16 @@ int ExportMaps(const std::string& pluginPath, const RenderArgs& a) {
     const bool showProgress = !a.quiet && isatty(STDERR_FILENO);
     int done = 0;
     Action settings;  // what the filter returns: every setting of the planet
-    for (const MapFile& map : kMapFiles) {
+    const std::vector<const OutputModeInfo*> maps = MapFiles();
+    for (const OutputModeInfo* map : maps) {
         HostImage image;
         if (!MakeCanvas(image, width, height, a.depth, false, false, error)) return Fail(error);
-        if (!RenderMode(module, action, map.mode, image, error, done == 0 ? &settings.items : nullptr))
+        if (!RenderMode(module, action, map->number(), image, error, done == 0 ? &settings.items : nullptr))
             return Fail(error);
-        const std::string file = std::string(map.name) + extension;
+        const std::string file = std::string(map->mapName) + extension;
         if (!SaveImage(folder + "/" + file, image, error)) return Fail(error);
-        listing["maps"].push_back(
-            {{"file", file}, {"outputMode", FindOutputMode(map.mode)->name}, {"holds", map.holds}});
-        if (showProgress)
-            std::fprintf(stderr, "\rorbivane: %s %d of %zu", folder.c_str(), ++done, std::size(kMapFiles));
+        listing["maps"].push_back({{"file", file}, {"outputMode", map->name}, {"holds", map->mapHolds}});
+        if (showProgress) std::fprintf(stderr, "\rorbivane: %s %d of %zu", folder.c_str(), ++done, maps.size());
     }
     if (showProgress) std::fprintf(stderr, "\n");
     std::erase_if(settings.items, [](const DescriptorItem& item) { return item.key == KeyCode("LGky"); });

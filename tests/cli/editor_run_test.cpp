@@ -5,8 +5,9 @@
 namespace orbivane::testing {
 namespace {
 
-Outcome PressInEditor(const std::string& cache, const std::string& key, const std::string& args) {
-    return RunOrbivane(cache, args, std::string(ORBIVANE_SOURCE) + "/tests/editor/press_in_editor.sh " + key);
+Outcome PressInEditor(const std::string& cache, const std::string& actions, const std::string& args) {
+    return RunOrbivane(cache, args,
+                       std::string(ORBIVANE_SOURCE) + "/tests/editor/press_in_editor.sh \"" + actions + "\"");
 }
 
 bool HaveVirtualDisplay() { return std::system("command -v Xvfb >/dev/null && command -v xdotool >/dev/null") == 0; }
@@ -15,9 +16,9 @@ TEST(EditorRun, EnterRendersAndRecordsEscapeCancels) {
     if (!HaveVirtualDisplay()) GTEST_SKIP() << "Xvfb and xdotool are not installed";
     const std::string cache = Dir() + "/editor_run";
     const std::string out = Dir() + "/edited.png", record = Dir() + "/edited.json";
-    Outcome o = PressInEditor(cache, "Return",
-                              "render --quiet --dialog --size 96x72 --set \"sea level=80\" -o " + out + " --record " +
-                                  record);
+    Outcome o =
+        PressInEditor(cache, "Return",
+                      "render --quiet --dialog --size 96x72 --set \"sea level=80\" -o " + out + " --record " + record);
     ASSERT_EQ(o.status, 0) << o.err;
     EXPECT_TRUE(Exists(out));
     EXPECT_NE(Slurp(record).find("\"value\": 80"), std::string::npos) << Slurp(record);
@@ -38,6 +39,49 @@ TEST(EditorRun, EnterRendersAndRecordsEscapeCancels) {
     const std::size_t sea = recorded.find("\"sea level\"");
     ASSERT_NE(sea, std::string::npos) << recorded;
     EXPECT_NE(recorded.find("\"value\": 50", sea), std::string::npos) << recorded;
+}
+
+// Whatever the preview showed, OK renders what the same settings render
+// without the editor: the view's zoom and pan never reach the image.
+TEST(EditorRun, OkAfterZoomAndPanWritesThePlainRender) {
+    if (!HaveVirtualDisplay()) GTEST_SKIP() << "Xvfb and xdotool are not installed";
+    // Window positions: the zoom-in ("+") button, and drags inside the preview
+    // (zoomed in, a drag pans the view; a click would move the planet).
+    const std::string zoomIn = "click:801,411";
+    const std::string toCorner = " drag:900,360,480,20";
+    const std::string back = " drag:480,20,900,360";
+    struct Row {
+        const char* what;
+        const char* size;
+        std::string actions;
+    } rows[] = {
+        {"fit", "600x400", "Return"},
+        {"zoomed in", "600x400", zoomIn + " Return"},
+        {"zoomed in", "1000x772", zoomIn + " Return"},
+        {"zoomed in, pan at a corner", "1000x772", zoomIn + toCorner + " Return"},
+        {"zoomed in, panned back", "1000x772", zoomIn + toCorner + back + " Return"},
+    };
+    const std::string cache = Dir() + "/editor_views";
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::string(row.what) + " at " + row.size);
+        const std::string plain = Dir() + "/plain-" + row.size + ".png";
+        if (!Exists(plain)) {
+            ASSERT_EQ(RunOrbivane(cache, "render --quiet --size " + std::string(row.size) + " -o " + plain).status, 0);
+        }
+        const std::string edited = Dir() + "/edited-view.png";
+        std::filesystem::remove(edited);
+        const Outcome o = PressInEditor(cache, row.actions,
+                                        "render --quiet --dialog --size " + std::string(row.size) + " -o " + edited);
+        ASSERT_EQ(o.status, 0) << o.err;
+        cli::HostImage a, b;
+        std::string error;
+        ASSERT_TRUE(cli::LoadImage(plain, a, error)) << error;
+        ASSERT_TRUE(cli::LoadImage(edited, b, error)) << error;
+        ASSERT_EQ(a.data.size(), b.data.size());
+        std::size_t differ = 0;
+        for (std::size_t i = 0; i < a.data.size(); ++i) differ += a.data[i] != b.data[i];
+        EXPECT_EQ(differ, 0u) << "samples that differ from the plain render";
+    }
 }
 
 }  // namespace

@@ -18,11 +18,12 @@
 
 #include "clouds/cloud_fetch.h"
 #include "editor/cloud_chooser.h"
+#include "editor/control_math.h"
 #include "editor/control_table.h"
-#include "editor/preview_geometry.h"
 #include "editor/editor_dialog.h"
-#include "settings/parameter_table.h"
+#include "editor/preview_geometry.h"
 #include "settings/cache_files.h"
+#include "settings/parameter_table.h"
 #include "settings/settings_file.h"
 #include "tests/editor/editor_test_hosts.h"
 
@@ -72,9 +73,9 @@ TEST(ControlTable, EverySliderParameterHasItsBoxAndLabel) {
 TEST(EditorDialog, NumberBoxesClampTruncateAndCommitAfterASecond) {
     struct Row {
         const char* typed;
-        int slider;          // at once
-        int stored;          // the parameter once stored
-        const char* reads;   // the box once stored
+        int slider;         // at once
+        int stored;         // the parameter once stored
+        const char* reads;  // the box once stored
     } rows[] = {
         {"250", 100, 100, "100"},
         {"12.9", 12, 12, "12.9"},
@@ -275,8 +276,8 @@ TEST(EditorDialog, DiceEcceAndResetAreOneUndoStepEach) {
 TEST(PreviewGeometry, FitZoomViewsAndPanLimits) {
     struct Row {
         int w, h, fit, viewW, viewH;
-    } rows[] = {{400, 300, 1, 400, 300}, {2000, 1000, 4, 496, 250}, {1000, 772, 2, 496, 382},
-                {4000, 3000, 8, 496, 375}, {500, 386, 1, 496, 382}, {1, 1, 1, 1, 1}};
+    } rows[] = {{400, 300, 1, 400, 300},   {2000, 1000, 4, 496, 250}, {1000, 772, 2, 496, 382},
+                {4000, 3000, 8, 496, 375}, {500, 386, 1, 496, 382},   {1, 1, 1, 1, 1}};
     for (const Row& r : rows) {
         EXPECT_EQ(FitZoom(r.w, r.h), r.fit) << r.w << "x" << r.h;
         const PreviewView v = ViewFor(r.w, r.h, r.fit);
@@ -493,6 +494,21 @@ TEST(CloudChooser, TryCacheFirstCancelAndTheCloudsButton) {
     EXPECT_EQ(counts.previews, 1);
     unsetenv("TMPDIR");
     std::filesystem::remove_all(folder);
+}
+
+// The direction balls' read-outs, which the editor computes from the settings.
+TEST(DirectionDisplays, CompassAngles) {
+    struct Row {
+        int h, v, angle;
+    } rows[] = {{0, -33, 0}, {33, 0, 90},   {0, 33, 180},    {-33, 0, 270},
+                {0, 0, 0},   {10, -10, 45}, {-10, -10, 315}, {10, 10, 135}};
+    for (const Row& row : rows) EXPECT_EQ(CompassAngle(row.h, row.v), row.angle) << row.h << "," << row.v;
+    PlanetSettings s{};
+    ResetSettings(s);
+    UpdateDirectionDisplays(s);
+    EXPECT_EQ(s.axisDisplayAngle, (CompassAngle(0, -33) + 270) % 360);
+    EXPECT_FLOAT_EQ(s.axisDisplayTilt, 1.0f);
+    EXPECT_EQ(s.lightDisplayAngle, (CompassAngle(-22, -22) + 270) % 360);
 }
 
 }  // namespace

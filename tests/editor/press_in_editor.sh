@@ -1,14 +1,18 @@
 #!/usr/bin/env bash
-# Runs COMMAND on a virtual display of its own, waits for the editor window, presses KEY
-# in it and exits with the command's status.
-#   press_in_editor.sh KEY COMMAND...
+# Runs COMMAND on a virtual display of its own, waits for the editor window, does
+# ACTIONS in it and exits with the command's status.
+#   press_in_editor.sh ACTIONS COMMAND...
+# ACTIONS is one word or several separated by spaces, done in order:
+#   KEY             a key press (xdotool key name: Return, Escape, ...)
+#   click:X,Y       a left click at window position X, Y
+#   drag:X,Y,X2,Y2  a left-button drag from X, Y to X2, Y2
 set -u
-key=$1
+actions=$1
 shift
 inner=$(mktemp)
 trap 'rm -f "$inner"' EXIT
 cat > "$inner" <<'INNER'
-key=$1
+actions=$1
 shift
 "$@" &
 pid=$!
@@ -23,8 +27,25 @@ if [ -n "$wid" ]; then
   sleep 0.5
   xdotool windowfocus "$wid"
   sleep 0.3
-  xdotool key "$key"
+  for action in $actions; do
+    case $action in
+      click:*)
+        IFS=, read -r x y <<<"${action#click:}"
+        xdotool mousemove --window "$wid" "$x" "$y" click 1 ;;
+      drag:*)
+        IFS=, read -r x y x2 y2 <<<"${action#drag:}"
+        xdotool mousemove --window "$wid" "$x" "$y" mousedown 1
+        sleep 0.1
+        xdotool mousemove --window "$wid" $(( (x + x2) / 2 )) $(( (y + y2) / 2 ))
+        sleep 0.1
+        xdotool mousemove --window "$wid" "$x2" "$y2"
+        sleep 0.1
+        xdotool mouseup 1 ;;
+      *) xdotool key "$action" ;;
+    esac
+    sleep 0.4
+  done
 fi
 wait $pid
 INNER
-exec "$(dirname "$0")/../../scripts/on-virtual-display.sh" 1024x700 bash "$inner" "$key" "$@"
+exec "$(dirname "$0")/../../scripts/on-virtual-display.sh" 1024x700 bash "$inner" "$actions" "$@"

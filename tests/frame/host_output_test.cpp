@@ -80,7 +80,6 @@ std::vector<double> RunPixel(const PixelCase& c) {
     record.outRect = hostapi::Rect16{0, 0, 1, 2};
     PlanetSettings settings{};
     settings.OutputMode = c.outputMode;
-    settings.RenderTarget = kTargetHostImage;
     InstanceRecord instance{};
     CurrentFilterRecord = &record;
     Settings = &settings;
@@ -95,7 +94,8 @@ std::vector<double> RunPixel(const PixelCase& c) {
     region.outRect = Rect32{0, 0, 1, 2};
     region.mask = record.maskData ? static_cast<const std::uint8_t*>(record.maskData) : nullptr;
     region.maskRowBytes = record.maskRowBytes;
-    WriteTileToHost(one.tile, region, output::HostSampleLayout(), output::HostOutputStyle(c.outputMode));
+    WriteTileToHost(one.tile, region, output::HostSampleLayout(),
+                    output::HostOutputStyle(OutputModeFromNumber(c.outputMode)));
     CurrentFilterRecord = nullptr;
     Settings = nullptr;
     Instance = nullptr;
@@ -202,7 +202,6 @@ TEST(HostOutput, PreviewTargetPaintsOverTheCheckerboard) {
     hostapi::FilterRecord record = FlatRgb8Record();
     PlanetSettings settings{};
     settings.OutputMode = 1;
-    settings.RenderTarget = kTargetPreview;
     InstanceRecord instance{};
     std::vector<std::uint8_t> preview(16 * 16 * 3, 7);
     instance.PreviewImage = preview.data();
@@ -219,7 +218,8 @@ TEST(HostOutput, PreviewTargetPaintsOverTheCheckerboard) {
          {std::tuple{0, 0, Colour4{1.0f, 0.0f, 0.0f, 0.5f}}, std::tuple{8, 0, Colour4{1.0f, 0.0f, 0.0f, 0.5f}},
           std::tuple{20, 3, Colour4{1.0f, 1.0f, 1.0f, 1.0f}}}) {  // outside: ignored
         const OnePixelTile one(x, y, colour, coverage);
-        WriteTileToPreview(one.tile, HostRegion{}, output::HostSampleLayout(), output::HostOutputStyle(1), buffer);
+        WriteTileToPreview(one.tile, HostRegion{}, output::HostSampleLayout(),
+                           output::HostOutputStyle(OutputMode::Normal), buffer);
     }
     CurrentFilterRecord = nullptr;
     Settings = nullptr;
@@ -305,6 +305,51 @@ TEST(ExportRender, SelectionSizeWholePlanetAndCancel) {
               hostapi::kUserCanceledErr);
     EXPECT_EQ(result, 0) << "the run's result is not touched";
     EXPECT_EQ(settings.OutputMode, 5);
+    delete instance.render;
+    CurrentFilterRecord = nullptr;
+    Settings = nullptr;
+    Instance = nullptr;
+    ResultSlot = nullptr;
+}
+
+// The editor's exports (the layered document, the memory-dots page) render
+// through the module while the settings hold the editor's view: whatever the
+// zoom and pan, every layer is the one a view-free render gives.
+TEST(ExportRender, TheEditorsViewNeverReachesTheExports) {
+    hostapi::FilterRecord record = FlatRgb8Record();
+    PlanetSettings settings{};
+    ResetSettings(settings);
+    ResetTransientFields(settings, Rect32{0, 0, 90, 160});
+    InstanceRecord instance{};
+    instance.FilterRect = Rect32{0, 0, 90, 160};
+    std::int16_t result = 0;
+    CurrentFilterRecord = &record;
+    Settings = &settings;
+    Instance = &instance;
+    ResultSlot = &result;
+    const auto render = [](std::int32_t mode, std::int32_t width, std::int32_t height) {
+        std::vector<std::uint8_t> pixels(ExportImageBytes(width, height, 16));
+        EXPECT_EQ(RenderExportImage(ExportImageOver(pixels.data(), width, height, 16), mode, {}), 0);
+        return pixels;
+    };
+    struct View {
+        const char* what;
+        std::int32_t zoom, panX, panY;
+    } views[] = {{"fit", 1, 0, 0}, {"zoomed in, pan at a corner", 2, 80, 45}, {"zoomed out, panned", 3, 13, 7}};
+    for (const std::int32_t mode : {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14}) {
+        settings.PreviewZoom = 1;
+        settings.PanOffset[0] = settings.PanOffset[1] = 0;
+        const std::vector<std::uint8_t> plain = render(mode, 160, 90), whole = render(mode, 64, 48);
+        for (const View& v : views) {
+            settings.PreviewZoom = v.zoom;
+            settings.PanOffset[0] = v.panX;
+            settings.PanOffset[1] = v.panY;
+            EXPECT_TRUE(render(mode, 160, 90) == plain) << v.what << ", mode " << mode;
+            EXPECT_TRUE(render(mode, 64, 48) == whole) << v.what << ", whole planet, mode " << mode;
+        }
+    }
+    EXPECT_EQ(settings.PreviewZoom, 3) << "the view is the editor's and stays as it was";
+    EXPECT_EQ(settings.PanOffset[0], 13);
     delete instance.render;
     CurrentFilterRecord = nullptr;
     Settings = nullptr;

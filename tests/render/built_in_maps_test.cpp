@@ -23,8 +23,9 @@ TEST(BuiltInMaps, SetUpLoadsTheMoonAndFourPatches) {
     auto context = std::make_unique<RenderContext>();
     PlanetSettings settings{};
     ResetTransientFields(settings, Rect32{0, 0, 256, 256});
-    context->filterRect = Rect32{0, 0, 256, 256};
-    ASSERT_EQ(SetUpRender(*context, settings), 0);
+    RenderRequest request;
+    request.area = Rect32{0, 0, 256, 256};
+    ASSERT_EQ(SetUpRender(*context, settings, request), 0);
     EXPECT_EQ(context->builtInMapSize, 512);
     EXPECT_EQ(context->moonMap.levels[0].width, 512);
     EXPECT_TRUE(context->moonMap.pyramidBuilt);

@@ -66,9 +66,11 @@ private:
 inline Rendered Render(PlanetSettings settings, std::int32_t width, std::int32_t height, RenderOptions options = {}) {
     setenv("ORBIVANE_WORKERS", std::to_string(options.workers).c_str(), 1);
     auto context = std::make_unique<RenderContext>();
-    RenderInputs inputs;
+    // The harness stands for a host: the mode comes from the settings' number.
+    RenderRequest inputs;
     inputs.area = Rect32{0, 0, height, width};
-    inputs.hostBitsPerChannel = options.bits;
+    inputs.mode = OutputModeFromNumber(settings.OutputMode);
+    inputs.bitsPerChannel = options.bits;
     inputs.editableTransparency = options.editableTransparency;
     inputs.clouds = options.clouds;
     Rendered out;

@@ -15,13 +15,14 @@ namespace {
 struct Fixture {
     std::unique_ptr<RenderContext> context = std::make_unique<RenderContext>();
     PlanetSettings settings{};
+    RenderRequest request;
 
     explicit Fixture(std::int32_t width = 1024, std::int32_t height = 1024) {
         ResetTransientFields(settings, Rect32{0, 0, height, width});
-        context->filterRect = Rect32{0, 0, height, width};
+        request.area = Rect32{0, 0, height, width};
     }
     RenderTables& Run() {
-        EXPECT_EQ(SetUpRender(*context, settings), 0);
+        EXPECT_EQ(SetUpRender(*context, settings, request), 0);
         return context->tables;
     }
 };
@@ -65,10 +66,10 @@ TEST(SetUpRender, PlacementDependsOnlyOnSeedStormCraterAxisAndMode) {
     } rows[] = {
         {"image size",
          [](Fixture& f) {
-             f.context->filterRect = Rect32{5, 7, 305, 2007};
+             f.request.area = Rect32{5, 7, 305, 2007};
          },
          false},
-        {"preview zoom", [](Fixture& f) { f.settings.PreviewZoom = 6; }, false},
+        {"preview zoom", [](Fixture& f) { f.request.zoom = 6; }, false},
         {"sea level, clouds, planet size, colours",
          [](Fixture& f) {
              f.settings.SeaLevel = 90;
@@ -78,14 +79,14 @@ TEST(SetUpRender, PlacementDependsOnlyOnSeedStormCraterAxisAndMode) {
              f.settings.CentreX = 0.1f;
          },
          false},
-        {"sixteen-bit host", [](Fixture& f) { f.context->hostBitsPerChannel = 16; }, false},
+        {"sixteen-bit host", [](Fixture& f) { f.request.bitsPerChannel = 16; }, false},
         {"seed", [](Fixture& f) { f.settings.RandomSeed = 22; }, true},
         {"storm size", [](Fixture& f) { f.settings.StormSize = 90; }, true},
         {"storm swirl", [](Fixture& f) { f.settings.StormSwirl = 10; }, true},
         {"crater count", [](Fixture& f) { f.settings.CraterCount = 90; }, true},
         {"crater size", [](Fixture& f) { f.settings.CraterSize = 10; }, true},
         {"axis", [](Fixture& f) { f.settings.AxisDirection[0] = 0.6f, f.settings.AxisDirection[1] = -0.8f; }, true},
-        {"map mode", [](Fixture& f) { f.settings.OutputMode = 3; }, true},
+        {"map mode", [](Fixture& f) { f.request.mode = OutputMode::LitMap; }, true},
     };
     for (const Row& row : rows) {
         Fixture f;
@@ -98,7 +99,7 @@ TEST(SetUpRender, PlacementDependsOnlyOnSeedStormCraterAxisAndMode) {
 TEST(SetUpRender, GlobeModesPlaceStormsFacingTheViewer) {
     for (int mode : {0, 1, 2, 3, 12}) {
         Fixture f;
-        f.settings.OutputMode = mode;
+        f.request.mode = OutputModeFromNumber(mode);
         f.settings.StormCount = 30;
         f.settings.StormSize = 5;
         f.Run();
@@ -128,7 +129,7 @@ TEST(SetUpRender, CountsStayWithinTheirTables) {
         f.settings.StormSize = row.stormSize;
         f.settings.CraterCount = row.craterCount;
         f.settings.CraterSize = row.craterSize;
-        f.settings.OutputMode = row.mode;
+        f.request.mode = OutputModeFromNumber(row.mode);
         f.Run();
         EXPECT_EQ(f.context->stormsPlaced, row.maxStorms) << row.stormCount;
         EXPECT_EQ(f.context->cratersPlaced, row.maxCraters) << row.craterCount;
@@ -160,7 +161,7 @@ TEST(SetUpRender, RadiusAndDetailLevel) {
     EXPECT_FLOAT_EQ(f.context->tables.detail, static_cast<float>(std::log2(431.5)));
 
     Fixture zoomed;
-    zoomed.settings.PreviewZoom = 500;  // larger than the radius
+    zoomed.request.zoom = 500;  // larger than the radius
     zoomed.Run();
     EXPECT_EQ(zoomed.context->radiusPixels, 1);
     EXPECT_NEAR(zoomed.context->tables.detail, 1.4427f, 1e-4f);
@@ -188,7 +189,7 @@ TEST(SetUpRender, CloudConstants) {
 
 TEST(SetUpRender, SeaColoursAndTileSetUp) {
     Fixture f;
-    f.context->hostBitsPerChannel = 16;
+    f.request.bitsPerChannel = 16;
     RenderTables& t = f.Run();
     EXPECT_EQ(t.channelMax, 32768.0f);
     EXPECT_FLOAT_EQ(t.seaColour[2], 32768.0f * 71 / 256);  // high byte of 18421 is 71
@@ -204,13 +205,13 @@ TEST(SetUpRender, SeaColoursAndTileSetUp) {
     EXPECT_FLOAT_EQ(tile.coriolis, 4.0f);
     EXPECT_EQ(tile.useRealClouds, 0);
 
-    f.settings.OutputMode = 0;  // unknown scripted value: globe, unlit
+    f.context->request.mode = OutputModeFromNumber(0);  // unknown scripted value: globe, unlit
     SetUpTile(*f.context, f.settings, tile);
     EXPECT_EQ(tile.mapProjection, 0);
     EXPECT_EQ(tile.lit, 0);
-    f.settings.OutputMode = 4;
-    f.settings.PreviewZoom = 2;
-    f.settings.PanOffset[0] = 100;
+    f.context->request.mode = OutputMode::MapColour;
+    f.context->request.zoom = 2;
+    f.context->request.panX = 100;
     SetUpTile(*f.context, f.settings, tile);
     EXPECT_EQ(tile.mapProjection, 1);
     EXPECT_EQ(tile.lit, 0);
@@ -263,20 +264,6 @@ TEST(ColourSpace, RoundTripAndKnownColours) {
     // The hexcone conversion gives pure red the hue 1 (the same as 0); sector 6 counts as 0.
     const Rgb wrapped = HslToRgb(1.0, 1.0, 0.5);
     EXPECT_NEAR(wrapped.red, 1.0, 1e-9);
-}
-
-TEST(DirectionDisplays, CompassAngles) {
-    struct Row {
-        int h, v, angle;
-    } rows[] = {{0, -33, 0}, {33, 0, 90},   {0, 33, 180},    {-33, 0, 270},
-                {0, 0, 0},   {10, -10, 45}, {-10, -10, 315}, {10, 10, 135}};
-    for (const Row& row : rows) EXPECT_EQ(CompassAngle(row.h, row.v), row.angle) << row.h << "," << row.v;
-    PlanetSettings s{};
-    ResetSettings(s);
-    UpdateDirectionDisplays(s);
-    EXPECT_EQ(s.axisDisplayAngle, (CompassAngle(0, -33) + 270) % 360);
-    EXPECT_FLOAT_EQ(s.axisDisplayTilt, 1.0f);
-    EXPECT_EQ(s.lightDisplayAngle, (CompassAngle(-22, -22) + 270) % 360);
 }
 
 }  // namespace

@@ -35,9 +35,11 @@ struct Shading {
     TileShading s{};
 
     explicit Shading(PlanetSettings base, std::int32_t w = 256, std::int32_t h = 256, int bits = 8) : settings(base) {
-        context->filterRect = Rect32{0, 0, h, w};
-        context->hostBitsPerChannel = bits;
-        SetUpRender(*context, settings);
+        RenderRequest request;
+        request.area = Rect32{0, 0, h, w};
+        request.bitsPerChannel = bits;
+        request.mode = OutputModeFromNumber(settings.OutputMode);
+        EXPECT_EQ(SetUpRender(*context, settings, request), 0);
         SetUpTile(*context, settings, cells.setup);
         job.context = context.get();
         job.settings = &settings;

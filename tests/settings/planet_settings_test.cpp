@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "settings/output_modes.h"
 #include "settings/parameter_table.h"
@@ -182,10 +184,38 @@ TEST(OutputModes, NumbersNamesAndCodes) {
     EXPECT_EQ(FindOutputMode(15), nullptr);
     EXPECT_EQ(OutputModeFromCode("LG15"), 0);
     EXPECT_EQ(OutputModeFromCode("<NO>"), 0);
-    for (const OutputModeInfo& info : kOutputModes) {
-        EXPECT_EQ(info.map, UsesMapProjection(info.number)) << info.name;
-        EXPECT_EQ(info.lit, IsLitMode(info.number)) << info.name;
+    for (int i = 0; i < kOutputModeCount; ++i) {
+        EXPECT_EQ(kOutputModes[static_cast<std::size_t>(i)].number(), i + 1) << "the table is in mode order";
+        EXPECT_EQ(&TraitsOf(OutputModeFromNumber(i + 1)), &kOutputModes[static_cast<std::size_t>(i)]);
     }
+    // Values no mode has (an unknown scripted value is stored as 0) render as a
+    // bare globe below 3 and a bare map from 3 on.
+    for (const std::int32_t unknown : {-5, 0, 15, 99}) {
+        const OutputModeInfo& t = TraitsOf(OutputModeFromNumber(unknown));
+        EXPECT_EQ(t.map, unknown >= 3) << unknown;
+        EXPECT_FALSE(t.lit || t.air || t.clouds || t.cities || t.psdLayer || t.mapFile) << unknown;
+        EXPECT_EQ(t.output, ModeOutput::Colour) << unknown;
+        EXPECT_EQ(t.treatment, ModeTreatment::Over) << unknown;
+    }
+}
+
+// The layered document's layers and the exported maps come from the table:
+// each place taken once, in an unbroken run from 1, every map file named.
+TEST(OutputModes, LayerAndMapPlacesAreUnique) {
+    std::vector<int> layers, maps;
+    for (const OutputModeInfo& info : kOutputModes) {
+        if (info.psdLayer > 0) layers.push_back(info.psdLayer);
+        if (info.mapFile > 0) {
+            maps.push_back(info.mapFile);
+            EXPECT_TRUE(info.mapName != nullptr && info.mapHolds != nullptr) << info.name;
+        }
+    }
+    std::sort(layers.begin(), layers.end());
+    std::sort(maps.begin(), maps.end());
+    for (std::size_t i = 0; i < layers.size(); ++i) EXPECT_EQ(layers[i], static_cast<int>(i + 1));
+    for (std::size_t i = 0; i < maps.size(); ++i) EXPECT_EQ(maps[i], static_cast<int>(i + 1));
+    EXPECT_EQ(layers.size(), 11u);
+    EXPECT_EQ(maps.size(), 10u);
 }
 
 }  // namespace

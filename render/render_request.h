@@ -1,0 +1,58 @@
+// What belongs to one render and not to the planet: the area and the
+// selection it lies in, the view's zoom and pan, the output mode, the sample
+// depth, the transparency treatment and the cloud image. The settings record
+// holds the planet; a render reads it and never writes it, so nothing a view
+// shows can reach another render through it.
+#pragma once
+
+#include <cstdint>
+
+#include "procgen/tiled_image.h"
+#include "settings/output_modes.h"
+#include "settings/rect32.h"
+
+namespace orbivane {
+
+// A satellite picture for real clouds, owned by the caller for the length of a
+// render: the grey pyramid (its kernel set), its mip-level count, the size in
+// pixels of the planet's disc inside it and where the visible disc lies.
+struct CloudImageInput {
+    const TiledImage* image = nullptr;
+    std::int32_t levels = 0;
+    float discSize = 0.0f;
+    float offsetX = 0.0f, scaleX = 1.0f;
+    float offsetY = 0.0f, scaleY = 1.0f;
+};
+
+struct RenderRequest {
+    // The pixels to render, in the render's own pixels: image pixels at zoom 1,
+    // the view's reduced pixels otherwise.
+    Rect32 area{};
+    // The selection's size in image pixels, which places and sizes the planet;
+    // 0 x 0: the area's (a host-image render of the whole selection).
+    std::int32_t selectionWidth = 0, selectionHeight = 0;
+    // The view: image pixels per rendered pixel (1 for every final render) and
+    // the pan in image pixels (0, 0 for every final render).
+    std::int32_t zoom = 1;
+    std::int32_t panX = 0, panY = 0;
+    OutputMode mode = OutputMode::Normal;
+    std::int32_t bitsPerChannel = 8;    // 8, 16, or 32 for float
+    bool editableTransparency = false;  // a layer whose transparency the filter may change
+    CloudImageInput clouds;             // the real-clouds image; no image when none is loaded
+    // Progress goes to the sink (PixelSink::Progress); a sink stops the render
+    // by refusing a tile.
+    bool reportProgress = false;
+};
+
+// The zoom a render uses: below 1 counts as 1.
+inline std::int32_t EffectiveZoom(const RenderRequest& r) { return r.zoom > 1 ? r.zoom : 1; }
+
+// The selection's size that places and sizes the planet.
+inline std::int32_t SelectionWidth(const RenderRequest& r) {
+    return r.selectionWidth > 0 ? r.selectionWidth : r.area.right - r.area.left;
+}
+inline std::int32_t SelectionHeight(const RenderRequest& r) {
+    return r.selectionHeight > 0 ? r.selectionHeight : r.area.bottom - r.area.top;
+}
+
+}  // namespace orbivane
