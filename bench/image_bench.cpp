@@ -5,8 +5,8 @@
 #include <random>
 #include <string>
 
+#include "procgen/build_pyramid.h"
 #include "procgen/image_sampler.h"
-#include "render/build_pyramid.h"
 
 namespace {
 
@@ -55,7 +55,7 @@ BENCHMARK(BM_SampleFiltered_Grey8_EdgePath);
 void BM_BuildPyramid_Grey8_4096(benchmark::State& state) {
     setenv("ORBIVANE_WORKERS", std::to_string(state.range(0)).c_str(), 1);
     TiledImage& image = NoiseImage(4096);
-    for (auto _ : state) BuildPyramid(image, 0);
+    for (auto _ : state) benchmark::DoNotOptimize(BuildPyramid(image, 0));
     unsetenv("ORBIVANE_WORKERS");
 }
 BENCHMARK(BM_BuildPyramid_Grey8_4096)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime();

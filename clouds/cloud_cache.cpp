@@ -3,10 +3,10 @@
 #include <cmath>
 #include <cstdio>
 
-#include "settings/bounded_read.h"
+#include "base/bounded_read.h"
 
+#include "base/atomic_file.h"
 #include "procgen/filter_kernel.h"
-#include "settings/atomic_file.h"
 #include "settings/cache_files.h"
 #include "settings/settings_file.h"
 

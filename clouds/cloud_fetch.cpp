@@ -3,16 +3,16 @@
 #include <cstdio>
 #include <vector>
 
+#include "base/bounded_read.h"
 #include "clouds/cloud_cache.h"
-#include "settings/bounded_read.h"
 #include "settings/cache_files.h"
 
 namespace orbivane {
 namespace {
 
 // The picture in a file through the source's conversion, then into the cache.
-int ConvertAndCache(const std::string& path, const std::string& label, std::uint64_t most, const CloudSource& source, int index,
-                    CloudImage& clouds, std::string& error) {
+int ConvertAndCache(const std::string& path, const std::string& label, std::uint64_t most, const CloudSource& source,
+                    int index, CloudImage& clouds, std::string& error) {
     std::vector<std::uint8_t> bytes;
     if (!ReadFileBounded(path, static_cast<std::size_t>(most), bytes, error)) return kCloudPictureUnreadable;
     CloudImage made;
@@ -53,8 +53,8 @@ int DownloadClouds(CloudSources& sources, int index, std::time_t now, const Down
     return converted;
 }
 
-int FetchClouds(CloudSources& sources, int index, bool tryCacheFirst, std::time_t now,
-                const DownloadOptions& options, CloudImage& clouds, bool& fromCache, std::string& error) {
+int FetchClouds(CloudSources& sources, int index, bool tryCacheFirst, std::time_t now, const DownloadOptions& options,
+                CloudImage& clouds, bool& fromCache, std::string& error) {
     fromCache = false;
     if (tryCacheFirst) {
         CloudImage cached;
@@ -67,8 +67,7 @@ int FetchClouds(CloudSources& sources, int index, bool tryCacheFirst, std::time_
     return DownloadClouds(sources, index, now, options, clouds, error);
 }
 
-int ImportClouds(const std::string& path, CloudSources& sources, int index, CloudImage& clouds,
-                 std::string& error) {
+int ImportClouds(const std::string& path, CloudSources& sources, int index, CloudImage& clouds, std::string& error) {
     CloudSource source;
     if (GetCloudSource(sources, index, std::time(nullptr), source) != kCloudSourceOk) {
         error = "there is no satellite source " + std::to_string(index);

@@ -7,9 +7,9 @@
 #include <memory>
 #include <vector>
 
+#include "procgen/build_pyramid.h"
 #include "procgen/filter_kernel.h"
 #include "procgen/jpeg_codec.h"
-#include "render/build_pyramid.h"
 
 namespace orbivane {
 namespace {
@@ -96,7 +96,8 @@ void RemoveKeyPixels(const gdImagePtr picture, const CloudSource& source, const 
 // when no column or row has that many.
 void MeasureDisk(const Mask& mask, float threshold, float bounds[4]) {
     const int level = static_cast<int>(std::lround(threshold * 255.0f));
-    std::vector<std::int32_t> columns(static_cast<std::size_t>(mask.width)), rows(static_cast<std::size_t>(mask.height));
+    std::vector<std::int32_t> columns(static_cast<std::size_t>(mask.width)),
+        rows(static_cast<std::size_t>(mask.height));
     for (std::int32_t y = 0; y < mask.height; ++y)
         for (std::int32_t x = 0; x < mask.width; ++x)
             if (mask.values[static_cast<std::size_t>(y) * mask.width + x] < level) {
@@ -131,7 +132,11 @@ bool Finish(const Mask& mask, const float bounds[4], CloudImage& clouds, std::st
     for (std::int32_t y = 0; y < mask.height; ++y)
         for (std::int32_t x = 0; x < mask.width; ++x)
             *PixelAddress(made.image, x, y, 0) = mask.values[static_cast<std::size_t>(y) * mask.width + x];
-    BuildPyramid(made.image, 0);
+    if (!IsOk(BuildPyramid(made.image, 0))) {
+        error = "no memory for the levels of a " + std::to_string(mask.width) + " x " + std::to_string(mask.height) +
+                " cloud image";
+        return false;
+    }
     made.image.kernel = &SharedFilterKernel();
     made.image.loaded = true;
     for (int i = 0; i < 4; ++i) made.bounds[i] = bounds[i];

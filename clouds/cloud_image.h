@@ -8,15 +8,15 @@
 #include <string>
 
 #include "clouds/cloud_source.h"
+#include "procgen/cloud_image_input.h"
 #include "procgen/tiled_image.h"
-#include "render/render_context.h"
 
 namespace orbivane {
 
 struct CloudImage {
-    TiledImage image;               // 8-bit grey, pyramid built
-    float bounds[4] = {};           // disk left, right, top, bottom in pixels
-    float normalisedBounds[4] = {}; // left and right over the width, top and bottom over the height
+    TiledImage image;                // 8-bit grey, pyramid built
+    float bounds[4] = {};            // disk left, right, top, bottom in pixels
+    float normalisedBounds[4] = {};  // left and right over the width, top and bottom over the height
     std::int32_t sourceIndex = -1;
     bool loaded = false;
 };

@@ -3,8 +3,8 @@
 #include <cmath>
 #include <cstdio>
 
-#include "settings/atomic_file.h"
-#include "settings/bounded_read.h"
+#include "base/atomic_file.h"
+#include "base/bounded_read.h"
 #include "settings/cache_files.h"
 #include "settings/settings_file.h"
 

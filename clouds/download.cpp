@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "settings/atomic_file.h"
+#include "base/atomic_file.h"
 
 namespace orbivane {
 namespace {

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <vector>
 
-#include "settings/bounded_read.h"
+#include "base/bounded_read.h"
 #include "settings/cache_files.h"
 
 namespace orbivane {

@@ -17,15 +17,15 @@
 #include <new>
 #include <vector>
 
+#include "base/atomic_file.h"
+#include "base/rgba_bytes.h"
+#include "base/status.h"
 #include "editor/editor_dialog.h"
 #include "editor/file_dialogs.h"
 #include "editor/progress_window.h"
 #include "export/page_writer.h"
 #include "export/presets_page.h"
 #include "export/psd_writer.h"
-#include "hostapi/host_types.h"
-#include "render/export_image.h"
-#include "settings/atomic_file.h"
 #include "settings/cache_files.h"
 #include "settings/settings_file.h"
 
@@ -38,7 +38,7 @@ constexpr int kPictureQuality = 85;
 bool pageBusy = false;
 
 std::string RenderFailure(std::int32_t code) {
-    if (code == hostapi::kMemFullErr) return "not enough memory to render it";
+    if (StatusFromCode(code) == Status::MemoryFull) return "not enough memory to render it";
     return "the render failed (error " + std::to_string(code) + ")";
 }
 
@@ -109,9 +109,9 @@ bool EditorDialog::ExportLayersTo(const QString& path, QString& problem) {
     const std::string file = path.toStdString();
     const auto render = [&](int index, std::int32_t mode, std::vector<std::uint8_t>& pixels, std::string& why) {
         try {
-            pixels.assign(ExportImageBytes(job.width, job.height, host_.bitsPerChannel), 0);
+            pixels.assign(RgbaImageBytes(job.width, job.height, host_.bitsPerChannel), 0);
         } catch (const std::bad_alloc&) {
-            why = file + ": " + RenderFailure(hostapi::kMemFullErr);
+            why = file + ": " + RenderFailure(StatusCode(Status::MemoryFull));
             return false;
         }
         const RenderProgress told = [&](double fraction) {
@@ -120,7 +120,7 @@ bool EditorDialog::ExportLayersTo(const QString& path, QString& problem) {
         const std::int32_t code =
             host_.renderImage(mode, job.width, job.height, host_.bitsPerChannel, pixels.data(), told);
         if (code == 0) return true;
-        why = code == hostapi::kUserCanceledErr
+        why = StatusFromCode(code) == Status::UserCancelled
                   ? std::string()
                   : file + ": layer \"" + PsdLayerName(index) + "\": " + RenderFailure(code);
         return false;
@@ -203,7 +203,7 @@ bool EditorDialog::WriteMemoryDotsPageTo(const QString& pagePath, QString& probl
         // write, leaves its cell without a picture.
         if (host_.renderImage && !path.empty() && ReadSettingsFile(path, dot, false).status == 0) {
             settings_ = dot;
-            rgba.assign(ExportImageBytes(width, height, 8), 0);
+            rgba.assign(RgbaImageBytes(width, height, 8), 0);
             if (host_.renderImage(settings_.OutputMode, width, height, 8, rgba.data(), {}) == 0)
                 SavePicture(rgba, width, height, page.PicturesFolder() + "/" + name + ".jpg");
         }

@@ -7,8 +7,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "base/atomic_file.h"
 #include "export/utc_now.h"
-#include "settings/atomic_file.h"
 
 namespace orbivane {
 namespace {

@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <string>
 
-#include "settings/atomic_file.h"
+#include "base/atomic_file.h"
 
 namespace orbivane {
 

@@ -6,8 +6,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "base/atomic_file.h"
 #include "export/page_writer.h"
-#include "settings/atomic_file.h"
 #include "settings/settings_file.h"
 
 namespace orbivane {

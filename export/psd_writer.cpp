@@ -3,9 +3,9 @@
 #include <cerrno>
 #include <cstring>
 
+#include "base/atomic_file.h"
 #include "export/big_endian_bytes.h"
 #include "export/iptc_record.h"
-#include "settings/atomic_file.h"
 #include "settings/maker.h"
 #include "settings/output_modes.h"
 #include "settings/sixteen_bit_units.h"

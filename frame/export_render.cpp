@@ -7,7 +7,7 @@ namespace orbivane {
 
 std::int16_t RenderExportImage(const ExportImage& image, std::int32_t outputMode, const ExportProgress& progress) {
     if (image.data == nullptr || image.width <= 0 || image.height <= 0) return hostapi::kFilterBadParameters;
-    return RenderIntoExportImage(image, OutputModeFromNumber(outputMode), progress);
+    return StatusCode(RenderIntoExportImage(image, OutputModeFromNumber(outputMode), progress));
 }
 
 }  // namespace orbivane

@@ -33,11 +33,11 @@ HostRegion FetchedRegion() {
 class FilterRecordSource : public RegionSource {
 public:
     explicit FilterRecordSource(const View& view) : view_(view) {}
-    std::int16_t Fetch(const Rect32& rect, HostRegion& region) override {
+    Status Fetch(const Rect32& rect, HostRegion& region) override {
         RequestRegion(rect, view_);
-        if (const std::int16_t result = FetchRegion()) return result;
+        if (const std::int16_t result = FetchRegion()) return StatusFromCode(result);
         region = FetchedRegion();
-        return 0;
+        return Status::Ok;
     }
     void Progress(std::int32_t done, std::int32_t total) override {
         if (CurrentFilterRecord && CurrentFilterRecord->progressProc) CurrentFilterRecord->progressProc(done, total);
@@ -148,8 +148,8 @@ RenderRequest RunRequest(const Rect32& area, OutputMode mode) {
     return request;
 }
 
-void StoreFailure(std::int32_t result) {
-    if (result != 0 && Result() == 0) SetResult(static_cast<std::int16_t>(result));
+void StoreFailure(Status result) {
+    if (!IsOk(result) && Result() == 0) SetResult(StatusCode(result));
 }
 
 }  // namespace
@@ -184,9 +184,9 @@ void RenderPreviewImage() {
     StoreFailure(RenderPlanet(*context, settings, request, sink));
 }
 
-std::int16_t RenderIntoExportImage(const ExportImage& image, OutputMode mode, const ExportProgress& progress) {
+Status RenderIntoExportImage(const ExportImage& image, OutputMode mode, const ExportProgress& progress) {
     RenderContext* context = InstanceRenderContext();
-    if (context == nullptr) return hostapi::kErrWorkingImages;
+    if (context == nullptr) return Status::WorkingImages;
     const InstanceRecord& instance = *Instance;
     const Rect32& selection = instance.FilterRect;
     Rect32 area = selection;
@@ -195,7 +195,7 @@ std::int16_t RenderIntoExportImage(const ExportImage& image, OutputMode mode, co
     RenderRequest request = RunRequest(area, mode);
     request.bitsPerChannel = image.layout.bytes * 8;
     ExportSink sink(image, area, mode, progress);
-    return static_cast<std::int16_t>(RenderPlanet(*context, *Settings, request, sink));
+    return RenderPlanet(*context, *Settings, request, sink);
 }
 
 }  // namespace orbivane

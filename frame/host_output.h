@@ -22,8 +22,8 @@ void RenderPreviewImage();
 // Renders the settings in mode into the image: at the selection's size the
 // selection itself, at any other size the whole planet as a selection of that
 // size would hold it; progress is told as tiles arrive and may stop the
-// render. 0, or the error that stopped it; ResultSlot is not touched.
-std::int16_t RenderIntoExportImage(const ExportImage& image, OutputMode mode, const ExportProgress& progress);
+// render. Ok, or the error that stopped it; ResultSlot is not touched.
+Status RenderIntoExportImage(const ExportImage& image, OutputMode mode, const ExportProgress& progress);
 
 namespace output {
 

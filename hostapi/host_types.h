@@ -4,8 +4,9 @@
 
 #include <cstdint>
 
-#include "settings/four_char_code.h"
-#include "settings/rect32.h"
+#include "base/four_char_code.h"
+#include "base/rect32.h"
+#include "base/status.h"
 
 namespace hostapi {
 
@@ -21,6 +22,8 @@ struct Rect16 {
     std::int16_t top, left, bottom, right;
 };
 using Rect32 = ::orbivane::Rect32;
+using ::orbivane::Status;
+using ::orbivane::StatusCode;
 struct Point16 {
     std::int16_t v, h;
 };
@@ -96,14 +99,14 @@ constexpr std::int16_t kFilterCaseProtectedTransparencyNoSelection = 6;
 constexpr std::int16_t kFilterCaseProtectedTransparencyWithSelection = 7;
 
 // Result codes.
-constexpr OSErr kNoErr = 0;
-constexpr OSErr kMemFullErr = -108;
-constexpr OSErr kNilHandleErr = -109;
-constexpr OSErr kUserCanceledErr = -128;
-constexpr OSErr kErrMissingParameter = -1715;
-constexpr OSErr kFilterBadParameters = -30100;
-constexpr OSErr kErrReportedToUser = 1;   // the plug-in has shown its own error
-constexpr OSErr kErrWorkingImages = 999;  // the working images could not be allocated
+constexpr OSErr kNoErr = StatusCode(Status::Ok);
+constexpr OSErr kMemFullErr = StatusCode(Status::MemoryFull);
+constexpr OSErr kNilHandleErr = StatusCode(Status::NilHandle);
+constexpr OSErr kUserCanceledErr = StatusCode(Status::UserCancelled);
+constexpr OSErr kErrMissingParameter = StatusCode(Status::MissingParameter);
+constexpr OSErr kFilterBadParameters = StatusCode(Status::BadParameters);
+constexpr OSErr kErrReportedToUser = StatusCode(Status::ReportedToUser);  // the plug-in has shown its own error
+constexpr OSErr kErrWorkingImages = StatusCode(Status::WorkingImages);    // the working images could not be allocated
 
 // Play modes of the descriptor parameters.
 constexpr std::int16_t kPlayDontDisplay = 0;

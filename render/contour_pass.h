@@ -3,7 +3,7 @@
 // the cells' contour ink.
 #pragma once
 
-#include "render/job_dispatcher.h"
+#include "render/tile_job.h"
 
 namespace orbivane {
 

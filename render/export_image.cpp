@@ -3,7 +3,8 @@
 #include <algorithm>
 #include <new>
 
-#include "hostapi/host_types.h"
+#include "base/rgba_bytes.h"
+#include "base/status.h"
 
 namespace orbivane {
 
@@ -17,9 +18,7 @@ ExportImage ExportImageOver(std::uint8_t* data, std::int32_t width, std::int32_t
 }
 
 std::size_t ExportImageBytes(std::int32_t width, std::int32_t height, int bitsPerChannel) {
-    if (width <= 0 || height <= 0) return 0;
-    return static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4u *
-           static_cast<std::size_t>(bitsPerChannel / 8);
+    return RgbaImageBytes(width, height, bitsPerChannel);
 }
 
 bool MakeExportImage(ExportImage& image, std::vector<std::uint8_t>& storage, std::int32_t width, std::int32_t height,
@@ -44,7 +43,7 @@ ExportSink::ExportSink(const ExportImage& image, const Rect32& area, OutputMode 
     style_.treatment = TraitsOf(mode).treatment;
 }
 
-std::int16_t ExportSink::TakeTile(const FinishedTile& tile) {
+Status ExportSink::TakeTile(const FinishedTile& tile) {
     const Colour4 transparent{0.0f, 0.0f, 0.0f, 0.0f};
     const Rect32& r = tile.imageRect;
     for (std::int32_t y = r.top; y < r.bottom; ++y) {
@@ -60,10 +59,10 @@ std::int16_t ExportSink::TakeTile(const FinishedTile& tile) {
             WriteBufferPixel(image_.Pixel(column, row), colour, image_.layout);
         }
     }
-    if (!progress_) return 0;
+    if (!progress_) return Status::Ok;
     written_ += static_cast<std::int64_t>(r.right - r.left) * (r.bottom - r.top);
     const double total = static_cast<double>(image_.width) * image_.height;
-    return progress_(std::min(1.0, static_cast<double>(written_) / total)) ? 0 : hostapi::kUserCanceledErr;
+    return progress_(std::min(1.0, static_cast<double>(written_) / total)) ? Status::Ok : Status::UserCancelled;
 }
 
 }  // namespace orbivane

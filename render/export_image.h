@@ -43,7 +43,7 @@ using ExportProgress = std::function<bool(double fraction)>;
 class ExportSink : public PixelSink {
 public:
     ExportSink(const ExportImage& image, const Rect32& area, OutputMode mode, ExportProgress progress = {});
-    std::int16_t TakeTile(const FinishedTile& tile) override;
+    Status TakeTile(const FinishedTile& tile) override;
 
 private:
     ExportImage image_;

@@ -5,28 +5,29 @@
 #include <memory>
 #include <new>
 
+#include "procgen/build_pyramid.h"
 #include "procgen/built_in_map_data.h"
 #include "procgen/jpeg_codec.h"
-#include "render/build_pyramid.h"
 
 namespace orbivane {
 
-int LoadBuiltInMap(TiledImage& image, int id, std::int32_t width, std::int32_t height, int planes) {
+Status LoadBuiltInMap(TiledImage& image, int id, std::int32_t width, std::int32_t height, int planes) {
     // The maps are constant: one loaded by an earlier set-up of this context
     // (same size, its pyramid built) holds exactly what loading it again gives.
     if (image.loaded && image.pyramidBuilt && image.levels[0].width == width && image.levels[0].height == height)
-        return 1;
-    if (!CreateImageWithPlanes(image, width, height, planes, kClamp)) return 0;
+        return Status::Ok;
+    image.loaded = false;
+    if (!CreateImageWithPlanes(image, width, height, planes, kClamp)) return Status::MemoryFull;
     std::size_t size = 0;
     const std::uint8_t* data = BuiltInMapData(id, &size);
-    if (data == nullptr) return 0;
+    if (data == nullptr) return Status::WorkingImages;
     const std::size_t pixels = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
     if (image.format == kGrey8) {
-        if (size < pixels) return 0;
+        if (size < pixels) return Status::WorkingImages;
         for (std::int32_t y = 0; y < height; ++y)
             for (std::int32_t x = 0; x < width; ++x) PutPixel(image, x, y, 0, data[y * width + x], 0, 0, 0);
     } else if (image.format == kRgba8) {
-        if (size < 3 * pixels) return 0;
+        if (size < 3 * pixels) return Status::WorkingImages;
         for (std::int32_t y = 0; y < height; ++y) {
             for (std::int32_t x = 0; x < width; ++x) {
                 const std::uint8_t* p = data + 3 * (static_cast<std::size_t>(y) * static_cast<std::size_t>(width) +
@@ -35,17 +36,20 @@ int LoadBuiltInMap(TiledImage& image, int id, std::int32_t width, std::int32_t h
             }
         }
     }
-    BuildPyramid(image, 0);
+    if (const Status built = BuildPyramid(image, 0); !IsOk(built)) return built;
     image.loaded = true;
-    return 1;
+    return Status::Ok;
 }
 
-bool LoadAllBuiltInMaps(RenderContext& context) {
-    bool ok = LoadBuiltInMap(context.moonMap, kMoonMapId, kMoonMapSize, kMoonMapSize, 1) == 1;
-    for (int i = 0; i < 4; ++i)
-        ok = LoadBuiltInMap(context.craterPatches[i], kCraterPatchIds[i], kCraterPatchSize, kCraterPatchSize, 1) == 1 &&
-             ok;
-    return ok;
+Status LoadAllBuiltInMaps(RenderContext& context) {
+    if (const Status moon = LoadBuiltInMap(context.moonMap, kMoonMapId, kMoonMapSize, kMoonMapSize, 1); !IsOk(moon))
+        return moon;
+    for (int i = 0; i < 4; ++i) {
+        const Status patch =
+            LoadBuiltInMap(context.craterPatches[i], kCraterPatchIds[i], kCraterPatchSize, kCraterPatchSize, 1);
+        if (!IsOk(patch)) return patch;
+    }
+    return Status::Ok;
 }
 
 std::uint16_t LoadJpegFile(const char* path, TiledImage& image) {
@@ -65,7 +69,7 @@ std::uint16_t LoadJpegFile(const char* path, TiledImage& image) {
     if (failed) return kFileReadFailed;
     const std::uint16_t status = DecodeJpeg(image, Rect32{0, 0, probe.height, probe.width}, buffer.get(), length);
     if (status != kJpegOk) return status;
-    BuildPyramid(image, 0);
+    if (!IsOk(BuildPyramid(image, 0))) return kJpegTooLarge;
     image.loaded = true;
     return kJpegOk;
 }

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "base/status.h"
+
 #include "procgen/tiled_image.h"
 #include "render/render_context.h"
 
@@ -15,12 +17,13 @@ constexpr std::int32_t kMoonMapSize = 512;
 constexpr std::int32_t kCraterPatchSize = 384;
 
 // Creates the image (1 plane: 8-bit grey, 2: 16-bit single, else 8-bit RGBA),
-// copies the map in and builds the pyramid. 1 on success; 0 when the image
-// cannot be created or the map does not exist (the created image then stays unset).
-int LoadBuiltInMap(TiledImage& image, int id, std::int32_t width, std::int32_t height, int planes);
+// copies the map in and builds the pyramid. Ok; MemoryFull when the image or
+// its pyramid cannot be had, WorkingImages when the map does not exist or is
+// short (the image is then not marked loaded).
+Status LoadBuiltInMap(TiledImage& image, int id, std::int32_t width, std::int32_t height, int planes);
 
-// Loads the moon map and the four crater patches into the context.
-bool LoadAllBuiltInMaps(RenderContext& context);
+// Loads the moon map and the four crater patches into the context; the first failure.
+Status LoadAllBuiltInMaps(RenderContext& context);
 
 // LoadJpegFile results beyond the decoder's.
 constexpr std::uint16_t kJpegNoSize = 4;    // the probe found no size

@@ -16,10 +16,10 @@ MemoryRegionSource::MemoryRegionSource(std::uint8_t* pixels, std::int32_t width,
       panX_(panX),
       panY_(panY) {}
 
-std::int16_t MemoryRegionSource::Fetch(const Rect32& rect, HostRegion& region) {
+Status MemoryRegionSource::Fetch(const Rect32& rect, HostRegion& region) {
     region = HostRegion{};
     const std::int32_t w = rect.right - rect.left, h = rect.bottom - rect.top;
-    if (w <= 0 || h <= 0) return 0;
+    if (w <= 0 || h <= 0) return Status::Ok;
     // The view's offset in render pixels, as a host applies it.
     const std::int32_t dx = panX_ / zoom_, dy = panY_ / zoom_;
     const Rect32 r{rect.top + dy, rect.left + dx, rect.bottom + dy, rect.right + dx};
@@ -32,7 +32,7 @@ std::int16_t MemoryRegionSource::Fetch(const Rect32& rect, HostRegion& region) {
         region.out = first;
         region.outRowBytes = rowBytes_;
         region.outRect = rect;
-        return 0;
+        return Status::Ok;
     }
     const std::int32_t copyRow = w * pixelBytes_;
     copy_.assign(static_cast<std::size_t>(copyRow) * static_cast<std::size_t>(h), 0);
@@ -50,7 +50,7 @@ std::int16_t MemoryRegionSource::Fetch(const Rect32& rect, HostRegion& region) {
     region.out = copy_.data();
     region.outRowBytes = copyRow;
     region.outRect = rect;
-    return 0;
+    return Status::Ok;
 }
 
 }  // namespace orbivane

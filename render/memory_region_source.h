@@ -17,7 +17,7 @@ public:
     // The image: width x height pixels of pixelBytes, rows rowBytes apart.
     MemoryRegionSource(std::uint8_t* pixels, std::int32_t width, std::int32_t height, std::int32_t pixelBytes,
                        std::int32_t rowBytes, std::int32_t zoom = 1, std::int32_t panX = 0, std::int32_t panY = 0);
-    std::int16_t Fetch(const Rect32& rect, HostRegion& region) override;
+    Status Fetch(const Rect32& rect, HostRegion& region) override;
 
 private:
     std::uint8_t* pixels_;

@@ -5,8 +5,8 @@
 
 #include <cstdint>
 
-#include "render/job_dispatcher.h"
 #include "render/pixel_cell.h"
+#include "render/tile_job.h"
 
 namespace orbivane {
 
@@ -28,9 +28,9 @@ class PixelSink {
 public:
     virtual ~PixelSink() = default;
     // Takes one finished tile, on the render's calling thread, in completion
-    // order. A non-zero result stops the output: no later tile is shaded or
-    // handed over, and the render returns that result.
-    virtual std::int16_t TakeTile(const FinishedTile& tile) = 0;
+    // order. A result other than Ok stops the output: no later tile is shaded
+    // or handed over, and the render returns that result.
+    virtual Status TakeTile(const FinishedTile& tile) = 0;
     // Progress of the render, on the calling thread, at most every 2 seconds,
     // for renders that ask for it.
     virtual void Progress(std::int32_t /*done*/, std::int32_t /*total*/) {}

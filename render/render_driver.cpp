@@ -7,26 +7,30 @@
 
 namespace orbivane {
 
-std::int32_t RenderPlanet(RenderContext& context, const PlanetSettings& settings, const RenderRequest& render,
-                          PixelSink& sink) {
-    if (const std::int32_t setUp = SetUpRender(context, settings, render); setUp != 0) return setUp;
+Status RenderPlanet(RenderContext& context, const PlanetSettings& settings, const RenderRequest& render,
+                    PixelSink& sink) {
+    if (const Status setUp = SetUpRender(context, settings, render); !IsOk(setUp)) return setUp;
 
     // Set on the calling thread when the sink refuses a tile; workers then skip their shading.
     std::atomic<bool> abandoned{false};
-    std::int16_t sinkResult = 0;
-    JobRequest jobs;
+    Status sinkResult = Status::Ok;
+    CellPool cells;
+    JobSet<TileJob> jobs;
     jobs.area = render.area;
     jobs.partition = 0;
-    jobs.withCells = true;
-    jobs.context = &context;
-    jobs.settings = &settings;
+    jobs.prepare = [&](TileJob& job) {
+        job.context = &context;
+        job.settings = &settings;
+        return cells.Prepare(job);
+    };
+    jobs.release = [&cells](TileJob& job) { cells.Release(job); };
     jobs.run = [&abandoned](TileJob& job) {
         if (abandoned.load(std::memory_order_relaxed)) return;
         SetUpTile(*job.context, *job.settings, job.cells->setup);
         ShadeTile(job);
     };
     jobs.finish = [&](TileJob& job) {
-        if (sinkResult != 0) return;
+        if (!IsOk(sinkResult)) return;
         const Rect32& t = job.plan.tileRect;
         const Rect32& a = render.area;
         FinishedTile tile;
@@ -35,12 +39,12 @@ std::int32_t RenderPlanet(RenderContext& context, const PlanetSettings& settings
         tile.imageRect = Rect32{t.top + a.top, t.left + a.left, t.bottom + a.top, t.right + a.left};
         tile.jobIndex = job.plan.jobIndex;
         sinkResult = sink.TakeTile(tile);
-        if (sinkResult != 0) abandoned.store(true, std::memory_order_relaxed);
+        if (!IsOk(sinkResult)) abandoned.store(true, std::memory_order_relaxed);
     };
     if (render.reportProgress)
         jobs.progress = [&sink](std::int32_t done, std::int32_t total) { sink.Progress(done, total); };
-    const std::int32_t dispatched = RunJobs(jobs);
-    return sinkResult != 0 ? sinkResult : dispatched;
+    const Status dispatched = RunJobs(jobs);
+    return !IsOk(sinkResult) ? sinkResult : dispatched;
 }
 
 }  // namespace orbivane

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "base/status.h"
 #include "render/pixel_sink.h"
 #include "render/render_context.h"
 #include "render/render_request.h"
@@ -14,9 +15,9 @@ namespace orbivane {
 
 // Renders the settings as the request asks through the sink, using context
 // for the render's tables (its previous contents do not matter). The settings
-// are only read. Returns 0, the sink's first non-zero result, or -108 when a
-// tile's memory could not be had.
-std::int32_t RenderPlanet(RenderContext& context, const PlanetSettings& settings, const RenderRequest& request,
-                          PixelSink& sink);
+// are only read. Ok, a failure of the set-up, the sink's first refusal, or
+// MemoryFull when a tile's memory could not be had.
+Status RenderPlanet(RenderContext& context, const PlanetSettings& settings, const RenderRequest& request,
+                    PixelSink& sink);
 
 }  // namespace orbivane

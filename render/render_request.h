@@ -7,22 +7,11 @@
 
 #include <cstdint>
 
-#include "procgen/tiled_image.h"
+#include "base/rect32.h"
+#include "procgen/cloud_image_input.h"
 #include "settings/output_modes.h"
-#include "settings/rect32.h"
 
 namespace orbivane {
-
-// A satellite picture for real clouds, owned by the caller for the length of a
-// render: the grey pyramid (its kernel set), its mip-level count, the size in
-// pixels of the planet's disc inside it and where the visible disc lies.
-struct CloudImageInput {
-    const TiledImage* image = nullptr;
-    std::int32_t levels = 0;
-    float discSize = 0.0f;
-    float offsetX = 0.0f, scaleX = 1.0f;
-    float offsetY = 0.0f, scaleY = 1.0f;
-};
 
 struct RenderRequest {
     // The pixels to render, in the render's own pixels: image pixels at zoom 1,

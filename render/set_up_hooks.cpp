@@ -6,8 +6,8 @@ namespace orbivane {
 
 void BuildSamplerKernel(RenderContext& context) { BuildFilterKernel(context.tables.filterKernel); }
 
-void LoadRenderImages(RenderContext& context, const PlanetSettings&) {
-    LoadAllBuiltInMaps(context);
+Status LoadRenderImages(RenderContext& context, const PlanetSettings&) {
+    if (const Status loaded = LoadAllBuiltInMaps(context); !IsOk(loaded)) return loaded;
     for (TiledImage* image : {&context.moonMap, &context.craterPatches[0], &context.craterPatches[1],
                               &context.craterPatches[2], &context.craterPatches[3]})
         image->kernel = &context.tables.filterKernel;
@@ -15,6 +15,7 @@ void LoadRenderImages(RenderContext& context, const PlanetSettings&) {
     context.builtInMapLevels = context.moonMap.coarsestLevel;
     // The real-clouds image comes with the render's inputs (context.request.clouds);
     // without one, RealClouds behaves as off.
+    return Status::Ok;
 }
 
 }  // namespace orbivane

@@ -3,6 +3,7 @@
 // real-clouds image).
 #pragma once
 
+#include "base/status.h"
 #include "render/render_context.h"
 #include "settings/planet_settings.h"
 
@@ -11,7 +12,7 @@ namespace orbivane {
 // Builds the resampling kernel of the image sampler into the context.
 void BuildSamplerKernel(RenderContext& context);
 
-// Loads the five built-in maps.
-void LoadRenderImages(RenderContext& context, const PlanetSettings& settings);
+// Loads the five built-in maps; a failure stops the render.
+Status LoadRenderImages(RenderContext& context, const PlanetSettings& settings);
 
 }  // namespace orbivane

@@ -114,7 +114,7 @@ void SetSharedTileConstants(RenderContext& context, const PlanetSettings& settin
 
 }  // namespace
 
-std::int32_t SetUpRender(RenderContext& context, const PlanetSettings& settings, const RenderRequest& request) {
+Status SetUpRender(RenderContext& context, const PlanetSettings& settings, const RenderRequest& request) {
     context.request = request;
     RenderTables& t = context.tables;
     const std::int32_t width = FilterWidth(context);
@@ -161,12 +161,12 @@ std::int32_t SetUpRender(RenderContext& context, const PlanetSettings& settings,
     SetCloudConstants(t, settings, rv);
 
     // 15. Built-in maps and the real-clouds image.
-    LoadRenderImages(context, settings);
+    if (const Status loaded = LoadRenderImages(context, settings); !IsOk(loaded)) return loaded;
 
     // 16. The host output keeps no bookkeeping here; the values every tile
     // would compute alike are written once, before any tile runs.
     SetSharedTileConstants(context, settings);
-    return 0;
+    return Status::Ok;
 }
 
 void SetUpTile(const RenderContext& context, const PlanetSettings& settings, TileSetup& tile) {

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "base/status.h"
 #include "render/render_context.h"
 #include "settings/planet_settings.h"
 
@@ -14,8 +15,8 @@ std::int32_t PlanetRadiusPixels(std::int32_t planetSize, std::int32_t height, st
 
 // Keeps the request in the context and fills RenderTables and the counts of
 // the context from the settings and the request, with every constant the
-// tiles share. Returns 0 to proceed.
-std::int32_t SetUpRender(RenderContext& context, const PlanetSettings& settings, const RenderRequest& request);
+// tiles share. Ok to proceed, or why the render cannot.
+Status SetUpRender(RenderContext& context, const PlanetSettings& settings, const RenderRequest& request);
 
 // Fills the per-tile constants. Reads the context only, so tiles may be set up
 // on their workers.

@@ -1,7 +1,7 @@
 // The render job: shades one tile of the planet into its cell buffer.
 #pragma once
 
-#include "render/job_dispatcher.h"
+#include "render/tile_job.h"
 #include "render/tile_shading.h"
 
 namespace orbivane {

@@ -88,19 +88,19 @@ void WriteTileToPreview(const FinishedTile& tile, const HostRegion& region, cons
     }
 }
 
-std::int16_t HostImageSink::TakeTile(const FinishedTile& tile) {
+Status HostImageSink::TakeTile(const FinishedTile& tile) {
     HostRegion region;
     // The host's buffers are not valid after a refusal: neither this tile nor any later one is written.
-    if (const std::int16_t result = source_.Fetch(tile.imageRect, region)) return result;
+    if (const Status result = source_.Fetch(tile.imageRect, region); !IsOk(result)) return result;
     WriteTileToHost(tile, region, layout_, style_);
-    return 0;
+    return Status::Ok;
 }
 
-std::int16_t PreviewSink::TakeTile(const FinishedTile& tile) {
+Status PreviewSink::TakeTile(const FinishedTile& tile) {
     HostRegion region;
-    if (const std::int16_t result = source_.Fetch(tile.imageRect, region)) return result;
+    if (const Status result = source_.Fetch(tile.imageRect, region); !IsOk(result)) return result;
     WriteTileToPreview(tile, region, layout_, style_, preview_);
-    return 0;
+    return Status::Ok;
 }
 
 }  // namespace orbivane

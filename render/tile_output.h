@@ -36,9 +36,9 @@ class RegionSource {
 public:
     virtual ~RegionSource() = default;
     // The host's buffers for the pixels of rect (render pixels), each starting
-    // at rect's first pixel; 0, or the host's error (the buffers are then not
+    // at rect's first pixel; Ok, or the host's error (the buffers are then not
     // valid, and the render stops).
-    virtual std::int16_t Fetch(const Rect32& rect, HostRegion& region) = 0;
+    virtual Status Fetch(const Rect32& rect, HostRegion& region) = 0;
     // The render's progress, for sources whose host shows it.
     virtual void Progress(std::int32_t /*done*/, std::int32_t /*total*/) {}
 };
@@ -48,7 +48,7 @@ class HostImageSink : public PixelSink {
 public:
     HostImageSink(RegionSource& source, const SampleLayout& layout, const OutputStyle& style)
         : source_(source), layout_(layout), style_(style) {}
-    std::int16_t TakeTile(const FinishedTile& tile) override;
+    Status TakeTile(const FinishedTile& tile) override;
     void Progress(std::int32_t done, std::int32_t total) override { source_.Progress(done, total); }
 
 private:
@@ -63,7 +63,7 @@ public:
     PreviewSink(RegionSource& source, const SampleLayout& layout, const OutputStyle& style,
                 const PreviewBuffer& preview)
         : source_(source), layout_(layout), style_(style), preview_(preview) {}
-    std::int16_t TakeTile(const FinishedTile& tile) override;
+    Status TakeTile(const FinishedTile& tile) override;
 
 private:
     RegionSource& source_;

@@ -5,8 +5,8 @@
 
 #include <cstdint>
 
-#include "render/job_dispatcher.h"
 #include "render/render_context.h"
+#include "render/tile_job.h"
 #include "render/vec3.h"
 #include "settings/planet_settings.h"
 

@@ -11,7 +11,7 @@
 #include <cstring>
 #include <vector>
 
-#include "settings/atomic_file.h"
+#include "base/atomic_file.h"
 #include "settings/settings_file.h"
 
 namespace orbivane {

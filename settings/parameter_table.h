@@ -7,7 +7,7 @@
 #include <array>
 #include <cstdint>
 
-#include "settings/four_char_code.h"
+#include "base/four_char_code.h"
 #include "settings/planet_settings.h"
 
 namespace orbivane {

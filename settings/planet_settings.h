@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "settings/rect32.h"
+#include "base/rect32.h"
 
 namespace orbivane {
 

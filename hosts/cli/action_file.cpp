@@ -1,7 +1,7 @@
 #include "hosts/cli/action_file.h"
 
-#include "settings/atomic_file.h"
-#include "settings/four_char_code.h"
+#include "base/atomic_file.h"
+#include "base/four_char_code.h"
 
 #include <algorithm>
 #include <cerrno>

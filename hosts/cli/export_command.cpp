@@ -11,13 +11,13 @@
 
 #include <nlohmann/json.hpp>
 
+#include "base/atomic_file.h"
+#include "base/four_char_code.h"
 #include "export/presets_page.h"
 #include "export/psd_writer.h"
 #include "hosts/cli/commands.h"
 #include "hosts/cli/image_files.h"
 #include "hosts/common/filter_host.h"
-#include "settings/atomic_file.h"
-#include "settings/four_char_code.h"
 #include "settings/output_modes.h"
 
 namespace orbivane::cli {

@@ -1,6 +1,6 @@
 #include "hosts/cli/image_files.h"
 
-#include "settings/atomic_file.h"
+#include "base/atomic_file.h"
 #include "settings/sixteen_bit_units.h"
 
 #include <jpeglib.h>

@@ -6,10 +6,10 @@
 #include <string>
 #include <system_error>
 
+#include "base/atomic_file.h"
 #include "clouds/cloud_source.h"
 #include "hosts/cli/commands.h"
 #include "hosts/common/plugin_module.h"
-#include "settings/atomic_file.h"
 #include "version.h"
 
 using namespace orbivane::cli;
@@ -64,8 +64,9 @@ int main(int argc, char** argv) {
         ->group("Host testing");
     render->add_flag("--no-handle-suite", r.noHandleSuite, "offer no handle procedures (host testing)")
         ->group("Host testing");
-    render->add_flag("--no-display-pixels", r.noDisplayPixels,
-                     "offer no display-pixels service, so the editor has no preview (host testing)")
+    render
+        ->add_flag("--no-display-pixels", r.noDisplayPixels,
+                   "offer no display-pixels service, so the editor has no preview (host testing)")
         ->group("Host testing");
     render->add_option("--host-sig", r.hostSig, "the host's four-character signature (host testing)")
         ->group("Host testing");
@@ -122,9 +123,10 @@ int main(int argc, char** argv) {
     CLI::App* cloudsList =
         clouds->add_subcommand("list", "the sources: index, name, whether cached, and the URL with today's date");
     CloudsArgs ca;
-    CLI::App* cloudsFetch = clouds->add_subcommand(
-        "fetch", "download a source's picture into the cloud cache (render with --set \"real clouds=1\" "
-                 "--set \"downloaded clouds=INDEX\")");
+    CLI::App* cloudsFetch =
+        clouds->add_subcommand("fetch",
+                               "download a source's picture into the cloud cache (render with --set \"real clouds=1\" "
+                               "--set \"downloaded clouds=INDEX\")");
     cloudsFetch->add_option("INDEX", ca.index, "the source's index, as clouds list shows it")
         ->required()
         ->check(CLI::Range(0, orbivane::kCloudSourceCount - 1));

@@ -3,11 +3,11 @@
 
 #include <nlohmann/json.hpp>
 
+#include "base/atomic_file.h"
 #include "hosts/cli/commands.h"
 #include "hosts/cli/image_files.h"
 #include "hosts/common/filter_host.h"
 #include "procgen/jpeg_codec.h"
-#include "settings/atomic_file.h"
 
 namespace orbivane::cli {
 

@@ -7,11 +7,11 @@
 #include <map>
 #include <regex>
 
+#include "base/atomic_file.h"
 #include "editor/display.h"
 #include "hosts/cli/commands.h"
 #include "hosts/cli/image_files.h"
 #include "hosts/common/filter_host.h"
-#include "settings/atomic_file.h"
 #include "settings/cache_files.h"
 
 namespace orbivane::cli {

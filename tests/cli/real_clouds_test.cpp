@@ -2,8 +2,8 @@
 // that use it, and fetches that fail fast with one line.
 #include <chrono>
 
+#include "base/atomic_file.h"
 #include "clouds/cloud_source.h"
-#include "settings/atomic_file.h"
 #include "settings/cache_files.h"
 #include "tests/cli/cli_harness.h"
 #include "tests/clouds/satellite_pictures.h"
@@ -68,8 +68,8 @@ TEST(RealCloudsCommand, FetchWithoutTheNetworkFailsFastOrUsesTheCache) {
     EXPECT_EQ(std::count(o.err.begin(), o.err.end(), '\n'), 1) << o.err;
 
     const auto gif = SatelliteGif(SatelliteScene{});
-    ASSERT_EQ(RunOrbivane(cache, "clouds import " + WriteText("small.gif", std::string(gif.begin(), gif.end())) +
-                                     " --source 2")
+    ASSERT_EQ(RunOrbivane(
+                  cache, "clouds import " + WriteText("small.gif", std::string(gif.begin(), gif.end())) + " --source 2")
                   .status,
               0);
     o = RunOrbivane(cache, "clouds fetch 2 --try-cache");

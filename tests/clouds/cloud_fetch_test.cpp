@@ -6,9 +6,9 @@
 #include <fstream>
 #include <set>
 
+#include "base/atomic_file.h"
 #include "clouds/cloud_cache.h"
 #include "clouds/cloud_fetch.h"
-#include "settings/atomic_file.h"
 #include "tests/clouds/http_server.h"
 #include "tests/clouds/satellite_pictures.h"
 #include "tests/support/slurp.h"
@@ -23,8 +23,8 @@ using testing::Server;
 using testing::Slurp;
 
 void WriteBytes(const std::string& path, const std::vector<std::uint8_t>& bytes) {
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                static_cast<std::streamsize>(bytes.size()));
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
 
 std::set<std::string> FilesIn(const std::string& folder) {

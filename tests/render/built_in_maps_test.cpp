@@ -25,7 +25,7 @@ TEST(BuiltInMaps, SetUpLoadsTheMoonAndFourPatches) {
     ResetTransientFields(settings, Rect32{0, 0, 256, 256});
     RenderRequest request;
     request.area = Rect32{0, 0, 256, 256};
-    ASSERT_EQ(SetUpRender(*context, settings, request), 0);
+    ASSERT_EQ(SetUpRender(*context, settings, request), Status::Ok);
     EXPECT_EQ(context->builtInMapSize, 512);
     EXPECT_EQ(context->moonMap.levels[0].width, 512);
     EXPECT_TRUE(context->moonMap.pyramidBuilt);
@@ -50,13 +50,13 @@ TEST(BuiltInMaps, SetUpLoadsTheMoonAndFourPatches) {
 
 TEST(BuiltInMaps, UnknownResourceAndPlaneForms) {
     TiledImage image;
-    EXPECT_EQ(LoadBuiltInMap(image, 147, 384, 384, 1), 0);
+    EXPECT_EQ(LoadBuiltInMap(image, 147, 384, 384, 1), Status::WorkingImages);
     EXPECT_FALSE(image.loaded);
-    EXPECT_EQ(LoadBuiltInMap(image, 146, 384, 384, 2), 1);  // 16-bit single receives nothing
+    EXPECT_EQ(LoadBuiltInMap(image, 146, 384, 384, 2), Status::Ok);  // 16-bit single receives nothing
     std::int32_t c[4];
     GetPixel(image, 192, 192, 0, c);
     EXPECT_EQ(c[0], 0);
-    EXPECT_EQ(LoadBuiltInMap(image, 146, 0, 384, 1), 0);
+    EXPECT_EQ(LoadBuiltInMap(image, 146, 0, 384, 1), Status::MemoryFull);
 }
 
 }  // namespace

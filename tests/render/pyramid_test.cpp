@@ -2,8 +2,8 @@
 
 #include <cstdlib>
 
+#include "procgen/build_pyramid.h"
 #include "procgen/pyramid_reduction.h"
-#include "render/build_pyramid.h"
 
 namespace orbivane {
 namespace {
@@ -18,7 +18,7 @@ TEST(Pyramid, ConstantImagesStayConstantAtEveryLevel) {
         ASSERT_TRUE(CreateImage(image, 300, 173, row.format, kWrapBoth));
         for (int y = 0; y < 173; ++y)
             for (int x = 0; x < 300; ++x) PutPixel(image, x, y, 0, row.value, row.value, row.value, row.value);
-        BuildPyramid(image, 0);
+        ASSERT_EQ(BuildPyramid(image, 0), Status::Ok);
         EXPECT_TRUE(image.pyramidBuilt);
         for (int l = 1; l <= image.coarsestLevel; ++l) {
             for (auto [x, y] : {std::pair{0, 0}, std::pair{image.levels[l].maxX, image.levels[l].maxY},
@@ -39,7 +39,7 @@ TEST(Pyramid, ConstantImagesStayConstantAtEveryLevel) {
             const float v[4] = {0.5f, 70000.0f, -3.0f, 1.0f};
             PutPixelF(floats, x, y, 0, v);
         }
-    BuildPyramid(floats, 0);
+    ASSERT_EQ(BuildPyramid(floats, 0), Status::Ok);
     float f[4];
     GetPixelF(floats, 3, 3, 2, f);
     EXPECT_FLOAT_EQ(f[0], 0.5f);
@@ -49,7 +49,7 @@ TEST(Pyramid, ConstantImagesStayConstantAtEveryLevel) {
 TEST(Pyramid, EdgesRepeatAndSinglePixelImagesNeedNoLevels) {
     TiledImage one;
     ASSERT_TRUE(CreateImage(one, 1, 1, kGrey8, kClamp));
-    BuildPyramid(one, 0);
+    ASSERT_EQ(BuildPyramid(one, 0), Status::Ok);
     EXPECT_TRUE(one.pyramidBuilt);
     EXPECT_EQ(one.coarsestLevel, 0);
 
@@ -58,7 +58,7 @@ TEST(Pyramid, EdgesRepeatAndSinglePixelImagesNeedNoLevels) {
     ASSERT_TRUE(CreateImage(image, 8, 8, kGrey8, kWrapBoth));
     for (int y = 0; y < 8; ++y)
         for (int x = 0; x < 8; ++x) PutPixel(image, x, y, 0, (x == 0 || y == 0) ? 200 : 0, 0, 0, 0);
-    BuildPyramid(image, 0);
+    ASSERT_EQ(BuildPyramid(image, 0), Status::Ok);
     const int weights[6][6] = {{0, 1, 4, 4, 1, 0},       {1, 16, 64, 64, 16, 1}, {4, 64, 256, 256, 64, 4},
                                {4, 64, 256, 256, 64, 4}, {1, 16, 64, 64, 16, 1}, {0, 1, 4, 4, 1, 0}};
     int sum = 0;
@@ -84,8 +84,8 @@ TEST(Pyramid, EightBitRowsMatchTheGeneralReduction) {
             PutPixel(eight, x, y, 0, v, 0, 0, 0);
             PutPixel(sixteen, x, y, 0, v, 0, 0, 0);
         }
-    BuildPyramid(eight, 0);
-    BuildPyramid(sixteen, 0);
+    ASSERT_EQ(BuildPyramid(eight, 0), Status::Ok);
+    ASSERT_EQ(BuildPyramid(sixteen, 0), Status::Ok);
     for (int l = 1; l <= eight.coarsestLevel; ++l)
         for (int y = 0; y < eight.levels[l].height; ++y)
             for (int x = 0; x < eight.levels[l].width; ++x) {

@@ -2,6 +2,8 @@
 // and words, as a pixel sink receives them.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <chrono>
 #include <cstdlib>
 #include <memory>
@@ -45,7 +47,7 @@ inline PlanetSettings DefaultSettings(std::int32_t width, std::int32_t height) {
 class CellSink : public PixelSink {
 public:
     explicit CellSink(Rendered& out) : out_(out) {}
-    std::int16_t TakeTile(const FinishedTile& tile) override {
+    Status TakeTile(const FinishedTile& tile) override {
         out_.order.push_back(tile.jobIndex);
         const Rect32& r = tile.imageRect;
         for (std::int32_t y = r.top; y < r.bottom; ++y)
@@ -56,7 +58,7 @@ public:
                     out_.words[static_cast<std::size_t>((y * out_.width + x) * 4 + i)] = c.v[kOutputWords + i];
                 }
             }
-        return 0;
+        return Status::Ok;
     }
 
 private:
@@ -79,7 +81,7 @@ inline Rendered Render(PlanetSettings settings, std::int32_t width, std::int32_t
     out.colour.assign(static_cast<std::size_t>(width * height * 4), -1.0f);
     out.words.assign(static_cast<std::size_t>(width * height * 4), -1.0f);
     CellSink sink(out);
-    RenderPlanet(*context, settings, inputs, sink);
+    EXPECT_EQ(RenderPlanet(*context, settings, inputs, sink), Status::Ok);
     unsetenv("ORBIVANE_WORKERS");
     return out;
 }

@@ -22,7 +22,7 @@ struct Fixture {
         request.area = Rect32{0, 0, height, width};
     }
     RenderTables& Run() {
-        EXPECT_EQ(SetUpRender(*context, settings, request), 0);
+        EXPECT_EQ(SetUpRender(*context, settings, request), Status::Ok);
         return context->tables;
     }
 };

@@ -39,7 +39,7 @@ struct Shading {
         request.area = Rect32{0, 0, h, w};
         request.bitsPerChannel = bits;
         request.mode = OutputModeFromNumber(settings.OutputMode);
-        EXPECT_EQ(SetUpRender(*context, settings, request), 0);
+        EXPECT_EQ(SetUpRender(*context, settings, request), Status::Ok);
         SetUpTile(*context, settings, cells.setup);
         job.context = context.get();
         job.settings = &settings;

@@ -11,7 +11,6 @@ namespace orbivane {
 
 // The file's bytes. False, with the path and the reason in error, when it
 // cannot be opened or read, or when it holds more than `most` bytes.
-bool ReadFileBounded(const std::string& path, std::size_t most, std::vector<std::uint8_t>& bytes,
-                     std::string& error);
+bool ReadFileBounded(const std::string& path, std::size_t most, std::vector<std::uint8_t>& bytes, std::string& error);
 
 }  // namespace orbivane

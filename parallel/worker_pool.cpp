@@ -1,4 +1,4 @@
-#include "render/job_dispatcher.h"
+#include "parallel/worker_pool.h"
 
 #include <algorithm>
 #include <chrono>
@@ -11,7 +11,7 @@
 #include <thread>
 #include <vector>
 
-#include "render/auto_reset_event.h"
+#include "parallel/auto_reset_event.h"
 
 namespace orbivane {
 namespace {
@@ -48,69 +48,28 @@ private:
     std::deque<int> slots_;
 };
 
-// A cell buffer and the number of cells its memory holds.
-struct PooledCells {
-    std::unique_ptr<CellBuffer> buffer;
-    std::size_t capacity = 0;
-};
-
-// Cell buffers kept from one run to the next, up to a budget: fresh memory for
-// every run costs a page fault per 4 KB of cells, and the editor's preview
-// renders again and again. Shared by every run of the process.
-class CellCache {
-public:
-    static CellCache& Shared() {
-        static CellCache cache;
-        return cache;
-    }
-    PooledCells Take() {
-        std::lock_guard<std::mutex> lock(mutex_);
-        if (kept_.empty()) return {};
-        PooledCells cells = std::move(kept_.back());
-        kept_.pop_back();
-        keptBytes_ -= Bytes(cells);
-        return cells;
-    }
-    void Give(PooledCells cells) {
-        if (!cells.buffer) return;
-        std::lock_guard<std::mutex> lock(mutex_);
-        if (keptBytes_ + Bytes(cells) > kKeptCellBytes) return;  // freed here
-        keptBytes_ += Bytes(cells);
-        kept_.push_back(std::move(cells));
-    }
-
-private:
-    static constexpr std::size_t kKeptCellBytes = std::size_t{64} << 20;
-    static std::size_t Bytes(const PooledCells& cells) { return cells.capacity * sizeof(PixelCell); }
-    std::mutex mutex_;
-    std::vector<PooledCells> kept_;
-    std::size_t keptBytes_ = 0;
-};
-
 struct Slot {
     AutoResetEvent start;
-    std::unique_ptr<TileJob> job;
-    PooledCells cells;
-    std::thread thread;  // started with the slot's first job, kept for the rest
-    bool quit = false;   // set before the last start signal
+    void* job = nullptr;  // the slot's job, from its start to its finish
+    std::thread thread;   // started with the slot's first job, kept for the rest
+    bool quit = false;    // set before the last start signal
 };
 
 class Dispatcher {
 public:
-    explicit Dispatcher(const JobRequest& request) : request_(request) {}
+    Dispatcher(const Rect32& area, std::int32_t partition, const pool::Callbacks& callbacks)
+        : area_(area), partition_(partition), callbacks_(callbacks) {}
     ~Dispatcher() { StopWorkers(); }
 
-    std::int32_t Run() {
+    Status Run() {
         lastProgress_ = NowSeconds();
-        plan_ = MakeTilePlan(request_.area, request_.partition);
-        if (plan_.total <= 0) return 0;
+        plan_ = MakeTilePlan(area_, partition_);
+        if (plan_.total <= 0) return Status::Ok;
         const int workers = WorkerCount(plan_.total, plan_.partition);
         slots_ = std::vector<Slot>(static_cast<std::size_t>(workers));
         for (int i = 0; i < workers; ++i) StartJob(started_, i);
         while (completed_ < plan_.total) FinishJob(done_.WaitAny());
         StopWorkers();
-        for (PooledCells& cells : spare_) CellCache::Shared().Give(std::move(cells));
-        spare_.clear();
         return result_;
     }
 
@@ -118,34 +77,24 @@ private:
     void StartJob(std::int32_t n, int slotIndex) {
         Slot& slot = slots_[static_cast<std::size_t>(slotIndex)];
         ++started_;
-        std::unique_ptr<TileJob> job(new (std::nothrow) TileJob());
-        PooledCells cells;
-        if (job) {
-            job->plan = plan_;
-            job->plan.jobIndex = n;
-            job->plan.tileRect = JobRectangle(plan_, n);
-            job->context = request_.context;
-            job->settings = request_.settings;
-            if (request_.withCells && !PrepareCells(*job, cells)) {
-                job.reset();
-                spare_.push_back(std::move(cells));
-            }
-        }
-        if (!job) {
-            // Not run; counted as done so the render still ends, with an out-of-memory result.
-            result_ = -108;
+        TilePlan plan = plan_;
+        plan.jobIndex = n;
+        plan.tileRect = JobRectangle(plan_, n);
+        Status status = Status::Ok;
+        slot.job = callbacks_.start(plan, status);
+        if (slot.job == nullptr) {
+            // Not run; counted as done so the run still ends, with the failure as its result.
+            if (IsOk(result_)) result_ = IsOk(status) ? Status::MemoryFull : status;
             done_.Signal(slotIndex);
             return;
         }
-        slot.job = std::move(job);
-        slot.cells = std::move(cells);
         if (!slot.thread.joinable()) {
             try {
                 slot.thread = std::thread([this, slotIndex] { WorkerLoop(slotIndex); });
             } catch (const std::system_error&) {
                 // No thread to be had (a process limit, no memory): the job runs here. The
                 // pixels are the same; only the time differs.
-                if (request_.run) request_.run(*slot.job);
+                callbacks_.run(slot.job);
                 done_.Signal(slotIndex);
                 return;
             }
@@ -160,7 +109,7 @@ private:
         for (;;) {
             slot.start.Wait();
             if (slot.quit) return;
-            if (request_.run) request_.run(*slot.job);
+            callbacks_.run(slot.job);
             done_.Signal(slotIndex);
         }
     }
@@ -174,66 +123,33 @@ private:
         }
     }
 
-    // Cells for a job, in the memory of a buffer an earlier job has finished with
-    // when one is large enough: a job writes every cell it reads.
-    bool PrepareCells(TileJob& job, PooledCells& cells) {
-        if (!spare_.empty()) {
-            cells = std::move(spare_.back());
-            spare_.pop_back();
-        } else {
-            cells = CellCache::Shared().Take();
-        }
-        if (!cells.buffer) cells.buffer.reset(new (std::nothrow) CellBuffer());
-        if (!cells.buffer) return false;
-        CellBuffer& buffer = *cells.buffer;
-        const Rect32& t = job.plan.tileRect;
-        buffer.width = t.right - t.left + 2;
-        buffer.height = t.bottom - t.top + 2;
-        buffer.originX = t.left - 1;
-        buffer.originY = t.top - 1;
-        buffer.setup = TileSetup{};
-        job.plan.cellsWide = buffer.width;
-        job.plan.cellsHigh = buffer.height;
-        const std::size_t count = static_cast<std::size_t>(buffer.width) * static_cast<std::size_t>(buffer.height);
-        if (count > cells.capacity) {
-            buffer.cells.reset();
-            cells.capacity = 0;
-            buffer.cells.reset(new (std::nothrow) PixelCell[count]);
-            if (!buffer.cells) return false;
-            cells.capacity = count;
-        }
-        job.cells = &buffer;
-        return true;
-    }
-
     // The slot's next job starts before the finished one is handed back, so its
-    // worker shades while the calling thread takes the finished tile.
+    // worker works while the calling thread takes the finished job.
     void FinishJob(int slotIndex) {
         Slot& slot = slots_[static_cast<std::size_t>(slotIndex)];
-        std::unique_ptr<TileJob> finished = std::move(slot.job);
-        PooledCells finishedCells = std::move(slot.cells);
+        void* finished = slot.job;
+        slot.job = nullptr;
         if (started_ < plan_.total) StartJob(started_, slotIndex);
-        if (finished && request_.finish) request_.finish(*finished);
-        finished.reset();
-        if (finishedCells.buffer) spare_.push_back(std::move(finishedCells));
+        if (finished != nullptr) callbacks_.finish(finished);
         ++completed_;
-        if (request_.progress) {
+        if (callbacks_.progress) {
             const std::int64_t now = NowSeconds();
             if (now - lastProgress_ >= 2) {
-                request_.progress(completed_ + 1, plan_.total);
+                callbacks_.progress(completed_ + 1, plan_.total);
                 lastProgress_ = now;
             }
         }
     }
 
-    const JobRequest& request_;
+    Rect32 area_;
+    std::int32_t partition_;
+    const pool::Callbacks& callbacks_;
     TilePlan plan_;
     std::vector<Slot> slots_;
-    std::vector<PooledCells> spare_;
     DoneQueue done_;
     std::int32_t started_ = 0;
     std::int32_t completed_ = 0;
-    std::int32_t result_ = 0;
+    Status result_ = Status::Ok;
     std::int64_t lastProgress_ = 0;
 };
 
@@ -295,9 +211,12 @@ int WorkerCount(std::int32_t total, std::int32_t partition) {
     return workers;
 }
 
-std::int32_t RunJobs(const JobRequest& request) {
-    Dispatcher dispatcher(request);
+namespace pool {
+
+Status Run(const Rect32& area, std::int32_t partition, const Callbacks& callbacks) {
+    Dispatcher dispatcher(area, partition, callbacks);
     return dispatcher.Run();
 }
 
+}  // namespace pool
 }  // namespace orbivane

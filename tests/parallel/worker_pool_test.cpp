@@ -7,7 +7,8 @@
 #include <thread>
 #include <vector>
 
-#include "render/job_dispatcher.h"
+#include "parallel/worker_pool.h"
+#include "render/tile_job.h"
 
 namespace orbivane {
 namespace {
@@ -91,17 +92,24 @@ void Finish(TileJob& job, Record* r) {
     r->finished.push_back(job.plan.jobIndex);
 }
 
+// Render tiles: each with its bordered cells from the run's cell pool.
+JobSet<TileJob> TileJobs(const Rect32& area, CellPool& cells, Record& record) {
+    JobSet<TileJob> jobs;
+    jobs.area = area;
+    jobs.prepare = [&cells](TileJob& job) { return cells.Prepare(job); };
+    jobs.release = [&cells](TileJob& job) { cells.Release(job); };
+    jobs.run = [&record](TileJob& job) { Shade(job, &record); };
+    jobs.finish = [&record](TileJob& job) { Finish(job, &record); };
+    return jobs;
+}
+
 TEST(RunJobs, HandsEveryTileBackOnceOnTheCallingThread) {
     for (int workers : {1, 2}) {
         ScopedWorkers scoped(workers);
         Record record;
         record.caller = std::this_thread::get_id();
-        JobRequest request;
-        request.area = Rect32{0, 0, 700, 900};  // 4 x 3 tiles
-        request.withCells = true;
-        request.run = [&record](TileJob& job) { Shade(job, &record); };
-        request.finish = [&record](TileJob& job) { Finish(job, &record); };
-        EXPECT_EQ(RunJobs(request), 0);
+        CellPool cells;
+        EXPECT_EQ(RunJobs(TileJobs(Rect32{0, 0, 700, 900}, cells, record)), Status::Ok);  // 4 x 3 tiles
         EXPECT_EQ(record.shaded.load(), 12);
         EXPECT_LE(record.maxRunning.load(), workers);
         EXPECT_TRUE(record.finishedOnCaller);
@@ -112,25 +120,40 @@ TEST(RunJobs, HandsEveryTileBackOnceOnTheCallingThread) {
     }
 }
 
-TEST(RunJobs, EmptyAreaDoesNothingAndJobsWithoutCellsGetNone) {
+TEST(RunJobs, EmptyAreaDoesNothingAndJobsWithoutPreparationGetNoCells) {
     Record record;
     record.caller = std::this_thread::get_id();
-    JobRequest request;
-    request.area = Rect32{0, 0, 0, 500};
-    request.withCells = true;
-    request.run = [&record](TileJob& job) { Shade(job, &record); };
-    request.finish = [&record](TileJob& job) { Finish(job, &record); };
-    EXPECT_EQ(RunJobs(request), 0);
+    CellPool cells;
+    EXPECT_EQ(RunJobs(TileJobs(Rect32{0, 0, 0, 500}, cells, record)), Status::Ok);
     EXPECT_EQ(record.shaded.load(), 0);
     EXPECT_TRUE(record.finished.empty());
 
     std::atomic<int> withoutCells{0};
-    request.area = Rect32{0, 0, 300, 300};
-    request.withCells = false;
-    request.run = [&withoutCells](TileJob& job) { withoutCells += job.cells == nullptr ? 1 : 0; };
-    request.finish = nullptr;
-    EXPECT_EQ(RunJobs(request), 0);
+    JobSet<TileJob> plain;
+    plain.area = Rect32{0, 0, 300, 300};
+    plain.run = [&withoutCells](TileJob& job) { withoutCells += job.cells == nullptr ? 1 : 0; };
+    EXPECT_EQ(RunJobs(plain), Status::Ok);
     EXPECT_EQ(withoutCells.load(), 4);
+}
+
+// A job that cannot be prepared is neither run nor finished but released; the
+// others still run, and the run reports the failure.
+TEST(RunJobs, AFailedPreparationIsReportedAndTheRestRun) {
+    for (int workers : {1, 2}) {
+        ScopedWorkers scoped(workers);
+        std::atomic<int> ran{0};
+        int finished = 0, released = 0;
+        JobSet<TileJob> jobs;
+        jobs.area = Rect32{0, 0, 600, 600};  // 3 x 3 tiles
+        jobs.prepare = [](TileJob& job) { return job.plan.jobIndex == 4 ? Status::MemoryFull : Status::Ok; };
+        jobs.run = [&ran](TileJob& job) { ran += job.plan.jobIndex == 4 ? 100 : 1; };
+        jobs.finish = [&finished](TileJob&) { ++finished; };
+        jobs.release = [&released](TileJob&) { ++released; };
+        EXPECT_EQ(RunJobs(jobs), Status::MemoryFull) << workers;
+        EXPECT_EQ(ran.load(), 8) << workers;
+        EXPECT_EQ(finished, 8) << workers;
+        EXPECT_EQ(released, 9) << workers;
+    }
 }
 
 }  // namespace

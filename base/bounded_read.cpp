@@ -1,4 +1,4 @@
-#include "settings/bounded_read.h"
+#include "base/bounded_read.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -6,8 +6,7 @@
 
 namespace orbivane {
 
-bool ReadFileBounded(const std::string& path, std::size_t most, std::vector<std::uint8_t>& bytes,
-                     std::string& error) {
+bool ReadFileBounded(const std::string& path, std::size_t most, std::vector<std::uint8_t>& bytes, std::string& error) {
     bytes.clear();
     std::FILE* file = std::fopen(path.c_str(), "rb");
     if (file == nullptr) {

@@ -9,7 +9,7 @@
 #include <sstream>
 #include <string>
 
-#include "settings/atomic_file.h"
+#include "base/atomic_file.h"
 
 namespace orbivane {
 namespace {

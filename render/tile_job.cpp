@@ -1,0 +1,84 @@
+#include "render/tile_job.h"
+
+#include <mutex>
+#include <new>
+#include <vector>
+
+namespace orbivane {
+namespace {
+
+// Cell buffers kept from one run to the next, up to a budget. Shared by every
+// run of the process.
+class CellCache {
+public:
+    static CellCache& Shared() {
+        static CellCache cache;
+        return cache;
+    }
+    PooledCells Take() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (kept_.empty()) return {};
+        PooledCells cells = std::move(kept_.back());
+        kept_.pop_back();
+        keptBytes_ -= Bytes(cells);
+        return cells;
+    }
+    void Give(PooledCells cells) {
+        if (!cells.buffer) return;
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (keptBytes_ + Bytes(cells) > kKeptCellBytes) return;  // freed here
+        keptBytes_ += Bytes(cells);
+        kept_.push_back(std::move(cells));
+    }
+
+private:
+    static constexpr std::size_t kKeptCellBytes = std::size_t{64} << 20;
+    static std::size_t Bytes(const PooledCells& cells) { return cells.capacity * sizeof(PixelCell); }
+    std::mutex mutex_;
+    std::vector<PooledCells> kept_;
+    std::size_t keptBytes_ = 0;
+};
+
+}  // namespace
+
+CellPool::~CellPool() {
+    for (PooledCells& cells : spare_) CellCache::Shared().Give(std::move(cells));
+}
+
+Status CellPool::Prepare(TileJob& job) {
+    PooledCells& cells = job.pooled;
+    if (!spare_.empty()) {
+        cells = std::move(spare_.back());
+        spare_.pop_back();
+    } else {
+        cells = CellCache::Shared().Take();
+    }
+    if (!cells.buffer) cells.buffer.reset(new (std::nothrow) CellBuffer());
+    if (!cells.buffer) return Status::MemoryFull;
+    CellBuffer& buffer = *cells.buffer;
+    const Rect32& t = job.plan.tileRect;
+    buffer.width = t.right - t.left + 2;
+    buffer.height = t.bottom - t.top + 2;
+    buffer.originX = t.left - 1;
+    buffer.originY = t.top - 1;
+    buffer.setup = TileSetup{};
+    job.plan.cellsWide = buffer.width;
+    job.plan.cellsHigh = buffer.height;
+    const std::size_t count = static_cast<std::size_t>(buffer.width) * static_cast<std::size_t>(buffer.height);
+    if (count > cells.capacity) {
+        buffer.cells.reset();
+        cells.capacity = 0;
+        buffer.cells.reset(new (std::nothrow) PixelCell[count]);
+        if (!buffer.cells) return Status::MemoryFull;
+        cells.capacity = count;
+    }
+    job.cells = &buffer;
+    return Status::Ok;
+}
+
+void CellPool::Release(TileJob& job) {
+    job.cells = nullptr;
+    if (job.pooled.buffer) spare_.push_back(std::move(job.pooled));
+}
+
+}  // namespace orbivane

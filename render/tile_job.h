@@ -1,0 +1,73 @@
+// A render tile as the worker pool runs it: its rectangle of the plan, the
+// context and settings it shades, and its bordered cell buffer.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "parallel/worker_pool.h"
+#include "render/pixel_cell.h"
+#include "render/render_context.h"
+#include "settings/planet_settings.h"
+
+namespace orbivane {
+
+// One tile's cells with a one-cell border on every side, addressed by area
+// coordinates. Reads outside return 0 and writes outside are ignored.
+struct CellBuffer {
+    std::int32_t width = 0, height = 0;     // tile width + 2, tile height + 2
+    std::int32_t originX = 0, originY = 0;  // area coordinates of cell (0, 0)
+    std::unique_ptr<PixelCell[]> cells;
+    TileSetup setup{};
+
+    PixelCell* At(std::int32_t x, std::int32_t y) {
+        const std::int32_t cx = x - originX;
+        const std::int32_t cy = y - originY;
+        if (cx < 0 || cy < 0 || cx >= width || cy >= height) return nullptr;
+        return &cells[static_cast<std::size_t>(cy) * static_cast<std::size_t>(width) + static_cast<std::size_t>(cx)];
+    }
+    const PixelCell* At(std::int32_t x, std::int32_t y) const { return const_cast<CellBuffer*>(this)->At(x, y); }
+    float Read(std::int32_t x, std::int32_t y, int channel) const {
+        const PixelCell* c = At(x, y);
+        return c ? c->v[channel] : 0.0f;
+    }
+    void Write(std::int32_t x, std::int32_t y, int channel, float value) {
+        if (PixelCell* c = At(x, y)) c->v[channel] = value;
+    }
+};
+
+// A cell buffer and the number of cells its memory holds.
+struct PooledCells {
+    std::unique_ptr<CellBuffer> buffer;
+    std::size_t capacity = 0;
+};
+
+struct TileJob {
+    TilePlan plan;
+    const RenderContext* context = nullptr;
+    const PlanetSettings* settings = nullptr;
+    CellBuffer* cells = nullptr;  // the job's cells, in `pooled`
+    PooledCells pooled;
+};
+
+// Cell buffers for the tiles of one run: a finished tile's buffer goes to the
+// next tile that starts (a job writes every cell it reads), and what is left
+// at the end is kept for later runs of the process, up to a budget (fresh
+// memory for every preview re-render costs a page fault per 4 KB of cells).
+class CellPool {
+public:
+    CellPool() = default;
+    CellPool(const CellPool&) = delete;
+    CellPool& operator=(const CellPool&) = delete;
+    ~CellPool();
+    // Sizes the job's cells for its rectangle with the border ring; MemoryFull
+    // when they cannot be had.
+    Status Prepare(TileJob& job);
+    // Takes the job's cells back for the next job.
+    void Release(TileJob& job);
+
+private:
+    std::vector<PooledCells> spare_;
+};
+
+}  // namespace orbivane
