@@ -16,7 +16,6 @@
 #include <ctime>
 #include <thread>
 
-#include "clouds/cloud_fetch.h"
 #include "clouds/list_update.h"
 
 namespace orbivane::editor {
@@ -97,7 +96,7 @@ int WithProgress(QWidget* parent, const std::function<int(DownloadOptions&)>& wo
 
 }  // namespace
 
-bool RunCloudChooser(QWidget* parent, PlanetSettings& settings) {
+bool RunCloudChooser(QWidget* parent, PlanetSettings& settings, const CloudFetch& fetch) {
     CloudSources sources;
     const std::time_t now = std::time(nullptr);
     QDialog chooser(parent);
@@ -152,12 +151,9 @@ bool RunCloudChooser(QWidget* parent, PlanetSettings& settings) {
     const int index = group.checkedId() < 0 ? 0 : group.checkedId();
     settings.DownloadedClouds = index;
     settings.LoadedCloudIndex = -1;  // the module loads the cached picture for its next render
-    CloudImage clouds;
-    bool fromCache = false;
-    std::string error;
-    const int code = WithProgress(parent, [&](DownloadOptions& o) {
-        return FetchClouds(sources, index, tryCache, now, o, clouds, fromCache, error);
-    });
+    std::string error = "this host cannot download clouds";
+    const int code = fetch ? WithProgress(parent, [&](DownloadOptions& o) { return fetch(index, tryCache, o, error); })
+                           : kDownloadFailed;
     if (code != kDownloadOk) {
         QMessageBox::warning(parent, "Choose clouds", QString::fromStdString(error) + QString(" (code %1)").arg(code));
         return false;

@@ -2,16 +2,25 @@
 // way to a real-clouds picture in the cloud cache.
 #pragma once
 
+#include <functional>
+#include <string>
+
+#include "clouds/download.h"
 #include "settings/planet_settings.h"
 
 class QWidget;
 
 namespace orbivane::editor {
 
+// Gets source `index`'s picture into the cloud cache (the cached one first
+// with tryCache): kDownloadOk, or a download code with the reason in error.
+// The module does it; the editor only shows the progress.
+using CloudFetch = std::function<int(int index, bool tryCache, const DownloadOptions& options, std::string& error)>;
+
 // Shows "Choose clouds" over parent. OK downloads the checked source, "Try
 // cache first" reads the cache and downloads only when it has nothing usable;
 // either way DownloadedClouds becomes the source. True when a picture is in
 // the cache for it afterwards; the module then loads it for the next render.
-bool RunCloudChooser(QWidget* parent, PlanetSettings& settings);
+bool RunCloudChooser(QWidget* parent, PlanetSettings& settings, const CloudFetch& fetch);
 
 }  // namespace orbivane::editor

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <functional>
 
+#include "editor/cloud_chooser.h"
 #include "editor/control_math.h"
 #include "editor/control_table.h"
 #include "editor/preview_geometry.h"
@@ -53,6 +54,8 @@ struct EditorHost {
     std::function<std::int32_t(std::int32_t mode, int width, int height, int bits, std::uint8_t* pixels,
                                const RenderProgress& progress)>
         renderImage;
+    // Real clouds: a source's picture into the cloud cache, by the module.
+    CloudFetch fetchClouds;
     // Shows a written page; empty: the desktop's web browser.
     std::function<void(const QString& page)> openPage;
 };

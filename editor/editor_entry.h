@@ -4,6 +4,7 @@
 // no exception does.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "hostapi/display_surface.h"
@@ -12,6 +13,9 @@
 extern "C" {
 
 struct OrbivaneEditorHost {
+    // sizeof(OrbivaneEditorHost) as the module was built: fields that end past
+    // it are absent (an older module), and the editor does without them.
+    std::uint32_t size;
     std::int32_t floatImage;  // 32-bit float host image
     void* context;            // handed back to the callbacks
     std::int32_t (*cloudImageAvailable)(void* context);
@@ -34,6 +38,18 @@ struct OrbivaneEditorHost {
                                 std::int32_t bitsPerChannel, std::uint8_t* pixels,
                                 std::int32_t (*progress)(void* progressContext, double fraction),
                                 void* progressContext);
+    // Real clouds: source `index`'s satellite picture into the cloud cache
+    // (with tryCache, the cached picture when there is one), downloaded and
+    // converted by the module. progress (may be null) is told the bytes
+    // received and announced; 0 from it cancels. login (may be null) is asked
+    // for a user and password (NUL-terminated, capacity bytes each) when the
+    // server wants one; 0 gives up. 0 when the cache holds a picture for the
+    // source, else a download code with the reason in error (NUL-terminated,
+    // errorCapacity bytes).
+    std::int32_t (*fetchClouds)(void* context, std::int32_t index, std::int32_t tryCache,
+                                std::int32_t (*progress)(void* told, std::uint64_t received, std::uint64_t expected),
+                                std::int32_t (*login)(void* told, char* user, char* password, std::int32_t capacity),
+                                void* told, char* error, std::int32_t errorCapacity);
 };
 
 enum OrbivaneEditorOutcome : std::int32_t {
@@ -49,6 +65,12 @@ typedef std::int32_t (*OrbivaneShowEditorProc)(orbivane::PlanetSettings* setting
 // web-site button); kEditorAccepted once shown.
 typedef std::int32_t (*OrbivaneShowMessageProc)(const char* title, const char* text, const char* button,
                                                 std::int32_t about);
+}
+
+// Whether the module that filled the host record knows the cloud fetch.
+inline bool HostFetchesClouds(const OrbivaneEditorHost& host) {
+    return host.size >= offsetof(OrbivaneEditorHost, fetchClouds) + sizeof host.fetchClouds &&
+           host.fetchClouds != nullptr;
 }
 
 constexpr const char* kEditorLibraryName = "OrbivaneEditor.so";

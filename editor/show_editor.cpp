@@ -24,7 +24,9 @@ EditorOutcome ShowEditor(PlanetSettings& settings, const EditorHost& host) {
     EditorHost withChooser = host;
     EditorDialog* shown = nullptr;
     if (!withChooser.chooseClouds)
-        withChooser.chooseClouds = [&settings, &shown] { return RunCloudChooser(shown, settings); };
+        withChooser.chooseClouds = [&settings, &shown, fetch = host.fetchClouds] {
+            return RunCloudChooser(shown, settings, fetch);
+        };
     EditorDialog dialog(settings, withChooser);
     shown = &dialog;
     return dialog.exec() == QDialog::Accepted ? EditorOutcome::Accepted : EditorOutcome::Cancelled;

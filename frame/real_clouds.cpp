@@ -1,6 +1,9 @@
 #include "frame/real_clouds.h"
 
+#include <ctime>
+
 #include "clouds/cloud_cache.h"
+#include "clouds/cloud_fetch.h"
 #include "clouds/cloud_image.h"
 
 namespace orbivane {
@@ -21,6 +24,13 @@ bool CloudImageAvailable(PlanetSettings& settings) {
         settings.LoadedCloudIndex = clouds.loaded ? wanted : -1;
     }
     return clouds.loaded;
+}
+
+int FetchCloudsIntoCache(int index, bool tryCache, const DownloadOptions& options, std::string& error) {
+    CloudSources sources;
+    CloudImage clouds;  // the next render loads the cached picture
+    bool fromCache = false;
+    return FetchClouds(sources, index, tryCache, std::time(nullptr), options, clouds, fromCache, error);
 }
 
 CloudImageInput RealCloudsFor(PlanetSettings& settings) {

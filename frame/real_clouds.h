@@ -2,6 +2,9 @@
 // "real clouds" use, loaded from the cloud cache when a render first needs it.
 #pragma once
 
+#include <string>
+
+#include "clouds/download.h"
 #include "render/render_context.h"
 #include "settings/planet_settings.h"
 
@@ -15,5 +18,10 @@ CloudImageInput RealCloudsFor(PlanetSettings& settings);
 
 // Whether the chosen source's image is loaded or loads from the cache.
 bool CloudImageAvailable(PlanetSettings& settings);
+
+// The editor's cloud chooser: source `index`'s picture into the cloud cache
+// (the cached one first with tryCache), downloaded and converted here.
+// kDownloadOk, or a download code with the reason in error.
+int FetchCloudsIntoCache(int index, bool tryCache, const DownloadOptions& options, std::string& error);
 
 }  // namespace orbivane

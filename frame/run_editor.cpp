@@ -36,6 +36,7 @@ bool RunEditor() {
         return false;
     }
     OrbivaneEditorHost host{};
+    host.size = sizeof host;
     host.floatImage = !Is8Bit() && !Is16Bit() ? 1 : 0;
     host.cloudImageAvailable = [](void*) -> std::int32_t { return CloudImageAvailable(*Settings) ? 1 : 0; };
     if (CurrentFilterRecord != nullptr && CurrentFilterRecord->colorServices != nullptr) {
@@ -74,6 +75,33 @@ bool RunEditor() {
         ExportProgress tell;
         if (progress != nullptr) tell = [progress, told](double fraction) { return progress(told, fraction) != 0; };
         return RenderExportImage(ExportImageOver(pixels, width, height, bits), mode, tell);
+    };
+    host.fetchClouds = [](void*, std::int32_t index, std::int32_t tryCache,
+                          std::int32_t (*progress)(void*, std::uint64_t, std::uint64_t),
+                          std::int32_t (*login)(void*, char*, char*, std::int32_t), void* told, char* reason,
+                          std::int32_t reasonCapacity) -> std::int32_t {
+        DownloadOptions options;
+        if (progress != nullptr)
+            options.progress = [progress, told](std::uint64_t received, std::uint64_t expected) {
+                return progress(told, received, expected) != 0;
+            };
+        if (login != nullptr)
+            options.credentials = [login, told](std::string& user, std::string& password) {
+                char name[256] = {}, secret[256] = {};
+                const bool given = login(told, name, secret, static_cast<std::int32_t>(sizeof name)) != 0;
+                user = name;
+                password = secret;
+                explicit_bzero(secret, sizeof secret);  // the password lives no longer than needed
+                return given;
+            };
+        std::string why;
+        const int code = FetchCloudsIntoCache(index, tryCache != 0, options, why);
+        if (reason != nullptr && reasonCapacity > 0) {
+            const std::size_t n = std::min(why.size(), static_cast<std::size_t>(reasonCapacity - 1));
+            std::memcpy(reason, why.data(), n);
+            reason[n] = '\0';
+        }
+        return code;
     };
     const std::int32_t outcome = show(Settings, &host);
     FreePreview();

@@ -22,6 +22,7 @@
 #include "editor/control_table.h"
 #include "editor/editor_dialog.h"
 #include "editor/preview_geometry.h"
+#include "frame/real_clouds.h"
 #include "settings/cache_files.h"
 #include "settings/parameter_table.h"
 #include "settings/settings_file.h"
@@ -474,12 +475,16 @@ TEST(CloudChooser, TryCacheFirstCancelAndTheCloudsButton) {
     PlanetSettings settings = Defaults();
     settings.DownloadedClouds = 3;
     settings.LoadedCloudIndex = 5;
+    // The module's fetch, as the editor host hands it over.
+    const CloudFetch fetch = [](int index, bool tryCache, const DownloadOptions& options, std::string& why) {
+        return FetchCloudsIntoCache(index, tryCache, options, why);
+    };
     PressWhenShown("Choose clouds", "Cancel");
-    EXPECT_FALSE(RunCloudChooser(nullptr, settings));
+    EXPECT_FALSE(RunCloudChooser(nullptr, settings, fetch));
     EXPECT_EQ(settings.LoadedCloudIndex, 5) << "Cancel changes nothing";
 
     PressWhenShown("Choose clouds", "Try cache first");
-    EXPECT_TRUE(RunCloudChooser(nullptr, settings));
+    EXPECT_TRUE(RunCloudChooser(nullptr, settings, fetch));
     EXPECT_EQ(settings.DownloadedClouds, 3);
     EXPECT_EQ(settings.LoadedCloudIndex, -1) << "the module reloads from the cache";
 
