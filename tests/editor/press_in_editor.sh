@@ -6,6 +6,8 @@
 #   KEY             a key press (xdotool key name: Return, Escape, ...)
 #   click:X,Y       a left click at window position X, Y
 #   drag:X,Y,X2,Y2  a left-button drag from X, Y to X2, Y2
+#   type:TEXT       TEXT typed into whatever has the focus (a file dialog's name field)
+#   await:PATH      waits (up to 120 s) until the file PATH exists, then refocuses the editor
 set -u
 actions=$1
 shift
@@ -41,6 +43,11 @@ if [ -n "$wid" ]; then
         xdotool mousemove --window "$wid" "$x2" "$y2"
         sleep 0.1
         xdotool mouseup 1 ;;
+      type:*) xdotool type --delay 20 "${action#type:}" ;;
+      await:*)
+        for i in $(seq 1 600); do [ -e "${action#await:}" ] && break; sleep 0.2; done
+        sleep 0.5
+        xdotool windowfocus "$wid" ;;
       *) xdotool key "$action" ;;
     esac
     sleep 0.4
