@@ -17,60 +17,62 @@ namespace {
 
 using namespace orbivane;
 
-void PreviewRender(benchmark::State& state) {
-    const auto width = static_cast<std::int32_t>(state.range(0));
-    const auto height = static_cast<std::int32_t>(state.range(1));
-    setenv("ORBIVANE_WORKERS", "2", 1);
-    const int zoom = editor::FitZoom(width, height);
-    const editor::PreviewView view = editor::ViewFor(width, height, zoom);
+// The editor's view of a width x height selection at the zoom where it fits.
+struct PreviewCase {
+    std::int32_t width, height;
+    int zoom;
+    editor::PreviewView view;
     PlanetSettings settings{};
-    ResetTransientFields(settings, Rect32{0, 0, height, width});
-    auto context = std::make_unique<RenderContext>();
+    std::unique_ptr<RenderContext> context = std::make_unique<RenderContext>();
     RenderRequest request;
-    request.area = Rect32{0, 0, view.height, view.width};
-    request.selectionWidth = width;
-    request.selectionHeight = height;
-    request.zoom = zoom;
+
+    explicit PreviewCase(const benchmark::State& state)
+        : width(static_cast<std::int32_t>(state.range(0))),
+          height(static_cast<std::int32_t>(state.range(1))),
+          zoom(editor::FitZoom(width, height)),
+          view(editor::ViewFor(width, height, zoom)) {
+        setenv("ORBIVANE_WORKERS", "2", 1);
+        ResetTransientFields(settings, Rect32{0, 0, height, width});
+        request.area = Rect32{0, 0, view.height, view.width};
+        request.selectionWidth = width;
+        request.selectionHeight = height;
+        request.zoom = zoom;
+    }
+    void Count(benchmark::State& state) const {
+        state.counters["zoom"] = zoom;
+        state.counters["view_px"] = view.width * view.height;
+    }
+};
+
+void PreviewRender(benchmark::State& state) {
+    PreviewCase c(state);
     ExportImage image;
     std::vector<std::uint8_t> storage;
-    MakeExportImage(image, storage, view.width, view.height, 8);
+    MakeExportImage(image, storage, c.view.width, c.view.height, 8);
     for (auto _ : state) {
-        ExportSink sink(image, request.area, request.mode);
-        benchmark::DoNotOptimize(RenderPlanet(*context, settings, request, sink));
+        ExportSink sink(image, c.request.area, c.request.mode);
+        benchmark::DoNotOptimize(RenderPlanet(*c.context, c.settings, c.request, sink));
     }
-    state.counters["zoom"] = zoom;
-    state.counters["view_px"] = view.width * view.height;
+    c.Count(state);
 }
 
 // The same view through the editor's own sink: the host's pixels of the view
 // fetched tile by tile from an RGB image of the selection's size, the planet
 // drawn over them into the 8-bit planar preview.
 void PreviewSinkRender(benchmark::State& state) {
-    const auto width = static_cast<std::int32_t>(state.range(0));
-    const auto height = static_cast<std::int32_t>(state.range(1));
-    setenv("ORBIVANE_WORKERS", "2", 1);
-    const int zoom = editor::FitZoom(width, height);
-    const editor::PreviewView view = editor::ViewFor(width, height, zoom);
-    PlanetSettings settings{};
-    ResetTransientFields(settings, Rect32{0, 0, height, width});
-    auto context = std::make_unique<RenderContext>();
-    RenderRequest request;
-    request.area = Rect32{0, 0, view.height, view.width};
-    request.selectionWidth = width;
-    request.selectionHeight = height;
-    request.zoom = zoom;
-    std::vector<std::uint8_t> host(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 3, 90);
-    std::vector<std::uint8_t> preview(static_cast<std::size_t>(view.width) * static_cast<std::size_t>(view.height) * 3);
+    PreviewCase c(state);
+    std::vector<std::uint8_t> host(static_cast<std::size_t>(c.width) * static_cast<std::size_t>(c.height) * 3, 90);
+    std::vector<std::uint8_t> preview(static_cast<std::size_t>(c.view.width) * static_cast<std::size_t>(c.view.height) *
+                                      3);
     const SampleLayout layout = MakeSampleLayout(8, 3, false, false, 0);
     OutputStyle style;
-    style.treatment = TraitsOf(request.mode).treatment;
+    style.treatment = TraitsOf(c.request.mode).treatment;
     for (auto _ : state) {
-        MemoryRegionSource source(host.data(), width, height, 3, width * 3, zoom);
-        PreviewSink sink(source, layout, style, PreviewBuffer{preview.data(), view.width, view.height, 3});
-        benchmark::DoNotOptimize(RenderPlanet(*context, settings, request, sink));
+        MemoryRegionSource source(host.data(), c.width, c.height, 3, c.width * 3, c.zoom);
+        PreviewSink sink(source, layout, style, PreviewBuffer{preview.data(), c.view.width, c.view.height, 3});
+        benchmark::DoNotOptimize(RenderPlanet(*c.context, c.settings, c.request, sink));
     }
-    state.counters["zoom"] = zoom;
-    state.counters["view_px"] = view.width * view.height;
+    c.Count(state);
 }
 
 }  // namespace

@@ -280,10 +280,7 @@ TEST(ExportRender, SelectionSizeWholePlanetAndCancel) {
     InstanceRecord instance{};
     instance.FilterRect = Rect32{0, 0, 48, 64};
     std::int16_t result = 0;
-    CurrentFilterRecord = &record;
-    Settings = &settings;
-    Instance = &instance;
-    ResultSlot = &result;
+    const testing::FrameScope scope(record, settings, instance, result);
     const auto lit = [](const std::vector<std::uint8_t>& rgba) {  // pixels brighter than space
         int n = 0;
         for (std::size_t i = 0; i < rgba.size(); i += 4) n += rgba[i] + rgba[i + 1] + rgba[i + 2] > 24;
@@ -305,11 +302,6 @@ TEST(ExportRender, SelectionSizeWholePlanetAndCancel) {
               hostapi::kUserCanceledErr);
     EXPECT_EQ(result, 0) << "the run's result is not touched";
     EXPECT_EQ(settings.OutputMode, 5);
-    delete instance.render;
-    CurrentFilterRecord = nullptr;
-    Settings = nullptr;
-    Instance = nullptr;
-    ResultSlot = nullptr;
 }
 
 // The editor's exports (the layered document, the memory-dots page) render
@@ -323,10 +315,7 @@ TEST(ExportRender, TheEditorsViewNeverReachesTheExports) {
     InstanceRecord instance{};
     instance.FilterRect = Rect32{0, 0, 90, 160};
     std::int16_t result = 0;
-    CurrentFilterRecord = &record;
-    Settings = &settings;
-    Instance = &instance;
-    ResultSlot = &result;
+    const testing::FrameScope scope(record, settings, instance, result);
     const auto render = [](std::int32_t mode, std::int32_t width, std::int32_t height) {
         std::vector<std::uint8_t> pixels(ExportImageBytes(width, height, 16));
         EXPECT_EQ(RenderExportImage(ExportImageOver(pixels.data(), width, height, 16), mode, {}), 0);
@@ -350,11 +339,6 @@ TEST(ExportRender, TheEditorsViewNeverReachesTheExports) {
     }
     EXPECT_EQ(settings.PreviewZoom, 3) << "the view is the editor's and stays as it was";
     EXPECT_EQ(settings.PanOffset[0], 13);
-    delete instance.render;
-    CurrentFilterRecord = nullptr;
-    Settings = nullptr;
-    Instance = nullptr;
-    ResultSlot = nullptr;
 }
 
 }  // namespace

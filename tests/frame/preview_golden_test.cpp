@@ -11,6 +11,7 @@
 #include "frame/export_render.h"
 #include "frame/plugin_globals.h"
 #include "frame/preview.h"
+#include "tests/frame/test_host.h"
 #include "tests/support/golden_table.h"
 
 namespace orbivane {
@@ -78,10 +79,7 @@ TEST(GoldenRenders, PreviewAndExportRendersMatchTheRecordedHashes) {
     InstanceRecord instance{};
     instance.FilterRect = Rect32{0, 0, RateHost::kHeight, RateHost::kWidth};
     std::int16_t result = 0;
-    CurrentFilterRecord = &host.record;
-    Settings = &settings;
-    Instance = &instance;
-    ResultSlot = &result;
+    const testing::FrameScope scope(host.record, settings, instance, result);
 
     std::map<std::string, std::string> hashes;
     // Zoomed in three times with the view panned off the centre; then the fit view.
@@ -103,11 +101,6 @@ TEST(GoldenRenders, PreviewAndExportRendersMatchTheRecordedHashes) {
     ASSERT_EQ(RenderExportImage(ExportImageOver(small.data(), 96, 64, 8), 1, {}), 0);
     hashes["export-whole-planet"] = testing::PixelHash("96x64x8", small.data(), small.size());
     FreePreview();
-    delete instance.render;
-    CurrentFilterRecord = nullptr;
-    Settings = nullptr;
-    Instance = nullptr;
-    ResultSlot = nullptr;
     testing::CheckGoldenHashes(ORBIVANE_GOLDEN_TABLE, hashes);
 }
 

@@ -9,7 +9,9 @@
 #include <vector>
 
 #include "frame/instance_record.h"
+#include "frame/plugin_globals.h"
 #include "hostapi/filter_record.h"
+#include "render/render_context.h"
 
 extern "C" void PluginMain(std::int16_t selector, void* filterRecord, std::intptr_t* dataSlot, std::int16_t* result);
 
@@ -142,6 +144,33 @@ struct TestHost {
         return *h;
     }
     static void Unlock(hostapi::Handle) { ++unlocks; }
+};
+
+// The frame's process-wide pointers aimed at a test's records for a scope,
+// cleared after it (the instance's render context freed).
+class FrameScope {
+public:
+    FrameScope(hostapi::FilterRecord& record, PlanetSettings& settings, InstanceRecord& instance,
+               std::int16_t& result)
+        : instance_(instance) {
+        CurrentFilterRecord = &record;
+        Settings = &settings;
+        Instance = &instance;
+        ResultSlot = &result;
+    }
+    ~FrameScope() {
+        delete instance_.render;
+        instance_.render = nullptr;
+        CurrentFilterRecord = nullptr;
+        Settings = nullptr;
+        Instance = nullptr;
+        ResultSlot = nullptr;
+    }
+    FrameScope(const FrameScope&) = delete;
+    FrameScope& operator=(const FrameScope&) = delete;
+
+private:
+    InstanceRecord& instance_;
 };
 
 inline TestHost* TestHost::current = nullptr;
