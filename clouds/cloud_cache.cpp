@@ -57,6 +57,9 @@ bool DecodeCachedClouds(const std::uint8_t* data, std::size_t size, CloudImage& 
     const std::size_t pixels = PyramidBytes(width, height);
     if (pixels == 0 || size - kHeaderBytes != pixels) return false;
     CloudImage made;
+    // Bounds far off the picture would overflow the sampler's arithmetic.
+    for (int i = 0; i < 4; ++i) made.bounds[i] = static_cast<float>(WordAt(data + 16 + 4 * i));
+    if (!DiskBoundsPlausible(made.bounds)) return false;
     if (!CreateImage(made.image, width, height, kGrey8, kClamp)) return false;
     const std::uint8_t* p = data + kHeaderBytes;
     for (int l = 0; l <= made.image.coarsestLevel; ++l)
@@ -65,7 +68,6 @@ bool DecodeCachedClouds(const std::uint8_t* data, std::size_t size, CloudImage& 
     made.image.kernel = &SharedFilterKernel();
     made.image.pyramidBuilt = true;
     made.image.loaded = true;
-    for (int i = 0; i < 4; ++i) made.bounds[i] = static_cast<float>(WordAt(data + 16 + 4 * i));
     made.normalisedBounds[0] = made.bounds[0] / static_cast<float>(width);
     made.normalisedBounds[1] = made.bounds[1] / static_cast<float>(width);
     made.normalisedBounds[2] = made.bounds[2] / static_cast<float>(height);

@@ -36,12 +36,13 @@ int DownloadClouds(CloudSources& sources, int index, std::time_t now, const Down
         error = "there is no satellite source " + std::to_string(index);
         return kDownloadUrlRefused;
     }
-    std::string name = "Orbivane clouds";
+    std::string extension;
     if (source.Url.find(".gif") != std::string::npos)
-        name += ".gif";
+        extension = ".gif";
     else if (source.Url.find(".jpg") != std::string::npos || source.Url.find(".jpeg") != std::string::npos)
-        name += ".jpg";
-    const std::string destination = TempPath(name);
+        extension = ".jpg";
+    // A file of this download's own: two fetches side by side never read each other's picture.
+    const std::string destination = PrivateDownloadPath("Orbivane clouds", extension);
     if (destination.empty()) {
         error = "no private folder for the download";
         return kDownloadCannotCreate;

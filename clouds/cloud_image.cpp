@@ -124,6 +124,10 @@ void MeasureDisk(const Mask& mask, float threshold, float bounds[4]) {
 
 // Level 0 from the mask, the pyramid, and the bounds in both forms.
 bool Finish(const Mask& mask, const float bounds[4], CloudImage& clouds, std::string& error) {
+    if (!DiskBoundsPlausible(bounds)) {
+        error = "the source's disk bounds are out of range";
+        return false;
+    }
     CloudImage made;
     if (!CreateImage(made.image, mask.width, mask.height, kGrey8, kClamp)) {
         error = "no memory for a " + std::to_string(mask.width) + " x " + std::to_string(mask.height) + " cloud image";
@@ -169,6 +173,10 @@ bool ConvertGifClouds(const std::uint8_t* data, std::size_t size, const CloudSou
     }
     // The logical screen's size, checked before libgd allocates anything.
     if (!SizeAllowed(data[6] | data[7] << 8, data[8] | data[9] << 8, error)) return false;
+    if (!GifImageComplete(data, size)) {
+        error = "the GIF picture is truncated or corrupt";
+        return false;
+    }
     std::unique_ptr<gdImage, GdImageFree> picture(
         gdImageCreateFromGifPtr(static_cast<int>(size), const_cast<std::uint8_t*>(data)));
     if (!picture || gdImageTrueColor(picture.get())) {
@@ -233,6 +241,43 @@ bool ConvertCloudPicture(const std::uint8_t* data, std::size_t size, const Cloud
     if (IsGif(data, size)) return ConvertGifClouds(data, size, source, clouds, error);
     if (IsJpeg(data, size)) return ConvertJpegClouds(data, size, source, clouds, error);
     error = "neither a GIF nor a JPEG picture";
+    return false;
+}
+
+bool DiskBoundsPlausible(const float bounds[4]) {
+    for (int i = 0; i < 4; ++i)
+        if (!(std::fabs(bounds[i]) <= kMostDiskBound)) return false;  // false for not-a-number too
+    return true;
+}
+
+bool GifImageComplete(const std::uint8_t* data, std::size_t size) {
+    std::size_t at = 13;  // header and logical screen descriptor
+    if (size < at) return false;
+    if (data[10] & 0x80) at += 3u * (2u << (data[10] & 7));  // global colour table
+    // Data sub-blocks from `at` to their zero-length terminator; false when cut off.
+    const auto skipBlocks = [&]() {
+        while (at < size) {
+            const std::size_t length = data[at++];
+            if (length == 0) return true;
+            at += length;
+        }
+        return false;
+    };
+    while (at < size) {
+        const std::uint8_t kind = data[at++];
+        if (kind == 0x21) {  // an extension: its label, then sub-blocks
+            if (++at > size || !skipBlocks()) return false;
+        } else if (kind == 0x2C) {  // the image: descriptor, local colour table, code size, sub-blocks
+            if (at + 9 > size) return false;
+            const std::uint8_t flags = data[at + 8];
+            at += 9;
+            if (flags & 0x80) at += 3u * (2u << (flags & 7));
+            if (++at > size) return false;
+            return skipBlocks();
+        } else {
+            return false;  // the trailer or anything else before an image: no image
+        }
+    }
     return false;
 }
 

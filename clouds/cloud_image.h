@@ -40,4 +40,14 @@ bool ConvertCloudPicture(const std::uint8_t* data, std::size_t size, const Cloud
 // What a render needs of a loaded image; no image when none is loaded.
 CloudImageInput CloudInputOf(const CloudImage& clouds);
 
+// Whether a disk's bounds (left, right, top, bottom in pixels) are numbers
+// the sampler's arithmetic can take: finite and within a million pixels of
+// the picture (a satellite picture is a few thousand pixels a side).
+bool DiskBoundsPlausible(const float bounds[4]);
+constexpr float kMostDiskBound = 1048576.0f;
+
+// Whether the GIF's first image is complete: every data sub-block present up
+// to its terminator (libgd decodes a cut-off picture as if the rest were empty).
+bool GifImageComplete(const std::uint8_t* data, std::size_t size);
+
 }  // namespace orbivane

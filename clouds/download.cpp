@@ -2,11 +2,20 @@
 
 #include <curl/curl.h>
 
+#include <unistd.h>
+
+#include <atomic>
 #include <memory>
 
 #include "base/atomic_file.h"
+#include "settings/cache_files.h"
 
 namespace orbivane {
+
+std::string PrivateDownloadPath(const std::string& stem, const std::string& extension) {
+    static std::atomic<unsigned> count{0};
+    return TempPath(stem + " " + std::to_string(getpid()) + "-" + std::to_string(++count) + extension);
+}
 namespace {
 
 struct Transfer {

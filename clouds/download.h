@@ -27,6 +27,11 @@ struct DownloadOptions {
     std::function<bool(std::uint64_t received, std::uint64_t expected)> progress;
 };
 
+// A download file of its own in the private folder: `stem`, this process and
+// a count, then `extension` ("Orbivane clouds 4711-3.gif"), so that runs side
+// by side never share one. Empty when there is no private folder.
+std::string PrivateDownloadPath(const std::string& stem, const std::string& extension);
+
 // Fetches url into path. The error text names the URL and says what went wrong.
 int DownloadUrl(const std::string& url, const std::string& path, const DownloadOptions& options, std::string& error);
 

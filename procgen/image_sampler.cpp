@@ -122,6 +122,8 @@ void FilterAt(const TiledImage& image, int level, float x, float y, float out[4]
     const LevelSize& s = image.levels[level];
     const float x1 = x + 0.5f;
     const float y1 = y + 0.5f;
+    // Positions no image reaches (and not-a-number) give 0 rather than overflow the arithmetic below.
+    if (!(std::fabs(x1) < 1073741824.0f && std::fabs(y1) < 1073741824.0f)) return;
     // Floor rather than truncation keeps the phase in 0..127 left of and above the image.
     std::int32_t ix = static_cast<std::int32_t>(std::floor(x1));
     std::int32_t iy = static_cast<std::int32_t>(std::floor(y1));

@@ -41,7 +41,7 @@ TEST(RealCloudsCommand, ImportedPicturesRenderAsClouds) {
     const std::string junk = WriteText("junk.gif", std::string("GIF89a\x0a\x00\x0a\x00 not really", 20));
     o = RunOrbivane(cache, "clouds import " + junk + " --source 0");
     EXPECT_NE(o.status, 0);
-    EXPECT_NE(o.err.find(junk + ": the GIF picture could not be decoded"), std::string::npos) << o.err;
+    EXPECT_NE(o.err.find(junk + ": the GIF picture is truncated or corrupt"), std::string::npos) << o.err;
     EXPECT_EQ(std::count(o.err.begin(), o.err.end(), '\n'), 1) << o.err;
     EXPECT_EQ(Slurp(cache + "/orbivane-" + std::to_string(getuid()) + "/Orbivane cached clouds 00"), cached);
 }

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <set>
+#include <thread>
 
 #include "base/atomic_file.h"
 #include "clouds/cloud_cache.h"
@@ -122,6 +123,49 @@ TEST(CloudFetch, PicturesReachTheCacheAndEveryFailureKeepsIt) {
     EXPECT_EQ(FetchClouds(sources, 0, false, now, options, clouds, fromCache, error), kDownloadFailed);
     EXPECT_FALSE(fromCache);
     EXPECT_TRUE(clouds.loaded) << "a failed download keeps the image there was";
+    unsetenv("TMPDIR");
+    std::filesystem::remove_all(root);
+}
+
+// Two fetches side by side, round after round: each source's cache holds its
+// own picture (they once shared one download file and crossed).
+TEST(CloudFetch, FetchesSideBySideKeepTheirOwnPictures) {
+    const std::string root = ::testing::TempDir() + "orbivane_fetch_pair_" + std::to_string(getpid());
+    const std::string www = root + "/www", cache = root + "/cache";
+    std::filesystem::create_directories(www);
+    std::filesystem::create_directories(cache);
+    setenv("TMPDIR", cache.c_str(), 1);
+    SatelliteScene wide;
+    wide.width = 200;
+    WriteBytes(www + "/narrow.gif", SatelliteGif(SatelliteScene{}));
+    WriteBytes(www + "/wide.gif", SatelliteGif(wide));
+    Server server(www);
+    ASSERT_GT(server.port(), 0);
+    CloudSources sources;
+    sources.listLoaded = true;
+    sources.entries[0] = Entry(server.Url("/files/narrow.gif"));
+    sources.entries[1] = Entry(server.Url("/files/wide.gif"));
+    const std::time_t now = std::time(nullptr);
+    for (int round = 0; round < 25; ++round) {
+        int codes[2] = {-1, -1};
+        std::string errors[2];
+        std::thread second([&] {
+            CloudImage clouds;
+            codes[1] = DownloadClouds(sources, 1, now, DownloadOptions{}, clouds, errors[1]);
+        });
+        CloudImage clouds;
+        codes[0] = DownloadClouds(sources, 0, now, DownloadOptions{}, clouds, errors[0]);
+        second.join();
+        ASSERT_EQ(codes[0], kDownloadOk) << round << ": " << errors[0];
+        ASSERT_EQ(codes[1], kDownloadOk) << round << ": " << errors[1];
+        CloudImage narrow, broad;
+        ASSERT_TRUE(LoadCachedClouds(0, narrow) && LoadCachedClouds(1, broad)) << round;
+        ASSERT_EQ(narrow.image.levels[0].width, SatelliteScene{}.width) << round;
+        ASSERT_EQ(broad.image.levels[0].width, 200) << round;
+    }
+    EXPECT_EQ(FilesIn(FolderOf(CachedCloudsPath(0))),
+              (std::set<std::string>{"Orbivane cached clouds 00", "Orbivane cached clouds 01"}))
+        << "no download file is left";
     unsetenv("TMPDIR");
     std::filesystem::remove_all(root);
 }

@@ -111,15 +111,20 @@ TEST(CloudPicture, ThresholdReMeasuresTheDisk) {
 TEST(CloudPicture, BrokenPicturesAreRefusedAndChangeNothing) {
     const auto jpeg = SatelliteJpeg(SatelliteScene{});
     std::vector<std::uint8_t> hugeGif = {'G', 'I', 'F', '8', '9', 'a', 0xFF, 0xFF, 0xFF, 0xFF, 0, 0, 0};
-    std::vector<std::uint8_t> brokenGif = SatelliteGif(SatelliteScene{});
-    brokenGif.resize(20);
+    const std::vector<std::uint8_t> gif = SatelliteGif(SatelliteScene{});
+    const auto Cut = [](const std::vector<std::uint8_t>& bytes, std::size_t size) {
+        return std::vector<std::uint8_t>(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(size));
+    };
+    const std::vector<std::uint8_t> brokenGif = Cut(gif, 20);
     struct Row {
         const char* what;
         std::vector<std::uint8_t> bytes;
         const char* says;
     } rows[] = {
         {"an error page", std::vector<std::uint8_t>{'<', 'h', 't', 'm', 'l', '>'}, "neither a GIF nor a JPEG"},
-        {"a GIF libgd rejects", brokenGif, "could not be decoded"},
+        {"a GIF libgd rejects", brokenGif, "truncated or corrupt"},
+        {"a GIF cut off in its picture data", Cut(gif, gif.size() / 2), "truncated or corrupt"},
+        {"a GIF without its last data block", Cut(gif, gif.size() - 3), "truncated or corrupt"},
         {"a GIF of 65535 x 65535", hugeGif, "too large"},
         {"a truncated JPEG", std::vector<std::uint8_t>(jpeg.begin(), jpeg.begin() + jpeg.size() / 2),
          "truncated or corrupt"},
@@ -170,7 +175,8 @@ TEST(CloudCache, RoundTripsEveryLevelAndRefusesWhatDoesNotAddUp) {
     } rows[] = {
         {"wrong magic", withWord(0, 0x12345678)},
         {"one byte short", std::vector<std::uint8_t>(bytes.begin(), bytes.end() - 1)},
-        {"one byte over", [&] {
+        {"one byte over",
+         [&] {
              auto b = bytes;
              b.push_back(0);
              return b;
@@ -179,6 +185,8 @@ TEST(CloudCache, RoundTripsEveryLevelAndRefusesWhatDoesNotAddUp) {
         {"width 0", withWord(8, 0)},
         {"a negative height", withWord(12, -100)},
         {"a size beyond any picture", withWord(8, 1 << 30)},
+        {"a disk bound near the 32-bit limit", withWord(16, 2147483000)},
+        {"a negative disk bound far off", withWord(28, -2000000000)},
     };
     for (const Row& r : rows) {
         CloudImage kept;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <memory>
 #include <random>
 #include <vector>
@@ -184,6 +185,22 @@ TEST(Sampler, OnePixelImageAndUnfilteredFormats) {
         float out[4] = {1, 1, 1, 1};
         SampleFiltered(image, 0, 0.0f, 0.5f, 0.5f, out);
         EXPECT_EQ(out[0] + out[1] + out[2] + out[3], 0.0f) << f;
+    }
+}
+
+// Positions no picture reaches (a cache file's absurd disk bounds) and
+// not-a-number read 0, with no overflow in the integer arithmetic.
+TEST(Sampler, PositionsFarOffTheImageReadZero) {
+    TiledImage image;
+    ASSERT_TRUE(CreateImage(image, 64, 64, kGrey8, kClamp));
+    Fill(image, 200);
+    for (const float far : {3.0e9f, -3.0e9f, 1.0e30f, std::numeric_limits<float>::quiet_NaN()}) {
+        float out[4] = {1, 1, 1, 1};
+        FilterAt(image, 0, far, 10.0f, out);
+        EXPECT_EQ(out[0], 0.0f) << far;
+        FilterAt(image, 0, 10.0f, far, out);
+        EXPECT_EQ(out[0], 0.0f) << far;
+        EXPECT_EQ(SampleFilteredChannel(image, 0, 0.0f, far, 0.5f), 0.0f) << far;
     }
 }
 
