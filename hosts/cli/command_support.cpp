@@ -1,6 +1,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <regex>
 
 #include "hosts/cli/commands.h"
 #include "procgen/random15.h"
@@ -9,6 +10,15 @@
 #include "settings/script_values.h"
 
 namespace orbivane::cli {
+
+bool ParseSize(const std::string& text, std::int32_t& width, std::int32_t& height) {
+    std::smatch m;
+    static const std::regex pattern(R"((\d{1,6})[xX](\d{1,6}))");
+    if (!std::regex_match(text, m, pattern)) return false;
+    width = std::stoi(m[1]);
+    height = std::stoi(m[2]);
+    return true;
+}
 
 int Fail(const std::string& message) {
     std::fprintf(stderr, "orbivane: %s\n", message.c_str());

@@ -18,6 +18,10 @@ using namespace orbivane::host;
 // Prints "orbivane: message" on standard error and returns the failing exit status.
 int Fail(const std::string& message);
 
+// A size WIDTHxHEIGHT (or WIDTHXHEIGHT), each side 1 to 6 digits: the one
+// reading of --size for every command. False for anything else.
+bool ParseSize(const std::string& text, std::int32_t& width, std::int32_t& height);
+
 // The descriptor items of every scripted parameter of a settings record.
 std::vector<DescriptorItem> ItemsFromSettings(const PlanetSettings& settings);
 

@@ -60,11 +60,6 @@ std::vector<const OutputModeInfo*> MapFiles() {
     return maps;
 }
 
-bool ParseSizeText(const std::string& text, std::int32_t& width, std::int32_t& height) {
-    char tail = 0;
-    return std::sscanf(text.c_str(), "%dx%d%c", &width, &height, &tail) == 2;
-}
-
 }  // namespace
 
 int ExportLayers(const std::string& pluginPath, const RenderArgs& a) {
@@ -76,7 +71,7 @@ int ExportLayers(const std::string& pluginPath, const RenderArgs& a) {
         HostImage input;
         if (!LoadImage(a.input, input, error)) return Fail(error);
         width = input.width, height = input.height, depth = input.depth;
-    } else if (!ParseSizeText(a.size, width, height)) {
+    } else if (!ParseSize(a.size, width, height)) {
         return Fail("--size " + a.size + ": expected WIDTHxHEIGHT, e.g. 1024x1024");
     }
     if (!ImageSizeSupported(width, height, error)) return Fail("--size " + a.size + ": " + error);
@@ -120,8 +115,7 @@ int ExportLayers(const std::string& pluginPath, const RenderArgs& a) {
 int ExportMaps(const std::string& pluginPath, const RenderArgs& a) {
     std::string error;
     std::int32_t width = 0, height = 0;
-    if (!ParseSizeText(a.size, width, height))
-        return Fail("--size " + a.size + ": expected WIDTHxHEIGHT, e.g. 4096x2048");
+    if (!ParseSize(a.size, width, height)) return Fail("--size " + a.size + ": expected WIDTHxHEIGHT, e.g. 4096x2048");
     if (!ImageSizeSupported(width, height, error)) return Fail("--size " + a.size + ": " + error);
     if (a.depth != 16 && a.depth != 32) return Fail("--depth " + std::to_string(a.depth) + ": maps are 16 or 32 bits");
     const std::string folder = a.output;

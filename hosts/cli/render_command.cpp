@@ -17,15 +17,6 @@
 namespace orbivane::cli {
 namespace {
 
-bool ParseSize(const std::string& text, std::int32_t& w, std::int32_t& h) {
-    std::smatch m;
-    static const std::regex pattern(R"((\d{1,6})[xX](\d{1,6}))");
-    if (!std::regex_match(text, m, pattern)) return false;
-    w = std::stoi(m[1]);
-    h = std::stoi(m[2]);
-    return true;
-}
-
 bool ParseRect(const std::string& text, hostapi::Rect32& r) {
     std::smatch m;
     static const std::regex pattern(R"((-?\d{1,6}),(-?\d{1,6}),(\d{1,6}),(\d{1,6}))");

@@ -158,6 +158,25 @@ TEST(BadInput, RefusedRunsSayWhatIsWrongAndHarmNothing) {
     }
 }
 
+// Every command reads --size alike: sizes that are not WIDTHxHEIGHT of up to
+// six digits a side are refused with one line, and nothing is written (a size
+// past 32 bits once wrapped to a 1 x 2 document).
+TEST(BadInput, EveryCommandRefusesTheSameBadSizes) {
+    const std::string cache = Dir() + "/sizes";
+    for (const char* size : {"4294967297x4294967298", "99999999999x1", "12x", "x12", "-3x4", "3x4x5", "3 x 4"}) {
+        for (const std::string& command :
+             {"render --quiet -o " + Dir() + "/size.png", "export layers --quiet -o " + Dir() + "/size.psd",
+              "export maps --quiet -o " + Dir() + "/size-maps"}) {
+            const Outcome o = RunOrbivane(cache, command + " --size \"" + size + "\"");
+            EXPECT_EQ(o.status, 1) << command << " " << size << ": " << o.err;
+            EXPECT_NE(o.err.find("--size " + std::string(size) + ": expected WIDTHxHEIGHT"), std::string::npos)
+                << command << ": " << o.err;
+            EXPECT_EQ(std::count(o.err.begin(), o.err.end(), '\n'), 1) << o.err;
+        }
+    }
+    EXPECT_FALSE(Exists(Dir() + "/size.png") || Exists(Dir() + "/size.psd") || Exists(Dir() + "/size-maps"));
+}
+
 TEST(BadInput, ValuesFarOutOfRangeRenderInBoundedTime) {
     // Scripts may push sliders past 0..100; no value may make the work unbounded.
     for (const char* set : {"cloud viscosity=2147483647", "cloud viscosity=-2147483648", "crater count=2147483647",
