@@ -32,7 +32,8 @@ int CloudsList() {
         const std::string cache = CachedCloudsPath(index);
         struct stat st {};
         const bool cached = !cache.empty() && stat(cache.c_str(), &st) == 0;
-        std::printf("%2d  %-30s %s  %s\n", index, source.Name.c_str(), cached ? "cached" : "-", source.Url.c_str());
+        std::printf("%2d  %-30s %s  %s\n", index, Printable(source.Name).c_str(), cached ? "cached" : "-",
+                    Printable(source.Url).c_str());
     }
     return 0;
 }

@@ -20,8 +20,24 @@ bool ParseSize(const std::string& text, std::int32_t& width, std::int32_t& heigh
     return true;
 }
 
+std::string Printable(const std::string& text) {
+    std::string out;
+    out.reserve(text.size());
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte == 0x7F) {
+            char escaped[5];
+            std::snprintf(escaped, sizeof escaped, "\\x%02X", byte);
+            out += escaped;
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
 int Fail(const std::string& message) {
-    std::fprintf(stderr, "orbivane: %s\n", message.c_str());
+    std::fprintf(stderr, "orbivane: %s\n", Printable(message).c_str());
     return 1;
 }
 

@@ -16,7 +16,12 @@ namespace orbivane::cli {
 using namespace orbivane::host;
 
 // Prints "orbivane: message" on standard error and returns the failing exit status.
+// The message on standard error as one line, with control bytes escaped; 1.
 int Fail(const std::string& message);
+
+// Text from files or servers made safe for a terminal: control bytes (a
+// terminal escape, CR, LF, ...) as \xNN; everything else as it is.
+std::string Printable(const std::string& text);
 
 // A size WIDTHxHEIGHT (or WIDTHXHEIGHT), each side 1 to 6 digits: the one
 // reading of --size for every command. False for anything else.

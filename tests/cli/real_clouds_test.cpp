@@ -77,5 +77,32 @@ TEST(RealCloudsCommand, FetchWithoutTheNetworkFailsFastOrUsesTheCache) {
     EXPECT_NE(o.out.find("clouds 02 from the cache"), std::string::npos) << o.out;
 }
 
+// Names and addresses from a list file reach the terminal with their control
+// bytes escaped: no terminal escape runs, no line is split.
+TEST(RealCloudsCommand, ControlBytesFromTheListAreEscaped) {
+    const std::string cache = Dir() + "/escaped_clouds";
+    mkdir(cache.c_str(), 0700);
+    setenv("TMPDIR", cache.c_str(), 1);
+    CloudSources list;
+    list.listLoaded = true;
+    list.entries[1].Valid = true;
+    list.entries[1].Url = "http://127.0.0.1:1/a\r\nforged line.gif";
+    list.entries[1].Name = "\x1b]0;title\x07sat";
+    const std::vector<std::uint8_t> bytes = EncodeCloudList(list);
+    std::string error;
+    ASSERT_TRUE(WriteFileAtomically(TempPath("Orbivane URLs v3"), bytes.data(), bytes.size(), error)) << error;
+    unsetenv("TMPDIR");
+
+    Outcome o = RunOrbivane(cache, "clouds list");
+    ASSERT_EQ(o.status, 0) << o.err;
+    EXPECT_NE(o.out.find("\\x1B]0;title\\x07sat"), std::string::npos) << o.out;
+    EXPECT_NE(o.out.find("a\\x0D\\x0Aforged line.gif"), std::string::npos) << o.out;
+    o = RunOrbivane(cache, "clouds fetch 1 --quiet");
+    EXPECT_NE(o.status, 0);
+    EXPECT_EQ(std::count(o.err.begin(), o.err.end(), '\n'), 1) << o.err;
+    for (const std::string& text : {o.out, o.err})
+        EXPECT_EQ(text.find_first_of("\x1b\x07\r"), std::string::npos) << text;
+}
+
 }  // namespace
 }  // namespace orbivane::testing
