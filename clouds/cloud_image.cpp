@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdarg>
+#include <cstdio>
 #include <memory>
 #include <vector>
 
@@ -154,6 +156,15 @@ bool Finish(const Mask& mask, const float bounds[4], CloudImage& clouds, std::st
     return true;
 }
 
+// libgd's own messages, kept for our error line instead of printed beside it.
+thread_local std::string gdMessage;
+void KeepGdMessage(int, const char* format, va_list args) {
+    char text[256];
+    std::vsnprintf(text, sizeof text, format, args);
+    gdMessage = text;
+    while (!gdMessage.empty() && (gdMessage.back() == '\n' || gdMessage.back() == ' ')) gdMessage.pop_back();
+}
+
 struct GdImageFree {
     void operator()(gdImagePtr p) const { gdImageDestroy(p); }
 };
@@ -177,10 +188,16 @@ bool ConvertGifClouds(const std::uint8_t* data, std::size_t size, const CloudSou
         error = "the GIF picture is truncated or corrupt";
         return false;
     }
+    static const bool quiet = [] {
+        gdSetErrorMethod(KeepGdMessage);
+        return true;
+    }();
+    (void)quiet;
+    gdMessage.clear();
     std::unique_ptr<gdImage, GdImageFree> picture(
         gdImageCreateFromGifPtr(static_cast<int>(size), const_cast<std::uint8_t*>(data)));
     if (!picture || gdImageTrueColor(picture.get())) {
-        error = "the GIF picture could not be decoded";
+        error = "the GIF picture could not be decoded" + (gdMessage.empty() ? "" : " (" + gdMessage + ")");
         return false;
     }
     Mask mask;
