@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "base/atomic_file.h"
+#include "base/bounded_read.h"
 #include "settings/settings_file.h"
 
 namespace orbivane {
@@ -90,7 +91,8 @@ bool SaveDotMap(const MemoryDotStates& states) {
 bool LoadDotMap(MemoryDotStates& states) {
     const std::string path = TempPath("Orbivane memdot map 3");
     if (path.empty()) return false;
-    std::FILE* f = std::fopen(path.c_str(), "rb");
+    std::string why;
+    std::FILE* f = OpenRegularFile(path, why);
     if (!f) return false;
     unsigned char bytes[4 * (kMemoryDotCount + 1)];
     const std::size_t n = std::fread(bytes, 1, sizeof bytes, f);

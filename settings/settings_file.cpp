@@ -1,6 +1,7 @@
 #include "settings/settings_file.h"
 
 #include "base/atomic_file.h"
+#include "base/bounded_read.h"
 #include "settings/settings_file_slots.h"
 
 #include <algorithm>
@@ -241,7 +242,8 @@ std::int16_t WriteSettingsFile(const std::string& path, const PlanetSettings& se
 SettingsReadResult ReadSettingsFile(const std::string& path, PlanetSettings& settings, bool thumbnailOnly,
                                     bool wantThumbnail, SettingsThumbnail* thumbnail) {
     SettingsReadResult result;
-    std::FILE* file = std::fopen(path.c_str(), "rb");
+    std::string why;
+    std::FILE* file = OpenRegularFile(path, why);  // a FIFO named like a settings file would block the reader
     if (file == nullptr) {
         result.status = kFileOpenError;
         return result;

@@ -1,6 +1,7 @@
 #include "hosts/cli/image_files.h"
 
 #include "base/atomic_file.h"
+#include "base/bounded_read.h"
 #include "settings/sixteen_bit_units.h"
 
 #include <jpeglib.h>
@@ -411,11 +412,8 @@ bool LoadJpeg(std::FILE* file, const std::string& path, HostImage& image, std::s
 }  // namespace
 
 bool LoadImage(const std::string& path, HostImage& image, std::string& error) {
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (!file) {
-        error = path + ": " + std::strerror(errno);
-        return false;
-    }
+    std::FILE* file = OpenRegularFile(path, error);
+    if (!file) return false;
     unsigned char magic[8] = {};
     const std::size_t n = std::fread(magic, 1, sizeof magic, file);
     std::rewind(file);

@@ -7,6 +7,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -175,6 +176,47 @@ TEST(BadInput, EveryCommandRefusesTheSameBadSizes) {
         }
     }
     EXPECT_FALSE(Exists(Dir() + "/size.png") || Exists(Dir() + "/size.psd") || Exists(Dir() + "/size-maps"));
+}
+
+// FIFOs where a file is read (an input picture, a preset, a settings file in
+// a folder being scanned, the module's cache files) are refused or skipped at
+// once: opening one for reading would wait for a writer forever.
+TEST(BadInput, SpecialFilesNeverHang) {
+    const std::string cache = Dir() + "/fifo-cache";
+    const std::string presets = Dir() + "/fifo-presets";
+    std::filesystem::create_directories(presets);
+    ASSERT_EQ(RunOrbivane(cache, "render --quiet --size 16x16 -o " + Dir() + "/fifo-seed.png").status, 0);
+    const std::string fifo = Dir() + "/pipe.png";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    ASSERT_EQ(mkfifo((presets + "/pipe.q1q").c_str(), 0600), 0);
+    const std::string cached = CacheFile(cache);
+    std::filesystem::remove(cached);
+    ASSERT_EQ(mkfifo(cached.c_str(), 0600), 0);
+    struct Row {
+        const char* what;
+        std::string args;
+        int status;
+        const char* mentions;
+    } rows[] = {
+        {"a FIFO as the input picture", "render --quiet " + fifo + " -o " + Dir() + "/fifo-out.png", 1,
+         "not a regular file"},
+        {"a FIFO as the preset", "render --quiet --size 16x16 --preset " + presets + "/pipe.q1q -o " + Dir() + "/f.png",
+         1, "pipe.q1q"},
+        {"a FIFO named like a settings file in a folder", "export presets " + presets + " -o " + Dir() + "/fifo.html",
+         0, ""},
+        {"a FIFO in place of the cached settings", "render --quiet --repeat --size 16x16 -o " + Dir() + "/r.png", -1,
+         ""},
+    };
+    for (const Row& row : rows) {
+        const auto start = std::chrono::steady_clock::now();
+        const Outcome o = RunOrbivane(cache, row.args, "timeout 60");
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30)) << row.what;
+        EXPECT_NE(o.status, 124) << row.what << ": it hung";
+        if (row.status >= 0) {
+            EXPECT_EQ(o.status, row.status) << row.what << ": " << o.err;
+        }
+        EXPECT_NE(o.err.find(row.mentions), std::string::npos) << row.what << ": " << o.err;
+    }
 }
 
 TEST(BadInput, ValuesFarOutOfRangeRenderInBoundedTime) {
