@@ -8,6 +8,7 @@
 #include <regex>
 
 #include "base/atomic_file.h"
+#include "base/bounded_read.h"
 #include "editor/display.h"
 #include "hosts/cli/commands.h"
 #include "hosts/cli/image_files.h"
@@ -41,30 +42,44 @@ const std::map<std::string, ImageModeName>& ImageModes() {
 
 // The module saves the run's settings as the last-used ones before the host
 // has written the image. They stand only once the image is written: on any
-// failure the file that was there before is put back.
+// failure the file that was there before is put back, but only while the file
+// still holds what this run wrote (another run side by side may have saved
+// its own since, and that stands).
 class CachedSettingsKeeper {
 public:
-    CachedSettingsKeeper() : path_(CachedSettingsPath()) {
-        if (path_.empty()) return;
-        std::ifstream in(path_, std::ios::binary);
-        had_ = static_cast<bool>(in);
-        if (had_) bytes_.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    }
+    CachedSettingsKeeper() : path_(CachedSettingsPath()) { had_ = Read(bytes_); }
     ~CachedSettingsKeeper() {
-        if (kept_ || path_.empty()) return;
+        if (kept_ || !ran_ || path_.empty()) return;
+        std::string now;
+        const bool present = Read(now);
+        if (present != wrote_ || now != written_) return;  // not ours any more (or never written)
         std::string ignored;
         if (had_)
-            WriteFileAtomically(path_, bytes_, ignored);
+            (void)WriteFileAtomically(path_, bytes_, ignored);
         else
             std::remove(path_.c_str());
+    }
+    // After the module ran: what it left in the file is this run's.
+    void Ran() {
+        ran_ = true;
+        wrote_ = Read(written_);
+        if (wrote_ == had_ && written_ == bytes_) ran_ = false;  // it saved nothing
     }
     void Keep() { kept_ = true; }
 
 private:
+    bool Read(std::string& bytes) const {
+        bytes.clear();
+        std::vector<std::uint8_t> read;
+        std::string ignored;
+        if (path_.empty() || !ReadFileBounded(path_, 1u << 20, read, ignored)) return false;
+        bytes.assign(read.begin(), read.end());
+        return true;
+    }
+
     std::string path_;
-    bool had_ = false;
-    bool kept_ = false;
-    std::string bytes_;
+    bool had_ = false, ran_ = false, wrote_ = false, kept_ = false;
+    std::string bytes_, written_;
 };
 
 }  // namespace
@@ -154,6 +169,7 @@ int Render(const std::string& pluginPath, const RenderArgs& a) {
     if (!ModeEnabled(module.pipl, host.ImageMode(), reason))
         return Fail(module.pipl.name + " is not available: " + reason);
     const hostapi::OSErr result = host.Run();
+    lastUsed.Ran();
     if (result != 0) return Fail("the filter stopped: " + ResultText(result));
     if (!SaveImage(a.output, image, error)) return Fail(error);
     if (!a.record.empty()) {
