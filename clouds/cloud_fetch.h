@@ -22,13 +22,12 @@ int DownloadClouds(CloudSources& sources, int index, std::time_t now, const Down
 
 // With tryCacheFirst, the cache file when it reads (no network at all; `fromCache`
 // set); otherwise, or when it does not, DownloadClouds.
-int FetchClouds(CloudSources& sources, int index, bool tryCacheFirst, std::time_t now,
-                const DownloadOptions& options, CloudImage& clouds, bool& fromCache, std::string& error);
+int FetchClouds(CloudSources& sources, int index, bool tryCacheFirst, std::time_t now, const DownloadOptions& options,
+                CloudImage& clouds, bool& fromCache, std::string& error);
 
 // A picture file on disk through the conversion of source `index`, into the
 // cache. kDownloadOk, kCloudPictureUnreadable, kDownloadCannotCreate, or
 // kNoSuchCloudSource when the index has no source.
-int ImportClouds(const std::string& path, CloudSources& sources, int index, CloudImage& clouds,
-                 std::string& error);
+int ImportClouds(const std::string& path, CloudSources& sources, int index, CloudImage& clouds, std::string& error);
 
 }  // namespace orbivane

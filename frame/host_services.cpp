@@ -180,7 +180,6 @@ Colour4 BackgroundColour() { return Record() ? ToColour(Record()->background) : 
 
 std::intptr_t OwnerWindow() { return Record() && Record()->platformData ? Record()->platformData->hwnd : 0; }
 
-
 bool OpenMakerWebPage() {
     // The address goes to xdg-open as one argument; no shell sees it.
     char program[] = "xdg-open";

@@ -3,7 +3,7 @@
 # Runs apt-get only when something is missing, so repeated calls are quick.
 set -euo pipefail
 packages=(
-  g++ cmake ninja-build pkg-config
+  g++ cmake ninja-build pkg-config clang-format
   libgtest-dev libgmock-dev libbenchmark-dev
   libjpeg62-turbo-dev libpng-dev libtiff-dev libgd-dev
   libcurl4-openssl-dev nlohmann-json3-dev libcli11-dev libssl-dev libhwy-dev

@@ -24,7 +24,7 @@ struct HostOptions {
     bool displayPixels = true;              // offer the display-pixels service (the editor's preview)
     bool progress = false;                  // draw a progress bar on standard error
     std::function<void(std::int32_t done, std::int32_t total)> onProgress;  // the host's own progress display
-    bool runParameters = true;              // false repeats the filter (no parameters selector)
+    bool runParameters = true;  // false repeats the filter (no parameters selector)
     hostapi::OSType hostSig = hostapi::MakeOSType("OBVH");
     hostapi::PIDescriptorParameters* descriptorParameters = nullptr;
 };

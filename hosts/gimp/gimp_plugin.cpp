@@ -67,7 +67,9 @@ struct Outcome {
     std::string message;
 };
 
-Outcome Failure(GimpPDBStatusType status, const std::string& message) { return Outcome{status, "Orbivane: " + message}; }
+Outcome Failure(GimpPDBStatusType status, const std::string& message) {
+    return Outcome{status, "Orbivane: " + message};
+}
 
 Outcome RunFilter(gint nparams, const GimpParam* param) {
     if (nparams < kFixedParameters) return Failure(GIMP_PDB_CALLING_ERROR, "run-mode, image and drawable are needed");

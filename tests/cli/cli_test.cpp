@@ -249,16 +249,15 @@ TEST(Scripting, PlayModesExcludedHostsAndRepeats) {
     // PSP8 gets no scripting, so the filter shows its editor; without a display
     // the run ends with one line saying so and writes nothing. (With a display,
     // the editor test shows that the value is not read.)
-    const Outcome p3 = RunOrbivane(Dir() + "/p3", "render --quiet --size 96x96 -o " + Dir() +
-                                                      "/p3.png --host-sig PSP8 --set \"sea level=80\"",
-                                   "env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM");
+    const Outcome p3 = RunOrbivane(
+        Dir() + "/p3", "render --quiet --size 96x96 -o " + Dir() + "/p3.png --host-sig PSP8 --set \"sea level=80\"",
+        "env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM");
     EXPECT_NE(p3.status, 0);
     EXPECT_NE(p3.err.find("no display: set DISPLAY, or QT_QPA_PLATFORM=offscreen"), std::string::npos) << p3.err;
     EXPECT_FALSE(Exists(Dir() + "/p3.png"));
     // A DISPLAY that names no running server is no display either (Qt would
     // end the process).
-    const Outcome gone = RunOrbivane(Dir() + "/p3", "render --quiet --size 96x96 -o " + Dir() +
-                                                        "/p3.png --dialog",
+    const Outcome gone = RunOrbivane(Dir() + "/p3", "render --quiet --size 96x96 -o " + Dir() + "/p3.png --dialog",
                                      "env -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM DISPLAY=:4093");
     EXPECT_EQ(gone.status, 1) << gone.err;
     EXPECT_NE(gone.err.find("no display"), std::string::npos) << gone.err;

@@ -51,10 +51,10 @@ void ImportSatellitePicture() {
     scene.width = 480, scene.height = 470, scene.discX = 237, scene.discY = 232, scene.discDiameter = 200;
     const std::vector<std::uint8_t> gif = orbivane::testing::SatelliteGif(scene);
     const std::string picture = Dir() + "/satellite.gif";
-    std::ofstream(picture, std::ios::binary).write(reinterpret_cast<const char*>(gif.data()),
-                                                   static_cast<std::streamsize>(gif.size()));
-    const std::string command = "TMPDIR=" + Dir() + " " + std::string(ORBIVANE_BINARY) + " clouds import " +
-                                picture + " --source 0 >/dev/null";
+    std::ofstream(picture, std::ios::binary)
+        .write(reinterpret_cast<const char*>(gif.data()), static_cast<std::streamsize>(gif.size()));
+    const std::string command =
+        "TMPDIR=" + Dir() + " " + std::string(ORBIVANE_BINARY) + " clouds import " + picture + " --source 0 >/dev/null";
     ASSERT_EQ(std::system(command.c_str()), 0) << command;
 }
 

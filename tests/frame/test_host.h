@@ -76,7 +76,8 @@ struct TestHost {
     std::int16_t Run(bool withParameters = true) {
         if (withParameters) {
             if (const std::int16_t r = Call(hostapi::kSelectorParameters)) return r;
-            if (!showEditor) reinterpret_cast<InstanceRecord*>(*reinterpret_cast<hostapi::Handle>(dataSlot))->ShowDialog = 0;
+            if (!showEditor)
+                reinterpret_cast<InstanceRecord*>(*reinterpret_cast<hostapi::Handle>(dataSlot))->ShowDialog = 0;
         }
         if (const std::int16_t r = Call(hostapi::kSelectorPrepare)) return r;
         const std::int16_t r = Call(hostapi::kSelectorStart);
@@ -150,8 +151,7 @@ struct TestHost {
 // cleared after it (the instance's render context freed).
 class FrameScope {
 public:
-    FrameScope(hostapi::FilterRecord& record, PlanetSettings& settings, InstanceRecord& instance,
-               std::int16_t& result)
+    FrameScope(hostapi::FilterRecord& record, PlanetSettings& settings, InstanceRecord& instance, std::int16_t& result)
         : instance_(instance) {
         CurrentFilterRecord = &record;
         Settings = &settings;

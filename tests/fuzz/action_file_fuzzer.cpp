@@ -20,8 +20,8 @@ const orbivane::host::Terminology& Names() {
             t.parameters.push_back({spec.name, spec.key, isEnum ? "LGty" : (isDouble ? "doub" : "long"), 0});
         }
         for (int mode = 1; mode <= 14; ++mode)
-            t.enumValues.push_back({"mode " + std::to_string(mode), "LG" + std::string(mode < 10 ? "0" : "") +
-                                                                         std::to_string(mode)});
+            t.enumValues.push_back(
+                {"mode " + std::to_string(mode), "LG" + std::string(mode < 10 ? "0" : "") + std::to_string(mode)});
         return t;
     }();
     return terminology;

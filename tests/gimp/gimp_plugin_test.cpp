@@ -53,7 +53,7 @@ Values ValuesWith(const std::map<std::string, std::string>& changed) {
     EXPECT_TRUE(host::LoadPluginModule(ORBIVANE_MODULE, module, error)) << error;
     const std::string recorded = Dir() + "/defaults.json";
     EXPECT_EQ(RunShell(std::string(ORBIVANE_BINARY) + " render --quiet --size 8x8 -o " + Dir() + "/d.png --record " +
-                  recorded),
+                       recorded),
               0);
     Action action;
     EXPECT_TRUE(cli::ReadAction(recorded, module.terminology, action, error)) << error;
@@ -83,9 +83,10 @@ Values ValuesWith(const std::map<std::string, std::string>& changed) {
         values.gimp += " " + value;
         const bool choice = p.type == module.terminology.enumerationId;
         const int index = choice ? std::atoi(value.c_str()) : 0;
-        const std::string named = !choice                                                          ? value
-                                  : index >= 1 && index <= int(module.terminology.enumValues.size()) ? module.terminology.enumValues[std::size_t(index) - 1].name
-                                                                                                   : value;
+        const std::string named = !choice ? value
+                                  : index >= 1 && index <= int(module.terminology.enumValues.size())
+                                      ? module.terminology.enumValues[std::size_t(index) - 1].name
+                                      : value;
         values.cli += " --set \"" + p.name + "=" + named + "\"";
     }
     return values;
@@ -130,8 +131,8 @@ std::string Batch(const Case& c, const std::string& values, const std::string& r
                   const std::string& maskOut) {
     std::string s = "(let* ((image (car (gimp-image-new-with-precision " + std::to_string(kWidth) + " " +
                     std::to_string(kHeight) + " " + c.type + " " + c.precision +
-                    "))) (layer (car (gimp-layer-new image " + std::to_string(kWidth) + " " +
-                    std::to_string(kHeight) + " " + c.layerType +
+                    "))) (layer (car (gimp-layer-new image " + std::to_string(kWidth) + " " + std::to_string(kHeight) +
+                    " " + c.layerType +
                     " \"bg\" 100 LAYER-MODE-NORMAL)))) (gimp-image-insert-layer image layer 0 0) "
                     "(gimp-context-set-foreground (list 0 0 0)) (gimp-drawable-fill layer " +
                     c.fill + ") " + c.select + " ";
@@ -230,8 +231,8 @@ TEST_F(GimpPlugin, RendersLikeTheCommandLineAtEveryPrecisionSelectionAndAlpha) {
                 for (int x = 0; x < kWidth; ++x)
                     if (mask[static_cast<std::size_t>(y * kWidth + x)] != 0)
                         x0 = std::min(x0, x), y0 = std::min(y0, y), x1 = std::max(x1, x + 1), y1 = std::max(y1, y + 1);
-            options += " --selection " + std::to_string(x0) + "," + std::to_string(y0) + "," +
-                       std::to_string(x1 - x0) + "," + std::to_string(y1 - y0);
+            options += " --selection " + std::to_string(x0) + "," + std::to_string(y0) + "," + std::to_string(x1 - x0) +
+                       "," + std::to_string(y1 - y0);
         }
         const std::string cliOut = Dir() + "/cli-" + c.name + "." + c.extension;
         ASSERT_EQ(RunShell(std::string(ORBIVANE_BINARY) + " render --quiet --size " + std::to_string(kWidth) + "x" +
@@ -302,15 +303,17 @@ TEST_F(GimpPlugin, OpensTheLayeredDocuments) {
                            "(let loop ((i 0)) (when (< i (car layers)) "
                            "(set! names (string-append names \"|\" "
                            "(car (gimp-item-get-name (vector-ref (cadr layers) i))))) (loop (+ i 1)))) "
-                           "(gimp-message (string-append \"depth" + std::to_string(depth) +
+                           "(gimp-message (string-append \"depth" +
+                           std::to_string(depth) +
                            " \" (number->string (car (gimp-image-width image))) \"x\" "
                            "(number->string (car (gimp-image-height image))) \" \" "
                            "(number->string (car layers)) names)))");
     }
     const std::string log = Gimp(commands);
     // GIMP lists the top layer first: the file's last.
-    const std::string names = "|mural|cities|cloud bump|cloud mask|air color|ocean mask|bump w/o ocean|land bump|"
-                              "land color|map color|lit map";
+    const std::string names =
+        "|mural|cities|cloud bump|cloud mask|air color|ocean mask|bump w/o ocean|land bump|"
+        "land color|map color|lit map";
     EXPECT_NE(log.find("depth8 32x16 11" + names), std::string::npos) << log;
     EXPECT_NE(log.find("depth16 32x16 1|Background"), std::string::npos) << log;
 }
