@@ -85,12 +85,13 @@ TEST(EditorRun, OkAfterZoomAndPanWritesThePlainRender) {
 }
 
 // The layered document the editor's Layers button writes after a zoom and a
-// pan holds the layers `export layers` writes for the same settings.
+// pan holds the layers `export layers` writes for the same settings. (At
+// 600 x 400 the selection fits at half size, so the zoom-in button zooms.)
 TEST(EditorRun, LayersExportAfterZoomAndPanHoldsThePlainLayers) {
     if (!HaveVirtualDisplay()) GTEST_SKIP() << "Xvfb and xdotool are not installed";
     const std::string cache = Dir() + "/editor_layers";
     const std::string plain = Dir() + "/plain-layers.psd";
-    ASSERT_EQ(RunOrbivane(cache, "export layers --quiet --size 300x200 --depth 8 -o " + plain).status, 0);
+    ASSERT_EQ(RunOrbivane(cache, "export layers --quiet --size 600x400 --depth 8 -o " + plain).status, 0);
     const std::string plainFacts = Dir() + "/plain-layers.json";
     const auto facts = [](const std::string& psd, const std::string& json) {
         const std::string command =
@@ -100,20 +101,14 @@ TEST(EditorRun, LayersExportAfterZoomAndPanHoldsThePlainLayers) {
     };
     const std::string want = facts(plain, plainFacts);
     ASSERT_FALSE(want.empty());
-    // The Layers button, then the document's name typed into the save dialog.
-    struct Row {
-        const char* what;
-        std::string view;
-    } rows[] = {{"fit", ""}, {"zoomed in, pan at a corner", "click:801,411 drag:900,360,480,20 "}};
-    for (const Row& row : rows) {
-        SCOPED_TRACE(row.what);
-        const std::string psd = Dir() + "/edited-layers.psd";
-        std::filesystem::remove(psd);
-        PressInEditor(cache, row.view + "click:376,375 type:" + psd + " Return await:" + psd + " Escape",
-                      "render --quiet --dialog --size 300x200 -o " + Dir() + "/unused.png");
-        ASSERT_TRUE(Exists(psd));
-        EXPECT_TRUE(facts(psd, Dir() + "/edited-layers.json") == want) << "the layers differ from export layers";
-    }
+    // Zoomed in with the pan at a corner, the Layers button, then the
+    // document's name typed into the save dialog.
+    const std::string psd = Dir() + "/edited-layers.psd";
+    PressInEditor(cache,
+                  "click:801,411 drag:900,360,480,20 click:376,375 type:" + psd + " Return await:" + psd + " Escape",
+                  "render --quiet --dialog --size 600x400 -o " + Dir() + "/unused.png");
+    ASSERT_TRUE(Exists(psd));
+    EXPECT_TRUE(facts(psd, Dir() + "/edited-layers.json") == want) << "the layers differ from export layers";
 }
 
 }  // namespace

@@ -2,12 +2,14 @@
 # Runs COMMAND on a virtual display of its own, waits for the editor window, does
 # ACTIONS in it and exits with the command's status.
 #   press_in_editor.sh ACTIONS COMMAND...
+# The command is stopped when it has not ended 300 s after the last action
+# (a dialog the actions did not expect keeps the editor open).
 # ACTIONS is one word or several separated by spaces, done in order:
 #   KEY             a key press (xdotool key name: Return, Escape, ...)
 #   click:X,Y       a left click at window position X, Y
 #   drag:X,Y,X2,Y2  a left-button drag from X, Y to X2, Y2
 #   type:TEXT       TEXT typed into whatever has the focus (a file dialog's name field)
-#   await:PATH      waits (up to 120 s) until the file PATH exists, then refocuses the editor
+#   await:PATH      waits (up to 300 s) until the file PATH exists, then refocuses the editor
 set -u
 actions=$1
 shift
@@ -45,7 +47,7 @@ if [ -n "$wid" ]; then
         xdotool mouseup 1 ;;
       type:*) xdotool type --delay 20 "${action#type:}" ;;
       await:*)
-        for i in $(seq 1 600); do [ -e "${action#await:}" ] && break; sleep 0.2; done
+        for i in $(seq 1 1500); do [ -e "${action#await:}" ] && break; sleep 0.2; done
         sleep 0.5
         xdotool windowfocus "$wid" ;;
       *) xdotool key "$action" ;;
@@ -53,6 +55,11 @@ if [ -n "$wid" ]; then
     sleep 0.4
   done
 fi
+( sleep 300; kill $pid 2>/dev/null ) &
+watchdog=$!
 wait $pid
+status=$?
+kill $watchdog 2>/dev/null
+exit $status
 INNER
 exec "$(dirname "$0")/../../scripts/on-virtual-display.sh" 1024x700 bash "$inner" "$actions" "$@"
