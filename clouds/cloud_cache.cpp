@@ -17,7 +17,9 @@ constexpr std::size_t kHeaderBytes = 9 * 4;
 
 // Bytes of every pyramid level of a w x h grey image, or 0 when it cannot be one.
 std::size_t PyramidBytes(std::int32_t width, std::int32_t height) {
-    if (width <= 0 || height <= 0 || std::int64_t{width} * height > kMaxCloudPixels) return 0;
+    if (width <= 0 || height <= 0 || width > kMostCloudSide || height > kMostCloudSide ||
+        std::int64_t{width} * height > kMaxCloudPixels)
+        return 0;
     LevelSize levels[kMaxLevels];
     const int count = ComputeLevelSizes(width, height, levels);
     std::size_t total = 0;
@@ -98,7 +100,11 @@ bool LoadCachedClouds(int index, CloudImage& clouds) {
     if (path.empty()) return false;
     std::vector<std::uint8_t> bytes;
     std::string error;
-    if (!ReadFileBounded(path, kHeaderBytes + PyramidBytes(8192, 16384), bytes, error)) return false;
+    if (!ReadFileBounded(path,
+                         kHeaderBytes + PyramidBytes(static_cast<std::int32_t>(kMostCloudSide),
+                                                     static_cast<std::int32_t>(kMaxCloudPixels / kMostCloudSide)),
+                         bytes, error))
+        return false;
     return DecodeCachedClouds(bytes.data(), bytes.size(), clouds);
 }
 

@@ -38,7 +38,7 @@ bool SizeAllowed(std::int64_t width, std::int64_t height, std::string& error) {
         error = "the picture has no pixels";
         return false;
     }
-    if (width * height > kMaxCloudPixels) {
+    if (width > kMostCloudSide || height > kMostCloudSide || width * height > kMaxCloudPixels) {
         error = "the picture is too large (" + std::to_string(width) + " x " + std::to_string(height) + " pixels)";
         return false;
     }

@@ -21,8 +21,11 @@ struct CloudImage {
     bool loaded = false;
 };
 
-// Largest satellite picture taken, in pixels (a few thousand on a side in practice).
-constexpr std::int64_t kMaxCloudPixels = std::int64_t{1} << 27;
+// Largest satellite picture taken: a side and the pixels in all (satellite
+// pictures are a few thousand pixels a side; a small file declaring far more
+// would cost hundreds of megabytes and slow every render that samples it).
+constexpr std::int64_t kMostCloudSide = 8192;
+constexpr std::int64_t kMaxCloudPixels = std::int64_t{1} << 25;
 
 // A GIF picture into the cloud mask: the green of each pixel's palette entry
 // through the source's levels, then the clean-ups its flags ask for. False, with

@@ -111,6 +111,8 @@ TEST(CloudPicture, ThresholdReMeasuresTheDisk) {
 TEST(CloudPicture, BrokenPicturesAreRefusedAndChangeNothing) {
     const auto jpeg = SatelliteJpeg(SatelliteScene{});
     std::vector<std::uint8_t> hugeGif = {'G', 'I', 'F', '8', '9', 'a', 0xFF, 0xFF, 0xFF, 0xFF, 0, 0, 0};
+    // 16384 x 8192 in a few bytes: refused before anything is allocated.
+    std::vector<std::uint8_t> wideGif = {'G', 'I', 'F', '8', '9', 'a', 0x00, 0x40, 0x00, 0x20, 0, 0, 0};
     const std::vector<std::uint8_t> gif = SatelliteGif(SatelliteScene{});
     const auto Cut = [](const std::vector<std::uint8_t>& bytes, std::size_t size) {
         return std::vector<std::uint8_t>(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(size));
@@ -126,6 +128,7 @@ TEST(CloudPicture, BrokenPicturesAreRefusedAndChangeNothing) {
         {"a GIF cut off in its picture data", Cut(gif, gif.size() / 2), "truncated or corrupt"},
         {"a GIF without its last data block", Cut(gif, gif.size() - 3), "truncated or corrupt"},
         {"a GIF of 65535 x 65535", hugeGif, "too large"},
+        {"a GIF of 16384 x 8192", wideGif, "too large"},
         {"a truncated JPEG", std::vector<std::uint8_t>(jpeg.begin(), jpeg.begin() + jpeg.size() / 2),
          "truncated or corrupt"},
     };
