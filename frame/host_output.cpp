@@ -128,8 +128,8 @@ void FetchSourceForPreview(const View& view) {
 
 namespace {
 
-// The instance's render context, made on first use; null (result set) when
-// its memory cannot be had.
+// The instance's render context, made on first use; null when its memory
+// cannot be had.
 RenderContext* InstanceRenderContext() {
     InstanceRecord& instance = *Instance;
     if (instance.render == nullptr) instance.render = new (std::nothrow) RenderContext();
