@@ -104,9 +104,10 @@ TEST(EditorRun, LayersExportAfterZoomAndPanHoldsThePlainLayers) {
     // Zoomed in with the pan at a corner, the Layers button, then the
     // document's name typed into the save dialog.
     const std::string psd = Dir() + "/edited-layers.psd";
-    PressInEditor(cache,
-                  "click:801,411 drag:900,360,480,20 click:376,375 type:" + psd + " Return await:" + psd + " Escape",
-                  "render --quiet --dialog --size 600x400 -o " + Dir() + "/unused.png");
+    PressInEditor(
+        cache,
+        "click:801,411 drag:900,360,480,20 click:376,375 window:Save type:" + psd + " Return await:" + psd + " Escape",
+        "render --quiet --dialog --size 600x400 -o " + Dir() + "/unused.png");
     ASSERT_TRUE(Exists(psd));
     EXPECT_TRUE(facts(psd, Dir() + "/edited-layers.json") == want) << "the layers differ from export layers";
 }

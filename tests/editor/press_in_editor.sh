@@ -8,6 +8,7 @@
 #   KEY             a key press (xdotool key name: Return, Escape, ...)
 #   click:X,Y       a left click at window position X, Y
 #   drag:X,Y,X2,Y2  a left-button drag from X, Y to X2, Y2
+#   window:NAME     waits (up to 300 s) for a window whose title starts with NAME and focuses it
 #   type:TEXT       TEXT typed into whatever has the focus (a file dialog's name field)
 #   await:PATH      waits (up to 300 s) until the file PATH exists, then refocuses the editor
 set -u
@@ -45,6 +46,16 @@ if [ -n "$wid" ]; then
         xdotool mousemove --window "$wid" "$x2" "$y2"
         sleep 0.1
         xdotool mouseup 1 ;;
+      window:*)
+        other=
+        for i in $(seq 1 1500); do
+          other=$(xdotool search --name "^${action#window:}" 2>/dev/null | head -1)
+          [ -n "$other" ] && break
+          sleep 0.2
+        done
+        sleep 0.5
+        [ -n "$other" ] && xdotool windowfocus "$other" 2>/dev/null
+        sleep 0.3 ;;
       type:*) xdotool type --delay 20 "${action#type:}" ;;
       await:*)
         for i in $(seq 1 1500); do [ -e "${action#await:}" ] && break; sleep 0.2; done
