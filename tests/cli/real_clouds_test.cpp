@@ -18,6 +18,23 @@ std::string Render(const std::string& cache, const std::string& name, const std:
     return Slurp(out);
 }
 
+// A source list file in the cache folder with one source at index.
+bool WriteSourceList(const std::string& cache, int index, const std::string& url, const std::string& name) {
+    mkdir(cache.c_str(), 0700);
+    setenv("TMPDIR", cache.c_str(), 1);
+    CloudSources list;
+    list.listLoaded = true;
+    CloudSource& source = list.entries[static_cast<std::size_t>(index)];
+    source.Valid = true;
+    source.Url = url;
+    source.Name = name;
+    const std::vector<std::uint8_t> bytes = EncodeCloudList(list);
+    std::string error;
+    const bool written = WriteFileAtomically(TempPath("Orbivane URLs v3"), bytes.data(), bytes.size(), error);
+    unsetenv("TMPDIR");
+    return written;
+}
+
 TEST(RealCloudsCommand, ImportedPicturesRenderAsClouds) {
     const std::string cache = Dir() + "/real_clouds";
     SatelliteScene scene;
@@ -48,17 +65,7 @@ TEST(RealCloudsCommand, ImportedPicturesRenderAsClouds) {
 
 TEST(RealCloudsCommand, FetchWithoutTheNetworkFailsFastOrUsesTheCache) {
     const std::string cache = Dir() + "/offline_clouds";
-    mkdir(cache.c_str(), 0700);
-    setenv("TMPDIR", cache.c_str(), 1);
-    CloudSources list;
-    list.listLoaded = true;
-    list.entries[2].Valid = true;
-    list.entries[2].Url = "http://127.0.0.1:1/latest.gif";
-    list.entries[2].Name = "nowhere";
-    const std::vector<std::uint8_t> bytes = EncodeCloudList(list);
-    std::string error;
-    ASSERT_TRUE(WriteFileAtomically(TempPath("Orbivane URLs v3"), bytes.data(), bytes.size(), error)) << error;
-    unsetenv("TMPDIR");
+    ASSERT_TRUE(WriteSourceList(cache, 2, "http://127.0.0.1:1/latest.gif", "nowhere"));
 
     const auto start = std::chrono::steady_clock::now();
     Outcome o = RunOrbivane(cache, "clouds fetch 2 --quiet");
@@ -81,17 +88,7 @@ TEST(RealCloudsCommand, FetchWithoutTheNetworkFailsFastOrUsesTheCache) {
 // bytes escaped: no terminal escape runs, no line is split.
 TEST(RealCloudsCommand, ControlBytesFromTheListAreEscaped) {
     const std::string cache = Dir() + "/escaped_clouds";
-    mkdir(cache.c_str(), 0700);
-    setenv("TMPDIR", cache.c_str(), 1);
-    CloudSources list;
-    list.listLoaded = true;
-    list.entries[1].Valid = true;
-    list.entries[1].Url = "http://127.0.0.1:1/a\r\nforged line.gif";
-    list.entries[1].Name = "\x1b]0;title\x07sat";
-    const std::vector<std::uint8_t> bytes = EncodeCloudList(list);
-    std::string error;
-    ASSERT_TRUE(WriteFileAtomically(TempPath("Orbivane URLs v3"), bytes.data(), bytes.size(), error)) << error;
-    unsetenv("TMPDIR");
+    ASSERT_TRUE(WriteSourceList(cache, 1, "http://127.0.0.1:1/a\r\nforged line.gif", "\x1b]0;title\x07sat"));
 
     Outcome o = RunOrbivane(cache, "clouds list");
     ASSERT_EQ(o.status, 0) << o.err;
