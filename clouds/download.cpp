@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cctype>
 #include <memory>
 
 #include "base/atomic_file.h"
@@ -47,6 +48,37 @@ int Progress(void* user, curl_off_t total, curl_off_t now, curl_off_t, curl_off_
     return t->options->progress(static_cast<std::uint64_t>(now), static_cast<std::uint64_t>(total)) ? 0 : 1;
 }
 
+bool IsHttpUrl(const std::string& url) {
+    const auto startsWith = [&](const char* prefix) {
+        for (std::size_t i = 0; prefix[i] != 0; ++i)
+            if (i >= url.size() || std::tolower(static_cast<unsigned char>(url[i])) != prefix[i]) return false;
+        return true;
+    };
+    return startsWith("http://") || startsWith("https://");
+}
+
+// What went wrong, in words a user can act on; the library's own text where it
+// says more than its code.
+std::string TransferFailure(CURL* c, CURLcode result, const char* message, const DownloadOptions& options) {
+    const std::string detail = message[0] ? message : curl_easy_strerror(result);
+    switch (result) {
+        case CURLE_UNSUPPORTED_PROTOCOL:
+        case CURLE_WEIRD_SERVER_REPLY: return "the server's reply is not HTTP (" + detail + ")";
+        case CURLE_OUT_OF_MEMORY:  // the library says this of a reply whose headers pass its 100 KB limit
+            return "the reply could not be taken in (its headers are too large, or memory ran out)";
+        case CURLE_OPERATION_TIMEDOUT: {
+            curl_off_t connected = 0, total = 0;
+            curl_easy_getinfo(c, CURLINFO_CONNECT_TIME_T, &connected);
+            curl_easy_getinfo(c, CURLINFO_TOTAL_TIME_T, &total);
+            if (connected == 0) return "no connection within " + std::to_string(options.connectSeconds) + " s";
+            if (total + 500000 < static_cast<curl_off_t>(options.totalSeconds) * 1000000)
+                return "the server sent nothing for " + std::to_string(options.stallSeconds) + " s";
+            return "the transfer took longer than " + std::to_string(options.totalSeconds) + " s";
+        }
+        default: return detail;
+    }
+}
+
 bool GlobalInit() {
     static const bool ok = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
     return ok;
@@ -76,6 +108,9 @@ int DownloadUrl(const std::string& url, const std::string& path, const DownloadO
         curl_easy_setopt(c, CURLOPT_MAXREDIRS, options.mostRedirects);
         curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT, options.connectSeconds);
         curl_easy_setopt(c, CURLOPT_TIMEOUT, options.totalSeconds);
+        curl_easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, 1L);
+        curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME, options.stallSeconds);
+        curl_easy_setopt(c, CURLOPT_FAILONERROR, 1L);  // an error page is not downloaded
         curl_easy_setopt(c, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(options.mostBytes));
         curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
         curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, Receive);
@@ -92,15 +127,17 @@ int DownloadUrl(const std::string& url, const std::string& path, const DownloadO
         const CURLcode result = curl_easy_perform(c);
         long status = 0;
         curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &status);
-        if (result == CURLE_URL_MALFORMAT || result == CURLE_UNSUPPORTED_PROTOCOL)
-            return error = url + ": not a URL that can be fetched", kDownloadUrlRefused;
+        if (result == CURLE_URL_MALFORMAT || (result == CURLE_UNSUPPORTED_PROTOCOL && !IsHttpUrl(url)))
+            return error = url + ": not a URL that can be fetched (only http and https)", kDownloadUrlRefused;
         if (transfer.writeFailed) return error = path + ": cannot write the download", kDownloadCannotCreate;
+        if (status == 401 && attempt == 0 && options.credentials && options.credentials(user, password)) continue;
+        if (status >= 400)  // before the size: an error page's announced size is not the picture's
+            return error = url + ": the server answered " + std::to_string(status), kDownloadUrlRefused;
         if (transfer.tooLarge || result == CURLE_FILESIZE_EXCEEDED)
             return error = url + ": larger than " + std::to_string(options.mostBytes >> 20) + " MB", kDownloadFailed;
         if (result == CURLE_ABORTED_BY_CALLBACK) return error = url + ": cancelled", kDownloadFailed;
-        if (result != CURLE_OK)
-            return error = url + ": " + (message[0] ? message : curl_easy_strerror(result)), kDownloadFailed;
-        if (status == 401 && attempt == 0 && options.credentials && options.credentials(user, password)) continue;
+        if (result != CURLE_OK && result != CURLE_HTTP_RETURNED_ERROR)
+            return error = url + ": " + TransferFailure(c, result, message, options), kDownloadFailed;
         if (status < 200 || status > 299)
             return error = url + ": the server answered " + std::to_string(status), kDownloadUrlRefused;
         return file.Commit(path, error) ? kDownloadOk : kDownloadCannotCreate;

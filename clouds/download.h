@@ -19,6 +19,7 @@ constexpr int kDownloadCannotCreate = 95;  // the destination cannot be written
 struct DownloadOptions {
     long connectSeconds = 10;
     long totalSeconds = 300;
+    long stallSeconds = 30;                             // no byte for this long ends the transfer
     std::uint64_t mostBytes = std::uint64_t{64} << 20;  // a satellite picture is a few MB
     long mostRedirects = 5;
     // Asked once when the server wants a login (401); false gives up.

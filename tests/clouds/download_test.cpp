@@ -31,6 +31,7 @@ TEST(Download, StatusSizeRedirectsLoginsAndTimeOuts) {
         const char* mentions;  // in the error after a failure
         long totalSeconds = 300;
         bool login = false;
+        long stallSeconds = 30;
     };
     std::string satellite;
     for (int i = 0; i < 100; ++i) satellite += "satellite";
@@ -44,7 +45,12 @@ TEST(Download, StatusSizeRedirectsLoginsAndTimeOuts) {
         {"redirect loop", server.Url("/loop"), kDownloadFailed, "", "loop"},
         {"announced too large", server.Url("/huge"), kDownloadFailed, "", "larger than 1 MB"},
         {"grows too large", server.Url("/growing"), kDownloadFailed, "", "larger than 1 MB"},
-        {"too slow", server.Url("/slow"), kDownloadFailed, "", "slow", 1},
+        {"too slow", server.Url("/slow"), kDownloadFailed, "", "longer than 1 s", 1},
+        {"stalled", server.Url("/drip"), kDownloadFailed, "", "sent nothing for 1 s", 300, false, 1},
+        // Within the 5 s the row allows only if the error page's body is never read.
+        {"slow error page", server.Url("/bigerror"), kDownloadUrlRefused, "", "answered 404", 5},
+        {"reply not HTTP", server.Url("/nothttp"), kDownloadFailed, "", "reply is not HTTP"},
+        {"giant header", server.Url("/bigheader"), kDownloadFailed, "", "headers are too large"},
         {"not http", "file:///etc/passwd", kDownloadUrlRefused, "", "not a URL"},
         {"nobody there", "http://127.0.0.1:1/x", kDownloadFailed, "", "127.0.0.1:1"},
     };
@@ -53,6 +59,7 @@ TEST(Download, StatusSizeRedirectsLoginsAndTimeOuts) {
         DownloadOptions options;
         options.mostBytes = 1 << 20;
         options.totalSeconds = row.totalSeconds;
+        options.stallSeconds = row.stallSeconds;
         if (row.login) {
             options.credentials = [](std::string& user, std::string& password) {
                 user = "me";

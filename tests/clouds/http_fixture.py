@@ -69,6 +69,41 @@ class Handler(http.server.BaseHTTPRequestHandler):
             self.end_headers()
             time.sleep(4)
             self.wfile.write(b"0123456789")
+        elif self.path == "/nothttp":
+            self.close_connection = True
+            self.wfile.write(b"SSH-2.0-not-a-web-server\r\n")
+        elif self.path == "/bigheader":
+            self.close_connection = True
+            try:
+                self.send_response(200)
+                self.send_header("X-Padding", "a" * (10 << 20))
+                self.end_headers()
+            except OSError:
+                pass
+        elif self.path == "/bigerror":
+            # An error page announced at 60 MB and sent slowly: reading it would
+            # take far longer than the status needs.
+            self.send_response(404)
+            self.send_header("Content-Length", str(60 << 20))
+            self.end_headers()
+            try:
+                for _ in range(20):
+                    self.wfile.write(b"e" * 1000)
+                    self.wfile.flush()
+                    time.sleep(0.5)
+            except OSError:
+                pass
+        elif self.path == "/drip":
+            self.send_response(200)
+            self.send_header("Content-Length", "100")
+            self.end_headers()
+            try:
+                for _ in range(100):
+                    self.wfile.write(b"d")
+                    self.wfile.flush()
+                    time.sleep(3)
+            except OSError:
+                pass
         else:
             self.send_body(404, b"")
 
