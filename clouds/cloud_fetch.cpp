@@ -1,6 +1,8 @@
 #include "clouds/cloud_fetch.h"
 
+#include <chrono>
 #include <cstdio>
+#include <functional>
 #include <vector>
 
 #include "base/bounded_read.h"
@@ -11,13 +13,32 @@ namespace orbivane {
 namespace {
 
 // The picture in a file through the source's conversion, then into the cache.
-int ConvertAndCache(const std::string& path, const std::string& label, std::uint64_t most, const CloudSource& source,
-                    int index, CloudImage& clouds, std::string& error) {
+int ConvertAndCache(const std::string& path, const std::string& label, const DownloadOptions& options,
+                    std::chrono::steady_clock::time_point deadline, const CloudSource& source, int index,
+                    CloudImage& clouds, std::string& error) {
     std::vector<std::uint8_t> bytes;
-    if (!ReadFileBounded(path, static_cast<std::size_t>(most), bytes, error)) return kCloudPictureUnreadable;
+    if (!ReadFileBounded(path, static_cast<std::size_t>(options.mostBytes), bytes, error))
+        return kCloudPictureUnreadable;
+    // The conversion shares the download's time and its cancel: the progress
+    // callback is asked (as a transfer of all its bytes) ten times a second.
+    auto nextAsk = std::chrono::steady_clock::now();
+    bool overTime = false, cancelled = false;
+    const std::function<bool()> keepGoing = [&] {
+        const auto now = std::chrono::steady_clock::now();
+        if (now > deadline) return !(overTime = true);
+        if (!options.progress || now < nextAsk) return true;
+        nextAsk = now + std::chrono::milliseconds(100);
+        return !(cancelled = !options.progress(bytes.size(), bytes.size()));
+    };
     CloudImage made;
     std::string why;
-    if (!ConvertCloudPicture(bytes.data(), bytes.size(), source, made, why)) {
+    if (!ConvertCloudPicture(bytes.data(), bytes.size(), source, made, why, keepGoing)) {
+        if (overTime || cancelled) {
+            error = label + (cancelled ? ": cancelled"
+                                       : ": the conversion ran past the time limit of " +
+                                             std::to_string(options.totalSeconds) + " s");
+            return kDownloadFailed;
+        }
         error = label + ": " + why;
         return kCloudPictureUnreadable;
     }
@@ -47,9 +68,10 @@ int DownloadClouds(CloudSources& sources, int index, std::time_t now, const Down
         error = "no private folder for the download";
         return kDownloadCannotCreate;
     }
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(options.totalSeconds);
     const int code = DownloadUrl(source.Url, destination, options, error);
     if (code != kDownloadOk) return code;
-    const int converted = ConvertAndCache(destination, source.Url, options.mostBytes, source, index, clouds, error);
+    const int converted = ConvertAndCache(destination, source.Url, options, deadline, source, index, clouds, error);
     std::remove(destination.c_str());
     return converted;
 }
@@ -74,7 +96,9 @@ int ImportClouds(const std::string& path, CloudSources& sources, int index, Clou
         error = "there is no satellite source " + std::to_string(index);
         return kNoSuchCloudSource;
     }
-    return ConvertAndCache(path, path, DownloadOptions{}.mostBytes, source, index, clouds, error);
+    const DownloadOptions options;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(options.totalSeconds);
+    return ConvertAndCache(path, path, options, deadline, source, index, clouds, error);
 }
 
 }  // namespace orbivane

@@ -217,24 +217,15 @@ bool ConvertGifClouds(const std::uint8_t* data, std::size_t size, const CloudSou
 }
 
 bool ConvertJpegClouds(const std::uint8_t* data, std::size_t size, const CloudSource& source, CloudImage& clouds,
-                       std::string& error) {
+                       std::string& error, const std::function<bool()>& keepGoing) {
     const JpegProbe probe = ProbeJpegData(data, size);
     if (probe.status != kJpegProbeOk || probe.width == 0 || probe.height == 0) {
         error = "not a JPEG picture";
         return false;
     }
     if (!SizeAllowed(probe.width, probe.height, error)) return false;
-    if (!JpegDataIsSound(data, size)) {
-        error = "the JPEG picture is truncated or corrupt";
-        return false;
-    }
-    TiledImage colour;
-    if (!CreateImage(colour, probe.width, probe.height, kRgba8, kClamp)) {
-        error = "no memory for the picture";
-        return false;
-    }
-    if (DecodeJpeg(colour, Rect32{0, 0, probe.height, probe.width}, data, size) != kJpegOk) {
-        error = "the JPEG picture could not be decoded";
+    if (probe.components != 1 && probe.components != 3) {
+        error = "the JPEG picture is neither grey nor colour (" + std::to_string(probe.components) + " components)";
         return false;
     }
     Mask mask;
@@ -243,20 +234,34 @@ bool ConvertJpegClouds(const std::uint8_t* data, std::size_t size, const CloudSo
     mask.values.resize(static_cast<std::size_t>(mask.width) * static_cast<std::size_t>(mask.height));
     std::uint8_t levels[256];
     for (int i = 0; i < 256; ++i) levels[i] = Leveled(i, source);
-    for (std::int32_t y = 0; y < mask.height; ++y)
-        for (std::int32_t x = 0; x < mask.width; ++x) {
-            std::int32_t c[4];
-            GetPixel(colour, x, y, 0, c);
-            mask.at(x, y) = levels[(77 * c[0] + 150 * c[1] + 28 * c[2]) >> 8];
+    // One decode: each row straight into the mask, grey taken as the three equal channels it stands for.
+    const auto takeRow = [&](std::int32_t y, const std::uint8_t* p, std::int32_t width, int components) {
+        if (y >= mask.height) return;
+        width = std::min(width, mask.width);
+        for (std::int32_t x = 0; x < width; ++x, p += components) {
+            const int r = p[0], g = components == 3 ? p[1] : r, b = components == 3 ? p[2] : r;
+            mask.at(x, y) = levels[(77 * r + 150 * g + 28 * b) >> 8];
         }
+    };
+    long warnings = 0;
+    switch (ReadJpegRows(data, size, takeRow, keepGoing, &warnings)) {
+        case kJpegOk:
+            if (warnings == 0) break;
+            [[fallthrough]];
+        default: error = "the JPEG picture is truncated or corrupt"; return false;
+        case kJpegTooManyScans:
+            error = "the JPEG picture has more than " + std::to_string(kMostJpegScans) + " scans";
+            return false;
+        case kJpegCancelled: error = "cancelled while converting the picture"; return false;
+    }
     const float bounds[4] = {source.DiskLeft, source.DiskRight, source.DiskTop, source.DiskBottom};
     return Finish(mask, bounds, clouds, error);
 }
 
 bool ConvertCloudPicture(const std::uint8_t* data, std::size_t size, const CloudSource& source, CloudImage& clouds,
-                         std::string& error) {
+                         std::string& error, const std::function<bool()>& keepGoing) {
     if (IsGif(data, size)) return ConvertGifClouds(data, size, source, clouds, error);
-    if (IsJpeg(data, size)) return ConvertJpegClouds(data, size, source, clouds, error);
+    if (IsJpeg(data, size)) return ConvertJpegClouds(data, size, source, clouds, error, keepGoing);
     error = "neither a GIF nor a JPEG picture";
     return false;
 }

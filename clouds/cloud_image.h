@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "clouds/cloud_source.h"
@@ -33,12 +34,16 @@ constexpr std::int64_t kMaxCloudPixels = std::int64_t{1} << 25;
 // `clouds` is then unchanged.
 bool ConvertGifClouds(const std::uint8_t* data, std::size_t size, const CloudSource& source, CloudImage& clouds,
                       std::string& error);
-// A JPEG picture into the cloud mask: its grey through the source's levels.
+// A JPEG picture into the cloud mask: its grey through the source's levels,
+// in one decode. keepGoing, when set, is asked all along; false ends the
+// conversion ("cancelled"). Progressive pictures of more than a hundred scans
+// are refused.
 bool ConvertJpegClouds(const std::uint8_t* data, std::size_t size, const CloudSource& source, CloudImage& clouds,
-                       std::string& error);
-// By the data's own signature: GIF, JPEG, or an error naming neither.
+                       std::string& error, const std::function<bool()>& keepGoing = {});
+// By the data's own signature: GIF, JPEG, or an error naming neither. A GIF's
+// work is bounded by the size limits; keepGoing is asked during a JPEG's.
 bool ConvertCloudPicture(const std::uint8_t* data, std::size_t size, const CloudSource& source, CloudImage& clouds,
-                         std::string& error);
+                         std::string& error, const std::function<bool()>& keepGoing = {});
 
 // What a render needs of a loaded image; no image when none is loaded.
 CloudImageInput CloudInputOf(const CloudImage& clouds);

@@ -305,19 +305,40 @@ namespace {
 // reads it into row if it wants it, and returns false to stop. A fatal error
 // gives kJpegCodecError; *warnings gets the library's count of warnings (corrupt
 // or missing data it went on past).
+// Asked by the library as it goes: ends the decode (through the error exit)
+// past the scan limit or when the caller's keepGoing says no.
+struct DecodeMonitor {
+    jpeg_progress_mgr base;
+    const std::function<bool()>* keepGoing = nullptr;
+    std::uint16_t stop = kJpegOk;
+};
+
+void MonitorDecode(j_common_ptr cinfo) {
+    auto* monitor = reinterpret_cast<DecodeMonitor*>(cinfo->progress);
+    if (reinterpret_cast<j_decompress_ptr>(cinfo)->input_scan_number > kMostJpegScans)
+        monitor->stop = kJpegTooManyScans;
+    else if (monitor->keepGoing != nullptr && *monitor->keepGoing && !(*monitor->keepGoing)())
+        monitor->stop = kJpegCancelled;
+    if (monitor->stop != kJpegOk) cinfo->err->error_exit(cinfo);
+}
+
 template <class OnRow>
 std::uint16_t DecodeRows(const std::uint8_t* data, std::size_t length, std::size_t minimumRowBytes, OnRow onRow,
-                         long* warnings) {
+                         long* warnings, const std::function<bool()>* keepGoing = nullptr) {
     jpeg_decompress_struct cinfo;
     ErrorManager errors;
     jpeg_source_mgr source;
+    DecodeMonitor monitor;
+    monitor.base.progress_monitor = MonitorDecode;
+    monitor.keepGoing = keepGoing;
     cinfo.err = &errors.base;
     InstallErrorManager(errors);
     if (setjmp(errors.jump)) {
         jpeg_destroy_decompress(&cinfo);
-        return kJpegCodecError;
+        return monitor.stop != kJpegOk ? monitor.stop : kJpegCodecError;
     }
     jpeg_create_decompress(&cinfo);
+    cinfo.progress = &monitor.base;
     AttachMemorySource(cinfo, source, data, length);
     jpeg_read_header(&cinfo, TRUE);
     jpeg_start_decompress(&cinfo);
@@ -362,6 +383,17 @@ std::uint16_t DecodeJpeg(TiledImage& image, const Rect32& rectangle, const std::
     };
     const std::size_t minimumRowBytes = 3u * static_cast<std::size_t>(std::max(rectangle.right - rectangle.left, 1));
     return DecodeRows(data, length, minimumRowBytes, putRow, nullptr);
+}
+
+std::uint16_t ReadJpegRows(const std::uint8_t* data, std::size_t length, const JpegRowFunction& onRow,
+                           const std::function<bool()>& keepGoing, long* warnings) {
+    if (data == nullptr || length == 0) return kJpegNoImage;
+    const auto readRow = [&](jpeg_decompress_struct& cinfo, std::int32_t y, JSAMPARRAY row) {
+        jpeg_read_scanlines(&cinfo, row, 1);
+        onRow(y, row[0], static_cast<std::int32_t>(cinfo.output_width), cinfo.output_components);
+        return true;
+    };
+    return DecodeRows(data, length, 0, readRow, warnings, &keepGoing);
 }
 
 bool JpegDataIsSound(const std::uint8_t* data, std::size_t length) {

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 
 #include "procgen/tiled_image.h"
 #include "settings/planet_settings.h"
@@ -33,9 +34,25 @@ JpegProbe ProbeJpegData(const std::uint8_t* data, std::size_t length);
 
 // Results of DecodeJpeg and EncodeJpeg.
 constexpr std::uint16_t kJpegOk = 0;
-constexpr std::uint16_t kJpegNoImage = 1;      // the image is absent or has no tiles
-constexpr std::uint16_t kJpegCodecError = 2;   // the library reported a fatal error
-constexpr std::uint16_t kJpegBufferFull = 36;  // encoded data exceeds the output capacity
+constexpr std::uint16_t kJpegNoImage = 1;       // the image is absent or has no tiles
+constexpr std::uint16_t kJpegCodecError = 2;    // the library reported a fatal error
+constexpr std::uint16_t kJpegTooManyScans = 3;  // a progressive stream with more scans than kMostJpegScans
+constexpr std::uint16_t kJpegCancelled = 4;     // the caller's keepGoing said no
+constexpr std::uint16_t kJpegBufferFull = 36;   // encoded data exceeds the output capacity
+
+// Progressive pictures use about ten scans; each scan costs a pass over the
+// whole picture, so a stream of thousands of tiny scans would take minutes.
+constexpr int kMostJpegScans = 100;
+
+// Decodes a whole stream once, handing each row to onRow (y, its samples,
+// pixels in the row, samples per pixel: 1 grey, 3 RGB). keepGoing, when set,
+// is asked all along the decode, the scans of a progressive picture included;
+// false ends it with kJpegCancelled. *warnings gets the count of corrupt or
+// missing data the library went on past.
+using JpegRowFunction =
+    std::function<void(std::int32_t y, const std::uint8_t* samples, std::int32_t width, int components)>;
+std::uint16_t ReadJpegRows(const std::uint8_t* data, std::size_t length, const JpegRowFunction& onRow,
+                           const std::function<bool()>& keepGoing, long* warnings);
 
 // Decodes into level 0 from row 0, column 0; the rectangle sizes the row buffer.
 // Rows the image cannot hold are not decoded.

@@ -13,6 +13,7 @@
 namespace orbivane {
 namespace {
 
+using testing::ManyScanJpeg;
 using testing::SatelliteGif;
 using testing::SatelliteJpeg;
 using testing::SatelliteScene;
@@ -131,6 +132,7 @@ TEST(CloudPicture, BrokenPicturesAreRefusedAndChangeNothing) {
         {"a GIF of 16384 x 8192", wideGif, "too large"},
         {"a truncated JPEG", std::vector<std::uint8_t>(jpeg.begin(), jpeg.begin() + jpeg.size() / 2),
          "truncated or corrupt"},
+        {"a progressive JPEG of 5,000 scans", ManyScanJpeg(SatelliteScene{}, 5000), "more than 100 scans"},
     };
     for (const Row& r : rows) {
         CloudImage clouds;
@@ -141,6 +143,28 @@ TEST(CloudPicture, BrokenPicturesAreRefusedAndChangeNothing) {
         EXPECT_FALSE(clouds.loaded);
         EXPECT_EQ(clouds.sourceIndex, 7);
     }
+}
+
+TEST(CloudPicture, AJpegConversionStopsWhenAskedAndAProgressiveOneConverts) {
+    SatelliteScene scene;
+    scene.width = 300;
+    scene.height = 200;
+    const auto progressive = ManyScanJpeg(scene, 0);
+    CloudImage clouds;
+    std::string error;
+    int asked = 0;
+    EXPECT_FALSE(ConvertCloudPicture(progressive.data(), progressive.size(), Source(0, 1), clouds, error,
+                                     [&asked] { return ++asked < 3; }));
+    EXPECT_NE(error.find("cancelled"), std::string::npos) << error;
+    EXPECT_EQ(asked, 3);
+    EXPECT_FALSE(clouds.loaded);
+    ASSERT_TRUE(ConvertCloudPicture(progressive.data(), progressive.size(), Source(0, 1), clouds, error, [] {
+        return true;
+    })) << error;
+    EXPECT_EQ(clouds.image.levels[0].width, 300);
+    // The disk is white: the middle of the mask is full cloud, the corner none.
+    EXPECT_GT(*PixelAddress(clouds.image, 60, 50, 0), 240);
+    EXPECT_LT(*PixelAddress(clouds.image, 2, 2, 0), 15);
 }
 
 TEST(CloudCache, RoundTripsEveryLevelAndRefusesWhatDoesNotAddUp) {

@@ -50,4 +50,25 @@ inline std::vector<std::uint8_t> SatelliteJpeg(const SatelliteScene& scene) {
     return Bytes(data, size);
 }
 
+// A progressive JPEG whose last scan is repeated `copies` more times: every
+// scan is a pass over the whole picture, so the stream costs time by its scan
+// count, not its size.
+inline std::vector<std::uint8_t> ManyScanJpeg(const SatelliteScene& scene, int copies) {
+    gdImagePtr im = DrawScene(scene);
+    gdImageInterlace(im, 1);  // progressive
+    int size = 0;
+    void* data = gdImageJpegPtr(im, &size, 90);
+    gdImageDestroy(im);
+    std::vector<std::uint8_t> bytes = Bytes(data, size);
+    std::size_t lastScan = 0;
+    for (std::size_t i = 0; i + 1 < bytes.size(); ++i)
+        if (bytes[i] == 0xFF && bytes[i + 1] == 0xDA) lastScan = i;
+    const std::vector<std::uint8_t> scan(bytes.begin() + static_cast<std::ptrdiff_t>(lastScan), bytes.end() - 2);
+    bytes.resize(bytes.size() - 2);
+    for (int i = 0; i < copies; ++i) bytes.insert(bytes.end(), scan.begin(), scan.end());
+    bytes.push_back(0xFF);
+    bytes.push_back(0xD9);
+    return bytes;
+}
+
 }  // namespace orbivane::testing
