@@ -1,5 +1,6 @@
 #include "base/atomic_file.h"
 
+#include <dirent.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -9,6 +10,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
+#include <mutex>
+#include <set>
 #include <vector>
 
 namespace orbivane {
@@ -106,11 +110,66 @@ void RemoveTemporaryFilesOnSignals() {
     for (const int signal : {SIGINT, SIGTERM, SIGHUP}) sigaction(signal, &action, nullptr);
 }
 
-bool TemporaryFile::CreateBeside(const std::string& target, std::string& error) {
+unsigned ProcessUmask() {
+    static const unsigned mask = [] {
+        // Linux reports it; elsewhere the usual 022 is assumed.
+        std::FILE* status = std::fopen("/proc/self/status", "r");
+        unsigned value = 022;
+        if (status == nullptr) return value;
+        char line[256];
+        while (std::fgets(line, sizeof line, status) != nullptr)
+            if (std::sscanf(line, "Umask: %o", &value) == 1) break;
+        std::fclose(status);
+        return value & 0777u;
+    }();
+    return mask;
+}
+
+bool MakeOwnFolder(const std::string& folder, std::string& error) {
+    if (mkdir(folder.c_str(), 0777) != 0 && errno != EEXIST) return error = folder + ": " + std::strerror(errno), false;
+    struct stat st {};
+    if (lstat(folder.c_str(), &st) != 0) return error = folder + ": " + std::strerror(errno), false;
+    if (S_ISLNK(st.st_mode)) return error = folder + ": is a link, not a folder (not followed)", false;
+    if (!S_ISDIR(st.st_mode)) return error = folder + ": is not a folder", false;
+    if (st.st_uid != geteuid()) return error = folder + ": belongs to another user (not written into)", false;
+    return true;
+}
+
+void RemoveStaleFiles(const std::string& folder, const std::string& prefix) {
+    static std::mutex lock;
+    static std::set<std::string> done;
+    {
+        const std::lock_guard<std::mutex> hold(lock);
+        if (!done.insert(folder + '\0' + prefix).second) return;
+    }
+    DIR* dir = opendir(folder.c_str());
+    if (dir == nullptr) return;
+    const std::time_t now = std::time(nullptr);
+    while (const dirent* entry = readdir(dir)) {
+        const std::string name = entry->d_name;
+        if (name.compare(0, prefix.size(), prefix) != 0) continue;
+        char* end = nullptr;
+        const long pid = std::strtol(name.c_str() + prefix.size(), &end, 10);
+        if (pid <= 0 || end == nullptr || *end != '-') continue;
+        if (kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH) continue;  // its maker may still run
+        const std::string path = folder + "/" + name;
+        struct stat st {};
+        if (lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != geteuid() || now - st.st_mtime < 60)
+            continue;
+        unlink(path.c_str());
+    }
+    closedir(dir);
+}
+
+void RemoveStaleTemporaries(const std::string& folder) { RemoveStaleFiles(folder, ".orbivane-"); }
+
+bool TemporaryFile::CreateBeside(const std::string& target, std::string& error, AtLink atLink) {
     Discard();
-    const std::string resolved = ResolveTarget(target);
+    atLink_ = atLink;
+    const std::string resolved = atLink == AtLink::kWriteThrough ? ResolveTarget(target) : target;
     const std::string folder = FolderOf(resolved);
-    std::string pattern = folder + "/.orbivane-XXXXXX";
+    RemoveStaleTemporaries(folder);
+    std::string pattern = folder + "/.orbivane-" + std::to_string(getpid()) + "-XXXXXX";
     std::vector<char> name(pattern.begin(), pattern.end());
     name.push_back('\0');
     fd_ = mkstemp(name.data());
@@ -122,12 +181,11 @@ bool TemporaryFile::CreateBeside(const std::string& target, std::string& error) 
     signalSlot_ = RegisterForSignals(path_);
     // A file that is replaced keeps its permissions; a new one gets the usual ones.
     struct stat st {};
-    if (stat(resolved.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
+    if ((atLink == AtLink::kWriteThrough ? stat(resolved.c_str(), &st) : lstat(resolved.c_str(), &st)) == 0 &&
+        S_ISREG(st.st_mode)) {
         fchmod(fd_, st.st_mode & 07777);
     } else {
-        const mode_t mask = umask(0);
-        umask(mask);
-        fchmod(fd_, 0666 & ~mask);
+        fchmod(fd_, 0666 & ~static_cast<mode_t>(ProcessUmask()));
     }
     return true;
 }
@@ -151,7 +209,8 @@ bool TemporaryFile::Commit(const std::string& target, std::string& error) {
         ok = close(fd_) == 0 && ok;
         fd_ = -1;
     }
-    if (ok && std::rename(path_.c_str(), ResolveTarget(target).c_str()) == 0) {
+    const std::string destination = atLink_ == AtLink::kWriteThrough ? ResolveTarget(target) : target;
+    if (ok && std::rename(path_.c_str(), destination.c_str()) == 0) {
         UnregisterForSignals(signalSlot_);
         signalSlot_ = -1;
         path_.clear();
@@ -171,9 +230,10 @@ void TemporaryFile::Discard() {
     path_.clear();
 }
 
-bool WriteFileAtomically(const std::string& path, const void* data, std::size_t size, std::string& error) {
+bool WriteFileAtomically(const std::string& path, const void* data, std::size_t size, std::string& error,
+                         AtLink atLink) {
     TemporaryFile file;
-    if (!file.CreateBeside(path, error)) return false;
+    if (!file.CreateBeside(path, error, atLink)) return false;
     if (!file.Write(data, size)) {
         error = path + ": " + std::strerror(errno);
         return false;

@@ -7,8 +7,14 @@
 
 namespace orbivane {
 
+// What a write does with a symbolic link at the target: a user's own link to
+// a file of theirs is written through (the link stays); in a folder of
+// pictures the program owns, a link is replaced like any file and never followed.
+enum class AtLink { kWriteThrough, kReplace };
+
 // A temporary file beside a target. Removed when it goes out of scope unless
-// it was committed.
+// it was committed. Its name (".orbivane-PID-XXXXXX") says which process made
+// it, so that one left by a process that was killed is removed later.
 class TemporaryFile {
 public:
     TemporaryFile() = default;
@@ -16,9 +22,10 @@ public:
     TemporaryFile(const TemporaryFile&) = delete;
     TemporaryFile& operator=(const TemporaryFile&) = delete;
 
-    // Creates it in the target's folder (a symbolic link's target's folder), with
-    // the permissions of the file it will replace, or the usual ones.
-    bool CreateBeside(const std::string& target, std::string& error);
+    // Creates it in the target's folder (with kWriteThrough, a symbolic link's
+    // target's folder), with the permissions of the file it will replace, or
+    // the usual ones.
+    bool CreateBeside(const std::string& target, std::string& error, AtLink atLink = AtLink::kWriteThrough);
     // Writes every byte; false on a write error.
     bool Write(const void* data, std::size_t size);
     // Flushes, closes and renames it over the target (a symbolic link's target,
@@ -35,6 +42,7 @@ public:
 private:
     int fd_ = -1;
     int signalSlot_ = -1;
+    AtLink atLink_ = AtLink::kWriteThrough;
     std::string path_;
 };
 
@@ -50,9 +58,27 @@ bool SameFile(const std::string& a, const std::string& b);
 // SIGINT, SIGTERM and SIGHUP remove the process's temporary files before it ends.
 void RemoveTemporaryFilesOnSignals();
 
-bool WriteFileAtomically(const std::string& path, const void* data, std::size_t size, std::string& error);
+bool WriteFileAtomically(const std::string& path, const void* data, std::size_t size, std::string& error,
+                         AtLink atLink = AtLink::kWriteThrough);
 inline bool WriteFileAtomically(const std::string& path, const std::string& text, std::string& error) {
     return WriteFileAtomically(path, text.data(), text.size(), error);
 }
+
+// A folder for the pictures the program writes (a page's pictures, a set of
+// maps): made when missing; when it exists it must be a real folder, not a
+// link, and belong to this user (another user's folder could hold links to
+// that user's victims). False with the path and the reason otherwise.
+bool MakeOwnFolder(const std::string& folder, std::string& error);
+
+// Removes the temporary files ".orbivane-PID-*" in a folder that belong to this
+// user, were left by a process that no longer runs and have not changed for
+// a minute (a killed run's partial output). At most once per folder and process.
+void RemoveStaleTemporaries(const std::string& folder);
+// The same for files named `prefix` + "PID-..." (downloads in the private folder).
+void RemoveStaleFiles(const std::string& folder, const std::string& prefix);
+
+// The process's file-creation mask, read once (it is never set: setting it
+// to read it would race every other thread that creates files).
+unsigned ProcessUmask();
 
 }  // namespace orbivane

@@ -43,7 +43,8 @@ std::string RenderFailure(std::int32_t code) {
 }
 
 // An 8-bit RGBA render laid over black space and saved as a JPEG picture.
-bool SavePicture(const std::vector<std::uint8_t>& rgba, int width, int height, const std::string& path) {
+bool SavePicture(const std::vector<std::uint8_t>& rgba, int width, int height, PageWriter& page,
+                 const std::string& name) {
     const QImage planet(rgba.data(), width, height, width * 4, QImage::Format_RGBA8888);
     QImage picture(width, height, QImage::Format_RGB888);
     picture.fill(Qt::black);
@@ -51,9 +52,8 @@ bool SavePicture(const std::vector<std::uint8_t>& rgba, int width, int height, c
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
-    std::string error;
     return picture.save(&buffer, "JPG", kPictureQuality) &&
-           WriteFileAtomically(path, bytes.constData(), static_cast<std::size_t>(bytes.size()), error);
+           page.WritePicture(name, bytes.constData(), static_cast<std::size_t>(bytes.size()));
 }
 
 // Moves from to to unless a file is already there (that file is kept).
@@ -201,12 +201,14 @@ bool EditorDialog::WriteMemoryDotsPageTo(const QString& pagePath, QString& probl
         const std::string path = DotFilePath(i);
         // A dot that does not read, or a picture that does not render or
         // write, leaves its cell without a picture.
+        bool pictured = false;
         if (host_.renderImage && !path.empty() && ReadSettingsFile(path, dot, false).status == 0) {
             settings_ = dot;
             rgba.assign(RgbaImageBytes(width, height, 8), 0);
-            if (host_.renderImage(settings_.OutputMode, width, height, 8, rgba.data(), {}) == 0)
-                SavePicture(rgba, width, height, page.PicturesFolder() + "/" + name + ".jpg");
+            pictured = host_.renderImage(settings_.OutputMode, width, height, 8, rgba.data(), {}) == 0 &&
+                       SavePicture(rgba, width, height, page, name);
         }
+        if (!pictured) page.RemovePicture(name);
         page.WriteCell(name, width, height);
     }
     settings_ = kept;

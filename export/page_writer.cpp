@@ -39,7 +39,7 @@ bool WriteFrame(const std::string& path, int width, int height, int kind, std::s
     void* bytes = gdImageGifPtr(image, &size);
     gdImageDestroy(image);
     if (bytes == nullptr) return error = path + ": cannot encode the frame picture", false;
-    const bool ok = WriteFileAtomically(path, bytes, static_cast<std::size_t>(size), error);
+    const bool ok = WriteFileAtomically(path, bytes, static_cast<std::size_t>(size), error, AtLink::kReplace);
     gdFree(bytes);
     return ok;
 }
@@ -50,21 +50,47 @@ const char* const kMonths[12] = {"January", "February", "March",     "April",   
 }  // namespace
 
 std::string EscapeHtml(const std::string& text) {
+    static const char kReplacement[] = "\xEF\xBF\xBD";  // U+FFFD, for what is not text
     std::string out;
-    for (const char c : text) {
-        const auto b = static_cast<unsigned char>(c);
+    const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
+    const std::size_t size = text.size();
+    for (std::size_t i = 0; i < size; ++i) {
+        const unsigned char b = bytes[i];
+        if (b >= 0x80) {
+            // A whole, shortest-form UTF-8 sequence passes; any other byte is replaced.
+            const std::size_t length = b >= 0xF0 && b <= 0xF4 ? 4 : b >= 0xE0 ? 3 : b >= 0xC2 && b <= 0xDF ? 2 : 0;
+            bool whole = length != 0 && i + length <= size;
+            for (std::size_t k = 1; whole && k < length; ++k) whole = (bytes[i + k] & 0xC0) == 0x80;
+            if (whole && length == 3) {
+                const unsigned second = bytes[i + 1];
+                whole = !(b == 0xE0 && second < 0xA0) && !(b == 0xED && second >= 0xA0);  // overlong, surrogate
+            }
+            if (whole && length == 4) {
+                const unsigned second = bytes[i + 1];
+                whole = !(b == 0xF0 && second < 0x90) && !(b == 0xF4 && second >= 0x90);  // overlong, past U+10FFFF
+            }
+            if (!whole) {
+                out += kReplacement;
+                continue;
+            }
+            out.append(text, i, length);
+            i += length - 1;
+            continue;
+        }
         switch (b) {
             case 34: out += "&quot;"; break;
             case 38: out += "&amp;"; break;
             case 60: out += "&lt;"; break;
             case 62: out += "&gt;"; break;
             default:
-                if (b >= 123 && b <= 127) {
+                if (b < 32 || b == 127) {
+                    out += kReplacement;  // control bytes are not text
+                } else if (b >= 123) {
                     char ref[8];
                     std::snprintf(ref, sizeof ref, "&#%03d;", b);
                     out += ref;
                 } else {
-                    out += c;  // below 34, ASCII text, and UTF-8 sequences
+                    out += static_cast<char>(b);
                 }
         }
     }
@@ -110,8 +136,7 @@ void PageWriter::Put(const std::string& text) {
 bool PageWriter::BeginPage(const std::string& pagePath, const std::string& sourceFolder, PageType type, int columns,
                            std::string& error) {
     picturesFolder_ = FolderOf(pagePath) + "/" + kPicturesFolder;
-    if (mkdir(picturesFolder_.c_str(), 0777) != 0 && errno != EEXIST)
-        return error = picturesFolder_ + ": " + std::strerror(errno), false;
+    if (!MakeOwnFolder(picturesFolder_, error)) return false;
     if (!WriteFrameImages(picturesFolder_, error)) return false;
     if (!page_.CreateBeside(pagePath, error)) return false;
     file_ = fdopen(dup(page_.Descriptor()), "wb");  // the stream writes through a copy of the descriptor
@@ -120,6 +145,7 @@ bool PageWriter::BeginPage(const std::string& pagePath, const std::string& sourc
     type_ = type;
     columns_ = columns < 1 ? 1 : (columns > 10 ? 10 : columns);
     column_ = row_ = 1;
+    cells_ = 0;
     failed_ = false;
 
     static const char* const kTitles[] = {" presets", " images", " output modes", " memory dots"};
@@ -139,6 +165,13 @@ bool PageWriter::BeginPage(const std::string& pagePath, const std::string& sourc
     return true;
 }
 
+bool PageWriter::WritePicture(const std::string& name, const void* jpeg, std::size_t size) {
+    std::string ignored;
+    return WriteFileAtomically(picturesFolder_ + "/" + name + ".jpg", jpeg, size, ignored, AtLink::kReplace);
+}
+
+void PageWriter::RemovePicture(const std::string& name) { unlink((picturesFolder_ + "/" + name + ".jpg").c_str()); }
+
 void PageWriter::Picture(const std::string& baseName, const char* extension, int width, int height, bool withAlt) {
     Put(std::string("<img src=\"") + kPicturesFolder + "/" + EscapeUrl(baseName) + extension);
     Put("\"");
@@ -153,7 +186,9 @@ void PageWriter::WriteCell(const std::string& pictureName, int width, int height
         captionIndex_ = 0;
     }
     Put("<td align=\"center\" valign=\"top\" width=\"20%\">\r\n");
-    Put("<table id=\"Table_01\" width=" + std::to_string(width + 6) +
+    char id[16];  // one per cell: ids are unique in a page
+    std::snprintf(id, sizeof id, "Table_%02d", ++cells_);
+    Put(std::string("<table id=\"") + id + "\" width=" + std::to_string(width + 6) +
         " border=\"0\" cellspacing=\"0\" cellpadding=\"0\" height=" + std::to_string(height + 7) + ">\r\n");
     Put("<tr>\r\n<td colspan=\"3\">");
     Picture("top", ".gif", width + 6, 2, false);

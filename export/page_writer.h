@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -13,9 +14,10 @@ namespace orbivane {
 
 enum class PageType { kPresets = 0, kImages = 1, kOutputModes = 2, kMemoryDots = 3 };
 
-// Text for the page: & < > and " as entities, bytes 123..127 as numeric
+// Text for the page: & < > and " as entities, bytes 123..126 as numeric
 // references, and everything else as it is; the page is UTF-8, so names in any
-// script pass through.
+// script pass through. Control bytes and bytes that are not UTF-8 (a file name
+// can hold any) become U+FFFD, so the page is always valid UTF-8.
 std::string EscapeHtml(const std::string& text);
 // A file name for a src attribute: letters and digits as they are, every other
 // byte as %xx.
@@ -32,9 +34,15 @@ public:
 
     // Writes the frame pictures into "web_images" beside the page and the page's
     // head; sourceFolder (may be empty) is named in the heading. False with a
-    // message when the page or its picture folder cannot be made.
+    // message when the page or its picture folder cannot be made, or when
+    // "web_images" is a link or another user's folder.
     bool BeginPage(const std::string& pagePath, const std::string& sourceFolder, PageType type, int columns,
                    std::string& error);
+    // The picture of a cell, "web_images/<name>.jpg"; a link of that name is
+    // replaced, never followed. False when it cannot be written.
+    bool WritePicture(const std::string& name, const void* jpeg, std::size_t size);
+    // A cell without a picture: one of its name left from an earlier page goes.
+    void RemovePicture(const std::string& name);
     // One framed picture, "web_images/<name>.jpg" at width x height, captioned with its name.
     void WriteCell(const std::string& pictureName, int width, int height);
     // Ends the row being written (its caption and spacer rows after it).
@@ -54,6 +62,7 @@ private:
     PageType type_ = PageType::kPresets;
     int columns_ = 5;
     int column_ = 1, row_ = 1;
+    int cells_ = 0;
     std::array<std::string, 20> captions_{};
     int captionIndex_ = 0;
     bool captionRow_ = false;

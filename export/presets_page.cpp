@@ -25,17 +25,16 @@ bool WritePresetsPage(const std::string& folder, const std::string& pagePath, st
         if (name.size() <= 4 || name.compare(name.size() - 4, 4, ".q1q") != 0) continue;
         const std::string path = folder + "/" + name;
         struct stat st {};
-        if (stat(path.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) continue;
+        if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;  // folders, FIFOs, devices
         const std::string base = name.substr(0, name.size() - 4);
         PlanetSettings settings{};
         ResetSettings(settings);
         SettingsThumbnail thumbnail;
         const SettingsReadResult read = ReadSettingsFile(path, settings, true, true, &thumbnail);
-        if (read.status == kFileOk && thumbnail.present && !thumbnail.raw) {
-            std::string ignored;  // a picture that cannot be written leaves its cell without one
-            WriteFileAtomically(page.PicturesFolder() + "/" + base + ".jpg", thumbnail.bytes.data(),
-                                thumbnail.bytes.size(), ignored);
-        }
+        // A picture that cannot be written leaves its cell without one.
+        if (read.status != kFileOk || !thumbnail.present || thumbnail.raw ||
+            !page.WritePicture(base, thumbnail.bytes.data(), thumbnail.bytes.size()))
+            page.RemovePicture(base);
         page.WriteCell(base, 88, 88);
     }
     closedir(dir);

@@ -2,6 +2,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <csignal>
 
 #include <filesystem>
@@ -75,6 +76,53 @@ TEST(AtomicFile, SignalsRemoveTemporaryFiles) {
         EXPECT_TRUE(std::filesystem::is_empty(folder)) << "signal " << signal;
     }
     std::filesystem::remove_all(folder);
+}
+
+// A run killed where no handler runs (SIGKILL) leaves its temporary file; the
+// next write into that folder removes it, and only it: not a live process's,
+// not one changed within the last minute, not another user's, not a link.
+TEST(AtomicFile, TheNextWriteRemovesAKilledRunsTemporaryFile) {
+    namespace fs = std::filesystem;
+    const fs::path folder = fs::path(::testing::TempDir()) / ("orbivane_stale_" + std::to_string(getpid()));
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        TemporaryFile partial;
+        std::string error;
+        if (!partial.CreateBeside((folder / "picture.psd").string(), error)) _exit(3);
+        raise(SIGKILL);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    const std::string dead = std::to_string(child);
+    fs::path killed;
+    for (const auto& entry : fs::directory_iterator(folder)) killed = entry.path();
+    ASSERT_EQ(killed.filename().string().rfind(".orbivane-" + dead + "-", 0), 0u) << killed;
+    const auto hourAgo = fs::file_time_type::clock::now() - std::chrono::hours(1);
+    fs::last_write_time(killed, hourAgo);
+    struct Kept {
+        const char* name;
+        bool old;
+    } kept[] = {{"fresh", false}, {"foreign", true}, {"link", true}, {"alive", true}};
+    const auto path = [&](const Kept& k) {
+        const std::string pid = std::string(k.name) == "alive" ? std::to_string(getpid()) : dead;
+        return folder / (".orbivane-" + pid + "-" + k.name);
+    };
+    for (const Kept& k : kept) {
+        if (std::string(k.name) == "link")
+            fs::create_symlink(folder / "elsewhere", path(k));
+        else
+            std::ofstream(path(k)) << k.name;
+        if (std::string(k.name) == "foreign") ASSERT_EQ(chown(path(k).c_str(), 65534, 65534), 0);
+        if (k.old && std::string(k.name) != "link") fs::last_write_time(path(k), hourAgo);
+    }
+    std::string error;
+    ASSERT_TRUE(WriteFileAtomically((folder / "picture.psd").string(), std::string("whole"), error)) << error;
+    EXPECT_FALSE(fs::exists(killed));
+    for (const Kept& k : kept) EXPECT_TRUE(fs::exists(fs::symlink_status(path(k)))) << k.name;
+    fs::remove_all(folder);
 }
 
 }  // namespace
