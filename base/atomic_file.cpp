@@ -135,6 +135,31 @@ bool MakeOwnFolder(const std::string& folder, std::string& error) {
     return true;
 }
 
+// Whether a process no longer runs: gone, or a zombie no one has reaped yet.
+bool ProcessEnded(long pid) {
+    if (kill(static_cast<pid_t>(pid), 0) != 0) return errno == ESRCH;  // EPERM: another user's, running
+    std::FILE* stat = std::fopen(("/proc/" + std::to_string(pid) + "/stat").c_str(), "r");
+    if (stat == nullptr) return false;
+    char line[512] = {};
+    const bool read = std::fgets(line, sizeof line, stat) != nullptr;
+    std::fclose(stat);
+    const char* afterName = read ? std::strrchr(line, ')') : nullptr;  // "PID (name) STATE ..."
+    return afterName != nullptr && afterName[1] == ' ' && afterName[2] == 'Z';
+}
+
+bool LeftByEndedRun(const std::string& folder, const std::string& name, const std::string& prefix, bool isFolder) {
+    if (name.compare(0, prefix.size(), prefix) != 0) return false;
+    char* end = nullptr;
+    const long pid = std::strtol(name.c_str() + prefix.size(), &end, 10);
+    if (pid <= 0 || end == nullptr || *end != '-') return false;
+    if (!ProcessEnded(pid)) return false;  // its maker may still run
+    struct stat st {};
+    if (lstat((folder + "/" + name).c_str(), &st) != 0 || st.st_uid != geteuid() ||
+        !(isFolder ? S_ISDIR(st.st_mode) : S_ISREG(st.st_mode)))
+        return false;
+    return std::time(nullptr) - st.st_mtime >= 60;
+}
+
 void RemoveStaleFiles(const std::string& folder, const std::string& prefix) {
     static std::mutex lock;
     static std::set<std::string> done;
@@ -144,20 +169,8 @@ void RemoveStaleFiles(const std::string& folder, const std::string& prefix) {
     }
     DIR* dir = opendir(folder.c_str());
     if (dir == nullptr) return;
-    const std::time_t now = std::time(nullptr);
-    while (const dirent* entry = readdir(dir)) {
-        const std::string name = entry->d_name;
-        if (name.compare(0, prefix.size(), prefix) != 0) continue;
-        char* end = nullptr;
-        const long pid = std::strtol(name.c_str() + prefix.size(), &end, 10);
-        if (pid <= 0 || end == nullptr || *end != '-') continue;
-        if (kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH) continue;  // its maker may still run
-        const std::string path = folder + "/" + name;
-        struct stat st {};
-        if (lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != geteuid() || now - st.st_mtime < 60)
-            continue;
-        unlink(path.c_str());
-    }
+    while (const dirent* entry = readdir(dir))
+        if (LeftByEndedRun(folder, entry->d_name, prefix, false)) unlink((folder + "/" + entry->d_name).c_str());
     closedir(dir);
 }
 

@@ -76,6 +76,10 @@ bool MakeOwnFolder(const std::string& folder, std::string& error);
 void RemoveStaleTemporaries(const std::string& folder);
 // The same for files named `prefix` + "PID-..." (downloads in the private folder).
 void RemoveStaleFiles(const std::string& folder, const std::string& prefix);
+// Whether folder/name is `prefix` + "PID-...", made by this user's process PID
+// that no longer runs, unchanged for a minute, and a regular file (or, with
+// isFolder, a real folder).
+bool LeftByEndedRun(const std::string& folder, const std::string& name, const std::string& prefix, bool isFolder);
 
 // The process's file-creation mask, read once (it is never set: setting it
 // to read it would race every other thread that creates files).

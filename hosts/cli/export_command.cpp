@@ -13,6 +13,7 @@
 
 #include "base/atomic_file.h"
 #include "base/four_char_code.h"
+#include "base/staged_folder.h"
 #include "export/presets_page.h"
 #include "export/psd_writer.h"
 #include "hosts/cli/commands.h"
@@ -118,16 +119,22 @@ int ExportMaps(const std::string& pluginPath, const RenderArgs& a) {
     if (!ParseSize(a.size, width, height)) return Fail("--size " + a.size + ": expected WIDTHxHEIGHT, e.g. 4096x2048");
     if (!ImageSizeSupported(width, height, error)) return Fail("--size " + a.size + ": " + error);
     if (a.depth != 16 && a.depth != 32) return Fail("--depth " + std::to_string(a.depth) + ": maps are 16 or 32 bits");
-    const std::string folder = a.output;
-    struct stat st {};
-    if (stat(folder.c_str(), &st) != 0) {
-        if (mkdir(folder.c_str(), 0777) != 0)
-            return Fail(folder + ": cannot make the folder (" + std::strerror(errno) + ")");
-    } else if (!S_ISDIR(st.st_mode)) {
-        return Fail(folder + ": not a folder");
-    }
+    // The set is written into a folder of its own beside the output and put in
+    // its place whole: a run cut short, or two runs into one folder, never leave
+    // maps beside a listing of other settings.
+    const std::vector<const OutputModeInfo*> maps = MapFiles();
+    // The files of a set (at either depth); anything else in the folder is the user's.
+    const auto belongsToSet = [&maps](const std::string& name) {
+        if (name == "maps.json") return true;
+        for (const OutputModeInfo* map : maps)
+            for (const char* ext : {".png", ".tif"})
+                if (name == std::string(map->mapName) + ext) return true;
+        return false;
+    };
+    StagedFolder staged;
+    if (!staged.Create(a.output, belongsToSet, error)) return Fail(error);
+    const std::string folder = staged.Path();
     const std::string extension = a.depth == 16 ? ".png" : ".tif";
-    if (!CheckOutputPath(folder + "/maps" + extension, a.depth, error)) return Fail(error);
 
     PluginModule module;
     if (!LoadPluginModule(pluginPath, module, error)) return Fail(error);
@@ -144,14 +151,13 @@ int ExportMaps(const std::string& pluginPath, const RenderArgs& a) {
     const bool showProgress = !a.quiet && isatty(STDERR_FILENO);
     int done = 0;
     Action settings;  // what the filter returns: every setting of the planet
-    const std::vector<const OutputModeInfo*> maps = MapFiles();
     for (const OutputModeInfo* map : maps) {
         HostImage image;
         if (!MakeCanvas(image, width, height, a.depth, false, false, error)) return Fail(error);
         if (!RenderMode(module, action, map->number(), image, error, done == 0 ? &settings.items : nullptr))
             return Fail(error);
         const std::string file = std::string(map->mapName) + extension;
-        if (!SaveImage(folder + "/" + file, image, error)) return Fail(error);
+        if (!SaveImage(folder + "/" + file, image, error)) return Fail(a.output + "/" + file + ": " + error);
         listing["maps"].push_back({{"file", file}, {"outputMode", map->name}, {"holds", map->mapHolds}});
         if (showProgress) std::fprintf(stderr, "\rorbivane: %s %d of %zu", folder.c_str(), ++done, maps.size());
     }
@@ -159,6 +165,7 @@ int ExportMaps(const std::string& pluginPath, const RenderArgs& a) {
     std::erase_if(settings.items, [](const DescriptorItem& item) { return item.key == KeyCode("LGky"); });
     listing["settings"] = nlohmann::json::parse(ActionJson(settings, module.terminology)).at("descriptor");
     if (!WriteFileAtomically(folder + "/maps.json", listing.dump(2) + "\n", error)) return Fail(error);
+    if (!staged.Commit(error)) return Fail(error);
     return 0;
 }
 

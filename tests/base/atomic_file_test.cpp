@@ -115,7 +115,9 @@ TEST(AtomicFile, TheNextWriteRemovesAKilledRunsTemporaryFile) {
             fs::create_symlink(folder / "elsewhere", path(k));
         else
             std::ofstream(path(k)) << k.name;
-        if (std::string(k.name) == "foreign") ASSERT_EQ(chown(path(k).c_str(), 65534, 65534), 0);
+        if (std::string(k.name) == "foreign") {
+            ASSERT_EQ(chown(path(k).c_str(), 65534, 65534), 0);
+        }
         if (k.old && std::string(k.name) != "link") fs::last_write_time(path(k), hourAgo);
     }
     std::string error;

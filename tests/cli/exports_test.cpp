@@ -3,9 +3,12 @@
 // the map set for 3D tools, every map the render of its mode.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <string>
 
 #include <nlohmann/json.hpp>
@@ -132,6 +135,81 @@ TEST(ExportMaps, EveryMapIsTheRenderOfItsModeAndTheListingSaysSo) {
     const Outcome notFolder = RunOrbivane(Dir(), "export maps --quiet --size 8x8 -o " + WriteText("afile", "x"));
     EXPECT_EQ(notFolder.status, 1);
     EXPECT_NE(notFolder.err.find("not a folder"), std::string::npos) << notFolder.err;
+}
+
+// A set of maps is put in place whole: a run killed at any moment leaves either
+// the old set or the new one, each with the listing of its own settings; a new
+// set replaces an earlier one (at another depth too) and keeps the user's other
+// files; another user's folder, or a link, is refused.
+TEST(ExportMaps, ASetIsReplacedWholeOrNotAtAll) {
+    namespace fs = std::filesystem;
+    const std::string folder = Dir() + "/whole-set";
+    fs::remove_all(folder);
+    fs::create_directory(folder);
+    std::ofstream(folder + "/notes.txt") << "the user's own";
+    const auto seaLevelOf = [](const json& listing) {
+        for (const json& item : listing.at("settings"))
+            if (item.at("key") == "0022") return item.at("value").get<int>();
+        return -1;
+    };
+    // The listing and the pictures agree: the depth it names, and every map it lists is there.
+    const auto checkSet = [&](const std::string& when) {
+        const json listing = json::parse(Slurp(folder + "/maps.json"));
+        const std::string ext = listing.at("bitsPerChannel") == 16 ? ".png" : ".tif";
+        int files = 0;
+        for (const auto& entry : fs::directory_iterator(folder)) {
+            const std::string name = entry.path().filename().string();
+            if (name == "maps.json" || name == "notes.txt") continue;
+            EXPECT_EQ(entry.path().extension().string(), ext) << when << ": " << name;
+            ++files;
+        }
+        EXPECT_EQ(files, 10) << when;
+        EXPECT_EQ(Slurp(folder + "/notes.txt"), "the user's own") << when;
+        return seaLevelOf(listing);
+    };
+    ASSERT_EQ(
+        RunOrbivane(Dir(), "export maps --quiet --size 64x32 --depth 16 --set \"sea level=60\" -o " + folder).status,
+        0);
+    EXPECT_EQ(checkSet("first set"), 60);
+    for (const char* killAfter : {"0.2", "0.5", "0.8", "1.2", "2"}) {
+        RunOrbivane(Dir(), "export maps --quiet --size 1024x512 --depth 32 --set \"sea level=40\" -o " + folder,
+                    std::string("timeout -s KILL ") + killAfter);
+        const int seaLevel = checkSet(std::string("killed after ") + killAfter + " s");
+        EXPECT_TRUE(seaLevel == 60 || seaLevel == 40) << seaLevel;
+    }
+    // The killed runs' stages, once a minute old, go with the next run.
+    int stages = 0;
+    for (const auto& entry : fs::directory_iterator(Dir()))
+        if (entry.path().filename().string().rfind(".orbivane-", 0) == 0) {
+            fs::last_write_time(entry.path(), fs::file_time_type::clock::now() - std::chrono::hours(1));
+            ++stages;
+        }
+    EXPECT_GT(stages, 0) << "no run was killed before its set was in place";
+    ASSERT_EQ(
+        RunOrbivane(Dir(), "export maps --quiet --size 64x32 --depth 32 --set \"sea level=40\" -o " + folder).status,
+        0);
+    EXPECT_EQ(checkSet("second set"), 40);
+    for (const auto& entry : fs::directory_iterator(Dir()))
+        EXPECT_NE(entry.path().filename().string().rfind(".orbivane-", 0), 0u)
+            << "left: " << entry.path() << (fs::is_directory(entry.path()) ? " (a folder)" : "");
+
+    const std::string victim = Dir() + "/victim-maps";
+    fs::create_directory(victim);
+    const std::string link = Dir() + "/linked-maps";
+    fs::remove(link);
+    fs::create_directory_symlink(victim, link);
+    const Outcome linked = RunOrbivane(Dir(), "export maps --quiet --size 8x8 -o " + link);
+    EXPECT_EQ(linked.status, 1);
+    EXPECT_NE(linked.err.find("is a link"), std::string::npos) << linked.err;
+    ASSERT_EQ(chown(folder.c_str(), 65534, 65534), 0);
+    const Outcome foreign = RunOrbivane(Dir(), "export maps --quiet --size 8x8 -o " + folder);
+    EXPECT_EQ(foreign.status, 1);
+    EXPECT_NE(foreign.err.find("belongs to another user"), std::string::npos) << foreign.err;
+    EXPECT_TRUE(fs::is_empty(victim));
+    EXPECT_EQ(checkSet("refused"), 40);
+    fs::remove_all(folder);
+    fs::remove_all(victim);
+    fs::remove(link);
 }
 
 }  // namespace

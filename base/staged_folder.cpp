@@ -1,0 +1,120 @@
+#include "base/staged_folder.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "base/atomic_file.h"
+
+namespace orbivane {
+namespace {
+
+std::vector<std::string> NamesIn(const std::string& folder) {
+    std::vector<std::string> names;
+    DIR* dir = opendir(folder.c_str());
+    if (dir == nullptr) return names;
+    while (const dirent* entry = readdir(dir)) {
+        const std::string name = entry->d_name;
+        if (name != "." && name != "..") names.push_back(name);
+    }
+    closedir(dir);
+    return names;
+}
+
+// Two paths trade places in one step where the file system can; otherwise the
+// old folder is moved aside first (a moment with no folder at the target).
+bool Exchange(const std::string& stage, const std::string& target, std::string& aside) {
+    if (renameat2(AT_FDCWD, stage.c_str(), AT_FDCWD, target.c_str(), RENAME_EXCHANGE) == 0) {
+        aside = stage;
+        return true;
+    }
+    if (errno != EINVAL && errno != ENOSYS) return false;
+    aside = stage + "-old";
+    if (std::rename(target.c_str(), aside.c_str()) != 0) return false;
+    if (std::rename(stage.c_str(), target.c_str()) == 0) return true;
+    const int why = errno;
+    std::rename(aside.c_str(), target.c_str());
+    errno = why;
+    return false;
+}
+
+// Removes a folder's set files and our temporary files, then the folder if
+// nothing else is left in it (a user's file that was on its way back stays).
+void RemoveSetFiles(const std::string& folder, const std::function<bool(const std::string&)>& belongsToSet) {
+    for (const std::string& name : NamesIn(folder))
+        if (belongsToSet(name) || name.rfind(".orbivane-", 0) == 0) unlink((folder + "/" + name).c_str());
+    rmdir(folder.c_str());
+}
+
+}  // namespace
+
+StagedFolder::~StagedFolder() { RemoveStage(); }
+
+void StagedFolder::RemoveStage() {
+    if (stage_.empty()) return;
+    RemoveSetFiles(stage_, belongsToSet_);
+    stage_.clear();
+}
+
+bool StagedFolder::Create(const std::string& target, std::function<bool(const std::string& name)> belongsToSet,
+                          std::string& error) {
+    RemoveStage();
+    belongsToSet_ = std::move(belongsToSet);
+    target_ = target;
+    while (target_.size() > 1 && target_.back() == '/') target_.pop_back();
+    struct stat st {};
+    targetExisted_ = lstat(target_.c_str(), &st) == 0;
+    if (targetExisted_) {
+        if (S_ISLNK(st.st_mode)) return error = target_ + ": is a link, not a folder (not followed)", false;
+        if (!S_ISDIR(st.st_mode)) return error = target_ + ": not a folder", false;
+        if (st.st_uid != geteuid()) return error = target_ + ": belongs to another user (not written into)", false;
+        targetMode_ = st.st_mode & 07777;
+    } else {
+        targetMode_ = 0777 & ~ProcessUmask();
+    }
+    const std::string parent = FolderOf(target_);
+    for (const std::string& name : NamesIn(parent))
+        if (LeftByEndedRun(parent, name, ".orbivane-", true)) RemoveSetFiles(parent + "/" + name, belongsToSet_);
+    std::string pattern = parent + "/.orbivane-" + std::to_string(getpid()) + "-XXXXXX";
+    std::vector<char> name(pattern.begin(), pattern.end());
+    name.push_back('\0');
+    if (mkdtemp(name.data()) == nullptr)
+        return error = target_ + ": cannot write in " + FolderOf(target_) + " (" + std::strerror(errno) + ")", false;
+    stage_ = name.data();
+    return true;
+}
+
+bool StagedFolder::Commit(std::string& error) {
+    if (stage_.empty()) return error = target_ + ": nothing was staged", false;
+    chmod(stage_.c_str(), targetMode_);
+    if (!targetExisted_) {
+        // rename refuses to replace a folder that appeared meanwhile unless it is empty.
+        if (std::rename(stage_.c_str(), target_.c_str()) != 0)
+            return error = target_ + ": cannot put the new files in place (" + std::strerror(errno) + ")", false;
+        stage_.clear();
+        return true;
+    }
+    std::string aside;
+    if (!Exchange(stage_, target_, aside))
+        return error = target_ + ": cannot put the new files in place (" + std::strerror(errno) + ")", false;
+    stage_ = aside;  // the old set, removed below with the stage
+    for (const std::string& name : NamesIn(aside)) {
+        if (belongsToSet_(name)) continue;
+        // The user's own file goes back beside the new set, never over a file there.
+        const std::string from = aside + "/" + name, to = target_ + "/" + name;
+        if (link(from.c_str(), to.c_str()) == 0)
+            unlink(from.c_str());
+        else if (errno != EEXIST && access(to.c_str(), F_OK) != 0)
+            std::rename(from.c_str(), to.c_str());
+    }
+    RemoveStage();  // what could not go back stays in the old folder, which is then kept
+    return true;
+}
+
+}  // namespace orbivane

@@ -1,0 +1,41 @@
+// A folder of files made whole out of sight, then put in place of the folder
+// it replaces in one step: a set of files that belong together (a set of maps
+// and the listing that describes them) is never seen half-written or mixed
+// with an earlier set, whatever stops the run.
+#pragma once
+
+#include <functional>
+#include <string>
+
+namespace orbivane {
+
+class StagedFolder {
+public:
+    StagedFolder() = default;
+    ~StagedFolder();  // removes the stage and its files unless committed
+    StagedFolder(const StagedFolder&) = delete;
+    StagedFolder& operator=(const StagedFolder&) = delete;
+
+    // `belongsToSet` says which file names are the set's. Checks the target
+    // (when it exists: a real folder, not a link, of this user's) and makes the
+    // stage beside it, after removing the set files of stages that killed runs
+    // left there. False with the path and the reason.
+    bool Create(const std::string& target, std::function<bool(const std::string& name)> belongsToSet,
+                std::string& error);
+    // Where the files are written meanwhile (a new, private folder).
+    const std::string& Path() const { return stage_; }
+
+    // Puts the stage in place of the target in one rename. Files of the old
+    // folder that are not the set's (the user's own) are moved into the new
+    // one; the old set is removed.
+    bool Commit(std::string& error);
+
+private:
+    void RemoveStage();
+    std::function<bool(const std::string& name)> belongsToSet_;
+    std::string target_, stage_;
+    bool targetExisted_ = false;
+    unsigned targetMode_ = 0;
+};
+
+}  // namespace orbivane
