@@ -17,6 +17,7 @@
 #include <QScreen>
 #include <cmath>
 
+#include "base/bounded_read.h"
 #include "editor/about_box.h"
 #include "editor/artwork.h"
 #include "editor/file_dialogs.h"
@@ -706,9 +707,13 @@ void EditorDialog::PushSnapshot(bool toFile) {
     PlanetSettings& slot = undoSlot_[undoLast_];
     CopySettings(settings_, slot, false);
     undoOnFile_[undoLast_] = false;
+    undoWhole_[undoLast_] = settings_;
+    undoWritten_[undoLast_].clear();
     if (toFile) {
         const std::string path = UndoFilePath(undoLast_);
-        undoOnFile_[undoLast_] = !path.empty() && WriteSettingsFile(path, settings_) == 0;
+        std::string ignored;
+        undoOnFile_[undoLast_] = !path.empty() && WriteSettingsFile(path, settings_) == 0 &&
+                                 ReadFileBounded(path, kMostUndoFileBytes, undoWritten_[undoLast_], ignored);
     }
     undoValid_[undoLast_] = true;
 }
@@ -719,7 +724,16 @@ void EditorDialog::ToggleUndo() {
     // The file gives what the snapshot lacks (downloaded clouds, the centre);
     // the snapshot then puts back the exact values the file rounds (light and
     // axis are stored to two decimals).
-    if (undoOnFile_[other]) ReadSettingsFile(UndoFilePath(other), settings_, false);
+    // The slot file is shared with the editor's other windows and processes:
+    // when it no longer holds what this window wrote, the values come from
+    // this window's own copy instead.
+    std::vector<std::uint8_t> now;
+    std::string ignored;
+    if (undoOnFile_[other] && ReadFileBounded(UndoFilePath(other), kMostUndoFileBytes, now, ignored) &&
+        now == undoWritten_[other])
+        ReadSettingsFile(UndoFilePath(other), settings_, false);
+    else if (undoOnFile_[other])
+        settings_ = undoWhole_[other];
     CopySettings(settings_, undoSlot_[other], true);
     undoLast_ = other;
     LoadControls();

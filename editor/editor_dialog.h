@@ -9,6 +9,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 #include "editor/cloud_chooser.h"
 #include "editor/control_math.h"
@@ -168,6 +169,9 @@ private:
     PlanetSettings undoSlot_[2]{};
     bool undoValid_[2] = {false, false};
     bool undoOnFile_[2] = {false, false};
+    PlanetSettings undoWhole_[2]{};             // every value, for when another window rewrote the slot file
+    std::vector<std::uint8_t> undoWritten_[2];  // the slot file's bytes as this window wrote them
+    static constexpr std::size_t kMostUndoFileBytes = 1 << 20;
     int undoLast_ = 0;
     void PushSnapshot(bool toFile);
     void StoreDot(int i, bool keep);

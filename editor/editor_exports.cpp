@@ -233,11 +233,14 @@ int EditorDialog::RefreshThumbnailsIn(const QString& folder) {
     const PlanetSettings kept = KeepInScratchDot();
     int rewritten = 0;
     const QDir dir(folder);
-    for (const QFileInfo& entry : dir.entryInfoList(QDir::Files | QDir::Hidden | QDir::System, QDir::Unsorted)) {
+    for (const QFileInfo& entry : dir.entryInfoList(QDir::Files | QDir::Hidden | QDir::NoSymLinks, QDir::Unsorted)) {
         const QString name = entry.fileName();
         if (!name.endsWith("q9q") && !name.endsWith("q5q")) continue;
         if (!entry.isWritable()) continue;
         const std::string path = entry.absoluteFilePath().toStdString();
+        // Only the folder's own regular files: a link could lead the rewrite anywhere.
+        struct stat st {};
+        if (lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
         QApplication::setOverrideCursor(Qt::WaitCursor);
         PlanetSettings read = kept;
         ResetSettings(read);

@@ -262,10 +262,17 @@ TEST(EditorDialog, DiceEcceAndResetAreOneUndoStepEach) {
             EXPECT_EQ(settings.SeaLevel, before.SeaLevel) << "Ecce keeps all but the seed";
         }
 
+        // Another editor window writes the shared undo slots meanwhile. The undo still gives this window's own state,
+        // the values the in-memory snapshot does not hold included.
+        const std::int32_t clouds = settings.DownloadedClouds;
+        PlanetSettings foreign = Defaults();
+        foreign.DownloadedClouds = clouds == 5 ? 6 : 5;
+        for (int slot : {0, 1}) ASSERT_EQ(WriteSettingsFile(UndoFilePath(slot), foreign), 0);
         dialog.Command(74);  // undo: exactly the state before
         PlanetSettings undone{};
         CopySettings(settings, undone, false);
         EXPECT_EQ(std::memcmp(&undone, &before, sizeof before), 0) << r.id;
+        EXPECT_EQ(settings.DownloadedClouds, clouds) << r.id;
         EXPECT_EQ(dialog.Value(55), before.SeaLevel);
         dialog.Command(74);  // and undo again returns
         PlanetSettings redone{};

@@ -208,6 +208,11 @@ TEST(GalleryPages, PresetsPageAndTheThumbnailRefreshOfAFolder) {
     WriteSettingsFile(old + "/c.q9q", diced);
     std::ofstream(old + "/c.q5q") << "someone's file";
     std::ofstream(old + "/d.q9q") << "not settings";
+    // A link planted in the folder leads out of it: it is not followed.
+    fs::create_directories(scratch.folder + "/elsewhere");
+    WriteSettingsFile(scratch.folder + "/elsewhere/target.q1q", diced);
+    const std::string target = Slurp(scratch.folder + "/elsewhere/target.q1q");
+    fs::create_symlink(scratch.folder + "/elsewhere/target.q1q", old + "/e.q5q");
     dialog.Command(27);
     const PlanetSettings before = settings;
     EXPECT_EQ(dialog.RefreshThumbnailsIn(QString::fromStdString(old)), 3);
@@ -221,6 +226,8 @@ TEST(GalleryPages, PresetsPageAndTheThumbnailRefreshOfAFolder) {
     EXPECT_FALSE(fs::exists(old + "/a.q9q"));
     EXPECT_EQ(Slurp(old + "/c.q5q"), "someone's file");
     EXPECT_EQ(Slurp(old + "/d.q9q"), "not settings");
+    EXPECT_EQ(Slurp(scratch.folder + "/elsewhere/target.q1q"), target);
+    EXPECT_TRUE(fs::is_symlink(old + "/e.q5q"));
     EXPECT_EQ(std::memcmp(&settings, &before, sizeof settings), 0) << "the settings are put back";
 }
 
