@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <cmath>
+#include <cstdio>
 
 namespace orbivane::gimp {
 
@@ -49,7 +50,9 @@ bool ItemFromValue(const host::Terminology& terminology, const ProcedureParamete
             }
             if (parameter.source.type == "long" && number == std::floor(number)) {
                 if (!(number >= -2147483648.0 && number <= 2147483647.0)) {
-                    error = parameter.name + ": " + std::to_string(number) + " is out of range for a whole number";
+                    char shown[32];  // 1e+300, not three hundred digits
+                    std::snprintf(shown, sizeof shown, "%.6g", number);
+                    error = parameter.name + ": " + shown + " is out of range for a whole number";
                     return false;
                 }
                 item.type = hostapi::kTypeInteger;

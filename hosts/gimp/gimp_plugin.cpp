@@ -101,12 +101,22 @@ Outcome RunFilter(gint nparams, const GimpParam* param) {
         if (runMode == GIMP_RUN_INTERACTIVE) playMode = hostapi::kPlayDisplay;
     }
 
+    // What the filter cannot draw into is refused before any work, with a reason GIMP shows.
+    if (gimp_item_is_group(drawableId))
+        return Failure(GIMP_PDB_EXECUTION_ERROR, "a layer group cannot be drawn into; choose one of its layers");
+    if (gimp_drawable_is_indexed(drawableId))
+        return Failure(GIMP_PDB_EXECUTION_ERROR,
+                       "an indexed image cannot hold a planet; convert it to RGB or grey first (Image > Mode)");
+    if (!gimp_item_is_drawable(drawableId)) return Failure(GIMP_PDB_CALLING_ERROR, "not a drawable");
+
     gint x = 0, y = 0, w = 0, h = 0;
     if (!gimp_drawable_mask_intersect(drawableId, &x, &y, &w, &h)) return Outcome{};  // nothing selected here
 
+    // Only the selection's bounds are read and handed over: the filter renders
+    // there and reads nothing beyond (a small selection on a huge image stays small).
     HostImage image;
-    image.width = gimp_drawable_width(drawableId);
-    image.height = gimp_drawable_height(drawableId);
+    image.width = w;
+    image.height = h;
     image.colourChannels = gimp_drawable_is_gray(drawableId) ? 1 : 3;
     image.hasAlpha = gimp_drawable_has_alpha(drawableId);
     image.depth = DepthOf(imageId);
@@ -114,7 +124,7 @@ Outcome RunFilter(gint nparams, const GimpParam* param) {
     // In the image's own colour space, so that nothing is converted on the way.
     const Babl* format = babl_format_with_space(FormatName(image), gimp_drawable_get_format(drawableId));
     GeglBuffer* buffer = gimp_drawable_get_buffer(drawableId);
-    gegl_buffer_get(buffer, GEGL_RECTANGLE(0, 0, image.width, image.height), 1.0, format, image.data.data(),
+    gegl_buffer_get(buffer, GEGL_RECTANGLE(x, y, w, h), 1.0, format, image.data.data(),
                     static_cast<gint>(image.RowBytes()), GEGL_ABYSS_NONE);
     g_object_unref(buffer);
     SixteenBitSamples(image, true);
@@ -123,7 +133,7 @@ Outcome RunFilter(gint nparams, const GimpParam* param) {
     // buffer applies the selection channel (feathering included), as for
     // every filter, so the module is not handed the mask a second time.
     HostOptions options;
-    options.selection = hostapi::Rect32{y, x, y + h, x + w};
+    options.selection = hostapi::Rect32{0, 0, h, w};
     options.onProgress = [](std::int32_t done, std::int32_t total) {
         if (total > 0) gimp_progress_update(static_cast<gdouble>(done) / total);
     };
@@ -143,7 +153,7 @@ Outcome RunFilter(gint nparams, const GimpParam* param) {
 
     SixteenBitSamples(image, false);
     GeglBuffer* shadow = gimp_drawable_get_shadow_buffer(drawableId);
-    gegl_buffer_set(shadow, GEGL_RECTANGLE(x, y, w, h), 0, format, image.Sample(x, y, 0),
+    gegl_buffer_set(shadow, GEGL_RECTANGLE(x, y, w, h), 0, format, image.data.data(),
                     static_cast<gint>(image.RowBytes()));
     gegl_buffer_flush(shadow);
     g_object_unref(shadow);

@@ -287,6 +287,44 @@ TEST_F(GimpPlugin, RepeatsTheLastValuesRefusesABadValueAndNamesItsParameters) {
     EXPECT_GT(LargestDifference(a, s), 0) << "seed 99 differs from seed 7";
 }
 
+// What the filter cannot draw into is refused with GIMP's error and a reason
+// (it used to return success and draw nothing); a value far out of range is
+// named briefly; a small selection on a huge image reads only its bounds.
+TEST_F(GimpPlugin, RefusesGroupsAndIndexedImagesAndWorksFromTheSelectionsBounds) {
+    const std::string values = ValuesWith({}).gimp;
+    const std::string huge = ValuesWith({{"sea level", "1e300"}}).gimp;
+    const auto run = [](const std::string& setUp, const std::string& drawable, const std::string& v,
+                        const std::string& done) {
+        return "(let* (" + setUp + ") (plug-in-orbivane RUN-NONINTERACTIVE image " + drawable + v +
+               ") (gimp-message \"" + done + "\"))";
+    };
+    const std::string log = Gimp({
+        run("(image (car (gimp-image-new 64 48 RGB))) (group (car (gimp-layer-group-new image))) "
+            "(layer (car (gimp-layer-new image 64 48 RGB-IMAGE \"l\" 100 LAYER-MODE-NORMAL))) "
+            "(x (gimp-image-insert-layer image group 0 0)) (y (gimp-image-insert-layer image layer group 0))",
+            "group", values, "group drawn"),
+        run("(image (car (gimp-image-new 64 48 INDEXED))) "
+            "(layer (car (gimp-layer-new image 64 48 INDEXED-IMAGE \"l\" 100 LAYER-MODE-NORMAL))) "
+            "(x (gimp-image-insert-layer image layer 0 0))",
+            "layer", values, "indexed drawn"),
+        run("(image (car (gimp-image-new 64 48 RGB))) "
+            "(layer (car (gimp-layer-new image 64 48 RGB-IMAGE \"l\" 100 LAYER-MODE-NORMAL))) "
+            "(x (gimp-image-insert-layer image layer 0 0))",
+            "layer", huge, "huge drawn"),
+        run("(image (car (gimp-image-new 20000 14000 RGB))) "
+            "(layer (car (gimp-layer-new image 20000 14000 RGB-IMAGE \"l\" 100 LAYER-MODE-NORMAL))) "
+            "(x (gimp-image-insert-layer image layer 0 0)) "
+            "(y (gimp-image-select-rectangle image CHANNEL-OP-REPLACE 9000 7000 16 16))",
+            "layer", values, "small selection drawn"),
+    });
+    EXPECT_NE(log.find("a layer group cannot be drawn into"), std::string::npos) << log;
+    EXPECT_NE(log.find("an indexed image cannot hold a planet"), std::string::npos) << log;
+    EXPECT_NE(log.find("sea-level: 1e+300 is out of range"), std::string::npos) << log;
+    for (const char* never : {"group drawn", "indexed drawn", "huge drawn"})
+        EXPECT_EQ(log.find(never), std::string::npos) << never << ": " << log;
+    EXPECT_NE(log.find("small selection drawn"), std::string::npos) << log;
+}
+
 // GIMP, a reader we did not write, opens the layered documents: the 8-bit one
 // with the 11 layers in order; the 16-bit one, whose layers sit in the "Lr16"
 // block its reader does not look into, as the merged picture; 32-bit ones not
