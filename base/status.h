@@ -12,6 +12,7 @@ enum class [[nodiscard]] Status : std::int16_t{
     Ok = 0,
     ReportedToUser = 1,   // the module has shown its own message
     WorkingImages = 999,  // the render's working memory could not be had
+    JobFailed = 998,      // a render job ended by an unexpected error on its worker
     MemoryFull = -108,
     NilHandle = -109,
     UserCancelled = -128,

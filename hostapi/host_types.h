@@ -107,6 +107,7 @@ constexpr OSErr kErrMissingParameter = StatusCode(Status::MissingParameter);
 constexpr OSErr kFilterBadParameters = StatusCode(Status::BadParameters);
 constexpr OSErr kErrReportedToUser = StatusCode(Status::ReportedToUser);  // the plug-in has shown its own error
 constexpr OSErr kErrWorkingImages = StatusCode(Status::WorkingImages);    // the working images could not be allocated
+constexpr OSErr kErrJobFailed = StatusCode(Status::JobFailed);            // a render job failed on its worker
 
 // Play modes of the descriptor parameters.
 constexpr std::int16_t kPlayDontDisplay = 0;

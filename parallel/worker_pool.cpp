@@ -50,9 +50,10 @@ private:
 
 struct Slot {
     AutoResetEvent start;
-    void* job = nullptr;  // the slot's job, from its start to its finish
-    std::thread thread;   // started with the slot's first job, kept for the rest
-    bool quit = false;    // set before the last start signal
+    void* job = nullptr;          // the slot's job, from its start to its finish
+    Status failure = Status::Ok;  // set by the worker before it signals the job done
+    std::thread thread;           // started with the slot's first job, kept for the rest
+    bool quit = false;            // set before the last start signal
 };
 
 class Dispatcher {
@@ -94,12 +95,25 @@ private:
             } catch (const std::system_error&) {
                 // No thread to be had (a process limit, no memory): the job runs here. The
                 // pixels are the same; only the time differs.
-                callbacks_.run(slot.job);
+                RunCaught(slot);
                 done_.Signal(slotIndex);
                 return;
             }
         }
         slot.start.Signal();
+    }
+
+    // A job that throws must not end the host: the exception stays on the
+    // worker and becomes the run's status (the job is still finished and
+    // released on the calling thread, so nothing leaks).
+    void RunCaught(Slot& slot) {
+        try {
+            callbacks_.run(slot.job);
+        } catch (const std::bad_alloc&) {
+            slot.failure = Status::MemoryFull;
+        } catch (...) {
+            slot.failure = Status::JobFailed;
+        }
     }
 
     // A slot's worker: one job per start signal, until told to quit. A thread
@@ -109,7 +123,7 @@ private:
         for (;;) {
             slot.start.Wait();
             if (slot.quit) return;
-            callbacks_.run(slot.job);
+            RunCaught(slot);
             done_.Signal(slotIndex);
         }
     }
@@ -129,6 +143,8 @@ private:
         Slot& slot = slots_[static_cast<std::size_t>(slotIndex)];
         void* finished = slot.job;
         slot.job = nullptr;
+        if (!IsOk(slot.failure) && IsOk(result_)) result_ = slot.failure;
+        slot.failure = Status::Ok;
         if (started_ < plan_.total) StartJob(started_, slotIndex);
         if (finished != nullptr) callbacks_.finish(finished);
         ++completed_;

@@ -10,7 +10,9 @@
 //   counted as done) and RunJobs returns that status once every job is done.
 // - `run` executes on a worker. It may write only its own job and whatever the
 //   caller set aside for that one rectangle; it may read anything the caller
-//   does not change while jobs run.
+//   does not change while jobs run. An exception it throws is caught on the
+//   worker: the job is still finished and released, the other jobs go on, and
+//   RunJobs returns MemoryFull (for bad_alloc) or JobFailed.
 // - `finish`, `release` and `progress` execute on the calling thread, one at a
 //   time. `finish` sees a job whose `run` has returned; the slot's next job
 //   has already been prepared and may be running. `release` follows `finish`.
@@ -74,7 +76,8 @@ Status Run(const Rect32& area, std::int32_t partition, const Callbacks& callback
 }  // namespace pool
 
 // Runs every job of the plan and returns when all have completed: Ok, or the
-// first failure of a prepare (MemoryFull when a job's record could not be had).
+// first failure of a prepare or a run (MemoryFull when a job's record could
+// not be had).
 template <class Job>
 Status RunJobs(const JobSet<Job>& set) {
     pool::Callbacks c;

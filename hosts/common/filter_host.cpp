@@ -324,6 +324,7 @@ std::string ResultText(OSErr result) {
         case kFilterBadParameters: return "bad parameters";
         case kErrReportedToUser: return "the filter reported an error";
         case kErrWorkingImages: return "the working images could not be allocated";
+        case kErrJobFailed: return "a render job failed unexpectedly";
         default: return "host error " + std::to_string(result);
     }
 }

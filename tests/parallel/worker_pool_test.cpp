@@ -2,7 +2,9 @@
 
 #include <atomic>
 #include <cstdlib>
+#include <functional>
 #include <set>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -153,6 +155,40 @@ TEST(RunJobs, AFailedPreparationIsReportedAndTheRestRun) {
         EXPECT_EQ(ran.load(), 8) << workers;
         EXPECT_EQ(finished, 8) << workers;
         EXPECT_EQ(released, 9) << workers;
+    }
+}
+
+// A job that throws on its worker does not end the process: the exception
+// becomes the run's status, and every job (the thrower too) is still finished
+// and released on the calling thread.
+TEST(RunJobs, AJobThatThrowsIsReportedAndTheRestRun) {
+    struct Row {
+        const char* what;
+        std::function<void()> fail;
+        Status status;
+    } rows[] = {
+        {"an error", [] { throw std::runtime_error("tile failed"); }, Status::JobFailed},
+        {"no memory", [] { throw std::bad_alloc(); }, Status::MemoryFull},
+        {"not even an exception class", [] { throw 42; }, Status::JobFailed},
+    };
+    for (const Row& row : rows) {
+        for (int workers : {1, 2}) {
+            ScopedWorkers scoped(workers);
+            std::atomic<int> ran{0};
+            int finished = 0, released = 0;
+            JobSet<TileJob> jobs;
+            jobs.area = Rect32{0, 0, 600, 600};  // 3 x 3 tiles
+            jobs.run = [&](TileJob& job) {
+                if (job.plan.jobIndex == 2 || job.plan.jobIndex == 6) row.fail();
+                ++ran;
+            };
+            jobs.finish = [&finished](TileJob&) { ++finished; };
+            jobs.release = [&released](TileJob&) { ++released; };
+            EXPECT_EQ(RunJobs(jobs), row.status) << row.what << ", " << workers;
+            EXPECT_EQ(ran.load(), 7) << row.what;
+            EXPECT_EQ(finished, 9) << row.what;
+            EXPECT_EQ(released, 9) << row.what;
+        }
     }
 }
 
