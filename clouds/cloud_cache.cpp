@@ -91,7 +91,7 @@ bool SaveCachedClouds(const CloudImage& clouds, std::string& error) {
         error = "no private folder for the cloud cache";
         return false;
     }
-    return WriteFileAtomically(path, bytes.data(), bytes.size(), error);
+    return WriteFileAtomically(path, bytes.data(), bytes.size(), error, AtLink::kReplace);  // a private file
 }
 
 bool LoadCachedClouds(int index, CloudImage& clouds) {

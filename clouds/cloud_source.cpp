@@ -162,7 +162,7 @@ bool WriteDefaultList(std::string& error) {
     const std::string path = ListFilePath();
     if (path.empty()) return error = "no private folder for the list file", false;
     const std::vector<std::uint8_t> bytes = EncodeCloudList(compiled);
-    return WriteFileAtomically(path, bytes.data(), bytes.size(), error);
+    return WriteFileAtomically(path, bytes.data(), bytes.size(), error, AtLink::kReplace);  // a private file
 }
 
 bool LoadList(CloudSources& sources) {

@@ -96,7 +96,7 @@ int DownloadUrl(const std::string& url, const std::string& path, const DownloadO
     std::string user, password;
     for (int attempt = 0; attempt < 2; ++attempt) {
         TemporaryFile file;
-        if (!file.CreateBeside(path, error)) return kDownloadCannotCreate;
+        if (!file.CreateBeside(path, error, AtLink::kReplace)) return kDownloadCannotCreate;
         Transfer transfer;
         transfer.file = &file;
         transfer.options = &options;

@@ -85,7 +85,7 @@ bool SaveDotMap(const MemoryDotStates& states) {
     AppendWord(bytes, 40);
     for (std::int32_t s : states) AppendWord(bytes, s);
     std::string error;
-    return WriteFileAtomically(path, bytes.data(), bytes.size(), error);
+    return WriteFileAtomically(path, bytes.data(), bytes.size(), error, AtLink::kReplace);
 }
 
 bool LoadDotMap(MemoryDotStates& states) {

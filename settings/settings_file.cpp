@@ -2,6 +2,7 @@
 
 #include "base/atomic_file.h"
 #include "base/bounded_read.h"
+#include "settings/cache_files.h"
 #include "settings/settings_file_slots.h"
 
 #include <algorithm>
@@ -234,7 +235,9 @@ std::int16_t WriteSettingsFile(const std::string& path, const PlanetSettings& se
     const std::vector<std::uint8_t> bytes = EncodeSettings(settings, thumbnail);
     TemporaryFile file;
     std::string error;
-    if (!file.CreateBeside(path, error)) return kFileOpenError;
+    // The private folder's files are ours alone: a link found in place of one is replaced, never followed.
+    const AtLink atLink = FolderOf(path) == TempFolder() ? AtLink::kReplace : AtLink::kWriteThrough;
+    if (!file.CreateBeside(path, error, atLink)) return kFileOpenError;
     if (!file.Write(bytes.data(), bytes.size()) || !file.Commit(path, error)) return kFileWriteError;
     return kFileOk;
 }

@@ -61,6 +61,23 @@ TEST(RealCloudsCommand, ImportedPicturesRenderAsClouds) {
     EXPECT_NE(o.err.find(junk + ": the GIF picture is truncated or corrupt"), std::string::npos) << o.err;
     EXPECT_EQ(std::count(o.err.begin(), o.err.end(), '\n'), 1) << o.err;
     EXPECT_EQ(Slurp(cache + "/orbivane-" + std::to_string(getuid()) + "/Orbivane cached clouds 00"), cached);
+
+    // Special files in place of the cache file: a link is replaced, its target
+    // outside the private folder untouched; a FIFO is not waited on.
+    const std::string cacheFile = cache + "/orbivane-" + std::to_string(getuid()) + "/Orbivane cached clouds 00";
+    const std::string outside = WriteText("outside.txt", "not the cache");
+    std::filesystem::remove(cacheFile);
+    std::filesystem::create_symlink(outside, cacheFile);
+    o = RunOrbivane(cache, "clouds import " + picture + " --source 0");
+    EXPECT_EQ(o.status, 0) << o.err;
+    EXPECT_EQ(Slurp(outside), "not the cache");
+    EXPECT_FALSE(std::filesystem::is_symlink(cacheFile));
+    EXPECT_EQ(Slurp(cacheFile), cached);
+    std::filesystem::remove(cacheFile);
+    ASSERT_EQ(mkfifo(cacheFile.c_str(), 0600), 0);
+    EXPECT_EQ(Render(cache, "fifo.png", "--set \"real clouds=1\" --set \"downloaded clouds=0\""), procedural)
+        << "a FIFO is no cache: the render goes on without real clouds";
+    std::filesystem::remove(cacheFile);
 }
 
 TEST(RealCloudsCommand, FetchWithoutTheNetworkFailsFastOrUsesTheCache) {
