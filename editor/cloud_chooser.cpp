@@ -11,9 +11,11 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <atomic>
 #include <ctime>
+#include <mutex>
 #include <thread>
 
 #include "clouds/list_update.h"
@@ -73,9 +75,19 @@ int WithProgress(QWidget* parent, const std::function<int(DownloadOptions&)>& wo
     QObject::connect(cancel, &QPushButton::clicked, &progress, [&cancelled] { cancelled = true; });
     QObject::connect(&progress, &QDialog::rejected, &progress, [&cancelled] { cancelled = true; });
 
+    // The worker leaves its news under a lock of ours and the window's thread
+    // takes it ten times a second: nothing crosses between the threads
+    // through Qt's event queue, whose locks the thread sanitizer cannot see.
+    std::mutex newsLock;
+    QString news;
+    bool newsFresh = false;
+    std::atomic<bool> finished{false};
     DownloadOptions options;
     options.progress = [&](std::uint64_t received, std::uint64_t expected) {
-        QMetaObject::invokeMethod(status, [status, text = ProgressText(received, expected)] { status->setText(text); });
+        const QString text = ProgressText(received, expected);
+        const std::lock_guard<std::mutex> hold(newsLock);
+        news = text;
+        newsFresh = true;
         return !cancelled.load();
     };
     options.credentials = [parent](std::string& user, std::string& password) {
@@ -83,10 +95,21 @@ int WithProgress(QWidget* parent, const std::function<int(DownloadOptions&)>& wo
     };
     int code = kDownloadFailed;
     QEventLoop loop;
+    QTimer poll;
+    poll.setInterval(100);
+    QObject::connect(&poll, &QTimer::timeout, &progress, [&] {
+        {
+            const std::lock_guard<std::mutex> hold(newsLock);
+            if (newsFresh) status->setText(news);
+            newsFresh = false;
+        }
+        if (finished.load()) loop.quit();
+    });
     std::thread worker([&] {
         code = work(options);
-        QMetaObject::invokeMethod(&loop, [&loop] { loop.quit(); });
+        finished = true;
     });
+    poll.start();
     progress.show();
     loop.exec();
     worker.join();
