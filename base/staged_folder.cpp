@@ -71,9 +71,7 @@ bool StagedFolder::Create(const std::string& target, std::function<bool(const st
     struct stat st {};
     targetExisted_ = lstat(target_.c_str(), &st) == 0;
     if (targetExisted_) {
-        if (S_ISLNK(st.st_mode)) return error = target_ + ": is a link, not a folder (not followed)", false;
-        if (!S_ISDIR(st.st_mode)) return error = target_ + ": not a folder", false;
-        if (st.st_uid != geteuid()) return error = target_ + ": belongs to another user (not written into)", false;
+        if (!MakeOwnFolder(target_, error)) return false;  // a real folder of this user's
         targetMode_ = st.st_mode & 07777;
     } else {
         targetMode_ = 0777 & ~ProcessUmask();
