@@ -145,6 +145,8 @@ RenderRequest RunRequest(const Rect32& area, OutputMode mode) {
     request.bitsPerChannel = Is8Bit() ? 8 : (Is16Bit() ? 16 : 32);
     request.editableTransparency = HasEditableTransparency();
     request.clouds = RealCloudsFor(*Settings);
+    request.turnDegrees = Instance->turnDegrees;
+    request.cloudDriftDegrees = Instance->cloudDriftDegrees;
     return request;
 }
 

@@ -28,6 +28,10 @@ struct InstanceRecord {
     RenderContext* render;        // the renderer's working memory, from start to the end of the run
     std::int32_t runGuard;        // set while a run owns the renderer's memory
     std::int32_t memoryDots[25];  // the memory dots' state words
+    // The run's animation frame, as its descriptor names it (0 and 0 for every
+    // run that names none and every run through the editor).
+    double turnDegrees;
+    double cloudDriftDegrees;
 };
 
 static_assert(sizeof(InstanceRecord) <= kInstanceRecordSize);

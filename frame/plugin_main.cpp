@@ -90,7 +90,11 @@ void DoStart() {
         const std::uint16_t readResult = ReadScriptParameters(*Instance);
         if (readResult != 0) SetResult(static_cast<std::int16_t>(readResult));
         bool accepted = true;
-        if (Instance->ShowDialog) accepted = RunEditor();
+        if (Instance->ShowDialog) {
+            // The editor shows the still planet, so its OK renders the still planet too.
+            Instance->turnDegrees = Instance->cloudDriftDegrees = 0.0;
+            accepted = RunEditor();
+        }
         Instance->ShowDialog = 0;
         if (Result() == 0 && accepted) {
             RenderHostImage();

@@ -4,6 +4,7 @@
 
 #include "frame/host_services.h"
 #include "frame/plugin_globals.h"
+#include "settings/frame_parameters.h"
 #include "settings/parameter_table.h"
 #include "settings/script_values.h"
 
@@ -102,6 +103,20 @@ void ReadValue(PIReadDescriptor token, const ParameterSpec& spec, PlanetSettings
     ApplyScriptValue(settings, spec, v);
 }
 
+// Reads the current key's value as a frame's angle; false when it is not one.
+bool ReadFrameDegrees(PIReadDescriptor token, double& degrees) {
+    const ReadDescriptorProcs* r = Descriptors()->readDescriptorProcs;
+    double number = 0.0;
+    if (r->getFloatProc(token, &number) != 0) {
+        std::int32_t integer = 0;
+        if (r->getIntegerProc(token, &integer) != 0) return false;
+        number = integer;
+    }
+    if (!FrameDegreesValid(number)) return false;
+    degrees = number;
+    return true;
+}
+
 OSErr WriteValue(PIWriteDescriptor token, const ParameterSpec& spec, const PlanetSettings& settings) {
     const WriteDescriptorProcs* w = Descriptors()->writeDescriptorProcs;
     const DescriptorKeyID key = KeyCode(spec.key);
@@ -146,6 +161,7 @@ std::uint16_t ReadScriptParameters(InstanceRecord& instance) {
     if (ExcludedHost() || !HasDescriptorSupport() || Settings == nullptr) return 0;
     PIDescriptorParameters* d = Descriptors();
     std::uint16_t result = 0;
+    instance.turnDegrees = instance.cloudDriftDegrees = 0.0;
     PIReadDescriptor token = d->readDescriptorProcs->openReadDescriptorProc(d->descriptor, ScriptKeyList());
     if (token != nullptr) {
         ResetSettings(*Settings);
@@ -159,6 +175,11 @@ std::uint16_t ReadScriptParameters(InstanceRecord& instance) {
                     break;
                 }
             }
+            double* frame[] = {&instance.turnDegrees, &instance.cloudDriftDegrees};
+            static_assert(std::size(frame) == kFrameParameters.size());
+            for (std::size_t i = 0; i < kFrameParameters.size(); ++i)
+                if (KeyCode(kFrameParameters[i].key) == key && !ReadFrameDegrees(token, *frame[i]))
+                    result = static_cast<std::uint16_t>(kFilterBadParameters);
         }
         const OSErr closed = d->readDescriptorProcs->closeReadDescriptorProc(token);
         if (closed != 0 && closed != kErrMissingParameter) result = static_cast<std::uint16_t>(closed);
@@ -167,12 +188,17 @@ std::uint16_t ReadScriptParameters(InstanceRecord& instance) {
     return result;
 }
 
-std::int16_t WriteScriptParameters(InstanceRecord&) {
+std::int16_t WriteScriptParameters(InstanceRecord& instance) {
     if (!HasDescriptorSupport() || Settings == nullptr) return 0;
     PIDescriptorParameters* d = Descriptors();
     PIWriteDescriptor token = d->writeDescriptorProcs->openWriteDescriptorProc();
     if (token == nullptr) return 0;
     for (const ParameterSpec& spec : kParameters) WriteValue(token, spec, *Settings);
+    // A frame's angles are returned only when the run had them, so a recorded
+    // action replays the same frame and a still run's descriptor stays as it was.
+    const double frame[] = {instance.turnDegrees, instance.cloudDriftDegrees};
+    for (std::size_t i = 0; i < kFrameParameters.size(); ++i)
+        if (frame[i] != 0.0) d->writeDescriptorProcs->putFloatProc(token, KeyCode(kFrameParameters[i].key), &frame[i]);
     PIDescriptorHandle fresh = nullptr;
     const OSErr closed = d->writeDescriptorProcs->closeWriteDescriptorProc(token, &fresh);
     if (d->descriptor != nullptr) DisposeHandle(d->descriptor);

@@ -168,6 +168,24 @@ void AxisRotation(const float axisDirection[3], double m[3][3]) {
     m[2][2] = 1 - 2 * (x * x + y * y);
 }
 
+bool TurnRotation(const float axis[3], double degrees, float m[9]) {
+    static constexpr float kIdentity[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
+    std::copy(kIdentity, kIdentity + 9, m);
+    const double reduced = std::isfinite(degrees) ? std::fmod(degrees, 360.0) : 0.0;
+    if (reduced == 0.0) return false;
+    double a[3] = {axis[0], axis[1], axis[2]};
+    if (a[0] == 0.0 && a[1] == 0.0 && a[2] == 0.0) a[1] = 1.0;
+    Normalize3(a);
+    const double angle = reduced * (3.14159265358979323846 / 180.0);
+    const double c = std::cos(angle), s = std::sin(angle), t = 1.0 - c;
+    // c I + s [a]x + (1 - c) a a^T.
+    const double r[9] = {c + t * a[0] * a[0],        t * a[0] * a[1] - s * a[2], t * a[0] * a[2] + s * a[1],
+                         t * a[1] * a[0] + s * a[2], c + t * a[1] * a[1],        t * a[1] * a[2] - s * a[0],
+                         t * a[2] * a[0] - s * a[1], t * a[2] * a[1] + s * a[0], c + t * a[2] * a[2]};
+    for (int i = 0; i < 9; ++i) m[i] = static_cast<float>(r[i]);
+    return true;
+}
+
 void RotateStorms(RenderContext& context, const PlanetSettings& settings) {
     double m[3][3];
     AxisRotation(settings.AxisDirection, m);

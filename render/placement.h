@@ -28,6 +28,12 @@ void PlaceCraters(RenderContext& context, const PlanetSettings& settings);
 // as a row-major 3 x 3 matrix built from a unit quaternion.
 void AxisRotation(const float axisDirection[3], double matrix[3][3]);
 
+// The rotation by degrees (reduced modulo 360) about the unit axis along axis,
+// right-handed, row-major into m: the one that carries a point of the view onto
+// a planet turned eastward by that angle. False, with m the identity, when the
+// reduced angle is 0 or not a number.
+bool TurnRotation(const float axis[3], double degrees, float m[9]);
+
 // Applies the axis rotation to every placed storm position.
 void RotateStorms(RenderContext& context, const PlanetSettings& settings);
 

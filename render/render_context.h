@@ -77,6 +77,15 @@ struct RenderContext {
     // The axis rotation (up onto the planet's axis), row-major, for map points.
     float axisRotation[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
 
+    // An animation frame's turns, as the rotations about the planet's axis
+    // that carry a point of the view onto the surface and onto the cloud layer
+    // (row-major); a render that turns nothing leaves the flags off and reads
+    // every point as it is.
+    bool surfaceTurned = false;
+    bool cloudsTurned = false;
+    float surfaceTurn[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
+    float cloudTurn[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
+
     RenderTables tables{};
 };
 

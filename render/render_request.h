@@ -1,6 +1,7 @@
 // What belongs to one render and not to the planet: the area and the
 // selection it lies in, the view's zoom and pan, the output mode, the sample
-// depth, the transparency treatment and the cloud image. The settings record
+// depth, the transparency treatment, the cloud image, and an animation frame's
+// turn of the planet and drift of its clouds. The settings record
 // holds the planet; a render reads it and never writes it, so nothing a view
 // shows can reach another render through it.
 #pragma once
@@ -28,6 +29,12 @@ struct RenderRequest {
     std::int32_t bitsPerChannel = 8;    // 8, 16, or 32 for float
     bool editableTransparency = false;  // a layer whose transparency the filter may change
     CloudImageInput clouds;             // the real-clouds image; no image when none is loaded
+    // An animation frame: the planet turned about its own axis by turnDegrees
+    // (eastward: the surface moves to the right, north up), and its clouds
+    // drifted by cloudDriftDegrees further, relative to the surface (the
+    // storms move with them). 0 and 0 render the still planet.
+    double turnDegrees = 0.0;
+    double cloudDriftDegrees = 0.0;
     // Progress goes to the sink (PixelSink::Progress); a sink stops the render
     // by refusing a tile.
     bool reportProgress = false;

@@ -110,6 +110,10 @@ void SetSharedTileConstants(RenderContext& context, const PlanetSettings& settin
     t.axis[1] = -settings.AxisDirection[1];
     t.axis[2] = settings.AxisDirection[2];
     t.complexityGain = static_cast<float>(settings.LandComplexity * 0.01 * 0.225 + 0.6);
+    const double turn = std::isfinite(context.request.turnDegrees) ? context.request.turnDegrees : 0.0;
+    const double drift = std::isfinite(context.request.cloudDriftDegrees) ? context.request.cloudDriftDegrees : 0.0;
+    context.surfaceTurned = TurnRotation(t.axis, turn, context.surfaceTurn);
+    context.cloudsTurned = TurnRotation(t.axis, std::fmod(turn, 360.0) + std::fmod(drift, 360.0), context.cloudTurn);
 }
 
 }  // namespace

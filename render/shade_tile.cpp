@@ -29,6 +29,13 @@ inline Colour3 Scale(const Colour3& a, float t) { return {a.r * t, a.g * t, a.b 
 // The light-displaced point: a small step from p away from the light.
 inline Vec3f LitPoint(Vec3f p, Vec3f light) { return Normalised(p + 0.001f * Normalised(p - 1000.0f * light)); }
 
+// Points of the view carried onto a turned planet's surface or cloud layer, in
+// place; nothing happens when the render turns nothing.
+inline void TurnPoints(bool turned, const float* rotation, Vec3f* points, int count) {
+    if (!turned) return;
+    for (int i = 0; i < count; ++i) points[i] = Transform(rotation, points[i]);
+}
+
 // Pass one, a row at a time over the tile and its border (every cell of the
 // buffer, each cleared first): the geometry of every pixel of a stretch of the
 // row first, then their terrain noise in shared batches, then the craters and
@@ -38,8 +45,12 @@ void PassOne(const TileShading& s, CellBuffer& cells, const Rect32& t, std::int3
     const RenderTables& tables = *s.tables;
     const float landTexture = s.setup->landTexture;
     PixelCell* cell[kMostSpanPoints];
-    Vec3f p[kMostSpanPoints], lifted[kMostSpanPoints];
+    Vec3f p[kMostSpanPoints], lifted[kMostSpanPoints], surface[kMostSpanPoints];
     Vec3f light[kMostSpanPoints];
+    const bool turned = s.context->surfaceTurned;
+    const float* turn = s.context->surfaceTurn;
+    // The surface's points: the view's own, or those of a turned planet.
+    const Vec3f* onSurface = turned ? surface : p;
     float viewCos[kMostSpanPoints], octaves[kMostSpanPoints], liftedOctaves[kMostSpanPoints];
     float liftedViewCos[kMostSpanPoints], crater[kMostSpanPoints];
     int liftedOf[kMostSpanPoints];
@@ -60,6 +71,7 @@ void PassOne(const TileShading& s, CellBuffer& cells, const Rect32& t, std::int3
                 if (!g.onPlanet) continue;
                 cell[n] = c;
                 p[n] = g.p;
+                if (turned) surface[n] = Transform(turn, g.p);
                 light[n] = s.perPixelLight ? PixelLight(s, g) : s.light;
                 cell[n]->v[kLatitude] = g.p.x * tables.axis[0] + g.p.y * tables.axis[1] + g.p.z * tables.axis[2];
                 viewCos[n] = s.map ? kMapViewCos : g.p.z;
@@ -67,8 +79,8 @@ void PassOne(const TileShading& s, CellBuffer& cells, const Rect32& t, std::int3
                 ++k;
                 ++n;
             }
-            TerrainHeightSpan(s, p, octaves, n, terrain);
-            CraterReliefSpan(s, p, viewCos, n, crater);
+            TerrainHeightSpan(s, onSurface, octaves, n, terrain);
+            CraterReliefSpan(s, onSurface, viewCos, n, crater);
             int m = 0;
             for (int i = 0; i < n; ++i) {
                 PixelCell& c = *cell[i];
@@ -91,6 +103,7 @@ void PassOne(const TileShading& s, CellBuffer& cells, const Rect32& t, std::int3
                     ++m;
                 }
             }
+            TurnPoints(turned, turn, lifted, m);
             TerrainHeightSpan(s, lifted, liftedOctaves, m, liftedTerrain);
             for (int j = 0; j < m; ++j) liftedViewCos[j] = viewCos[liftedOf[j]];
             CraterReliefSpan(s, lifted, liftedViewCos, m, crater);
@@ -258,6 +271,7 @@ void AddClouds(const TileShading& s, ShadedPixel* px, const int* list, int count
             q[m] = ShadowPoint(tables.cloudHeightScale * a.g.p, a.light), latitude[m] = a.latitude, ++m;
         }
     }
+    TurnPoints(s.context->cloudsTurned, s.context->cloudTurn, q, m);
     CloudDensitySpan(s, q, latitude, m, density);
     int lifted[kMostSpanPoints];
     int n = 0;
@@ -275,6 +289,7 @@ void AddClouds(const TileShading& s, ShadedPixel* px, const int* list, int count
             q[n] = LitPoint(a.g.p, a.light), latitude[n] = a.latitude, ++n;
         }
     }
+    TurnPoints(s.context->cloudsTurned, s.context->cloudTurn, q, n);
     CloudDensitySpan(s, q, latitude, n, density);
     for (int j = 0, next = 0; j < count; ++j) {
         ShadedPixel& a = px[list[j]];
@@ -355,7 +370,7 @@ void PassTwo(const TileShading& s, CellBuffer& cells, const Rect32& t, std::int3
                 if (s.perPixelLight) a.light = PixelLight(s, a.g);
                 a.latitude = a.cell->v[kLatitude];
                 landCell[n] = a.cell;
-                landPoint[n] = a.g.p;
+                landPoint[n] = s.context->surfaceTurned ? Transform(s.context->surfaceTurn, a.g.p) : a.g.p;
                 planet[n++] = i;
             }
             if (!s.hypsometric) LandNoiseSpan(s, landCell, landPoint, n, landN, landAlt);

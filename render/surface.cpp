@@ -20,9 +20,7 @@ Vec3f MapPoint(const TileShading& s, float u, float v) {
     const float c = std::sqrt(std::max(0.0f, 1.0f - py * py));
     const float lambda = (st - 0.5f) * 2.0f * kPi;
     const Vec3f q{-std::sin(lambda) * c, py, std::cos(lambda) * c};
-    const float* m = s.context->axisRotation;
-    return {m[0] * q.x + m[1] * q.y + m[2] * q.z, m[3] * q.x + m[4] * q.y + m[5] * q.z,
-            m[6] * q.x + m[7] * q.y + m[8] * q.z};
+    return Transform(s.context->axisRotation, q);
 }
 
 void Geometry(const TileShading& s, std::int32_t x, std::int32_t y, PixelGeometry& g) {

@@ -32,4 +32,10 @@ inline Vec3f RotateTransposed(Vec3f v, Vec3f axis, float angle) {
     return {m00 * v.x + m10 * v.y + m20 * v.z, m01 * v.x + m11 * v.y + m21 * v.z, m02 * v.x + m12 * v.y + m22 * v.z};
 }
 
+// A row-major 3 x 3 matrix times v.
+inline Vec3f Transform(const float m[9], Vec3f v) {
+    return {m[0] * v.x + m[1] * v.y + m[2] * v.z, m[3] * v.x + m[4] * v.y + m[5] * v.z,
+            m[6] * v.x + m[7] * v.y + m[8] * v.z};
+}
+
 }  // namespace orbivane

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "settings/frame_parameters.h"
 #include "settings/output_modes.h"
 #include "settings/parameter_table.h"
 
@@ -132,7 +133,7 @@ Bytes Terminology() {
     PutCode(b, "#ImR");
     PutPascal(b, "");
     Put16(b, 0xB000);
-    Put16(b, static_cast<std::uint16_t>(kParameters.size()));
+    Put16(b, static_cast<std::uint16_t>(kParameters.size() + orbivane::kFrameParameters.size()));
     for (const orbivane::ParameterSpec& p : kParameters) {
         PutPascal(b, p.name);
         PutCode(b, p.key);
@@ -142,6 +143,14 @@ Bytes Terminology() {
         PutCode(b, p.kind == ParamKind::Enumeration ? "LGty" : (centre ? "doub" : "long"));
         PutPascal(b, p.name);
         Put16(b, p.kind == ParamKind::Enumeration ? 0xA000 : 0x8000);
+    }
+    // An animation frame's optional angles, after the planet's parameters.
+    for (const orbivane::FrameParameterSpec& p : orbivane::kFrameParameters) {
+        PutPascal(b, p.name);
+        PutCode(b, p.key);
+        PutCode(b, "doub");
+        PutPascal(b, p.meaning);
+        Put16(b, 0x8000);
     }
     Put16(b, 0);  // classes
     Put16(b, 0);  // comparison operators

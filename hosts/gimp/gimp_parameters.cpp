@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include "settings/frame_parameters.h"
+
 namespace orbivane::gimp {
 
 std::string ProcedureName(const std::string& terminologyName) {
@@ -18,13 +20,24 @@ std::string ProcedureName(const std::string& terminologyName) {
     return name;
 }
 
-std::vector<ProcedureParameter> ProcedureParameters(const host::Terminology& terminology) {
+bool IsFrameKey(std::uint32_t key) {
+    for (const FrameParameterSpec& frame : kFrameParameters)
+        if (host::FourCharCode(frame.key) == key) return true;
+    return false;
+}
+
+std::vector<ProcedureParameter> ProcedureParameters(const host::Terminology& terminology, bool withFrame) {
     std::vector<ProcedureParameter> parameters;
     for (const host::TerminologyParameter& p : terminology.parameters) {
+        const bool frame = IsFrameKey(host::FourCharCode(p.key));
+        if (frame && !withFrame) continue;
         ProcedureParameter out;
         out.name = ProcedureName(p.name);
         out.source = p;
-        if (p.type == terminology.enumerationId) {
+        if (frame) {
+            for (const FrameParameterSpec& spec : kFrameParameters)
+                if (p.key == spec.key) out.description = p.name + ": " + spec.meaning;
+        } else if (p.type == terminology.enumerationId) {
             out.kind = ValueKind::Choice;
             out.description = p.name + ":";
             for (std::size_t i = 0; i < terminology.enumValues.size(); ++i)

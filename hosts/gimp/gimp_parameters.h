@@ -26,9 +26,13 @@ struct ProcedureParameter {
 // "sea level" -> "sea-level", "X center" -> "x-center".
 std::string ProcedureName(const std::string& terminologyName);
 
-// One parameter per terminology parameter, in its order. A choice (the output
-// mode) is a whole number 1..N counting the enumeration's values.
-std::vector<ProcedureParameter> ProcedureParameters(const host::Terminology& terminology);
+// One parameter per terminology parameter, in its order; an animation frame's
+// angles only with withFrame. A choice (the output mode) is a whole number
+// 1..N counting the enumeration's values.
+std::vector<ProcedureParameter> ProcedureParameters(const host::Terminology& terminology, bool withFrame = false);
+
+// Whether a descriptor key is one of an animation frame's angles.
+bool IsFrameKey(std::uint32_t key);
 
 // A call's value as a descriptor item: a whole number for a whole-number
 // parameter as an integer, other numbers as floats, a choice 1..N as its

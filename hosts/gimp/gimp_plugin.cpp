@@ -1,6 +1,7 @@
-// The GIMP 2.10 plug-in: one procedure, plug-in-orbivane, under Filters >
-// Render, that loads Orbivane.8bf from beside this executable and runs it on
-// the active drawable through the shared host.
+// The GIMP 2.10 plug-in: plug-in-orbivane under Filters > Render, which loads
+// Orbivane.8bf from beside this executable and runs it on the active drawable
+// through the shared host, and plug-in-orbivane-frame for scripts, the same
+// with an animation frame's turn and cloud drift after the planet's values.
 #include <libgimp/gimp.h>
 
 #include <cstring>
@@ -21,6 +22,7 @@ using namespace orbivane;
 using namespace orbivane::host;
 
 constexpr const char* kProcedure = "plug-in-orbivane";
+constexpr const char* kFrameProcedure = "plug-in-orbivane-frame";
 constexpr int kFixedParameters = 3;  // run-mode, image, drawable
 
 // Babl's name for the drawable's pixels in perceptual units at the depth the
@@ -71,7 +73,7 @@ Outcome Failure(GimpPDBStatusType status, const std::string& message) {
     return Outcome{status, "Orbivane: " + message};
 }
 
-Outcome RunFilter(gint nparams, const GimpParam* param) {
+Outcome RunFilter(bool frame, gint nparams, const GimpParam* param) {
     if (nparams < kFixedParameters) return Failure(GIMP_PDB_CALLING_ERROR, "run-mode, image and drawable are needed");
     const GimpRunMode runMode = static_cast<GimpRunMode>(param[0].data.d_int32);
     const gint32 imageId = param[1].data.d_image;
@@ -80,7 +82,9 @@ Outcome RunFilter(gint nparams, const GimpParam* param) {
     PluginModule module;
     std::string error;
     if (!LoadPluginModule(DefaultModulePath(), module, error)) return Failure(GIMP_PDB_EXECUTION_ERROR, error);
-    const std::vector<gimp::ProcedureParameter> parameters = gimp::ProcedureParameters(module.terminology);
+    const std::vector<gimp::ProcedureParameter> parameters = gimp::ProcedureParameters(module.terminology, frame);
+    if (frame && runMode != GIMP_RUN_NONINTERACTIVE)
+        return Failure(GIMP_PDB_CALLING_ERROR, std::string(kFrameProcedure) + " runs only with its values given");
 
     // The descriptor the filter plays: the call's values, or the last run's.
     std::vector<DescriptorItem> items;
@@ -163,6 +167,8 @@ Outcome RunFilter(gint nparams, const GimpParam* param) {
 
     std::vector<DescriptorItem> returned;
     if (descriptors.Returned(returned)) {
+        // The last values are a planet: a frame's angles do not repeat.
+        std::erase_if(returned, [](const DescriptorItem& item) { return gimp::IsFrameKey(item.key); });
         const std::vector<char> bytes = EncodeDescriptorItems(returned);
         gimp_set_data(kProcedure, bytes.data(), static_cast<guint32>(bytes.size()));
     }
@@ -177,34 +183,42 @@ void Query() {
         g_printerr("orbivane: %s\n", error.c_str());
         return;
     }
-    const std::vector<gimp::ProcedureParameter> parameters = gimp::ProcedureParameters(module.terminology);
     std::vector<GimpParamDef> definitions = {
         {GIMP_PDB_INT32, const_cast<gchar*>("run-mode"),
          const_cast<gchar*>("The run mode { RUN-INTERACTIVE (0), RUN-NONINTERACTIVE (1), RUN-WITH-LAST-VALS (2) }")},
         {GIMP_PDB_IMAGE, const_cast<gchar*>("image"), const_cast<gchar*>("Input image")},
         {GIMP_PDB_DRAWABLE, const_cast<gchar*>("drawable"), const_cast<gchar*>("Input drawable")},
     };
+    const std::size_t fixed = definitions.size();
+    const std::vector<gimp::ProcedureParameter> parameters = gimp::ProcedureParameters(module.terminology, true);
     for (const gimp::ProcedureParameter& p : parameters)
         definitions.push_back({p.kind == gimp::ValueKind::Number ? GIMP_PDB_FLOAT : GIMP_PDB_INT32,
                                const_cast<gchar*>(p.name.c_str()), const_cast<gchar*>(p.description.c_str())});
+    // The frame's angles come last; the menu's procedure keeps the planet's values alone.
+    const std::size_t planetOnly = fixed + gimp::ProcedureParameters(module.terminology).size();
     const std::string menu = "_" + module.pipl.name;
     gimp_install_procedure(kProcedure, "Render a procedural planet into the selection",
                            "Renders a lit planet, or one of its maps, from about sixty parameters and a seed. "
                            "Interactively the editor opens; otherwise the given values (or the last run's) are "
                            "rendered as they stand.",
                            module.pipl.category.c_str(), module.pipl.category.c_str(), "2026", menu.c_str(),
-                           "RGB*, GRAY*", GIMP_PLUGIN, static_cast<gint>(definitions.size()), 0, definitions.data(),
-                           nullptr);
+                           "RGB*, GRAY*", GIMP_PLUGIN, static_cast<gint>(planetOnly), 0, definitions.data(), nullptr);
     gimp_plugin_menu_register(kProcedure, "<Image>/Filters/Render");
+    gimp_install_procedure(kFrameProcedure, "Render one frame of a turning planet into the selection",
+                           "As plug-in-orbivane run with values, with the planet turned eastward about its axis by "
+                           "planet-turn degrees and its clouds drifted further by cloud-drift degrees: a frame of "
+                           "an animation. Whole turns give the still planet.",
+                           module.pipl.category.c_str(), module.pipl.category.c_str(), "2026", nullptr, "RGB*, GRAY*",
+                           GIMP_PLUGIN, static_cast<gint>(definitions.size()), 0, definitions.data(), nullptr);
 }
 
-void Run(const gchar*, gint nparams, const GimpParam* param, gint* nreturn, GimpParam** returned) {
+void Run(const gchar* name, gint nparams, const GimpParam* param, gint* nreturn, GimpParam** returned) {
     static GimpParam values[2];
     static std::string message;
     gegl_init(nullptr, nullptr);
     Outcome outcome;
     try {
-        outcome = RunFilter(nparams, param);
+        outcome = RunFilter(std::strcmp(name, kFrameProcedure) == 0, nparams, param);
     } catch (const std::bad_alloc&) {
         outcome = Failure(GIMP_PDB_EXECUTION_ERROR, "out of memory");
     }

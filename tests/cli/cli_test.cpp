@@ -29,7 +29,8 @@ TEST(CommandLine, DescribeReadsTheModuleResources) {
     EXPECT_NE(o.out.find("name: Orbivane..."), std::string::npos);
     EXPECT_NE(o.out.find("category: Tarnwick"), std::string::npos);
     EXPECT_NE(o.out.find("modes: GrayScaleMode RGBMode Gray16Mode RGB48Mode RGB96Mode Gray32Mode"), std::string::npos);
-    EXPECT_NE(o.out.find("parameters: 59"), std::string::npos);
+    EXPECT_NE(o.out.find("parameters: 61"), std::string::npos);
+    EXPECT_NE(o.out.find("0059  doub  planet turn"), std::string::npos);
     EXPECT_NE(o.out.find("24p5  long  crater size"), std::string::npos);
     EXPECT_NE(o.out.find("LGky  LGty  glue"), std::string::npos);
     EXPECT_NE(o.out.find("0058  doub  Y center"), std::string::npos);

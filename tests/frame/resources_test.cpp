@@ -115,14 +115,18 @@ TEST(ModuleResources, Terminology) {
     EXPECT_EQ(c.Text(), "");
     EXPECT_EQ(c.Short(), 0xB000);
     const std::uint16_t count = c.Short();
-    ASSERT_EQ(count, 59);
+    // The planet's 59, then an animation frame's two optional angles.
+    ASSERT_EQ(count, 61);
     std::vector<std::string> keys;
-    std::map<std::string, std::string> nameOf, typeOf;
+    std::map<std::string, std::string> nameOf, typeOf, descriptionOf;
     for (int i = 0; i < count; ++i) {
         const std::string name = c.Text();
         const std::string key = c.Code();
         const std::string type = c.Code();
-        EXPECT_EQ(c.Text(), name);
+        descriptionOf[key] = c.Text();
+        if (i < 59) {
+            EXPECT_EQ(descriptionOf[key], name);
+        }
         const std::uint16_t flags = c.Short();
         EXPECT_EQ(flags, key == "LGky" ? 0xA000 : 0x8000) << name;
         keys.push_back(key);
@@ -140,7 +144,13 @@ TEST(ModuleResources, Terminology) {
         }
         expected.push_back(buf);
     }
+    expected.push_back("0059");
+    expected.push_back("0060");
     EXPECT_EQ(keys, expected);
+    EXPECT_EQ(nameOf["0059"], "planet turn");
+    EXPECT_EQ(nameOf["0060"], "cloud drift");
+    EXPECT_EQ(typeOf["0059"], "doub");
+    EXPECT_NE(descriptionOf["0060"].find("degrees"), std::string::npos);
     EXPECT_EQ(nameOf["24p5"], "crater size");
     EXPECT_EQ(nameOf["0025"], "crater texture");
     EXPECT_EQ(nameOf["LGky"], "glue");

@@ -42,7 +42,9 @@ int RunShell(const std::string& command, std::string* output = nullptr) {
 
 // The values the procedure takes, in its order: the filter's defaults with
 // some changed (by terminology name); and the same as the command line's
-// --set options, so that both hosts hand the filter the same descriptor.
+// --set options, so that both hosts hand the filter the same descriptor. An
+// animation frame's angles only when changed names them (the frame procedure's
+// values).
 struct Values {
     std::string gimp, cli;
 };
@@ -61,6 +63,7 @@ Values ValuesWith(const std::map<std::string, std::string>& changed) {
     for (const host::TerminologyParameter& p : module.terminology.parameters) {
         std::string value;
         const auto it = changed.find(p.name);
+        if ((p.key == "0059" || p.key == "0060") && it == changed.end()) continue;
         if (it != changed.end()) {
             value = it->second;
         } else {
@@ -128,7 +131,7 @@ std::string Export(const std::string& drawable, const std::string& path) {
 }
 
 std::string Batch(const Case& c, const std::string& values, const std::string& runMode, const std::string& out,
-                  const std::string& maskOut) {
+                  const std::string& maskOut, const std::string& procedure = "plug-in-orbivane") {
     std::string s = "(let* ((image (car (gimp-image-new-with-precision " + std::to_string(kWidth) + " " +
                     std::to_string(kHeight) + " " + c.type + " " + c.precision +
                     "))) (layer (car (gimp-layer-new image " + std::to_string(kWidth) + " " + std::to_string(kHeight) +
@@ -137,7 +140,7 @@ std::string Batch(const Case& c, const std::string& values, const std::string& r
                     "(gimp-context-set-foreground (list 0 0 0)) (gimp-drawable-fill layer " +
                     c.fill + ") " + c.select + " ";
     if (!maskOut.empty()) s += Export("(car (gimp-selection-save image))", maskOut) + " ";
-    s += "(plug-in-orbivane " + runMode + " image layer" + values + ") " + Export("layer", out) + ")";
+    s += "(" + procedure + " " + runMode + " image layer" + values + ") " + Export("layer", out) + ")";
     return s;
 }
 
@@ -263,6 +266,7 @@ TEST_F(GimpPlugin, RepeatsTheLastValuesRefusesABadValueAndNamesItsParameters) {
     const std::string first = ValuesWith({{"random seed", "7"}}).gimp;
     const std::string other = ValuesWith({{"random seed", "99"}}).gimp;
     const std::string bad = ValuesWith({{"glue", "99"}}).gimp;
+    const Values frame = ValuesWith({{"random seed", "7"}, {"planet turn", "90"}, {"cloud drift", "-30.5"}});
     const Case& c = kCases[0];
     const std::string survived = Dir() + "/survived.png";
     const std::string log = Gimp({
@@ -271,12 +275,27 @@ TEST_F(GimpPlugin, RepeatsTheLastValuesRefusesABadValueAndNamesItsParameters) {
         Batch(c, other, "RUN-WITH-LAST-VALS", Dir() + "/repeat.png", ""),
         Batch(c, bad, "RUN-NONINTERACTIVE", Dir() + "/bad.png", ""),
         Batch(c, other, "RUN-NONINTERACTIVE", survived, ""),
+        // A script's animation frame; the menu's repeat after it renders the still planet.
+        Batch(c, frame.gimp, "RUN-NONINTERACTIVE", Dir() + "/frame.png", "", "plug-in-orbivane-frame"),
+        Batch(c, other, "RUN-WITH-LAST-VALS", Dir() + "/after-frame.png", ""),
         // The procedure's parameters carry the terminology's names.
         "(gimp-message (string-append \"arg24=\" (cadr (gimp-procedural-db-proc-arg \"plug-in-orbivane\" 24)) "
         "\" arg36=\" (cadr (gimp-procedural-db-proc-arg \"plug-in-orbivane\" 36)) \" count=\" "
         "(number->string (list-ref (gimp-procedural-db-proc-info \"plug-in-orbivane\") 6))))",
+        "(gimp-message (string-append \"frame arg62=\" (cadr (gimp-procedural-db-proc-arg "
+        "\"plug-in-orbivane-frame\" 62)) \" count=\" "
+        "(number->string (list-ref (gimp-procedural-db-proc-info \"plug-in-orbivane-frame\") 6))))",
     });
     EXPECT_NE(log.find("arg24=sea-level arg36=glue count=62"), std::string::npos) << log;
+    EXPECT_NE(log.find("frame arg62=planet-turn count=64"), std::string::npos) << log;
+    HostImage turned, fromCli, after;
+    ASSERT_TRUE(Load(Dir() + "/frame.png", turned)) << log;
+    ASSERT_EQ(RunShell(std::string(ORBIVANE_BINARY) + " render --quiet --size " + std::to_string(kWidth) + "x" +
+                       std::to_string(kHeight) + " " + c.orbivane + frame.cli + " -o " + Dir() + "/cli-frame.png"),
+              0);
+    ASSERT_TRUE(Load(Dir() + "/cli-frame.png", fromCli));
+    EXPECT_EQ(LargestDifference(turned, fromCli), 0);
+    ASSERT_TRUE(Load(Dir() + "/after-frame.png", after)) << log;
     HostImage a, b, s;
     ASSERT_TRUE(Load(Dir() + "/first.png", a)) << log;
     ASSERT_TRUE(Load(Dir() + "/repeat.png", b)) << log;
@@ -285,6 +304,8 @@ TEST_F(GimpPlugin, RepeatsTheLastValuesRefusesABadValueAndNamesItsParameters) {
     EXPECT_FALSE(std::filesystem::exists(Dir() + "/bad.png"));
     ASSERT_TRUE(Load(survived, s)) << "GIMP goes on after the refusal: " << log;
     EXPECT_GT(LargestDifference(a, s), 0) << "seed 99 differs from seed 7";
+    EXPECT_GT(LargestDifference(a, turned), 0) << "the frame is turned";
+    EXPECT_EQ(LargestDifference(a, after), 0) << "a repeat after a frame renders the still planet";
 }
 
 // What the filter cannot draw into is refused with GIMP's error and a reason
