@@ -35,6 +35,7 @@ struct RenderOptions {
     int workers = 2;
     bool editableTransparency = false;
     CloudImageInput clouds;  // a real-clouds image, or none
+    double turnDegrees = 0.0, cloudDriftDegrees = 0.0;  // an animation frame
 };
 
 inline PlanetSettings DefaultSettings(std::int32_t width, std::int32_t height) {
@@ -75,6 +76,8 @@ inline Rendered Render(PlanetSettings settings, std::int32_t width, std::int32_t
     inputs.bitsPerChannel = options.bits;
     inputs.editableTransparency = options.editableTransparency;
     inputs.clouds = options.clouds;
+    inputs.turnDegrees = options.turnDegrees;
+    inputs.cloudDriftDegrees = options.cloudDriftDegrees;
     Rendered out;
     out.width = width;
     out.height = height;
