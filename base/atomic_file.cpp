@@ -1,8 +1,10 @@
 #include "base/atomic_file.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -18,20 +20,21 @@
 namespace orbivane {
 namespace {
 
-// Temporary files alive in this process, for the signal handler to remove. A
-// slot is free (0), being filled (1) or holds a path (2).
+// Temporary files and stage folders alive in this process, for the signal
+// handler to remove. A slot is free (0), being filled (1), or holds the path
+// of a file (2) or of a folder of this process's own files (3).
 constexpr int kSignalSlots = 16;
 constexpr std::size_t kSlotPathBytes = 4096;
 std::atomic<int> slotState[kSignalSlots];
 char slotPath[kSignalSlots][kSlotPathBytes];
 
-int RegisterForSignals(const std::string& path) {
+int RegisterForSignals(const std::string& path, int kind = 2) {
     if (path.size() >= kSlotPathBytes) return -1;
     for (int i = 0; i < kSignalSlots; ++i) {
         int expected = 0;
         if (slotState[i].compare_exchange_strong(expected, 1)) {
             std::memcpy(slotPath[i], path.c_str(), path.size() + 1);
-            slotState[i].store(2);
+            slotState[i].store(kind);
             return i;
         }
     }
@@ -42,9 +45,34 @@ void UnregisterForSignals(int slot) {
     if (slot >= 0) slotState[slot].store(0);
 }
 
+// A folder's files, then the folder, with calls a signal handler may make.
+void RemoveFolderInHandler(const char* folder) {
+    const int fd = open(folder, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) return;
+    alignas(8) char entries[4096];
+    for (;;) {
+        const long size = syscall(SYS_getdents64, fd, entries, sizeof entries);
+        if (size <= 0) break;
+        for (long at = 0; at < size;) {
+            // A record: inode (8 bytes), offset (8), its length (2), type (1), the name.
+            unsigned short length = 0;
+            std::memcpy(&length, entries + at + 16, sizeof length);
+            const char* name = entries + at + 19;
+            if (!(name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0')))) unlinkat(fd, name, 0);
+            if (length == 0) break;
+            at += length;
+        }
+    }
+    close(fd);
+    rmdir(folder);
+}
+
 void RemoveTemporariesAndDie(int signal) {
-    for (int i = 0; i < kSignalSlots; ++i)
-        if (slotState[i].load() == 2) unlink(slotPath[i]);
+    for (int i = 0; i < kSignalSlots; ++i) {
+        const int kind = slotState[i].load();
+        if (kind == 2) unlink(slotPath[i]);
+        if (kind == 3) RemoveFolderInHandler(slotPath[i]);
+    }
     struct sigaction plain {};
     plain.sa_handler = SIG_DFL;
     sigaction(signal, &plain, nullptr);
@@ -102,6 +130,10 @@ bool SameFile(const std::string& a, const std::string& b) {
     };
     return canonical(a) == canonical(b);
 }
+
+int RemoveFolderOnSignals(const std::string& folder) { return RegisterForSignals(folder, 3); }
+
+void KeepFolderOnSignals(int slot) { UnregisterForSignals(slot); }
 
 void RemoveTemporaryFilesOnSignals() {
     struct sigaction action {};

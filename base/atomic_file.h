@@ -57,6 +57,11 @@ bool SameFile(const std::string& a, const std::string& b);
 
 // SIGINT, SIGTERM and SIGHUP remove the process's temporary files before it ends.
 void RemoveTemporaryFilesOnSignals();
+// A folder of this process's own files (a stage) that those signals remove
+// with its files; a slot to hand back when the folder is put in place or
+// removed (-1 when none was free).
+int RemoveFolderOnSignals(const std::string& folder);
+void KeepFolderOnSignals(int slot);
 
 bool WriteFileAtomically(const std::string& path, const void* data, std::size_t size, std::string& error,
                          AtLink atLink = AtLink::kWriteThrough);

@@ -58,6 +58,8 @@ StagedFolder::~StagedFolder() { RemoveStage(); }
 
 void StagedFolder::RemoveStage() {
     if (stage_.empty()) return;
+    KeepFolderOnSignals(signalSlot_);
+    signalSlot_ = -1;
     RemoveSetFiles(stage_, belongsToSet_);
     stage_.clear();
 }
@@ -76,20 +78,51 @@ bool StagedFolder::Create(const std::string& target, std::function<bool(const st
     } else {
         targetMode_ = 0777 & ~ProcessUmask();
     }
-    const std::string parent = FolderOf(target_);
+    return MakeStage(FolderOf(target_), error);
+}
+
+bool StagedFolder::CreateInside(const std::string& folder, std::function<bool(const std::string& name)> belongsToSet,
+                                std::string& error) {
+    RemoveStage();
+    belongsToSet_ = std::move(belongsToSet);
+    target_ = folder;
+    struct stat st {};
+    if (stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return error = folder + ": no such folder", false;
+    return MakeStage(folder, error);
+}
+
+bool StagedFolder::CommitFiles(std::string& error) {
+    if (stage_.empty()) return error = target_ + ": nothing was staged", false;
+    KeepFolderOnSignals(signalSlot_);
+    signalSlot_ = -1;
+    for (const std::string& name : NamesIn(stage_)) {
+        if (!belongsToSet_(name)) continue;
+        const std::string to = target_ + "/" + name;
+        if (std::rename((stage_ + "/" + name).c_str(), to.c_str()) != 0)
+            return error = to + ": cannot put it in place (" + std::strerror(errno) + ")", false;
+    }
+    RemoveStage();
+    return true;
+}
+
+bool StagedFolder::MakeStage(const std::string& parent, std::string& error) {
     for (const std::string& name : NamesIn(parent))
         if (LeftByEndedRun(parent, name, ".orbivane-", true)) RemoveSetFiles(parent + "/" + name, belongsToSet_);
     std::string pattern = parent + "/.orbivane-" + std::to_string(getpid()) + "-XXXXXX";
     std::vector<char> name(pattern.begin(), pattern.end());
     name.push_back('\0');
     if (mkdtemp(name.data()) == nullptr)
-        return error = target_ + ": cannot write in " + FolderOf(target_) + " (" + std::strerror(errno) + ")", false;
+        return error = target_ + ": cannot write in " + parent + " (" + std::strerror(errno) + ")", false;
     stage_ = name.data();
+    signalSlot_ = RemoveFolderOnSignals(stage_);
     return true;
 }
 
 bool StagedFolder::Commit(std::string& error) {
     if (stage_.empty()) return error = target_ + ": nothing was staged", false;
+    // From here the stage holds the set on its way in, then the user's files on their way back.
+    KeepFolderOnSignals(signalSlot_);
+    signalSlot_ = -1;
     chmod(stage_.c_str(), targetMode_);
     if (!targetExisted_) {
         // rename refuses to replace a folder that appeared meanwhile unless it is empty.

@@ -25,6 +25,15 @@ public:
     // Where the files are written meanwhile (a new, private folder).
     const std::string& Path() const { return stage_; }
 
+    // For files that join a folder one by one (a numbered sequence beside the
+    // user's other files): the folder must exist and is left in place; the
+    // stage is made inside it.
+    bool CreateInside(const std::string& folder, std::function<bool(const std::string& name)> belongsToSet,
+                      std::string& error);
+    // Renames every file of the stage into the folder (each one whole, over a
+    // file of the same name), then removes the stage.
+    bool CommitFiles(std::string& error);
+
     // Puts the stage in place of the target in one rename. Files of the old
     // folder that are not the set's (the user's own) are moved into the new
     // one; the old set is removed.
@@ -32,8 +41,10 @@ public:
 
 private:
     void RemoveStage();
+    bool MakeStage(const std::string& parent, std::string& error);
     std::function<bool(const std::string& name)> belongsToSet_;
     std::string target_, stage_;
+    int signalSlot_ = -1;  // the stage, for the signal handler
     bool targetExisted_ = false;
     unsigned targetMode_ = 0;
 };

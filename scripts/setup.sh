@@ -7,6 +7,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libjpeg62-turbo-dev libpng-dev libtiff-dev libgd-dev
   libcurl4-openssl-dev nlohmann-json3-dev libcli11-dev libssl-dev libhwy-dev
+  libwebp-dev libavcodec-dev libavformat-dev libswscale-dev libavutil-dev ffmpeg webp
   python3-psd-tools tidy
   libgimp2.0-dev gimp
   qt6-base-dev qt6-qpa-plugins fonts-liberation xvfb xdotool

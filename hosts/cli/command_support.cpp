@@ -4,6 +4,7 @@
 #include <regex>
 
 #include "hosts/cli/commands.h"
+#include "hosts/common/filter_host.h"
 #include "procgen/random15.h"
 #include "procgen/settings_dice.h"
 #include "settings/parameter_table.h"
@@ -88,6 +89,20 @@ bool BuildAction(const PluginModule& module, const std::string& play, const std:
         action.items.push_back(item);
         haveDescriptor = true;
     }
+    return true;
+}
+
+bool RunSilently(PluginModule& module, const std::vector<DescriptorItem>& items, HostImage& image, std::string& error,
+                 std::vector<DescriptorItem>* returned) {
+    DescriptorHost descriptors;
+    descriptors.SetPlayMode(hostapi::kPlaySilent);
+    descriptors.SetDescriptor(items, true);
+    HostOptions options;
+    options.descriptorParameters = descriptors.Parameters();
+    FilterHost host(module, image, std::move(options));
+    const hostapi::OSErr result = host.Run();
+    if (result != 0) return error = "the filter stopped: " + ResultText(result), false;
+    if (returned) descriptors.Returned(*returned);
     return true;
 }
 

@@ -7,6 +7,7 @@
 
 #include "hosts/cli/action_file.h"
 #include "hosts/common/descriptor.h"
+#include "hosts/common/host_image.h"
 #include "hosts/common/plugin_module.h"
 #include "settings/planet_settings.h"
 #include "settings/settings_file.h"
@@ -77,7 +78,25 @@ struct SheetArgs {
 bool BuildRunAction(const PluginModule& module, const RenderArgs& a, Action& action, bool& haveDescriptor,
                     std::string& error);
 
+// One filter run over `image` with these descriptor items, played silently;
+// with `returned`, the descriptor the filter gives back (all its settings).
+bool RunSilently(PluginModule& module, const std::vector<DescriptorItem>& items, HostImage& image, std::string& error,
+                 std::vector<DescriptorItem>* returned = nullptr);
+
 int Render(const std::string& pluginPath, const RenderArgs& args);
+
+struct AnimateArgs {
+    RenderArgs planet;  // the output, the frame size and depth, transparency and the planet's settings
+    int frames = 0;
+    double fps = 24.0;
+    double turns = 1.0;       // the planet's whole turns over the animation
+    double cloudTurns = 0.0;  // the clouds' turns over the surface
+    int sheetColumns = 0;     // a sprite sheet of this many columns
+    int quality = -1;         // WebP: lossy quality; video: constant-quality level; -1 the default
+};
+// Frames of a turning planet, rendered one after another, as a PNG sequence,
+// an animated WebP, an MP4 or WebM video, or a sprite sheet with a JSON file.
+int Animate(const std::string& pluginPath, const AnimateArgs& args);
 // Every map-like output mode as a layer of one document (.psd): the settings as
 // render takes them, the size of INPUT or --size, its depth or --depth.
 int ExportLayers(const std::string& pluginPath, const RenderArgs& args);

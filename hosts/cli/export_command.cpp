@@ -36,19 +36,9 @@ bool RenderMode(PluginModule& module, const Action& action, std::int32_t mode, H
     glue.integer = KeyCode(FindOutputMode(mode)->code);
     std::erase_if(run.items, [&](const DescriptorItem& other) { return other.key == glue.key; });
     run.items.push_back(glue);
-    DescriptorHost descriptors;
-    descriptors.SetPlayMode(hostapi::kPlaySilent);
-    descriptors.SetDescriptor(run.items, true);
-    HostOptions options;
-    options.descriptorParameters = descriptors.Parameters();
-    FilterHost host(module, image, std::move(options));
-    const hostapi::OSErr result = host.Run();
-    if (result != 0) {
-        error = std::string(FindOutputMode(mode)->name) + ": the filter stopped: " + ResultText(result);
-        return false;
-    }
-    if (returned) descriptors.Returned(*returned);
-    return true;
+    if (RunSilently(module, run.items, image, error, returned)) return true;
+    error = std::string(FindOutputMode(mode)->name) + ": " + error;
+    return false;
 }
 
 // The maps a 3D tool takes, each under a name that says what it holds, in

@@ -81,6 +81,35 @@ int main(int argc, char** argv) {
     sheet->add_option("--columns", sh.columns, "squares per row, default 4")->check(CLI::Range(1, 14));
     sheet->add_option("--set", sh.sets, "a scripted parameter for every square, NAME=VALUE; repeatable");
 
+    AnimateArgs an;
+    an.planet.size = "512x512";
+    CLI::App* animate =
+        app.add_subcommand("animate",
+                           "a turning planet: frames rendered one after another into a PNG sequence, an animated WebP, "
+                           "an MP4 or WebM video, or a sprite sheet");
+    animate
+        ->add_option("-o", an.planet.output,
+                     "by its name: a folder (frame-0000.png ...), NAME-%04d.png (numbered PNG files), NAME.png with "
+                     "--sheet, NAME.webp (animated, looping), NAME.mp4 (H.264) or NAME.webm (VP9)")
+        ->required();
+    animate->add_option("--frames", an.frames, "how many frames (1 to 100000)")->required();
+    animate->add_option("--fps", an.fps, "frames a second (default 24)");
+    animate->add_option("--turns", an.turns,
+                        "the planet's turns over the animation (default 1; whole turns loop without a jump)");
+    animate->add_option("--cloud-turns", an.cloudTurns, "the clouds' turns over the surface (default 0)");
+    animate->add_option("--sheet", an.sheetColumns, "one sprite sheet, COLUMNS frames across, and NAME.json");
+    animate->add_option("--quality", an.quality,
+                        "WebP: lossy at this quality 0-100 (default lossless); video: the constant-quality level "
+                        "(H.264 default 18, VP9 30; lower is better)");
+    animate->add_option("--size", an.planet.size, "frame size WxH (default 512x512)");
+    animate->add_option("--depth", an.planet.depth, "8 (default) or 16 bits, PNG frames only")
+        ->check(CLI::IsMember({8, 16}));
+    animate->add_flag("--transparent", an.planet.transparent, "frames with transparency (PNG and WebP)");
+    animate->add_option("--dice", an.planet.diceSeed, "random settings; N seeds them")
+        ->expected(0, 1)
+        ->type_name("[N]");
+    AddPlanetOptions(animate, an.planet);
+
     std::string presetFile, thumbnailOut;
     CLI::App* preset = app.add_subcommand("preset", "settings files");
     preset->require_subcommand(1);
@@ -152,9 +181,11 @@ int main(int argc, char** argv) {
         return app.exit(e);
     }
     r.dice = render->count("--dice") > 0;
+    an.planet.dice = animate->count("--dice") > 0;
     try {
         if (*render) return Render(pluginPath, r);
         if (*layers) return ExportLayers(pluginPath, ex);
+        if (*animate) return Animate(pluginPath, an);
         if (*maps) return ExportMaps(pluginPath, mp);
         if (*presetsPage) return ExportPresets(presetFolder, pageOut);
         if (*cloudsList) return CloudsList();

@@ -1,0 +1,314 @@
+// orbivane animate: frames of a turning planet, one filter run each (the
+// worker pool busy inside every frame), handed to the output as they finish.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+#include <nlohmann/json.hpp>
+
+#include "base/atomic_file.h"
+#include "base/staged_folder.h"
+#include "export/animation_encoders.h"
+#include "hosts/cli/commands.h"
+#include "hosts/cli/image_files.h"
+#include "settings/frame_parameters.h"
+
+namespace orbivane::cli {
+namespace {
+
+constexpr int kMostFrames = 100000;
+
+bool EndsWith(const std::string& text, const std::string& end) {
+    return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
+
+std::string BaseName(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// A numbered file name: a prefix, a frame number of at least `digits` digits
+// (printf's %0Nd, or %d), a suffix.
+struct Numbering {
+    std::string prefix, suffix;
+    int digits = 4;
+
+    std::string Name(int frame) const {
+        std::string number = std::to_string(frame);
+        if (static_cast<int>(number.size()) < digits) number.insert(0, digits - number.size(), '0');
+        return prefix + number + suffix;
+    }
+    bool Matches(const std::string& name) const {
+        if (name.size() <= prefix.size() + suffix.size() || name.rfind(prefix, 0) != 0 || !EndsWith(name, suffix))
+            return false;
+        for (std::size_t i = prefix.size(); i < name.size() - suffix.size(); ++i)
+            if (name[i] < '0' || name[i] > '9') return false;
+        return true;
+    }
+};
+
+// The one %d or %0Nd in a file name; false when there is none or more.
+bool ParseNumbering(const std::string& name, Numbering& numbering) {
+    const std::size_t percent = name.find('%');
+    if (percent == std::string::npos || name.find('%', percent + 1) != std::string::npos) return false;
+    std::size_t i = percent + 1;
+    int digits = 1;
+    if (i < name.size() && name[i] == '0') {
+        ++i;
+        if (i >= name.size() || name[i] < '1' || name[i] > '9') return false;
+        digits = name[i++] - '0';
+    }
+    if (i >= name.size() || name[i] != 'd') return false;
+    numbering.prefix = name.substr(0, percent);
+    numbering.suffix = name.substr(i + 1);
+    numbering.digits = digits;
+    return true;
+}
+
+// Where the frames go, told by the output's name.
+enum class Output { Folder, Sequence, Sheet, WebP, Mp4, WebM };
+
+bool OutputOf(const AnimateArgs& a, Output& output, std::string& error) {
+    const std::string& out = a.planet.output;
+    struct stat st {};
+    const std::string name = BaseName(out);
+    if (EndsWith(out, ".webp")) return output = Output::WebP, true;
+    if (EndsWith(out, ".mp4")) return output = Output::Mp4, true;
+    if (EndsWith(out, ".webm")) return output = Output::WebM, true;
+    if (EndsWith(out, ".png")) {
+        Numbering numbering;
+        const bool numbered = ParseNumbering(name, numbering);
+        if (a.sheetColumns > 0 && !numbered) return output = Output::Sheet, true;
+        if (a.sheetColumns == 0 && numbered) return output = Output::Sequence, true;
+        return error = out +
+                       ": a .png output is a sprite sheet (with --sheet COLUMNS) or a numbered sequence "
+                       "without --sheet (NAME-%04d.png)",
+               false;
+    }
+    if (EndsWith(out, "/") || (stat(out.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) ||
+        name.find('.') == std::string::npos)
+        return output = Output::Folder, true;
+    return error = out +
+                   ": unknown kind of output; expected a folder, NAME-%04d.png, .png with --sheet, .webp, "
+                   ".mp4 or .webm",
+           false;
+}
+
+// Receives the frames in order; puts the output in place at Finish.
+class FrameSink {
+public:
+    virtual ~FrameSink() = default;
+    virtual bool Add(int frame, const HostImage& image, std::string& error) = 0;
+    virtual bool Finish(std::string& error) = 0;
+};
+
+// PNG files in a folder (frame-0000.png ...) or numbered beside the user's
+// files; written out of sight, then put in place together.
+class SequenceSink : public FrameSink {
+public:
+    bool Start(const std::string& out, bool intoFolder, int frames, std::string& error) {
+        folder_ = intoFolder;
+        if (intoFolder) {
+            numbering_ = Numbering{"frame-", ".png", 4};
+            target_ = out;
+        } else {
+            ParseNumbering(BaseName(out), numbering_);
+            target_ = FolderOf(out);
+        }
+        while (static_cast<int>(std::to_string(frames - 1).size()) > numbering_.digits) ++numbering_.digits;
+        const Numbering numbering = numbering_;
+        const auto belongs = [numbering](const std::string& name) { return numbering.Matches(name); };
+        return intoFolder ? stage_.Create(target_, belongs, error) : stage_.CreateInside(target_, belongs, error);
+    }
+    bool Add(int frame, const HostImage& image, std::string& error) override {
+        const std::string name = numbering_.Name(frame);
+        if (SaveImage(stage_.Path() + "/" + name, image, error)) return true;
+        error = target_ + "/" + name + ": " + error;
+        return false;
+    }
+    bool Finish(std::string& error) override { return folder_ ? stage_.Commit(error) : stage_.CommitFiles(error); }
+
+private:
+    bool folder_ = true;
+    std::string target_;
+    Numbering numbering_;
+    StagedFolder stage_;
+};
+
+// Every frame in one picture, COLUMNS across, row after row, with a JSON
+// file beside it (NAME.json) that gives the geometry and the rate.
+class SheetSink : public FrameSink {
+public:
+    bool Start(const AnimateArgs& a, const HostImage& canvas, std::string& error) {
+        path_ = a.planet.output;
+        columns_ = std::min(a.sheetColumns, a.frames);
+        const int rows = (a.frames + columns_ - 1) / columns_;
+        description_ = {{"image", BaseName(path_)},
+                        {"frameWidth", canvas.width},
+                        {"frameHeight", canvas.height},
+                        {"frames", a.frames},
+                        {"columns", columns_},
+                        {"rows", rows},
+                        {"fps", a.fps},
+                        {"turns", a.turns},
+                        {"cloudTurns", a.cloudTurns},
+                        {"order", "row by row from the top left; frame k at column k % columns, row k / columns"}};
+        jsonPath_ = path_.substr(0, path_.size() - 4) + ".json";
+        if (!CanWriteFileAt(jsonPath_, error)) return false;
+        sheet_ = canvas;
+        sheet_.data.clear();
+        sheet_.width = canvas.width * columns_;
+        sheet_.height = canvas.height * rows;
+        if (!ImageSizeSupported(sheet_.width, sheet_.height, error))
+            return error = path_ + ": the sheet of " + std::to_string(columns_) + " columns and " +
+                           std::to_string(rows) + " rows: " + error,
+                   false;
+        return AllocateImage(sheet_, error);
+    }
+    bool Add(int frame, const HostImage& image, std::string&) override {
+        const std::size_t row = image.RowBytes();
+        const std::int32_t x = frame % columns_ * image.width, y = frame / columns_ * image.height;
+        for (std::int32_t r = 0; r < image.height; ++r)
+            std::memcpy(sheet_.Sample(x, y + r, 0), image.Sample(0, r, 0), row);
+        return true;
+    }
+    bool Finish(std::string& error) override {
+        if (!SaveImage(path_, sheet_, error)) return false;
+        return WriteFileAtomically(jsonPath_, description_.dump(2) + "\n", error);
+    }
+
+private:
+    std::string path_, jsonPath_;
+    int columns_ = 1;
+    HostImage sheet_;
+    nlohmann::json description_;
+};
+
+// An animated WebP or a video.
+class EncoderSink : public FrameSink {
+public:
+    bool Start(Output output, const AnimateArgs& a, const HostImage& canvas, std::string& error) {
+        const AnimationContainer container = output == Output::WebP  ? AnimationContainer::WebP
+                                             : output == Output::Mp4 ? AnimationContainer::Mp4
+                                                                     : AnimationContainer::WebM;
+        AnimationFormat format;
+        format.width = canvas.width;
+        format.height = canvas.height;
+        format.fps = a.fps;
+        format.alpha = canvas.hasAlpha;
+        format.quality = a.quality;
+        encoder_ = StartAnimation(container, a.planet.output, format, error);
+        return encoder_ != nullptr;
+    }
+    bool Add(int, const HostImage& image, std::string& error) override {
+        return encoder_->AddFrame(image.data.data(), image.RowBytes(), error);
+    }
+    bool Finish(std::string& error) override { return encoder_->Finish(error); }
+
+private:
+    std::unique_ptr<AnimationEncoder> encoder_;
+};
+
+// The angle a --set gave a frame input, the loop's starting point; 0 without one.
+double StartingAngle(const Action& action, const char* key) {
+    for (const DescriptorItem& item : action.items)
+        if (item.key == KeyCode(key))
+            return item.type == hostapi::kTypeFloat ? item.number : static_cast<double>(item.integer);
+    return 0.0;
+}
+
+void SetAngle(std::vector<DescriptorItem>& items, const char* key, double degrees) {
+    std::erase_if(items, [key](const DescriptorItem& item) { return item.key == KeyCode(key); });
+    if (degrees == 0.0) return;  // the still planet's descriptor, as render hands it over
+    DescriptorItem item;
+    item.key = KeyCode(key);
+    item.type = hostapi::kTypeFloat;
+    item.number = degrees;
+    items.push_back(item);
+}
+
+std::string TimeLeft(double seconds) {
+    const long s = std::lround(seconds);
+    return s >= 60 ? std::to_string(s / 60) + " min " + std::to_string(s % 60) + " s" : std::to_string(s) + " s";
+}
+
+}  // namespace
+
+int Animate(const std::string& pluginPath, const AnimateArgs& a) {
+    std::string error;
+    const RenderArgs& p = a.planet;
+    if (a.frames < 1 || a.frames > kMostFrames)
+        return Fail("--frames " + std::to_string(a.frames) + ": expected 1 to " + std::to_string(kMostFrames));
+    if (!(a.fps > 0.0 && a.fps <= 1000.0)) return Fail("--fps: expected a rate above 0 and at most 1000");
+    for (const auto& [name, turns] : {std::pair{"--turns", a.turns}, {"--cloud-turns", a.cloudTurns}})
+        if (!FrameDegreesValid(360.0 * turns)) return Fail(std::string(name) + ": not a usable number of turns");
+    std::int32_t width = 0, height = 0;
+    if (!ParseSize(p.size, width, height)) return Fail("--size " + p.size + ": expected WIDTHxHEIGHT, e.g. 512x512");
+    Output output{};
+    if (!OutputOf(a, output, error)) return Fail(error);
+    const bool png = output == Output::Folder || output == Output::Sequence || output == Output::Sheet;
+    if (!png && p.depth != 8) return Fail("--depth " + std::to_string(p.depth) + ": WebP and video frames are 8-bit");
+    if (p.depth == 32) return Fail("--depth 32: frames are 8 or 16-bit PNG");
+    if ((output == Output::Mp4 || output == Output::WebM) && p.transparent)
+        return Fail("--transparent: video has no transparency; use .webp or PNG frames");
+    if (a.sheetColumns < 0) return Fail("--sheet: expected a number of columns of at least 1");
+    if (a.quality < -1 || a.quality > (output == Output::WebP ? 100 : 63))
+        return Fail("--quality " + std::to_string(a.quality) + ": expected 0 to " +
+                    (output == Output::WebP ? "100 (WebP)" : "63 (video constant quality; lower is better)"));
+    HostImage canvas;
+    if (!MakeCanvas(canvas, width, height, p.depth, false, p.transparent, error))
+        return Fail("--size " + p.size + ": " + error);
+    if (output != Output::Folder && output != Output::Sequence && !CanWriteFileAt(p.output, error)) return Fail(error);
+
+    PluginModule module;
+    if (!LoadPluginModule(pluginPath, module, error)) return Fail(error);
+    Action action;
+    bool haveDescriptor = false;
+    if (!BuildRunAction(module, p, action, haveDescriptor, error)) return Fail(error);
+    const double turnFrom = StartingAngle(action, kFrameParameters[0].key);
+    const double driftFrom = StartingAngle(action, kFrameParameters[1].key);
+
+    std::unique_ptr<FrameSink> sink;
+    bool started = false;
+    if (output == Output::Folder || output == Output::Sequence) {
+        auto sequence = std::make_unique<SequenceSink>();
+        started = sequence->Start(p.output, output == Output::Folder, a.frames, error);
+        sink = std::move(sequence);
+    } else if (output == Output::Sheet) {
+        auto sheet = std::make_unique<SheetSink>();
+        started = sheet->Start(a, canvas, error);
+        sink = std::move(sheet);
+    } else {
+        auto encoder = std::make_unique<EncoderSink>();
+        started = encoder->Start(output, a, canvas, error);
+        sink = std::move(encoder);
+    }
+    if (!started) return Fail(error);
+
+    const bool showProgress = !p.quiet && isatty(STDERR_FILENO);
+    const auto begin = std::chrono::steady_clock::now();
+    std::vector<DescriptorItem> items = action.items;
+    for (int k = 0; k < a.frames; ++k) {
+        // Frame k: k / N of the turns, so whole turns loop (frame N would be frame 0).
+        SetAngle(items, kFrameParameters[0].key, turnFrom + 360.0 * a.turns * k / a.frames);
+        SetAngle(items, kFrameParameters[1].key, driftFrom + 360.0 * a.cloudTurns * k / a.frames);
+        HostImage frame = canvas;
+        if (!RunSilently(module, items, frame, error)) return Fail("frame " + std::to_string(k) + ": " + error);
+        if (!sink->Add(k, frame, error)) return Fail(error);
+        if (showProgress) {
+            const double spent = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+            std::fprintf(stderr, "\rorbivane: %s frame %d of %d, %s left   ", p.output.c_str(), k + 1, a.frames,
+                         TimeLeft(spent / (k + 1) * (a.frames - k - 1)).c_str());
+        }
+    }
+    if (showProgress) std::fprintf(stderr, "\n");
+    if (!sink->Finish(error)) return Fail(error);
+    return 0;
+}
+
+}  // namespace orbivane::cli
