@@ -260,6 +260,13 @@ int Animate(const std::string& pluginPath, const AnimateArgs& a) {
     if (a.quality < -1 || a.quality > (output == Output::WebP ? 100 : 63))
         return Fail("--quality " + std::to_string(a.quality) + ": expected 0 to " +
                     (output == Output::WebP ? "100 (WebP)" : "63 (video constant quality; lower is better)"));
+    if (output == Output::Sheet) {
+        // The sheet is checked before any frame is: a frame may fit where the sheet does not.
+        const std::int64_t columns = std::min(a.sheetColumns, a.frames), rows = (a.frames + columns - 1) / columns;
+        if (!ImageSizeSupported(width * columns, height * rows, error))
+            return Fail(p.output + ": the sheet of " + std::to_string(columns) + " columns and " +
+                        std::to_string(rows) + " rows: " + error);
+    }
     HostImage canvas;
     if (!MakeCanvas(canvas, width, height, p.depth, false, p.transparent, error))
         return Fail("--size " + p.size + ": " + error);

@@ -255,7 +255,7 @@ TEST(BadInput, ShortOfMemoryOrThreadsTheRunEndsWithAMessage) {
     // The lowest address-space limit (KB) the program and its libraries load under, then a few above it:
     // a run may fail for memory, but only with a message.
     int lowest = 0;
-    for (const int limit : {20000, 30000, 45000, 60000, 90000, 120000, 160000}) {
+    for (const int limit : {20000, 30000, 45000, 60000, 90000, 120000, 160000, 250000, 400000}) {
         if (RunOrbivane(Dir() + "/lean", "--version", "ulimit -v " + std::to_string(limit) + ";").status == 0) {
             lowest = limit;
             break;
