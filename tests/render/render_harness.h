@@ -34,7 +34,7 @@ struct RenderOptions {
     int bits = 8;
     int workers = 2;
     bool editableTransparency = false;
-    CloudImageInput clouds;  // a real-clouds image, or none
+    CloudImageInput clouds;                             // a real-clouds image, or none
     double turnDegrees = 0.0, cloudDriftDegrees = 0.0;  // an animation frame
 };
 
