@@ -1,7 +1,9 @@
 // Encoders of animations into one file each: an animated WebP (libwebp's
 // animation encoder) and MP4 (H.264) or WebM (VP9) video (FFmpeg's
-// libraries). Frames arrive one after another as 8-bit RGB or RGBA rows; the
-// file is written beside its target and put in place only when finished.
+// libraries). Frames arrive one after another as 8-bit RGB or RGBA rows into
+// a file the caller made (a temporary file it puts in place when finished).
+// They live in OrbivaneAnimation.so beside the program, loaded only by a run
+// that writes an animation (the video libraries are large to load).
 #pragma once
 
 #include <cstddef>
@@ -29,19 +31,29 @@ public:
     // A frame's rows: width x height pixels of 3 (RGB) or 4 (RGBA, when the
     // format has alpha) bytes, rows `rowBytes` apart.
     virtual bool AddFrame(const std::uint8_t* pixels, std::size_t rowBytes, std::string& error) = 0;
-    // Finishes the file and puts it in place of the target.
+    // Finishes and closes the file.
     virtual bool Finish(std::string& error) = 0;
 };
 
-// The encoder of a container, writing beside `path`; null with the reason
-// when it cannot start (the codec is missing, the size is one the container
-// cannot hold, the folder is not writable). Nothing is left at `path` until
-// Finish, and nothing beside it when the encoder is dropped unfinished.
-std::unique_ptr<AnimationEncoder> StartAnimation(AnimationContainer container, const std::string& path,
-                                                 const AnimationFormat& format, std::string& error);
+// The encoder of a container, writing the file at `writeTo` (which exists and
+// is replaced); messages name `shownAs`. Null with the reason when it cannot
+// start (the codec is missing, the size is one the container cannot hold).
+std::unique_ptr<AnimationEncoder> StartAnimation(AnimationContainer container, const std::string& writeTo,
+                                                 const std::string& shownAs, const AnimationFormat& format,
+                                                 std::string& error);
 
 // The largest side each container is given here: WebP's own limit, and the
 // H.264 and VP9 levels players decode.
-std::int32_t LargestAnimationSide(AnimationContainer container);
+constexpr std::int32_t LargestAnimationSide(AnimationContainer container) {
+    return container == AnimationContainer::WebP ? 16383 : 8192;
+}
+
+// The library's entry, found by name: StartAnimation with the reason in
+// *error; never throws.
+constexpr const char* kAnimationLibraryName = "OrbivaneAnimation.so";
+using StartAnimationEntry = AnimationEncoder* (*)(AnimationContainer container, const std::string& writeTo,
+                                                  const std::string& shownAs, const AnimationFormat& format,
+                                                  std::string& error);
+constexpr const char* kStartAnimationSymbol = "OrbivaneStartAnimation";
 
 }  // namespace orbivane

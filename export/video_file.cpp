@@ -9,7 +9,6 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
-#include "base/atomic_file.h"
 #include "export/animation_encoders.h"
 #include "export/animation_encoders_internal.h"
 
@@ -35,8 +34,8 @@ public:
         }
     }
 
-    bool Start(AnimationContainer container, const std::string& path, const AnimationFormat& format,
-               std::string& error) {
+    bool Start(AnimationContainer container, const std::string& writeTo, const std::string& path,
+               const AnimationFormat& format, std::string& error) {
         path_ = path;
         format_ = format;
         av_log_set_level(AV_LOG_ERROR);
@@ -46,8 +45,7 @@ public:
         const char* encoderName = mp4 ? "libx264" : "libvpx-vp9";
         const AVCodec* codec = avcodec_find_encoder_by_name(encoderName);
         if (codec == nullptr) return Fail(std::string("this FFmpeg has no ") + encoderName + " encoder", error);
-        if (!file_.CreateBeside(path, error)) return false;
-        int status = avformat_alloc_output_context2(&output_, nullptr, mp4 ? "mp4" : "webm", file_.Path().c_str());
+        int status = avformat_alloc_output_context2(&output_, nullptr, mp4 ? "mp4" : "webm", writeTo.c_str());
         if (status < 0 || output_ == nullptr) return Fail("cannot start the container: " + AvError(status), error);
         stream_ = avformat_new_stream(output_, nullptr);
         codec_ = avcodec_alloc_context3(codec);
@@ -83,7 +81,7 @@ public:
             return Fail(AvError(status), error);
         stream_->time_base = codec_->time_base;
         stream_->avg_frame_rate = rate;
-        if ((status = avio_open(&output_->pb, file_.Path().c_str(), AVIO_FLAG_WRITE)) < 0)
+        if ((status = avio_open(&output_->pb, writeTo.c_str(), AVIO_FLAG_WRITE)) < 0)
             return Fail("cannot write: " + AvError(status), error);
         if ((status = avformat_write_header(output_, nullptr)) < 0) return Fail(AvError(status), error);
         frame_->format = codec_->pix_fmt;
@@ -114,7 +112,7 @@ public:
         int status = av_write_trailer(output_);
         if (status < 0) return Fail(AvError(status), error);
         if ((status = avio_closep(&output_->pb)) < 0) return Fail("cannot write: " + AvError(status), error);
-        return file_.Commit(path_, error);
+        return true;
     }
 
 private:
@@ -136,7 +134,6 @@ private:
 
     std::string path_;
     AnimationFormat format_;
-    TemporaryFile file_;
     AVFormatContext* output_ = nullptr;
     AVStream* stream_ = nullptr;
     AVCodecContext* codec_ = nullptr;
@@ -148,19 +145,17 @@ private:
 
 }  // namespace
 
-std::unique_ptr<AnimationEncoder> StartVideo(AnimationContainer container, const std::string& path,
-                                             const AnimationFormat& format, std::string& error) {
+std::unique_ptr<AnimationEncoder> StartVideo(AnimationContainer container, const std::string& writeTo,
+                                             const std::string& shownAs, const AnimationFormat& format,
+                                             std::string& error) {
     auto encoder = std::make_unique<VideoEncoder>();
-    if (!encoder->Start(container, path, format, error)) return nullptr;
+    if (!encoder->Start(container, writeTo, shownAs, format, error)) return nullptr;
     return encoder;
 }
 
-std::int32_t LargestAnimationSide(AnimationContainer container) {
-    return container == AnimationContainer::WebP ? 16383 : 8192;
-}
-
-std::unique_ptr<AnimationEncoder> StartAnimation(AnimationContainer container, const std::string& path,
-                                                 const AnimationFormat& format, std::string& error) {
+std::unique_ptr<AnimationEncoder> StartAnimation(AnimationContainer container, const std::string& writeTo,
+                                                 const std::string& path, const AnimationFormat& format,
+                                                 std::string& error) {
     if (format.width < 1 || format.height < 1 || format.width > LargestAnimationSide(container) ||
         format.height > LargestAnimationSide(container))
         return error = path + ": frames of " + std::to_string(format.width) + "x" + std::to_string(format.height) +
@@ -168,8 +163,19 @@ std::unique_ptr<AnimationEncoder> StartAnimation(AnimationContainer container, c
                nullptr;
     if (!(format.fps > 0.0 && format.fps <= 1000.0))
         return error = path + ": the frame rate must be above 0 and at most 1000", nullptr;
-    if (container == AnimationContainer::WebP) return StartWebp(path, format, error);
-    return StartVideo(container, path, format, error);
+    if (container == AnimationContainer::WebP) return StartWebp(writeTo, path, format, error);
+    return StartVideo(container, writeTo, path, format, error);
 }
 
 }  // namespace orbivane
+
+extern "C" __attribute__((visibility("default"))) orbivane::AnimationEncoder* OrbivaneStartAnimation(
+    orbivane::AnimationContainer container, const std::string& writeTo, const std::string& shownAs,
+    const orbivane::AnimationFormat& format, std::string& error) {
+    try {
+        return orbivane::StartAnimation(container, writeTo, shownAs, format, error).release();
+    } catch (const std::exception& e) {
+        error = shownAs + ": " + e.what();
+        return nullptr;
+    }
+}

@@ -4,8 +4,8 @@
 #include <webp/mux.h>
 
 #include <cmath>
+#include <cstdio>
 
-#include "base/atomic_file.h"
 #include "export/animation_encoders.h"
 #include "export/animation_encoders_internal.h"
 
@@ -18,7 +18,8 @@ public:
         if (encoder_ != nullptr) WebPAnimEncoderDelete(encoder_);
     }
 
-    bool Start(const std::string& path, const AnimationFormat& format, std::string& error) {
+    bool Start(const std::string& writeTo, const std::string& path, const AnimationFormat& format, std::string& error) {
+        writeTo_ = writeTo;
         path_ = path;
         format_ = format;
         WebPAnimEncoderOptions options;
@@ -40,7 +41,7 @@ public:
             config_.method = 4;
         }
         if (!WebPValidateConfig(&config_)) return error = path + ": the WebP settings are not valid", false;
-        return file_.CreateBeside(path, error);
+        return true;
     }
 
     bool AddFrame(const std::uint8_t* pixels, std::size_t rowBytes, std::string& error) override {
@@ -67,10 +68,12 @@ public:
             WebPDataClear(&data);
             return error = path_ + ": " + Why(), false;
         }
-        const bool written = file_.Write(data.bytes, data.size);
+        std::FILE* file = std::fopen(writeTo_.c_str(), "wb");
+        const bool written = file != nullptr && std::fwrite(data.bytes, 1, data.size, file) == data.size;
+        const bool closed = file != nullptr && std::fclose(file) == 0;
         WebPDataClear(&data);
-        if (!written) return error = path_ + ": cannot write the file", false;
-        return file_.Commit(path_, error);
+        if (!written || !closed) return error = path_ + ": cannot write the file", false;
+        return true;
     }
 
 private:
@@ -83,20 +86,19 @@ private:
         return why != nullptr && *why != '\0' ? why : "the WebP encoder failed (out of memory?)";
     }
 
-    std::string path_;
+    std::string writeTo_, path_;
     AnimationFormat format_;
     WebPConfig config_{};
     WebPAnimEncoder* encoder_ = nullptr;
-    TemporaryFile file_;
     int frames_ = 0;
 };
 
 }  // namespace
 
-std::unique_ptr<AnimationEncoder> StartWebp(const std::string& path, const AnimationFormat& format,
-                                            std::string& error) {
+std::unique_ptr<AnimationEncoder> StartWebp(const std::string& writeTo, const std::string& shownAs,
+                                            const AnimationFormat& format, std::string& error) {
     auto encoder = std::make_unique<WebpEncoder>();
-    if (!encoder->Start(path, format, error)) return nullptr;
+    if (!encoder->Start(writeTo, shownAs, format, error)) return nullptr;
     return encoder;
 }
 

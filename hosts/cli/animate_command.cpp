@@ -189,7 +189,8 @@ private:
     nlohmann::json description_;
 };
 
-// An animated WebP or a video.
+// An animated WebP or a video, written to a temporary file beside the output
+// and put in its place when finished.
 class EncoderSink : public FrameSink {
 public:
     bool Start(Output output, const AnimateArgs& a, const HostImage& canvas, std::string& error) {
@@ -202,15 +203,19 @@ public:
         format.fps = a.fps;
         format.alpha = canvas.hasAlpha;
         format.quality = a.quality;
-        encoder_ = StartAnimation(container, a.planet.output, format, error);
+        path_ = a.planet.output;
+        if (!file_.CreateBeside(path_, error)) return false;
+        encoder_ = StartAnimation(container, file_.Path(), path_, format, error);
         return encoder_ != nullptr;
     }
     bool Add(int, const HostImage& image, std::string& error) override {
         return encoder_->AddFrame(image.data.data(), image.RowBytes(), error);
     }
-    bool Finish(std::string& error) override { return encoder_->Finish(error); }
+    bool Finish(std::string& error) override { return encoder_->Finish(error) && file_.Commit(path_, error); }
 
 private:
+    std::string path_;
+    TemporaryFile file_;
     std::unique_ptr<AnimationEncoder> encoder_;
 };
 
