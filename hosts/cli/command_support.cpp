@@ -63,6 +63,27 @@ std::vector<DescriptorItem> ItemsFromSettings(const PlanetSettings& settings) {
     return items;
 }
 
+PlanetSettings SettingsFromItems(const std::vector<DescriptorItem>& items) {
+    PlanetSettings settings{};
+    ResetSettings(settings);
+    for (const DescriptorItem& item : items) {
+        for (const ParameterSpec& spec : kParameters) {
+            if (KeyCode(spec.key) != item.key) continue;
+            ScriptValue v;
+            v.integer = static_cast<std::int32_t>(item.integer);
+            if (item.type == hostapi::kTypeBoolean) v.type = ScriptValue::Type::Boolean;
+            if (item.type == hostapi::kTypeFloat) v.type = ScriptValue::Type::Float, v.number = item.number;
+            if (item.type == hostapi::kTypeEnumerated) {
+                v.type = ScriptValue::Type::Enumerated;
+                v.enumType = item.enumType;
+                v.enumValue = static_cast<std::uint32_t>(item.integer);
+            }
+            ApplyScriptValue(settings, spec, v);
+        }
+    }
+    return settings;
+}
+
 bool ReadPreset(const std::string& path, PlanetSettings& settings, bool wantThumbnail, SettingsThumbnail* thumbnail,
                 std::string& error) {
     ResetSettings(settings);

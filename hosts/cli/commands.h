@@ -31,6 +31,10 @@ bool ParseSize(const std::string& text, std::int32_t& width, std::int32_t& heigh
 // The descriptor items of every scripted parameter of a settings record.
 std::vector<DescriptorItem> ItemsFromSettings(const PlanetSettings& settings);
 
+// The settings a run of these descriptor items gives: the defaults with each
+// item stored as the filter stores it.
+PlanetSettings SettingsFromItems(const std::vector<DescriptorItem>& items);
+
 // Reads a settings file over the defaults, as the editor's open dialog does.
 bool ReadPreset(const std::string& path, PlanetSettings& settings, bool wantThumbnail, SettingsThumbnail* thumbnail,
                 std::string& error);
@@ -126,5 +130,12 @@ int Sheet(const std::string& pluginPath, const SheetArgs& args);
 int Describe(const std::string& pluginPath);
 int About(const std::string& pluginPath);
 int PresetShow(const std::string& pluginPath, const std::string& path, const std::string& thumbnailOut);
+struct PresetSaveArgs {
+    RenderArgs planet;  // planet.output is the settings file, whose name is the planet's
+    bool force = false;
+};
+// A settings file of the planet these options make, with its 128 x 128
+// thumbnail, as the editor's Save writes one.
+int PresetSave(const std::string& pluginPath, const PresetSaveArgs& args);
 
 }  // namespace orbivane::cli

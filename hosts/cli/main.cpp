@@ -117,6 +117,17 @@ int main(int argc, char** argv) {
         preset->add_subcommand("show", "a settings file's parameters as an action (JSON), its name, its thumbnail");
     presetShow->add_option("FILE", presetFile, "the settings file (.q1q)")->required();
     presetShow->add_option("--thumbnail", thumbnailOut, "write the file's JPEG thumbnail to this file");
+    PresetSaveArgs ps;
+    CLI::App* presetSave = preset->add_subcommand(
+        "save", "write a settings file (version 40, with a 128 x 128 thumbnail) of the planet the options make");
+    presetSave->add_option("FILE", ps.planet.output, "the settings file (.q1q)")->required();
+    presetSave->add_flag("--force", ps.force, "replace an existing file");
+    presetSave->add_option("--dice", ps.planet.diceSeed, "random settings; N seeds them")
+        ->expected(0, 1)
+        ->type_name("[N]");
+    presetSave->add_option("--set", ps.planet.sets, "one scripted parameter, NAME=VALUE; repeatable");
+    presetSave->add_option("--preset", ps.planet.preset, "start from a settings file (.q1q)");
+    presetSave->add_option("--play", ps.planet.play, "start from a recorded action (JSON)");
 
     RenderArgs ex;
     CLI::App* exporter = app.add_subcommand("export", "documents made of several renders");
@@ -182,6 +193,7 @@ int main(int argc, char** argv) {
     }
     r.dice = render->count("--dice") > 0;
     an.planet.dice = animate->count("--dice") > 0;
+    ps.planet.dice = presetSave->count("--dice") > 0;
     try {
         if (*render) return Render(pluginPath, r);
         if (*layers) return ExportLayers(pluginPath, ex);
@@ -193,6 +205,7 @@ int main(int argc, char** argv) {
         if (*cloudsImport) return CloudsImport(ca);
         if (*cloudsUpdate) return CloudsUpdateList(ca);
         if (*presetShow) return PresetShow(pluginPath, presetFile, thumbnailOut);
+        if (*presetSave) return PresetSave(pluginPath, ps);
         if (*sheet) return Sheet(pluginPath, sh);
         if (*describe) return Describe(pluginPath);
         if (*about) return About(pluginPath);

@@ -330,4 +330,39 @@ TEST(Scripting, PresetsAndTheDice) {
     EXPECT_NE(Item(Recorded(d1), "0045")->at("value"), 21);
 }
 
+// preset save writes what the editor's Save writes: a settings file that
+// renders as the options it was made from, with a thumbnail the presets page
+// shows; it replaces a file only with --force. (The light is given at the
+// precision settings files keep directions.)
+TEST(Scripting, PresetSaveWritesASettingsFileWithItsThumbnail) {
+    const std::string options = " --set \"sea level=70\" --set \"random seed=5\" --set \"light z=0.27\"";
+    const std::string folder = Dir() + "/saved";
+    std::filesystem::create_directories(folder);
+    const std::string preset = folder + "/Planète.q1q";
+    const Outcome saved = Scripted("s1", "preset save \"" + preset + "\"" + options);
+    ASSERT_EQ(saved.status, 0) << saved.err;
+    ASSERT_EQ(Scripted("s1", "render --size 96x96 -o " + Dir() + "/options.png" + options).status, 0);
+    ASSERT_EQ(Scripted("s1", "render --size 96x96 -o " + Dir() + "/preset.png --preset \"" + preset + "\"").status, 0);
+    EXPECT_EQ(Slurp(Dir() + "/options.png"), Slurp(Dir() + "/preset.png"));
+
+    const json shown = json::parse(Scripted("s1", "preset show \"" + preset + "\"").out);
+    EXPECT_EQ(shown.at("name"), "Planète");
+    EXPECT_EQ(shown.at("thumbnail").at("format"), "JPEG");
+    EXPECT_EQ(shown.at("thumbnail").at("width"), 128);
+
+    const Outcome again = Scripted("s1", "preset save \"" + preset + "\" --set \"sea level=10\"");
+    EXPECT_NE(again.status, 0);
+    EXPECT_NE(again.err.find("the file exists; --force replaces it"), std::string::npos) << again.err;
+    ASSERT_EQ(Scripted("s1", "preset save \"" + preset + "\" --force --set desert=90").status, 0);
+    orbivane::PlanetSettings replaced{};
+    ASSERT_EQ(orbivane::ReadSettingsFile(preset, replaced, false).status, orbivane::kFileOk);
+    EXPECT_EQ(replaced.Desert, 90);
+    EXPECT_NE(Scripted("s1", "preset save " + folder + "/x.txt").err.find("a settings file ends in .q1q"),
+              std::string::npos);
+
+    ASSERT_EQ(Scripted("s1", "export presets " + folder + " -o " + Dir() + "/page.html").status, 0);
+    EXPECT_NE(Slurp(Dir() + "/page.html").find("web_images/Plan%c3%a8te.jpg"), std::string::npos);
+    EXPECT_EQ(Slurp(Dir() + "/web_images/Planète.jpg").substr(0, 2), "\xFF\xD8");
+}
+
 }  // namespace
