@@ -43,52 +43,56 @@ struct ParameterSpec {
     double defaultValue;      // 16-bit value for colour channels
     double minimum, maximum;  // the value range the editor and the dice keep to
     const char* label;        // the editor's label text, nullptr when it draws none
+    const char* meaning;      // one line on what it does, for help texts
 };
 
 // Row constructors, one per kind; each takes only the member type its kind stores.
 constexpr ParameterSpec ChannelRow(const char* name, const char* key, Rgb16 PlanetSettings::*colour,
-                                   std::uint16_t Rgb16::*channel, std::int16_t control, double defaultValue) {
+                                   std::uint16_t Rgb16::*channel, std::int16_t control, double defaultValue,
+                                   const char* meaning = "") {
     FieldRef f;
     f.colour = colour;
     f.channel = channel;
-    return {name, key, ParamKind::ColourChannel, f, control, defaultValue, 0, 65535, nullptr};
+    return {name, key, ParamKind::ColourChannel, f, control, defaultValue, 0, 65535, nullptr, meaning};
 }
 constexpr ParameterSpec SliderRow(const char* name, const char* key, std::int32_t PlanetSettings::*field,
-                                  std::int16_t control, double defaultValue, const char* label) {
+                                  std::int16_t control, double defaultValue, const char* label,
+                                  const char* meaning = "") {
     FieldRef f;
     f.integer = field;
-    return {name, key, ParamKind::Slider, f, control, defaultValue, 0, 100, label};
+    return {name, key, ParamKind::Slider, f, control, defaultValue, 0, 100, label, meaning};
 }
 constexpr ParameterSpec SwitchRow(const char* name, const char* key, std::int32_t PlanetSettings::*field,
-                                  std::int16_t control, const char* label) {
+                                  std::int16_t control, const char* label, const char* meaning = "") {
     FieldRef f;
     f.integer = field;
-    return {name, key, ParamKind::Switch, f, control, 0, 0, 1, label};
+    return {name, key, ParamKind::Switch, f, control, 0, 0, 1, label, meaning};
 }
 constexpr ParameterSpec DirectionRow(const char* name, const char* key, float (PlanetSettings::*vector)[3],
-                                     std::int32_t index, std::int16_t control, double defaultValue) {
+                                     std::int32_t index, std::int16_t control, double defaultValue,
+                                     const char* meaning = "") {
     FieldRef f;
     f.vector = vector;
     f.index = index;
-    return {name, key, ParamKind::Float, f, control, defaultValue, -1, 1, nullptr};
+    return {name, key, ParamKind::Float, f, control, defaultValue, -1, 1, nullptr, meaning};
 }
 constexpr ParameterSpec FractionRow(const char* name, const char* key, float PlanetSettings::*field,
-                                    double defaultValue) {
+                                    double defaultValue, const char* meaning = "") {
     FieldRef f;
     f.real = field;
-    return {name, key, ParamKind::Float, f, -1, defaultValue, 0, 1, nullptr};
+    return {name, key, ParamKind::Float, f, -1, defaultValue, 0, 1, nullptr, meaning};
 }
 constexpr ParameterSpec ModeRow(const char* name, const char* key, std::int32_t PlanetSettings::*field,
-                                std::int16_t control, double defaultValue) {
+                                std::int16_t control, double defaultValue, const char* meaning = "") {
     FieldRef f;
     f.integer = field;
-    return {name, key, ParamKind::Enumeration, f, control, defaultValue, 1, 14, nullptr};
+    return {name, key, ParamKind::Enumeration, f, control, defaultValue, 1, 14, nullptr, meaning};
 }
 constexpr ParameterSpec SeedRow(const char* name, const char* key, std::int32_t PlanetSettings::*field,
-                                double defaultValue) {
+                                double defaultValue, const char* meaning = "") {
     FieldRef f;
     f.integer = field;
-    return {name, key, ParamKind::Seed, f, -1, defaultValue, 0, 2047, nullptr};
+    return {name, key, ParamKind::Seed, f, -1, defaultValue, 0, 2047, nullptr, meaning};
 }
 
 constexpr int kParameterCount = 59;

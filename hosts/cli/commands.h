@@ -127,7 +127,9 @@ int CloudsUpdateList(const CloudsArgs& args);
 // The presets page of a folder of settings files.
 int ExportPresets(const std::string& folder, const std::string& page);
 int Sheet(const std::string& pluginPath, const SheetArgs& args);
-int Describe(const std::string& pluginPath);
+// The module's name, modes and parameters, each with its range, default and
+// meaning; as JSON with asJson.
+int Describe(const std::string& pluginPath, bool asJson);
 int About(const std::string& pluginPath);
 int PresetShow(const std::string& pluginPath, const std::string& path, const std::string& thumbnailOut);
 struct PresetSaveArgs {

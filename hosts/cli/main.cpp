@@ -183,7 +183,10 @@ int main(int argc, char** argv) {
         command->add_flag("--quiet", ca.quiet, "no progress");
     }
 
-    CLI::App* describe = app.add_subcommand("describe", "the module's name, category, modes and parameters");
+    bool describeJson = false;
+    CLI::App* describe = app.add_subcommand(
+        "describe", "the module's name, category, modes and parameters (each with its range, default and meaning)");
+    describe->add_flag("--json", describeJson, "the same as one JSON document");
     CLI::App* about = app.add_subcommand("about", "run the about selector");
 
     try {
@@ -207,7 +210,7 @@ int main(int argc, char** argv) {
         if (*presetShow) return PresetShow(pluginPath, presetFile, thumbnailOut);
         if (*presetSave) return PresetSave(pluginPath, ps);
         if (*sheet) return Sheet(pluginPath, sh);
-        if (*describe) return Describe(pluginPath);
+        if (*describe) return Describe(pluginPath, describeJson);
         if (*about) return About(pluginPath);
     } catch (const std::bad_alloc&) {
         return Fail("out of memory");

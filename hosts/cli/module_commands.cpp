@@ -4,27 +4,124 @@
 #include <nlohmann/json.hpp>
 
 #include "base/atomic_file.h"
+#include "clouds/cloud_source.h"
 #include "hosts/cli/commands.h"
 #include "hosts/cli/image_files.h"
 #include "hosts/common/filter_host.h"
 #include "procgen/jpeg_codec.h"
+#include "settings/frame_parameters.h"
+#include "settings/output_modes.h"
+#include "settings/parameter_table.h"
+#include "settings/script_values.h"
 
 namespace orbivane::cli {
 
-int Describe(const std::string& pluginPath) {
+namespace {
+
+// What a script may give a parameter, in its scripted units: the range, the
+// default and one line on what it does, from the parameter tables.
+struct ParameterHelp {
+    bool known = false;
+    nlohmann::json minimum, maximum, defaultValue;
+    std::string meaning;
+};
+
+ParameterHelp HelpFor(const TerminologyParameter& p) {
+    ParameterHelp help;
+    for (const FrameParameterSpec& frame : kFrameParameters)
+        if (p.key == frame.key) return {true, -kMostFrameDegrees, kMostFrameDegrees, 0.0, frame.meaning};
+    const ParameterSpec* spec = FindParameterByKey(p.key.c_str());
+    if (spec == nullptr) return help;
+    PlanetSettings defaults{};
+    ResetSettings(defaults);
+    const ScriptValue v = ScriptValueOf(defaults, *spec);
+    help.known = true;
+    help.meaning = spec->meaning;
+    help.minimum = spec->minimum;
+    help.maximum = spec->maximum;
+    switch (v.type) {
+        case ScriptValue::Type::Integer:
+            help.defaultValue = v.integer;
+            if (spec->kind == ParamKind::ColourChannel) help.minimum = 0, help.maximum = 255;  // scripted as a byte
+            break;
+        case ScriptValue::Type::Boolean: help.defaultValue = v.integer; break;
+        case ScriptValue::Type::Float: help.defaultValue = v.number; break;
+        case ScriptValue::Type::Enumerated: {
+            const OutputModeInfo* mode = FindOutputMode(static_cast<std::int32_t>(spec->defaultValue));
+            help.defaultValue = mode != nullptr ? mode->name : "";
+            break;
+        }
+    }
+    // The source index runs over the compiled-in sources (the table keeps the editor's 0..100 box).
+    if (spec->field.integer == &PlanetSettings::DownloadedClouds) help.maximum = kCloudSourceCount - 1;
+    if (spec->kind != ParamKind::Float) {
+        help.minimum = static_cast<std::int64_t>(help.minimum.get<double>());
+        help.maximum = static_cast<std::int64_t>(help.maximum.get<double>());
+    }
+    return help;
+}
+
+std::string Shown(const nlohmann::json& value) {
+    if (value.is_number_float()) {
+        char text[32];
+        std::snprintf(text, sizeof text, "%.6g", value.get<double>());
+        return text;
+    }
+    return value.is_string() ? value.get<std::string>() : value.dump();
+}
+
+}  // namespace
+
+int Describe(const std::string& pluginPath, bool asJson) {
     PluginModule module;
     std::string error;
     if (!LoadPluginModule(pluginPath, module, error)) return Fail(error);
+    std::vector<std::string> modes;
+    for (std::int16_t mode = 0; mode <= 17; ++mode) {
+        std::string reason;
+        if (ModeEnabled(module.pipl, mode, reason)) modes.push_back(ImageModeName(mode));
+    }
+    if (asJson) {
+        nlohmann::json all = {{"name", module.pipl.name},
+                              {"category", module.pipl.category},
+                              {"interfaceVersion", std::to_string(module.pipl.version >> 16) + "." +
+                                                       std::to_string(module.pipl.version & 0xFFFF)},
+                              {"modes", modes},
+                              {"parameters", nlohmann::json::array()},
+                              {"values", nlohmann::json::array()}};
+        for (const TerminologyParameter& p : module.terminology.parameters) {
+            nlohmann::json row = {{"key", p.key}, {"type", p.type}, {"name", p.name}};
+            const ParameterHelp help = HelpFor(p);
+            if (help.known) {
+                row["minimum"] = help.minimum;
+                row["maximum"] = help.maximum;
+                row["default"] = help.defaultValue;
+                row["meaning"] = help.meaning;
+            }
+            all["parameters"].push_back(row);
+        }
+        for (const TerminologyEnumValue& v : module.terminology.enumValues)
+            all["values"].push_back({{"code", v.code}, {"name", v.name}});
+        std::fputs((all.dump(2) + "\n").c_str(), stdout);
+        return 0;
+    }
     std::printf("name: %s\ncategory: %s\n", module.pipl.name.c_str(), module.pipl.category.c_str());
     std::printf("interface version: %u.%u\n", module.pipl.version >> 16, module.pipl.version & 0xFFFF);
     std::printf("modes:");
-    for (std::int16_t mode = 0; mode <= 17; ++mode) {
-        std::string reason;
-        if (ModeEnabled(module.pipl, mode, reason)) std::printf(" %s", ImageModeName(mode));
+    for (const std::string& mode : modes) std::printf(" %s", mode.c_str());
+    std::printf("\nparameters: %zu (KEY TYPE NAME: RANGE, default DEFAULT; MEANING)\n",
+                module.terminology.parameters.size());
+    for (const TerminologyParameter& p : module.terminology.parameters) {
+        const ParameterHelp help = HelpFor(p);
+        std::printf("  %-4s  %-4s  %s", p.key.c_str(), p.type.c_str(), p.name.c_str());
+        if (help.known) {
+            const std::string range = p.type == module.terminology.enumerationId
+                                          ? "1.." + std::to_string(module.terminology.enumValues.size()) + " or a name"
+                                          : Shown(help.minimum) + ".." + Shown(help.maximum);
+            std::printf(": %s, default %s; %s", range.c_str(), Shown(help.defaultValue).c_str(), help.meaning.c_str());
+        }
+        std::printf("\n");
     }
-    std::printf("\nparameters: %zu\n", module.terminology.parameters.size());
-    for (const TerminologyParameter& p : module.terminology.parameters)
-        std::printf("  %-4s  %-4s  %s\n", p.key.c_str(), p.type.c_str(), p.name.c_str());
     if (!module.terminology.enumValues.empty()) {
         std::printf("%s values:\n", module.terminology.enumerationId.c_str());
         for (const TerminologyEnumValue& v : module.terminology.enumValues)

@@ -31,6 +31,24 @@ TEST(CommandLine, DescribeReadsTheModuleResources) {
     EXPECT_NE(o.out.find("modes: GrayScaleMode RGBMode Gray16Mode RGB48Mode RGB96Mode Gray32Mode"), std::string::npos);
     EXPECT_NE(o.out.find("parameters: 61"), std::string::npos);
     EXPECT_NE(o.out.find("0059  doub  planet turn"), std::string::npos);
+    // Each parameter with what a script may give it, its default and what it does.
+    EXPECT_NE(o.out.find("0022  long  sea level: 0..100, default 50; how much of the planet the sea covers"),
+              std::string::npos)
+        << o.out;
+    EXPECT_NE(o.out.find("0020  long  real clouds: 0..1, default 0; "), std::string::npos);
+    EXPECT_NE(o.out.find("0001  long  land red: 0..255, default 59; "), std::string::npos);
+    EXPECT_NE(o.out.find("LGky  LGty  glue: 1..14 or a name, default normal; "), std::string::npos);
+    const Outcome j = Orbivane("describe --json");
+    ASSERT_EQ(j.status, 0) << j.err;
+    const nlohmann::json described = nlohmann::json::parse(j.out);
+    ASSERT_EQ(described.at("parameters").size(), 61u);
+    for (const nlohmann::json& p : described.at("parameters")) {
+        EXPECT_FALSE(p.at("meaning").get<std::string>().empty()) << p;
+        if (p.at("key") == "LGky") continue;  // its default is a value's name
+        EXPECT_LE(p.at("minimum").get<double>(), p.at("default").get<double>()) << p;
+        EXPECT_LE(p.at("default").get<double>(), p.at("maximum").get<double>()) << p;
+    }
+    EXPECT_EQ(described.at("values").size(), 14u);
     EXPECT_NE(o.out.find("24p5  long  crater size"), std::string::npos);
     EXPECT_NE(o.out.find("LGky  LGty  glue"), std::string::npos);
     EXPECT_NE(o.out.find("0058  doub  Y center"), std::string::npos);
