@@ -237,11 +237,6 @@ void SetAngle(std::vector<DescriptorItem>& items, const char* key, double degree
     items.push_back(item);
 }
 
-std::string TimeLeft(double seconds) {
-    const long s = std::lround(seconds);
-    return s >= 60 ? std::to_string(s / 60) + " min " + std::to_string(s % 60) + " s" : std::to_string(s) + " s";
-}
-
 }  // namespace
 
 int Animate(const std::string& pluginPath, const AnimateArgs& a) {
@@ -302,8 +297,7 @@ int Animate(const std::string& pluginPath, const AnimateArgs& a) {
     }
     if (!started) return Fail(error);
 
-    const bool showProgress = !p.quiet && isatty(STDERR_FILENO);
-    const auto begin = std::chrono::steady_clock::now();
+    StepProgress progress(!p.quiet && isatty(STDERR_FILENO), p.output + " frame", a.frames);
     std::vector<DescriptorItem> items = action.items;
     for (int k = 0; k < a.frames; ++k) {
         // Frame k: k / N of the turns, so whole turns loop (frame N would be frame 0).
@@ -312,13 +306,8 @@ int Animate(const std::string& pluginPath, const AnimateArgs& a) {
         HostImage frame = canvas;
         if (!RunSilently(module, items, frame, error)) return Fail("frame " + std::to_string(k) + ": " + error);
         if (!sink->Add(k, frame, error)) return Fail(error);
-        if (showProgress) {
-            const double spent = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
-            std::fprintf(stderr, "\rorbivane: %s frame %d of %d, %s left   ", p.output.c_str(), k + 1, a.frames,
-                         TimeLeft(spent / (k + 1) * (a.frames - k - 1)).c_str());
-        }
+        progress.Step(k + 1);
     }
-    if (showProgress) std::fprintf(stderr, "\n");
     if (!sink->Finish(error)) return Fail(error);
     return 0;
 }

@@ -1,3 +1,5 @@
+#include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -111,6 +113,26 @@ bool BuildAction(const PluginModule& module, const std::string& play, const std:
         haveDescriptor = true;
     }
     return true;
+}
+
+namespace {
+double Seconds() { return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count(); }
+}  // namespace
+
+StepProgress::StepProgress(bool shown, std::string what, int steps)
+    : shown_(shown), what_(std::move(what)), steps_(steps), begin_(Seconds()) {}
+
+void StepProgress::Step(int done, const std::string& now) {
+    if (!shown_ || steps_ <= 0) return;
+    std::string line = "orbivane: " + what_ + " " + std::to_string(done) + " of " + std::to_string(steps_);
+    if (done > 0 && done < steps_) {
+        const long left = std::lround((Seconds() - begin_) / done * (steps_ - done));
+        line += ", " + (left >= 60 ? std::to_string(left / 60) + " min " : std::string()) + std::to_string(left % 60) +
+                " s left";
+    }
+    if (!now.empty() && done < steps_) line += " (" + now + ")";
+    std::fprintf(stderr, "\r%-78s%s", Printable(line).c_str(), done >= steps_ ? "\n" : "");
+    std::fflush(stderr);
 }
 
 bool RunSilently(PluginModule& module, const std::vector<DescriptorItem>& items, HostImage& image, std::string& error,

@@ -82,6 +82,22 @@ struct SheetArgs {
 bool BuildRunAction(const PluginModule& module, const RenderArgs& a, Action& action, bool& haveDescriptor,
                     std::string& error);
 
+// A progress line on standard error for long work done in steps: what is
+// being done, steps done of all, and the time left at the pace so far; the
+// last step ends the line. Shown only when `shown` (a terminal, not --quiet).
+class StepProgress {
+public:
+    StepProgress(bool shown, std::string what, int steps);
+    // `done` steps are finished; `now` says what the next one is.
+    void Step(int done, const std::string& now = "");
+
+private:
+    bool shown_;
+    std::string what_;
+    int steps_;
+    double begin_;
+};
+
 // One filter run over `image` with these descriptor items, played silently;
 // with `returned`, the descriptor the filter gives back (all its settings).
 bool RunSilently(PluginModule& module, const std::vector<DescriptorItem>& items, HostImage& image, std::string& error,

@@ -85,18 +85,17 @@ int ExportLayers(const std::string& pluginPath, const RenderArgs& a) {
             job.outputMode = OutputModeFromCode(KeyText(static_cast<std::uint32_t>(item.integer)).c_str());
         if (item.key == KeyCode("0020")) job.realClouds = item.integer != 0;
     }
-    const bool showProgress = !a.quiet && isatty(STDERR_FILENO);
+    StepProgress layers(!a.quiet && isatty(STDERR_FILENO), a.output + " layer", kPsdLayerCount);
     const auto render = [&](int index, std::int32_t mode, std::vector<std::uint8_t>& pixels, std::string& why) {
+        layers.Step(index - 1, PsdLayerName(index));
         HostImage layer;
         if (!MakeCanvas(layer, width, height, depth, false, true, why)) return false;
         if (!RenderMode(module, action, mode, layer, why)) return why = "layer " + why, false;
-        (void)index;
         pixels.swap(layer.data);
         return true;
     };
     const auto progress = [&](int percent) {
-        if (showProgress)
-            std::fprintf(stderr, "\rorbivane: %s %3d%%%s", a.output.c_str(), percent, percent == 100 ? "\n" : "");
+        if (percent == 100) layers.Step(kPsdLayerCount);
         return true;
     };
     if (!WritePsd(a.output, job, render, progress, error)) return Fail(error);
@@ -138,10 +137,11 @@ int ExportMaps(const std::string& pluginPath, const RenderArgs& a) {
     listing["bitsPerChannel"] = a.depth;
     listing["projection"] = "equirectangular";
     listing["maps"] = nlohmann::json::array();
-    const bool showProgress = !a.quiet && isatty(STDERR_FILENO);
+    StepProgress progress(!a.quiet && isatty(STDERR_FILENO), a.output + " map", static_cast<int>(maps.size()));
     int done = 0;
     Action settings;  // what the filter returns: every setting of the planet
     for (const OutputModeInfo* map : maps) {
+        progress.Step(done, map->mapName);
         HostImage image;
         if (!MakeCanvas(image, width, height, a.depth, false, false, error)) return Fail(error);
         if (!RenderMode(module, action, map->number(), image, error, done == 0 ? &settings.items : nullptr))
@@ -149,9 +149,8 @@ int ExportMaps(const std::string& pluginPath, const RenderArgs& a) {
         const std::string file = std::string(map->mapName) + extension;
         if (!SaveImage(folder + "/" + file, image, error)) return Fail(a.output + "/" + file + ": " + error);
         listing["maps"].push_back({{"file", file}, {"outputMode", map->name}, {"holds", map->mapHolds}});
-        if (showProgress) std::fprintf(stderr, "\rorbivane: %s %d of %zu", folder.c_str(), ++done, maps.size());
+        progress.Step(++done);
     }
-    if (showProgress) std::fprintf(stderr, "\n");
     std::erase_if(settings.items, [](const DescriptorItem& item) { return item.key == KeyCode("LGky"); });
     listing["settings"] = nlohmann::json::parse(ActionJson(settings, module.terminology)).at("descriptor");
     if (!WriteFileAtomically(folder + "/maps.json", listing.dump(2) + "\n", error)) return Fail(error);

@@ -166,7 +166,15 @@ OSErr FilterHost::Run() {
         const Rect32 out = record_.bigDocumentData ? record_.bigDocumentData->outRect32 : From16(record_.outRect);
         if (in.right <= in.left && out.right <= out.left) break;
     }
-    return CallSelector(kSelectorFinish);
+    const OSErr finished = CallSelector(kSelectorFinish);
+    // A bar that was shown ends full, on a line of its own, once the run has succeeded.
+    if (finished == 0 && progressShown_) {
+        const bool draw = options_.progress;
+        Progress(1, 1);
+        if (draw) std::fputc('\n', stderr);
+        progressShown_ = false;
+    }
+    return finished;
 }
 
 void FilterHost::Commit() {
