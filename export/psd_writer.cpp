@@ -1,11 +1,14 @@
 #include "export/psd_writer.h"
 
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstring>
 
 #include "base/atomic_file.h"
 #include "export/big_endian_bytes.h"
 #include "export/iptc_record.h"
+#include "export/pack_bits.h"
 #include "settings/maker.h"
 #include "settings/output_modes.h"
 #include "settings/sixteen_bit_units.h"
@@ -17,12 +20,29 @@ class Output {
 public:
     explicit Output(TemporaryFile& file) : file_(file) {}
     bool Put(const std::vector<std::uint8_t>& bytes) { return Put(bytes.data(), bytes.size()); }
-    bool Put(const void* data, std::size_t size) { return ok_ = ok_ && file_.Write(data, size); }
+    bool Put(const void* data, std::size_t size) {
+        written_ += size;
+        return ok_ = ok_ && file_.Write(data, size);
+    }
+    // Writes a length field, written earlier as a placeholder, at its offset.
+    bool Patch(std::uint64_t at, std::uint32_t value) {
+        const std::uint8_t bytes[4] = {static_cast<std::uint8_t>(value >> 24), static_cast<std::uint8_t>(value >> 16),
+                                       static_cast<std::uint8_t>(value >> 8), static_cast<std::uint8_t>(value)};
+        return ok_ = ok_ && pwrite(file_.Descriptor(), bytes, 4, static_cast<off_t>(at)) == 4;
+    }
     bool Ok() const { return ok_; }
+    std::uint64_t Written() const { return written_; }
 
 private:
     TemporaryFile& file_;
+    std::uint64_t written_ = 0;
     bool ok_ = true;
+};
+
+// One plane's rows PackBits-compressed: the row byte counts (two bytes each),
+// then the rows.
+struct PackedPlane {
+    std::vector<std::uint8_t> counts, data;
 };
 
 std::vector<std::uint8_t> Resource(std::uint32_t id, const std::vector<std::uint8_t>& data) {
@@ -85,7 +105,10 @@ std::vector<std::uint8_t> HdrToningBlock() {
     return b.bytes;
 }
 
-std::vector<std::uint8_t> LayerRecords(const PsdJob& job) {
+// The layer records; the offset of every channel's length field (in layer
+// order, four a layer) goes to lengthAt. Raw channels (32-bit) have their
+// lengths; compressed ones get them once written.
+std::vector<std::uint8_t> LayerRecords(const PsdJob& job, std::vector<std::size_t>& lengthAt) {
     BigEndianBytes r;
     r.U16(kPsdLayerCount);
     const std::uint32_t channelLength = 2u + static_cast<std::uint32_t>(job.width) *
@@ -99,6 +122,7 @@ std::vector<std::uint8_t> LayerRecords(const PsdJob& job) {
         r.U16(4);
         for (const int id : {-1, 0, 1, 2}) {
             r.U16(static_cast<std::uint16_t>(id));
+            lengthAt.push_back(r.Size());
             r.U32(channelLength);
         }
         r.Text("8BIMnorm");
@@ -175,18 +199,15 @@ bool WritePsd(const std::string& path, const PsdJob& job, const PsdLayerRenderer
     }
     const std::uint64_t planeBytes =
         static_cast<std::uint64_t>(job.width) * static_cast<std::uint64_t>(job.height) * static_cast<std::uint64_t>(b);
-    const std::vector<std::uint8_t> records = LayerRecords(job);
-    const std::uint64_t layerInfo = records.size() + kPsdLayerCount * 4u * (2u + planeBytes);
-    const std::uint64_t layerInfoEven = layerInfo + (layerInfo & 1u);
-    const std::uint64_t layerInfoFour = (layerInfo + 3u) & ~std::uint64_t{3};
-    std::uint64_t section = 0;
-    if (b == 1) {
-        section = 4 + layerInfoEven + 4;  // layer info length and data, global mask length 0
-    } else {
-        section = 4 + 4 + 12 + 12 + layerInfoFour;  // empty layer info, empty global mask, Mt, Lr header and data
-        if (b == 4) section += 12 + 16 + 12;        // LMsk (14 padded to 16) and Pat3
-    }
-    if (section > 0xFFFFFFFFull || layerInfoFour > 0xFFFFFFFFull) {
+    // 8 and 16-bit channels are PackBits-compressed row by row; 32-bit ones stay raw.
+    const bool packed = b != 4;
+    std::vector<std::size_t> lengthAt;
+    const std::vector<std::uint8_t> records = LayerRecords(job, lengthAt);
+    // The most a channel can take: its rows, PackBits' worst case of a byte in 128 more, and the row counts.
+    const std::uint64_t rowCount = static_cast<std::uint64_t>(job.height);
+    const std::uint64_t mostChannel = 2u + planeBytes + (packed ? planeBytes / 128u + 3u * rowCount : 0u);
+    const std::uint64_t mostLayerInfo = records.size() + kPsdLayerCount * 4u * mostChannel;
+    if (mostLayerInfo + 64u > 0xFFFFFFFFull) {
         error = path + ": " + std::to_string(job.width) + "x" + std::to_string(job.height) +
                 " layers are more than a layered document of this kind holds";
         return false;
@@ -210,38 +231,65 @@ bool WritePsd(const std::string& path, const PsdJob& job, const PsdLayerRenderer
     const std::vector<std::uint8_t> resources = ImageResources(job);
     head.U32(static_cast<std::uint32_t>(resources.size()));
     head.Append(resources);
-    head.U32(static_cast<std::uint32_t>(section));
+    // The section's and the layer information's lengths are written once the channels are.
+    const std::size_t sectionAt = head.Size();
+    head.U32(0);
+    std::size_t layerInfoAt = 0;
     if (b == 1) {
-        head.U32(static_cast<std::uint32_t>(layerInfoEven));
+        layerInfoAt = head.Size();
+        head.U32(0);
     } else {
         head.U32(0);  // the layers live in the tagged block below
         head.U32(0);  // global layer mask
         head.Text(b == 2 ? "8BIMMt16" : "8BIMMt32");
         head.U32(0);
         head.Text(b == 2 ? "8BIMLr16" : "8BIMLr32");
-        head.U32(static_cast<std::uint32_t>(layerInfoFour));
+        layerInfoAt = head.Size();
+        head.U32(0);
     }
+    const std::size_t recordsAt = head.Size();
     head.Append(records);
     out.Put(head.bytes);
 
-    // The composite: the first layer's colour, kept while the others render.
-    std::vector<std::uint8_t> pixels, composite, row;
+    // A plane's rows in the file's form, compressed when the depth is.
+    std::vector<std::uint8_t> row;
     const std::size_t rows = static_cast<std::size_t>(job.height);
+    const auto planeOf = [&](const std::vector<std::uint8_t>& pixels, int plane, PackedPlane& to) {
+        to.counts.clear();
+        to.data.clear();
+        for (std::size_t y = 0; y < rows; ++y) {
+            PlaneBytes(pixels, job, plane, static_cast<std::int32_t>(y), row);
+            if (!packed) {
+                to.data.insert(to.data.end(), row.begin(), row.end());
+                continue;
+            }
+            const std::size_t before = to.data.size();
+            PackBits(row.data(), row.size(), to.data);
+            const std::size_t count = to.data.size() - before;
+            to.counts.push_back(static_cast<std::uint8_t>(count >> 8));
+            to.counts.push_back(static_cast<std::uint8_t>(count & 255u));
+        }
+    };
+
+    // The composite: the first layer's colour, kept while the others render.
+    std::vector<std::uint8_t> pixels, composite;
+    std::vector<std::uint32_t> channelLengths;
+    PackedPlane plane;
     for (int index = 1; index <= kPsdLayerCount && out.Ok(); ++index) {
         if (!render(index, PsdLayerMode(index), pixels, error)) return false;
         if (pixels.size() != planeBytes * 4u) {
             error = path + ": layer " + PsdLayerName(index) + " came back the wrong size";
             return false;
         }
-        for (const int plane : {3, 0, 1, 2}) {
-            const std::uint8_t none[2] = {0, 0};
-            out.Put(none, 2);
-            for (std::size_t y = 0; y < rows && out.Ok(); ++y) {
-                PlaneBytes(pixels, job, plane, static_cast<std::int32_t>(y), row);
-                out.Put(row);
-            }
+        for (const int channel : {3, 0, 1, 2}) {
+            planeOf(pixels, channel, plane);
+            const std::uint8_t compression[2] = {0, packed ? std::uint8_t{1} : std::uint8_t{0}};
+            out.Put(compression, 2);
+            out.Put(plane.counts);
+            out.Put(plane.data);
+            channelLengths.push_back(static_cast<std::uint32_t>(2u + plane.counts.size() + plane.data.size()));
             const int done =
-                static_cast<int>(((index - 1) * 4 + (plane == 3 ? 1 : plane + 2)) * 100 / (kPsdLayerCount * 4));
+                static_cast<int>(((index - 1) * 4 + (channel == 3 ? 1 : channel + 2)) * 100 / (kPsdLayerCount * 4));
             if (progress && !progress(done)) {
                 error = path + ": export cancelled";
                 return false;
@@ -249,6 +297,9 @@ bool WritePsd(const std::string& path, const PsdJob& job, const PsdLayerRenderer
         }
         if (index == 1) composite.swap(pixels);
     }
+    const std::uint64_t layerInfo = out.Written() - recordsAt;
+    const std::uint64_t layerInfoEven = layerInfo + (layerInfo & 1u);
+    const std::uint64_t layerInfoFour = (layerInfo + 3u) & ~std::uint64_t{3};
     BigEndianBytes tail;
     if (b == 1) {
         tail.Zeros(layerInfoEven - layerInfo);
@@ -271,15 +322,20 @@ bool WritePsd(const std::string& path, const PsdJob& job, const PsdLayerRenderer
             tail.U32(0);
         }
     }
-    tail.U16(0);  // merged image: raw
+    const std::uint64_t section = out.Written() + tail.Size() - (sectionAt + 4u);
+    // The merged image: every plane's row counts first, then every plane's rows.
+    tail.U16(packed ? 1 : 0);
     out.Put(tail.bytes);
     const int mergedPlanes = b == 2 ? 4 : 3;
-    for (int plane = 0; plane < mergedPlanes && out.Ok(); ++plane) {
-        for (std::size_t y = 0; y < rows && out.Ok(); ++y) {
-            PlaneBytes(composite, job, plane, static_cast<std::int32_t>(y), row);
-            out.Put(row);
-        }
-    }
+    std::vector<PackedPlane> merged(static_cast<std::size_t>(mergedPlanes));
+    for (int channel = 0; channel < mergedPlanes; ++channel)
+        planeOf(composite, channel, merged[static_cast<std::size_t>(channel)]);
+    for (const PackedPlane& m : merged) out.Put(m.counts);
+    for (const PackedPlane& m : merged) out.Put(m.data);
+
+    for (std::size_t i = 0; i < channelLengths.size(); ++i) out.Patch(recordsAt + lengthAt[i], channelLengths[i]);
+    out.Patch(layerInfoAt, static_cast<std::uint32_t>(b == 1 ? layerInfoEven : layerInfoFour));
+    out.Patch(sectionAt, static_cast<std::uint32_t>(section));
     if (!out.Ok()) {
         error = path + ": " + std::strerror(errno);
         return false;

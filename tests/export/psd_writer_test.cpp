@@ -8,6 +8,7 @@
 #include <string>
 
 #include "export/iptc_record.h"
+#include "export/pack_bits.h"
 #include "export/psd_writer.h"
 #include "tests/support/slurp.h"
 
@@ -103,6 +104,55 @@ TEST(PsdWriter, AFailedOrCancelledExportKeepsTheOldFile) {
     for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(folder)) ++entries;
     EXPECT_EQ(entries, 1) << "no temporary file is left";
     std::filesystem::remove_all(folder);
+}
+
+// Rows that meet PackBits' edges unpack to themselves, and runs shrink.
+TEST(PackBits, RowsRoundTripAtEveryEdge) {
+    const auto unpack = [](const std::vector<std::uint8_t>& packed) {
+        std::vector<std::uint8_t> out;
+        for (std::size_t i = 0; i < packed.size();) {
+            const int header = static_cast<std::int8_t>(packed[i++]);
+            if (header >= 0) {
+                out.insert(out.end(), packed.begin() + static_cast<std::ptrdiff_t>(i),
+                           packed.begin() + static_cast<std::ptrdiff_t>(i) + header + 1);
+                i += static_cast<std::size_t>(header) + 1;
+            } else if (header != -128) {
+                out.insert(out.end(), static_cast<std::size_t>(1 - header), packed[i++]);
+            }
+        }
+        return out;
+    };
+    const auto runs = [](std::initializer_list<std::pair<int, int>> parts) {
+        std::vector<std::uint8_t> row;
+        for (const auto& [count, value] : parts)
+            row.insert(row.end(), static_cast<std::size_t>(count), static_cast<std::uint8_t>(value));
+        return row;
+    };
+    std::vector<std::uint8_t> ramp(300);
+    for (std::size_t i = 0; i < ramp.size(); ++i) ramp[i] = static_cast<std::uint8_t>(i * 7);
+    const std::vector<std::vector<std::uint8_t>> rows = {{},
+                                                         {5},
+                                                         {5, 5},
+                                                         {5, 6},
+                                                         {5, 5, 5},
+                                                         runs({{128, 1}}),
+                                                         runs({{129, 1}}),
+                                                         runs({{130, 1}}),
+                                                         runs({{1, 2}, {2, 3}, {1, 4}}),
+                                                         runs({{2, 3}, {1, 4}, {2, 3}}),
+                                                         runs({{127, 0}, {1, 9}, {256, 0}}),
+                                                         ramp,
+                                                         runs({{3, 1}, {1, 2}, {3, 1}})};
+    for (const std::vector<std::uint8_t>& row : rows) {
+        std::vector<std::uint8_t> packed;
+        PackBits(row.data(), row.size(), packed);
+        EXPECT_EQ(unpack(packed), row) << row.size();
+        EXPECT_LE(packed.size(), row.size() + (row.size() + 127) / 128);
+    }
+    std::vector<std::uint8_t> packed;
+    const std::vector<std::uint8_t> black = runs({{1600, 0}});
+    PackBits(black.data(), black.size(), packed);
+    EXPECT_EQ(packed.size(), 2u * 13u);  // 12 runs of 128 and one of 64
 }
 
 TEST(IptcRecord, DatasetsInOrderAndTheRenderKeywords) {
