@@ -62,9 +62,36 @@ bool IsHttpUrl(const std::string& url) {
 
 // What went wrong, in words a user can act on; the library's own text where it
 // says more than its code.
-std::string TransferFailure(CURL* c, CURLcode result, const char* message, const DownloadOptions& options) {
+// The host a URL names, as the transfer library reads it; the URL when it has none.
+std::string HostOf(const std::string& url) {
+    std::string host = url;
+    if (CURLU* parsed = curl_url()) {
+        char* part = nullptr;
+        if (curl_url_set(parsed, CURLUPART_URL, url.c_str(), 0) == CURLUE_OK &&
+            curl_url_get(parsed, CURLUPART_HOST, &part, 0) == CURLUE_OK && part != nullptr)
+            host = part;
+        curl_free(part);
+        curl_url_cleanup(parsed);
+    }
+    return host;
+}
+
+// Why a transfer failed, as a sentence a user can act on, with the library's words after it.
+std::string TransferFailure(CURL* c, CURLcode result, const char* message, const std::string& url,
+                            const DownloadOptions& options) {
     const std::string detail = message[0] ? message : curl_easy_strerror(result);
     switch (result) {
+        case CURLE_COULDNT_RESOLVE_HOST:
+            return "could not reach " + HostOf(url) +
+                   ": no such host; check the address (and the cloud source list) and the network (" + detail + ")";
+        case CURLE_COULDNT_RESOLVE_PROXY: return "could not reach the proxy: no such host; check the proxy setting";
+        case CURLE_COULDNT_CONNECT:
+            return "could not reach " + HostOf(url) + ": nothing answers there, or the network is down (" + detail +
+                   ")";
+        case CURLE_SSL_CONNECT_ERROR:
+        case CURLE_PEER_FAILED_VERIFICATION:
+            return "could not talk securely with " + HostOf(url) + ": its certificate or encryption was refused (" +
+                   detail + ")";
         case CURLE_UNSUPPORTED_PROTOCOL:
         case CURLE_WEIRD_SERVER_REPLY: return "the server's reply is not HTTP (" + detail + ")";
         case CURLE_OUT_OF_MEMORY:  // the library says this of a reply whose headers pass its 100 KB limit
@@ -140,7 +167,7 @@ int DownloadUrl(const std::string& url, const std::string& path, const DownloadO
             return error = url + ": larger than " + std::to_string(options.mostBytes >> 20) + " MB", kDownloadFailed;
         if (result == CURLE_ABORTED_BY_CALLBACK) return error = url + ": cancelled", kDownloadFailed;
         if (result != CURLE_OK && result != CURLE_HTTP_RETURNED_ERROR)
-            return error = url + ": " + TransferFailure(c, result, message, options), kDownloadFailed;
+            return error = url + ": " + TransferFailure(c, result, message, url, options), kDownloadFailed;
         if (status < 200 || status > 299)
             return error = url + ": the server answered " + std::to_string(status), kDownloadUrlRefused;
         return file.Commit(path, error) ? kDownloadOk : kDownloadCannotCreate;

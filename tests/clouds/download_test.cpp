@@ -52,7 +52,10 @@ TEST(Download, StatusSizeRedirectsLoginsAndTimeOuts) {
         {"reply not HTTP", server.Url("/nothttp"), kDownloadFailed, "", "reply is not HTTP"},
         {"giant header", server.Url("/bigheader"), kDownloadFailed, "", "headers are too large"},
         {"not http", "file:///etc/passwd", kDownloadUrlRefused, "", "not a URL"},
-        {"nobody there", "http://127.0.0.1:1/x", kDownloadFailed, "", "127.0.0.1:1"},
+        {"nobody there", "http://127.0.0.1:1/x", kDownloadFailed, "", "could not reach 127.0.0.1: nothing answers"},
+        // A name that never resolves (the reserved .invalid domain).
+        {"no such host", "http://clouds.example.invalid/x.jpg", kDownloadFailed, "",
+         "could not reach clouds.example.invalid: no such host"},
     };
     for (const Row& row : rows) {
         std::ofstream(path) << "previous";
