@@ -6,12 +6,12 @@
 
 #include <QApplication>
 #include <QBuffer>
-#include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QPainter>
-#include <QUrl>
+#include <QPointer>
+#include <QProcess>
 #include <algorithm>
 #include <cerrno>
 #include <new>
@@ -134,10 +134,30 @@ bool EditorDialog::ExportLayersTo(const QString& path, QString& problem) {
 }
 
 void EditorDialog::OpenPage(const QString& page) {
-    if (host_.openPage)
-        host_.openPage(page);
-    else
-        QDesktopServices::openUrl(QUrl::fromLocalFile(page));
+    if (host_.openPage) return host_.openPage(page);
+    // The desktop's opener, with the page as one argument (no shell). When it
+    // cannot start a browser, a message says where the page is. The opener is
+    // not the dialog's child: a browser it runs in its place outlives the dialog.
+    auto* opener = new QProcess;
+    const QPointer<EditorDialog> self(this);
+    const auto tell = [self, page] {
+        if (!self) return;
+        auto* box = new QMessageBox(QMessageBox::Information, "Page written",
+                                    "No web browser could be started to show the page. It was written to\n" + page,
+                                    QMessageBox::Ok, self);
+        box->setAttribute(Qt::WA_DeleteOnClose);
+        box->open();
+    };
+    connect(opener, &QProcess::errorOccurred, opener, [opener, tell](QProcess::ProcessError why) {
+        if (why != QProcess::FailedToStart) return;
+        tell();
+        opener->deleteLater();
+    });
+    connect(opener, &QProcess::finished, opener, [opener, tell](int code, QProcess::ExitStatus status) {
+        if (status != QProcess::NormalExit || code != 0) tell();
+        opener->deleteLater();
+    });
+    opener->start("xdg-open", {page});
 }
 
 void EditorDialog::WritePresetsPage() {

@@ -6,6 +6,7 @@
 
 #include <QImage>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -177,6 +178,44 @@ TEST(GalleryPages, MemoryDotsAreRenderedAnewAndTheSettingsPutBack) {
     EXPECT_FALSE(dialog.WriteMemoryDotsPageTo(QString::fromStdString(scratch.folder + "/none/x.html"), problem));
     EXPECT_FALSE(problem.isEmpty());
     EXPECT_EQ(opened.size(), 2u);
+}
+
+// Without a browser the desktop's opener fails, and the editor says where the
+// page was written; with one that opens it, nothing is said.
+TEST(GalleryPages, WithoutABrowserTheEditorSaysWhereThePageIs) {
+    Scratch scratch("no_browser");
+    const std::string bin = scratch.folder + "/bin";
+    fs::create_directories(bin);
+    const char* oldPath = std::getenv("PATH");
+    const std::string keptPath = oldPath ? oldPath : "/usr/bin:/bin";
+    setenv("PATH", (bin + ":" + keptPath).c_str(), 1);
+    Exporting x;
+    EditorHost host = x.Host();
+    host.openPage = nullptr;
+    EditorDialog dialog(x.settings, host);
+    dialog.show();
+    const std::string presets = scratch.folder + "/presets";
+    fs::create_directories(presets);
+    QString problem;
+    ASSERT_TRUE(dialog.SaveSettingsTo(QString::fromStdString(presets + "/Blue"), problem));
+    for (const int code : {0, 3}) {
+        // xdg-open's status 3: no program to open the page with.
+        std::ofstream(bin + "/xdg-open") << "#!/bin/sh\necho \"$1\" > " << bin << "/asked\nexit " << code << "\n";
+        fs::permissions(bin + "/xdg-open", fs::perms::owner_all);
+        const std::string page = scratch.folder + "/page" + std::to_string(code) + ".html";
+        ASSERT_TRUE(
+            dialog.WritePresetsPageFrom(QString::fromStdString(presets), QString::fromStdString(page), problem));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return Slurp(bin + "/asked") == page + "\n"; }, 5000));
+        QTest::qWait(300);  // the opener's end reaches the dialog
+        QMessageBox* box = dialog.findChild<QMessageBox*>();
+        EXPECT_EQ(box != nullptr, code != 0) << code;
+        if (box != nullptr) {
+            EXPECT_TRUE(box->text().contains(QString::fromStdString(page))) << box->text().toStdString();
+            box->close();
+        }
+        QTest::qWait(50);
+    }
+    setenv("PATH", keptPath.c_str(), 1);
 }
 
 TEST(GalleryPages, PresetsPageAndTheThumbnailRefreshOfAFolder) {
