@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "settings/frame_parameters.h"
+#include "settings/parameter_table.h"
 
 namespace orbivane::gimp {
 
@@ -44,7 +45,8 @@ std::vector<ProcedureParameter> ProcedureParameters(const host::Terminology& ter
                 out.description += " " + std::to_string(i + 1) + " " + terminology.enumValues[i].name + ",";
             if (out.description.back() == ',') out.description.pop_back();
         } else {
-            out.description = p.name;
+            const ParameterSpec* spec = FindParameterByKey(p.key.c_str());
+            out.description = spec != nullptr ? p.name + ": " + spec->meaning : p.name;
         }
         parameters.push_back(out);
     }
