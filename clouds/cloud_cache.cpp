@@ -33,7 +33,7 @@ std::size_t PyramidBytes(std::int32_t width, std::int32_t height) {
 std::string CachedCloudsPath(int index) {
     char name[48];
     std::snprintf(name, sizeof name, "Orbivane cached clouds %02d", index);
-    return TempPath(name);
+    return CachePath(name);
 }
 
 std::vector<std::uint8_t> EncodeCachedClouds(const CloudImage& clouds) {

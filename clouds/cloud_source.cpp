@@ -92,7 +92,7 @@ void PutText(std::vector<std::uint8_t>& out, const std::string& s) {
     out.push_back(0);
 }
 
-std::string ListFilePath() { return TempPath("Orbivane URLs v3"); }
+std::string ListFilePath() { return CachePath("Orbivane URLs v3"); }
 
 }  // namespace
 

@@ -16,7 +16,7 @@ namespace orbivane {
 std::string PrivateDownloadPath(const std::string& stem, const std::string& extension) {
     static std::atomic<unsigned> count{0};
     const std::string path =
-        TempPath(stem + " " + std::to_string(getpid()) + "-" + std::to_string(++count) + extension);
+        CachePath(stem + " " + std::to_string(getpid()) + "-" + std::to_string(++count) + extension);
     if (!path.empty()) RemoveStaleFiles(FolderOf(path), stem + " ");  // a killed run's download
     return path;
 }

@@ -9,7 +9,7 @@
 namespace orbivane {
 
 int UpdateList(CloudSources& sources, const DownloadOptions& options, std::string& error) {
-    const std::string target = TempPath("Orbivane URLs v3");
+    const std::string target = CachePath("Orbivane URLs v3");
     if (target.empty()) return error = "no private folder for the list file", kDownloadCannotCreate;
     const std::string fetched = PrivateDownloadPath("Orbivane URLs v3 download", "");
     if (fetched.empty()) return error = "no private folder for the list file", kDownloadCannotCreate;

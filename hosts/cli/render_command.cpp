@@ -130,17 +130,17 @@ int Render(const std::string& pluginPath, const RenderArgs& a) {
         options.hostSig = cli::FourCharCode(a.hostSig);
     }
 
-    // The module keeps its last-used settings in the private folder; say once why it cannot.
+    // The module keeps its last-used settings in the state folder; say once why it cannot.
     std::string folderProblem;
-    TempFolder(&folderProblem);
+    StateFolder(&folderProblem);
     if (!folderProblem.empty())
-        std::fprintf(stderr, "orbivane: warning: the cache folder %s; settings are not remembered between runs\n",
+        std::fprintf(stderr, "orbivane: warning: the state folder %s; settings are not remembered between runs\n",
                      folderProblem.c_str());
     if (a.repeat) {
         PlanetSettings last{};
         if (!LoadCachedSettings(last))
             return Fail("--repeat: there are no settings of an earlier successful run to repeat" +
-                        (folderProblem.empty() ? std::string() : " (the cache folder " + folderProblem + ")"));
+                        (folderProblem.empty() ? std::string() : " (the state folder " + folderProblem + ")"));
     }
 
     PluginModule module;

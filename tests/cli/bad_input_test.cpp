@@ -16,6 +16,7 @@
 #include "settings/parameter_table.h"
 #include "settings/settings_file.h"
 #include "tests/cli/cli_harness.h"
+#include "tests/support/working_folders.h"
 
 namespace {
 
@@ -36,9 +37,7 @@ int Leftovers(const std::string& folder) {
     return n;
 }
 
-std::string CacheFile(const std::string& cache) {
-    return cache + "/orbivane-" + std::to_string(getuid()) + "/Orbivane cached settings D";
-}
+std::string CacheFile(const std::string& cache) { return StateFileIn(cache, "Orbivane cached settings D"); }
 
 // A PNG of only a header that claims a width x height RGB image.
 std::string HeaderOnlyPng(const std::string& name, std::uint32_t width, std::uint32_t height) {
@@ -294,41 +293,77 @@ TEST(BadInput, TheLastSuccessfulRunIsWhatRepeatRepeats) {
     EXPECT_NE(none.err.find("--repeat: there are no settings"), std::string::npos) << none.err;
 }
 
-TEST(BadInput, AnUnusableCacheFolderIsReportedOnce) {
-    const std::string uid = std::to_string(getuid());
+TEST(BadInput, AnUnusableStateFolderIsReportedOnce) {
     struct Row {
         const char* what;
-        std::string cache;
+        std::string root;
         const char* mentions;
-    } rows[] = {{"symbolic link", Dir() + "/link-cache", "is a symbolic link"},
-                {"not a folder", Dir() + "/file-cache", "is not a folder"}};
-    std::filesystem::create_directories(Dir() + "/link-cache");
+    } rows[] = {{"symbolic link", Dir() + "/link-state", "is a symbolic link"},
+                {"not a folder", Dir() + "/file-state", "is not a folder"}};
+    std::filesystem::create_directories(Dir() + "/link-state/state");
     std::filesystem::create_directories(Dir() + "/elsewhere");
-    std::filesystem::create_directory_symlink(Dir() + "/elsewhere", Dir() + "/link-cache/orbivane-" + uid);
-    std::filesystem::create_directories(Dir() + "/file-cache");
-    WriteText("file-cache/orbivane-" + uid, "not a folder");
+    std::filesystem::create_directory_symlink(Dir() + "/elsewhere", Dir() + "/link-state/state/orbivane");
+    std::filesystem::create_directories(Dir() + "/file-state/state");
+    WriteText("file-state/state/orbivane", "not a folder");
     for (const Row& row : rows) {
-        const Outcome ran = RunOrbivane(row.cache, "render --quiet --size 16x16 -o " + Dir() + "/c.png");
+        const Outcome ran = RunOrbivane(row.root, "render --quiet --size 16x16 -o " + Dir() + "/c.png");
         EXPECT_EQ(ran.status, 0) << row.what << ": " << ran.err;
-        EXPECT_NE(ran.err.find(row.mentions), std::string::npos) << row.what << ": " << ran.err;
+        EXPECT_NE(ran.err.find("the state folder " + row.root + "/state/orbivane " + row.mentions), std::string::npos)
+            << row.what << ": " << ran.err;
         EXPECT_EQ(std::count(ran.err.begin(), ran.err.end(), '\n'), 1) << row.what << ": " << ran.err;
-        const Outcome repeated = RunOrbivane(row.cache, "render --quiet --repeat -o " + Dir() + "/c.png");
+        const Outcome repeated = RunOrbivane(row.root, "render --quiet --repeat -o " + Dir() + "/c.png");
         EXPECT_EQ(repeated.status, 1) << row.what;
         EXPECT_NE(repeated.err.find("--repeat: there are no settings"), std::string::npos) << repeated.err;
+        EXPECT_FALSE(Exists(row.root + "/orbivane-" + std::to_string(getuid())))
+            << row.what << ": nothing falls back to the temporary folder";
     }
     EXPECT_TRUE(std::filesystem::is_empty(Dir() + "/elsewhere")) << "nothing is written through the link";
 
     // A folder found open to others is closed, and what was planted in it is not trusted.
-    const std::string loose = Dir() + "/loose-cache";
-    std::filesystem::create_directories(loose + "/orbivane-" + uid);
-    chmod((loose + "/orbivane-" + uid).c_str(), 0777);
+    const std::string loose = Dir() + "/loose-state";
+    std::filesystem::create_directories(loose + "/state/orbivane");
+    chmod((loose + "/state/orbivane").c_str(), 0777);
     orbivane::PlanetSettings planted{};
     orbivane::ResetSettings(planted);
     ASSERT_EQ(orbivane::WriteSettingsFile(CacheFile(loose), planted), orbivane::kFileOk);
     const Outcome repeated = RunOrbivane(loose, "render --quiet --repeat -o " + Dir() + "/c.png");
     EXPECT_EQ(repeated.status, 1) << repeated.err;
     struct stat st {};
-    ASSERT_EQ(stat((loose + "/orbivane-" + uid).c_str(), &st), 0);
+    ASSERT_EQ(stat((loose + "/state/orbivane").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+}
+
+// Files kept by earlier versions in the temporary folder move to the state
+// and cache folders once; a kept dot then survives emptying the temporary folder.
+TEST(BadInput, KeptFilesMoveFromTheTemporaryFolderAndSurviveItsEmptying) {
+    const std::string root = Dir() + "/moved";
+    const std::string old = root + "/orbivane-" + std::to_string(getuid());
+    std::filesystem::create_directories(old);
+    chmod(old.c_str(), 0700);
+    orbivane::PlanetSettings kept{};
+    orbivane::ResetSettings(kept);
+    kept.SeaLevel = 61;
+    ASSERT_EQ(orbivane::WriteSettingsFile(old + "/Orbivane cached settings D", kept), orbivane::kFileOk);
+    ASSERT_EQ(orbivane::WriteSettingsFile(old + "/Orbivane A memory dot 3.q1q", kept), orbivane::kFileOk);
+    WriteText("moved/orbivane-" + std::to_string(getuid()) + "/Orbivane URLs v3", "a list");
+
+    const Outcome o = RunOrbivane(root, "render --quiet --size 16x16 --repeat -o " + Dir() + "/m1.png");
+    ASSERT_EQ(o.status, 0) << o.err;
+    EXPECT_FALSE(Exists(old + "/Orbivane cached settings D"));
+    EXPECT_TRUE(Exists(StateFileIn(root, "Orbivane A memory dot 3.q1q")));
+    ASSERT_EQ(RunOrbivane(root, "clouds list").status, 0);  // the first use of the cache folder
+    EXPECT_EQ(Slurp(CacheFileIn(root, "Orbivane URLs v3")), "a list");
+
+    std::filesystem::remove_all(old);  // a reboot empties the temporary folder
+    const Outcome again = RunOrbivane(root, "render --quiet --size 16x16 --repeat -o " + Dir() + "/m2.png");
+    ASSERT_EQ(again.status, 0) << again.err;
+    EXPECT_EQ(Slurp(Dir() + "/m1.png"), Slurp(Dir() + "/m2.png"));
+    orbivane::PlanetSettings dot{};
+    EXPECT_EQ(orbivane::ReadSettingsFile(StateFileIn(root, "Orbivane A memory dot 3.q1q"), dot, false).status,
+              orbivane::kFileOk);
+    EXPECT_EQ(dot.SeaLevel, 61);
+    struct stat st {};
+    ASSERT_EQ(stat((root + "/state/orbivane").c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0700u);
 }
 

@@ -18,6 +18,7 @@
 #include "hosts/cli/image_files.h"
 #include "tests/support/grey_jpeg.h"
 #include "tests/support/slurp.h"
+#include "tests/support/working_folders.h"
 
 namespace orbivane::testing {
 
@@ -56,7 +57,7 @@ inline Outcome RunOrbivane(const std::string& cacheFolder, const std::string& ar
     // Without a prefix of its own, a run has no display: no window of the
     // module's may open on the desktop of whoever runs the tests.
     const std::string noDisplay = prefix.empty() ? " -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM" : "";
-    const std::string command = prefix + " env" + noDisplay + " TMPDIR=" + cacheFolder + " " +
+    const std::string command = prefix + " env" + noDisplay + " " + WorkingFoldersEnvironment(cacheFolder) + " " +
                                 std::string(ORBIVANE_BINARY) + " " + args + " >" + out + " 2>" + err;
     const int raw = std::system(("bash -c '" + command + "'").c_str());
     int status = -1;

@@ -19,10 +19,12 @@
 #include "hosts/cli/image_files.h"
 #include "tests/clouds/satellite_pictures.h"
 #include "tests/support/golden_table.h"
+#include "tests/support/working_folders.h"
 
 namespace {
 
 using orbivane::cli::HostImage;
+using orbivane::testing::WorkingFoldersEnvironment;
 
 const std::string& Dir() {
     static const std::string dir = [] {
@@ -53,8 +55,8 @@ void ImportSatellitePicture() {
     const std::string picture = Dir() + "/satellite.gif";
     std::ofstream(picture, std::ios::binary)
         .write(reinterpret_cast<const char*>(gif.data()), static_cast<std::streamsize>(gif.size()));
-    const std::string command =
-        "TMPDIR=" + Dir() + " " + std::string(ORBIVANE_BINARY) + " clouds import " + picture + " --source 0 >/dev/null";
+    const std::string command = WorkingFoldersEnvironment(Dir()) + " " + std::string(ORBIVANE_BINARY) +
+                                " clouds import " + picture + " --source 0 >/dev/null";
     ASSERT_EQ(std::system(command.c_str()), 0) << command;
 }
 
@@ -125,8 +127,8 @@ void CheckCases(const std::string& simd) {
     for (const GoldenCase& c : Cases(input, mask, large)) {
         SCOPED_TRACE(c.name + (simd.empty() ? "" : " on " + simd));
         const std::string out = Dir() + "/" + c.name + ".tif";
-        const std::string command = "TMPDIR=" + Dir() + " ORBIVANE_WORKERS=2 ORBIVANE_SIMD=" + simd + " " +
-                                    std::string(ORBIVANE_BINARY) + " render -o " + out + " --quiet" + c.args;
+        const std::string command = WorkingFoldersEnvironment(Dir()) + " ORBIVANE_WORKERS=2 ORBIVANE_SIMD=" + simd +
+                                    " " + std::string(ORBIVANE_BINARY) + " render -o " + out + " --quiet" + c.args;
         ASSERT_EQ(std::system(command.c_str()), 0) << command;
         HostImage image;
         std::string error;

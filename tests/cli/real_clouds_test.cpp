@@ -7,6 +7,7 @@
 #include "settings/cache_files.h"
 #include "tests/cli/cli_harness.h"
 #include "tests/clouds/satellite_pictures.h"
+#include "tests/support/working_folders.h"
 
 namespace orbivane::testing {
 namespace {
@@ -21,7 +22,7 @@ std::string Render(const std::string& cache, const std::string& name, const std:
 // A source list file in the cache folder with one source at index.
 bool WriteSourceList(const std::string& cache, int index, const std::string& url, const std::string& name) {
     mkdir(cache.c_str(), 0700);
-    setenv("TMPDIR", cache.c_str(), 1);
+    orbivane::testing::UseWorkingFolders(cache);
     CloudSources list;
     list.listLoaded = true;
     CloudSource& source = list.entries[static_cast<std::size_t>(index)];
@@ -30,8 +31,8 @@ bool WriteSourceList(const std::string& cache, int index, const std::string& url
     source.Name = name;
     const std::vector<std::uint8_t> bytes = EncodeCloudList(list);
     std::string error;
-    const bool written = WriteFileAtomically(TempPath("Orbivane URLs v3"), bytes.data(), bytes.size(), error);
-    unsetenv("TMPDIR");
+    const bool written = WriteFileAtomically(CachePath("Orbivane URLs v3"), bytes.data(), bytes.size(), error);
+    orbivane::testing::ForgetWorkingFolders();
     return written;
 }
 
@@ -54,17 +55,17 @@ TEST(RealCloudsCommand, ImportedPicturesRenderAsClouds) {
     EXPECT_EQ(absent, procedural) << "a source with nothing cached renders as without real clouds";
 
     // A file that is no picture: one line naming it, and the cache kept.
-    const std::string cached = Slurp(cache + "/orbivane-" + std::to_string(getuid()) + "/Orbivane cached clouds 00");
+    const std::string cached = Slurp(CacheFileIn(cache, "Orbivane cached clouds 00"));
     const std::string junk = WriteText("junk.gif", std::string("GIF89a\x0a\x00\x0a\x00 not really", 20));
     o = RunOrbivane(cache, "clouds import " + junk + " --source 0");
     EXPECT_NE(o.status, 0);
     EXPECT_NE(o.err.find(junk + ": the GIF picture is truncated or corrupt"), std::string::npos) << o.err;
     EXPECT_EQ(std::count(o.err.begin(), o.err.end(), '\n'), 1) << o.err;
-    EXPECT_EQ(Slurp(cache + "/orbivane-" + std::to_string(getuid()) + "/Orbivane cached clouds 00"), cached);
+    EXPECT_EQ(Slurp(CacheFileIn(cache, "Orbivane cached clouds 00")), cached);
 
     // Special files in place of the cache file: a link is replaced, its target
     // outside the private folder untouched; a FIFO is not waited on.
-    const std::string cacheFile = cache + "/orbivane-" + std::to_string(getuid()) + "/Orbivane cached clouds 00";
+    const std::string cacheFile = CacheFileIn(cache, "Orbivane cached clouds 00");
     const std::string outside = WriteText("outside.txt", "not the cache");
     std::filesystem::remove(cacheFile);
     std::filesystem::create_symlink(outside, cacheFile);

@@ -13,6 +13,7 @@
 #include "tests/clouds/http_server.h"
 #include "tests/clouds/satellite_pictures.h"
 #include "tests/support/slurp.h"
+#include "tests/support/working_folders.h"
 
 namespace orbivane {
 namespace {
@@ -49,7 +50,7 @@ TEST(CloudFetch, PicturesReachTheCacheAndEveryFailureKeepsIt) {
     const std::string www = root + "/www", cache = root + "/cache";
     std::filesystem::create_directories(www);
     std::filesystem::create_directories(cache);
-    setenv("TMPDIR", cache.c_str(), 1);
+    orbivane::testing::UseWorkingFolders(cache);
     const auto jpeg = SatelliteJpeg(SatelliteScene{});
     WriteBytes(www + "/sat.gif", SatelliteGif(SatelliteScene{}));
     WriteBytes(www + "/sat.jpg", jpeg);
@@ -123,7 +124,7 @@ TEST(CloudFetch, PicturesReachTheCacheAndEveryFailureKeepsIt) {
     EXPECT_EQ(FetchClouds(sources, 0, false, now, options, clouds, fromCache, error), kDownloadFailed);
     EXPECT_FALSE(fromCache);
     EXPECT_TRUE(clouds.loaded) << "a failed download keeps the image there was";
-    unsetenv("TMPDIR");
+    orbivane::testing::ForgetWorkingFolders();
     std::filesystem::remove_all(root);
 }
 
@@ -134,7 +135,7 @@ TEST(CloudFetch, FetchesSideBySideKeepTheirOwnPictures) {
     const std::string www = root + "/www", cache = root + "/cache";
     std::filesystem::create_directories(www);
     std::filesystem::create_directories(cache);
-    setenv("TMPDIR", cache.c_str(), 1);
+    orbivane::testing::UseWorkingFolders(cache);
     SatelliteScene wide;
     wide.width = 200;
     WriteBytes(www + "/narrow.gif", SatelliteGif(SatelliteScene{}));
@@ -166,7 +167,7 @@ TEST(CloudFetch, FetchesSideBySideKeepTheirOwnPictures) {
     EXPECT_EQ(FilesIn(FolderOf(CachedCloudsPath(0))),
               (std::set<std::string>{"Orbivane cached clouds 00", "Orbivane cached clouds 01"}))
         << "no download file is left";
-    unsetenv("TMPDIR");
+    orbivane::testing::ForgetWorkingFolders();
     std::filesystem::remove_all(root);
 }
 

@@ -9,6 +9,7 @@
 #include "settings/settings_file.h"
 #include "tests/clouds/satellite_pictures.h"
 #include "tests/render/render_harness.h"
+#include "tests/support/working_folders.h"
 
 namespace orbivane {
 namespace {
@@ -227,7 +228,7 @@ TEST(CloudCache, RoundTripsEveryLevelAndRefusesWhatDoesNotAddUp) {
 TEST(CloudCache, LivesInThePrivateFolderPerSource) {
     const std::string folder = ::testing::TempDir() + "orbivane_cloud_cache_" + std::to_string(getpid());
     std::filesystem::create_directories(folder);
-    setenv("TMPDIR", folder.c_str(), 1);
+    orbivane::testing::UseWorkingFolders(folder);
     const auto gif = SatelliteGif(SatelliteScene{});
     CloudImage clouds;
     std::string error;
@@ -242,7 +243,7 @@ TEST(CloudCache, LivesInThePrivateFolderPerSource) {
     EXPECT_EQ(At(loaded, 60, 50), 255);
     EXPECT_FALSE(LoadCachedClouds(5, loaded)) << "no file for source 5";
     EXPECT_FALSE(loaded.loaded) << "a failed load leaves nothing loaded";
-    unsetenv("TMPDIR");
+    orbivane::testing::ForgetWorkingFolders();
     std::filesystem::remove_all(folder);
 }
 

@@ -7,6 +7,7 @@
 
 #include "clouds/cloud_source.h"
 #include "settings/cache_files.h"
+#include "tests/support/working_folders.h"
 
 namespace orbivane {
 namespace {
@@ -76,9 +77,7 @@ TEST(CloudSource, ListFileRoundTripAndRefusals) {
 TEST(CloudSource, GetCloudSourcePrefersALoadedListElseTheTable) {
     const std::string folder = ::testing::TempDir() + "orbivane_clouds_" + std::to_string(getpid());
     std::filesystem::create_directories(folder);
-    const char* previous = std::getenv("TMPDIR");
-    const std::string kept = previous ? previous : "";
-    setenv("TMPDIR", folder.c_str(), 1);
+    orbivane::testing::UseWorkingFolders(folder);
 
     CloudSource s;
     CloudSources none;  // no list file: the compiled-in table
@@ -87,7 +86,7 @@ TEST(CloudSource, GetCloudSourcePrefersALoadedListElseTheTable) {
     EXPECT_EQ(GetCloudSource(none, 10, 0, s), kNoSuchCloudSource);
 
     // A list file with a wrong magic word leaves the table in use.
-    std::ofstream(TempPath("Orbivane URLs v3"), std::ios::binary) << "not a list";
+    std::ofstream(CachePath("Orbivane URLs v3"), std::ios::binary) << "not a list";
     CloudSources wrong;
     EXPECT_EQ(GetCloudSource(wrong, 0, 0, s), kCloudSourceOk);
     EXPECT_FALSE(wrong.listLoaded);
@@ -100,10 +99,7 @@ TEST(CloudSource, GetCloudSourcePrefersALoadedListElseTheTable) {
     EXPECT_EQ(s.Name, "GOES-10 infrared 18 km");
     EXPECT_EQ(GetCloudSource(loaded, 11, 0, s), kNoSuchCloudSource) << "absent entries stay absent";
 
-    if (previous)
-        setenv("TMPDIR", kept.c_str(), 1);
-    else
-        unsetenv("TMPDIR");
+    orbivane::testing::ForgetWorkingFolders();
     std::filesystem::remove_all(folder);
 }
 

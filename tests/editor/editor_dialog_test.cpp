@@ -27,6 +27,7 @@
 #include "settings/parameter_table.h"
 #include "settings/settings_file.h"
 #include "tests/editor/editor_test_hosts.h"
+#include "tests/support/working_folders.h"
 
 namespace orbivane::editor {
 namespace {
@@ -402,7 +403,7 @@ TEST(SettingsFiles, SaveAppendsTheExtensionAndOpenRoundTrips) {
 TEST(MemoryDots, StoreRecallKeepAcrossOpeningsAndIgnoreBrokenFiles) {
     const std::string folder = ::testing::TempDir() + "orbivane_dots_" + std::to_string(getpid());
     std::filesystem::create_directories(folder);
-    setenv("TMPDIR", folder.c_str(), 1);
+    orbivane::testing::UseWorkingFolders(folder);
     std::int32_t words[kMemoryDots] = {};
     PlanetSettings settings = Defaults();
     PreviewCounts counts;
@@ -457,14 +458,14 @@ TEST(MemoryDots, StoreRecallKeepAcrossOpeningsAndIgnoreBrokenFiles) {
     for (std::int32_t& w : words) w = 0x10000 | 1;
     EditorDialog full(settings, host);
     for (int i = 0; i < kMemoryDots; ++i) EXPECT_NE(full.DotState(i), 2) << i;
-    unsetenv("TMPDIR");
+    orbivane::testing::ForgetWorkingFolders();
     std::filesystem::remove_all(folder);
 }
 
 TEST(CloudChooser, TryCacheFirstCancelAndTheCloudsButton) {
     const std::string folder = ::testing::TempDir() + "orbivane_chooser_" + std::to_string(getpid());
     std::filesystem::create_directories(folder);
-    setenv("TMPDIR", folder.c_str(), 1);
+    orbivane::testing::UseWorkingFolders(folder);
     // A picture for source 3 in the cache.
     gdImagePtr im = gdImageCreate(40, 30);
     gdImageColorAllocate(im, 0, 0, 0);
@@ -504,7 +505,7 @@ TEST(CloudChooser, TryCacheFirstCancelAndTheCloudsButton) {
     EXPECT_TRUE(dialog.CheckBox(48)->isChecked());
     EXPECT_EQ(settings.RealClouds, 1);
     EXPECT_EQ(counts.previews, 1);
-    unsetenv("TMPDIR");
+    orbivane::testing::ForgetWorkingFolders();
     std::filesystem::remove_all(folder);
 }
 

@@ -18,6 +18,7 @@
 #include "settings/cache_files.h"
 #include "settings/settings_file.h"
 #include "tests/editor/editor_test_hosts.h"
+#include "tests/support/working_folders.h"
 
 namespace orbivane::editor {
 namespace {
@@ -42,10 +43,10 @@ struct Scratch {
         : folder(::testing::TempDir() + "orbivane_" + name + "_" + std::to_string(getpid())) {
         fs::remove_all(folder);
         fs::create_directories(folder);
-        setenv("TMPDIR", folder.c_str(), 1);
+        orbivane::testing::UseWorkingFolders(folder);
     }
     ~Scratch() {
-        unsetenv("TMPDIR");
+        orbivane::testing::ForgetWorkingFolders();
         fs::remove_all(folder);
     }
 };

@@ -12,6 +12,7 @@
 #include "frame/plugin_globals.h"
 #include "hostapi/filter_record.h"
 #include "render/render_context.h"
+#include "tests/support/working_folders.h"
 
 extern "C" void PluginMain(std::int16_t selector, void* filterRecord, std::intptr_t* dataSlot, std::int16_t* result);
 
@@ -39,7 +40,7 @@ struct TestHost {
         static const bool done = [] {
             const char* dir = mkdtemp(pattern);
             if (dir == nullptr) return false;
-            setenv("TMPDIR", dir, 1);
+            orbivane::testing::UseWorkingFolders(dir);
             std::atexit([] { std::filesystem::remove_all(pattern); });
             return true;
         }();
