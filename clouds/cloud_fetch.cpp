@@ -7,6 +7,7 @@
 
 #include "base/bounded_read.h"
 #include "clouds/cloud_cache.h"
+#include "clouds/cloud_server.h"
 #include "settings/cache_files.h"
 
 namespace orbivane {
@@ -55,6 +56,10 @@ int DownloadClouds(CloudSources& sources, int index, std::time_t now, const Down
     CloudSource source;
     if (GetCloudSource(sources, index, now, source) != kCloudSourceOk) {
         error = "there is no satellite source " + std::to_string(index);
+        return kDownloadUrlRefused;
+    }
+    if (const CloudServerSetting server = ReadCloudServerSetting(); !server.problem.empty()) {
+        error = server.problem;
         return kDownloadUrlRefused;
     }
     std::string extension;

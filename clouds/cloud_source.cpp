@@ -5,6 +5,7 @@
 
 #include "base/atomic_file.h"
 #include "base/bounded_read.h"
+#include "clouds/cloud_server.h"
 #include "settings/cache_files.h"
 #include "settings/settings_file.h"
 
@@ -101,7 +102,7 @@ CloudSource CompiledCloudSource(int index) {
     if (index < 0 || index >= 10) return s;
     const CompiledRow& r = kCompiled[index];
     s.Name = r.name;
-    s.Url = std::string(kCloudServers[r.server]) + r.path;
+    s.Url = CloudServer(ReadCloudServerSetting(), r.server) + r.path;
     s.DiskLeft = r.left, s.DiskRight = r.right, s.DiskTop = r.top, s.DiskBottom = r.bottom;
     s.LevelLow = r.low, s.LevelHigh = r.high;
     s.DateKind = r.kind, s.Flags = r.flags, s.KeyA = r.keyA, s.KeyB = r.keyB, s.SourceClass = r.sourceClass;

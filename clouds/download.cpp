@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "base/atomic_file.h"
+#include "clouds/cloud_server.h"
 #include "settings/cache_files.h"
 
 namespace orbivane {
@@ -76,6 +77,11 @@ std::string HostOf(const std::string& url) {
     return host;
 }
 
+std::string ConfigFileName() {
+    const std::string path = ConfigFilePath();
+    return path.empty() ? "the configuration file" : path;
+}
+
 // Why a transfer failed, as a sentence a user can act on, with the library's words after it.
 std::string TransferFailure(CURL* c, CURLcode result, const char* message, const std::string& url,
                             const DownloadOptions& options) {
@@ -83,7 +89,8 @@ std::string TransferFailure(CURL* c, CURLcode result, const char* message, const
     switch (result) {
         case CURLE_COULDNT_RESOLVE_HOST:
             return "could not reach " + HostOf(url) +
-                   ": no such host; check the address (and the cloud source list) and the network (" + detail + ")";
+                   ": no such host; check the cloud server setting (ORBIVANE_CLOUD_SERVER or " + ConfigFileName() +
+                   "), the cloud source list and the network (" + detail + ")";
         case CURLE_COULDNT_RESOLVE_PROXY: return "could not reach the proxy: no such host; check the proxy setting";
         case CURLE_COULDNT_CONNECT:
             return "could not reach " + HostOf(url) + ": nothing answers there, or the network is down (" + detail +

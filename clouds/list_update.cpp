@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "base/bounded_read.h"
+#include "clouds/cloud_server.h"
 #include "settings/cache_files.h"
 
 namespace orbivane {
@@ -13,7 +14,9 @@ int UpdateList(CloudSources& sources, const DownloadOptions& options, std::strin
     if (target.empty()) return error = "no private folder for the list file", kDownloadCannotCreate;
     const std::string fetched = PrivateDownloadPath("Orbivane URLs v3 download", "");
     if (fetched.empty()) return error = "no private folder for the list file", kDownloadCannotCreate;
-    const std::string url = std::string(kMakerDownloadServer) + kCloudListPath;
+    const CloudServerSetting server = ReadCloudServerSetting();
+    if (!server.problem.empty()) return error = server.problem, kDownloadUrlRefused;
+    const std::string url = CloudServer(server, 2) + kCloudListPath;
     const int code = DownloadUrl(url, fetched, options, error);
     if (code != kDownloadOk) return code;
     std::vector<std::uint8_t> bytes;

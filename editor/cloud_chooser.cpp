@@ -1,9 +1,11 @@
 #include "editor/cloud_chooser.h"
 
+#include <QApplication>
 #include <QButtonGroup>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QEventLoop>
+#include <QFileDialog>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QLabel>
@@ -119,7 +121,7 @@ int WithProgress(QWidget* parent, const std::function<int(DownloadOptions&)>& wo
 
 }  // namespace
 
-bool RunCloudChooser(QWidget* parent, PlanetSettings& settings, const CloudFetch& fetch) {
+bool RunCloudChooser(QWidget* parent, PlanetSettings& settings, const CloudFetch& fetch, const CloudImport& import) {
     CloudSources sources;
     const std::time_t now = std::time(nullptr);
     QDialog chooser(parent);
@@ -154,6 +156,8 @@ bool RunCloudChooser(QWidget* parent, PlanetSettings& settings, const CloudFetch
     QPushButton* ok = buttons->addButton("OK", QDialogButtonBox::AcceptRole);
     QPushButton* cache = buttons->addButton("Try cache first", QDialogButtonBox::AcceptRole);
     QPushButton* update = buttons->addButton("Update this list", QDialogButtonBox::ActionRole);
+    QPushButton* importButton =
+        import ? buttons->addButton("Import picture...", QDialogButtonBox::ActionRole) : nullptr;
     buttons->addButton("Cancel", QDialogButtonBox::RejectRole);
     layout->addWidget(buttons, 2 + kCloudSourceCount, 0, 1, 2);
     bool tryCache = false;
@@ -169,11 +173,30 @@ bool RunCloudChooser(QWidget* parent, PlanetSettings& settings, const CloudFetch
         if (code != kDownloadOk) QMessageBox::warning(&chooser, "Update this list", QString::fromStdString(error));
         labelSources();
     });
+    bool imported = false;
+    if (importButton != nullptr)
+        QObject::connect(importButton, &QPushButton::clicked, &chooser, [&] {
+            const QString path = QFileDialog::getOpenFileName(&chooser, "Import a satellite picture", QString(),
+                                                              "Satellite pictures (*.gif *.jpg *.jpeg);;All files (*)");
+            if (path.isEmpty()) return;
+            const int index = group.checkedId() < 0 ? 0 : group.checkedId();
+            std::string error;
+            QApplication::setOverrideCursor(Qt::WaitCursor);
+            const int code = import(index, path.toStdString(), error);
+            QApplication::restoreOverrideCursor();
+            if (code != kDownloadOk) {
+                QMessageBox::warning(&chooser, "Import picture", QString::fromStdString(error));
+                return;
+            }
+            imported = true;
+            chooser.accept();
+        });
     if (chooser.exec() != QDialog::Accepted) return false;
 
     const int index = group.checkedId() < 0 ? 0 : group.checkedId();
     settings.DownloadedClouds = index;
     settings.LoadedCloudIndex = -1;  // the module loads the cached picture for its next render
+    if (imported) return true;
     std::string error = "this host cannot download clouds";
     const int code = fetch ? WithProgress(parent, [&](DownloadOptions& o) { return fetch(index, tryCache, o, error); })
                            : kDownloadFailed;

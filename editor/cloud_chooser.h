@@ -17,10 +17,17 @@ namespace orbivane::editor {
 // The module does it; the editor only shows the progress.
 using CloudFetch = std::function<int(int index, bool tryCache, const DownloadOptions& options, std::string& error)>;
 
+// Converts a picture on disk as source `index`'s into the cloud cache, by the
+// module: kDownloadOk, or a code with the reason in error.
+using CloudImport = std::function<int(int index, const std::string& path, std::string& error)>;
+
 // Shows "Choose clouds" over parent. OK downloads the checked source, "Try
 // cache first" reads the cache and downloads only when it has nothing usable;
 // either way DownloadedClouds becomes the source. True when a picture is in
 // the cache for it afterwards; the module then loads it for the next render.
-bool RunCloudChooser(QWidget* parent, PlanetSettings& settings, const CloudFetch& fetch);
+// With `import`, "Import picture..." takes a GIF or JPEG on disk as the
+// checked source's picture instead of a download.
+bool RunCloudChooser(QWidget* parent, PlanetSettings& settings, const CloudFetch& fetch,
+                     const CloudImport& import = {});
 
 }  // namespace orbivane::editor

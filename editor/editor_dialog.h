@@ -57,6 +57,7 @@ struct EditorHost {
         renderImage;
     // Real clouds: a source's picture into the cloud cache, by the module.
     CloudFetch fetchClouds;
+    CloudImport importClouds;
     // Shows a written page; empty: the desktop's web browser.
     std::function<void(const QString& page)> openPage;
 };

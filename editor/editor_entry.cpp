@@ -74,6 +74,15 @@ extern "C" __attribute__((visibility("default"))) std::int32_t OrbivaneShowEdito
                 return static_cast<int>(code);
             };
         }
+        if (HostImportsClouds(*host)) {
+            editorHost.importClouds = [host](int index, const std::string& path, std::string& error) {
+                char why[512] = {};
+                const std::int32_t code =
+                    host->importClouds(host->context, index, path.c_str(), why, static_cast<std::int32_t>(sizeof why));
+                if (code != 0) error = why;
+                return static_cast<int>(code);
+            };
+        }
         switch (ShowEditor(*settings, editorHost)) {
             case EditorOutcome::Accepted: return kEditorAccepted;
             case EditorOutcome::Cancelled: return kEditorCancelled;

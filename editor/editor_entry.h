@@ -50,6 +50,11 @@ struct OrbivaneEditorHost {
                                 std::int32_t (*progress)(void* told, std::uint64_t received, std::uint64_t expected),
                                 std::int32_t (*login)(void* told, char* user, char* password, std::int32_t capacity),
                                 void* told, char* error, std::int32_t errorCapacity);
+    // A satellite picture on disk (GIF or JPEG, a NUL-terminated path)
+    // converted as source `index`'s into the cloud cache. 0 when done, else a
+    // code with the reason in error as above.
+    std::int32_t (*importClouds)(void* context, std::int32_t index, const char* path, char* error,
+                                 std::int32_t errorCapacity);
 };
 
 enum OrbivaneEditorOutcome : std::int32_t {
@@ -71,6 +76,12 @@ typedef std::int32_t (*OrbivaneShowMessageProc)(const char* title, const char* t
 inline bool HostFetchesClouds(const OrbivaneEditorHost& host) {
     return host.size >= offsetof(OrbivaneEditorHost, fetchClouds) + sizeof host.fetchClouds &&
            host.fetchClouds != nullptr;
+}
+
+// Whether the module that filled the host record imports cloud pictures.
+inline bool HostImportsClouds(const OrbivaneEditorHost& host) {
+    return host.size >= offsetof(OrbivaneEditorHost, importClouds) + sizeof host.importClouds &&
+           host.importClouds != nullptr;
 }
 
 constexpr const char* kEditorLibraryName = "OrbivaneEditor.so";

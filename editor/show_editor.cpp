@@ -24,8 +24,8 @@ EditorOutcome ShowEditor(PlanetSettings& settings, const EditorHost& host) {
     EditorHost withChooser = host;
     EditorDialog* shown = nullptr;
     if (!withChooser.chooseClouds)
-        withChooser.chooseClouds = [&settings, &shown, fetch = host.fetchClouds] {
-            return RunCloudChooser(shown, settings, fetch);
+        withChooser.chooseClouds = [&settings, &shown, fetch = host.fetchClouds, import = host.importClouds] {
+            return RunCloudChooser(shown, settings, fetch, import);
         };
     EditorDialog dialog(settings, withChooser);
     shown = &dialog;

@@ -33,6 +33,12 @@ int FetchCloudsIntoCache(int index, bool tryCache, const DownloadOptions& option
     return FetchClouds(sources, index, tryCache, std::time(nullptr), options, clouds, fromCache, error);
 }
 
+int ImportCloudsIntoCache(int index, const std::string& path, std::string& error) {
+    CloudSources sources;
+    CloudImage clouds;  // the next render loads the cached picture
+    return ImportClouds(path, sources, index, clouds, error);
+}
+
 CloudImageInput RealCloudsFor(PlanetSettings& settings) {
     if (settings.RealClouds == 0 || !CloudImageAvailable(settings)) return {};
     return CloudInputOf(ModuleClouds());

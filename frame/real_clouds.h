@@ -23,5 +23,7 @@ bool CloudImageAvailable(PlanetSettings& settings);
 // (the cached one first with tryCache), downloaded and converted here.
 // kDownloadOk, or a download code with the reason in error.
 int FetchCloudsIntoCache(int index, bool tryCache, const DownloadOptions& options, std::string& error);
+// A picture on disk converted as source `index`'s into the cloud cache.
+int ImportCloudsIntoCache(int index, const std::string& path, std::string& error);
 
 }  // namespace orbivane

@@ -22,6 +22,14 @@ void ReportEditorProblem(const std::string& problem) {
     SetResult(hostapi::kErrReportedToUser);
 }
 
+// A reason into the editor's NUL-terminated buffer of `capacity` bytes, cut to fit.
+void CopyReason(const std::string& why, char* reason, std::int32_t capacity) {
+    if (reason == nullptr || capacity <= 0) return;
+    const std::size_t n = std::min(why.size(), static_cast<std::size_t>(capacity - 1));
+    std::memcpy(reason, why.data(), n);
+    reason[n] = '\0';
+}
+
 }  // namespace
 
 bool RunEditor() {
@@ -96,11 +104,14 @@ bool RunEditor() {
             };
         std::string why;
         const int code = FetchCloudsIntoCache(index, tryCache != 0, options, why);
-        if (reason != nullptr && reasonCapacity > 0) {
-            const std::size_t n = std::min(why.size(), static_cast<std::size_t>(reasonCapacity - 1));
-            std::memcpy(reason, why.data(), n);
-            reason[n] = '\0';
-        }
+        CopyReason(why, reason, reasonCapacity);
+        return code;
+    };
+    host.importClouds = [](void*, std::int32_t index, const char* path, char* reason,
+                           std::int32_t reasonCapacity) -> std::int32_t {
+        std::string why;
+        const int code = path == nullptr ? kDownloadCannotCreate : ImportCloudsIntoCache(index, path, why);
+        CopyReason(why, reason, reasonCapacity);
         return code;
     };
     const std::int32_t outcome = show(Settings, &host);

@@ -13,6 +13,7 @@
 #include "clouds/cloud_source.h"
 #include "clouds/list_update.h"
 #include "hosts/cli/commands.h"
+#include "clouds/cloud_server.h"
 #include "settings/cache_files.h"
 
 namespace orbivane::cli {
@@ -23,6 +24,11 @@ int CloudsList() {
     CloudSource first;
     GetCloudSource(sources, 0, now, first);  // loads the cached list when there is one
     std::printf("list version %02d (%s)\n", sources.version, sources.listLoaded ? "list file" : "built in");
+    const CloudServerSetting server = ReadCloudServerSetting();
+    if (!server.problem.empty())
+        std::printf("cloud server: %s\n", server.problem.c_str());
+    else if (!server.url.empty())
+        std::printf("cloud server: %s (from %s)\n", server.url.c_str(), server.origin.c_str());
     for (int index = 0; index < kCloudSourceCount; ++index) {
         CloudSource source;
         if (GetCloudSource(sources, index, now, source) != kCloudSourceOk) {

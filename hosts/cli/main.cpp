@@ -160,6 +160,11 @@ int main(int argc, char** argv) {
 
     CLI::App* clouds = app.add_subcommand("clouds", "weather-satellite images for real clouds");
     clouds->require_subcommand(1);
+    clouds->footer(
+        "The built-in sources and the list of sources are fetched from their makers' servers. A mirror that holds "
+        "the same paths stands in for them: set ORBIVANE_CLOUD_SERVER=https://mirror.example.org/orbivane, or put "
+        "the line \"cloud-server = https://mirror.example.org/orbivane\" in $XDG_CONFIG_HOME/orbivane/orbivane.conf "
+        "(by default ~/.config/orbivane/orbivane.conf). A picture of one's own goes in with clouds import.");
     CLI::App* cloudsList =
         clouds->add_subcommand("list", "the sources: index, name, whether cached, and the URL with today's date");
     CloudsArgs ca;

@@ -10,6 +10,9 @@
 #include "base/atomic_file.h"
 #include "clouds/cloud_cache.h"
 #include "clouds/cloud_fetch.h"
+#include "clouds/cloud_server.h"
+#include "clouds/list_update.h"
+#include "settings/cache_files.h"
 #include "tests/clouds/http_server.h"
 #include "tests/clouds/satellite_pictures.h"
 #include "tests/support/slurp.h"
@@ -167,6 +170,76 @@ TEST(CloudFetch, FetchesSideBySideKeepTheirOwnPictures) {
     EXPECT_EQ(FilesIn(FolderOf(CachedCloudsPath(0))),
               (std::set<std::string>{"Orbivane cached clouds 00", "Orbivane cached clouds 01"}))
         << "no download file is left";
+    orbivane::testing::ForgetWorkingFolders();
+    std::filesystem::remove_all(root);
+}
+
+// A mirror named by ORBIVANE_CLOUD_SERVER or the configuration file stands in
+// for the compiled-in servers (the sources' pictures and the list update); a
+// setting that is no server address, or a host that does not resolve, is a
+// sentence naming where to look.
+TEST(CloudServerSetting, AMirrorStandsInForTheCompiledServers) {
+    const std::string root = ::testing::TempDir() + "orbivane_mirror_" + std::to_string(getpid());
+    const std::string www = root + "/www";
+    std::filesystem::create_directories(www);
+    std::filesystem::create_directories(root + "/config/orbivane");
+    orbivane::testing::UseWorkingFolders(root);
+    SatelliteScene scene;
+    scene.width = 480, scene.height = 470, scene.discX = 237, scene.discY = 232, scene.discDiameter = 200;
+    WriteBytes(www + "/latest_westirhem.gif", SatelliteGif(scene));  // source 0's picture
+    CloudSources published;
+    published.listLoaded = true;
+    published.version = 7;
+    published.entries[4] = Entry("https://elsewhere.example/x.gif");
+    WriteBytes(www + "/orbivane-data-v3.dat", EncodeCloudList(published));
+    Server server(www);
+    ASSERT_GT(server.port(), 0);
+    const std::string config = ConfigFilePath();
+    ASSERT_EQ(config, root + "/config/orbivane/orbivane.conf");
+    const std::time_t now = std::time(nullptr);
+
+    struct Row {
+        const char* what;
+        const char* variable;  // nullptr: unset
+        std::string configText;
+        int code;
+        std::string mentions;
+    } rows[] = {
+        {"the variable", "", "", kDownloadOk, ""},
+        {"the configuration file", nullptr, "# a mirror\n cloud-server = " + server.Url("/files/") + " \n", kDownloadOk,
+         ""},
+        {"the variable over the file", "", "cloud-server = ftp://nowhere\n", kDownloadOk, ""},
+        {"not a server address", "ftp://mirror.example", "", kDownloadUrlRefused,
+         "ORBIVANE_CLOUD_SERVER: \"ftp://mirror.example\" is not a server address"},
+        {"a bad line in the file", nullptr, "\ncloud-server = mirror with spaces\n", kDownloadUrlRefused,
+         config + ":2: \"mirror with spaces\" is not a server address"},
+        {"a host that does not resolve", "http://clouds.example.invalid", "", kDownloadFailed,
+         "could not reach clouds.example.invalid: no such host; check the cloud server setting (ORBIVANE_CLOUD_SERVER "
+         "or " +
+             config + ")"},
+    };
+    for (const Row& row : rows) {
+        std::filesystem::remove(config);
+        if (!row.configText.empty()) std::ofstream(config) << row.configText;
+        if (row.variable == nullptr)
+            unsetenv("ORBIVANE_CLOUD_SERVER");
+        else
+            setenv("ORBIVANE_CLOUD_SERVER", *row.variable ? row.variable : server.Url("/files").c_str(), 1);
+        std::filesystem::remove(CachedCloudsPath(0));
+        CloudSources compiled;  // no list file: the compiled-in sources
+        CloudImage clouds;
+        std::string error;
+        EXPECT_EQ(DownloadClouds(compiled, 0, now, DownloadOptions{}, clouds, error), row.code)
+            << row.what << ": " << error;
+        EXPECT_NE(error.find(row.mentions), std::string::npos) << row.what << ": " << error;
+        EXPECT_EQ(std::filesystem::exists(CachedCloudsPath(0)), row.code == kDownloadOk) << row.what;
+        CloudSources updated;
+        error.clear();
+        EXPECT_EQ(UpdateList(updated, DownloadOptions{}, error), row.code) << row.what << ": " << error;
+        EXPECT_EQ(updated.version, row.code == kDownloadOk ? 7 : kCompiledCloudListVersion) << row.what;
+        std::filesystem::remove(CachePath("Orbivane URLs v3"));
+    }
+    unsetenv("ORBIVANE_CLOUD_SERVER");
     orbivane::testing::ForgetWorkingFolders();
     std::filesystem::remove_all(root);
 }

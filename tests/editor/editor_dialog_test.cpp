@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "clouds/cloud_cache.h"
 #include "clouds/cloud_fetch.h"
 #include "editor/cloud_chooser.h"
 #include "editor/control_math.h"
@@ -495,6 +496,18 @@ TEST(CloudChooser, TryCacheFirstCancelAndTheCloudsButton) {
     EXPECT_TRUE(RunCloudChooser(nullptr, settings, fetch));
     EXPECT_EQ(settings.DownloadedClouds, 3);
     EXPECT_EQ(settings.LoadedCloudIndex, -1) << "the module reloads from the cache";
+
+    // "Import picture...": a picture on disk becomes the checked source's, with no download.
+    settings.DownloadedClouds = 4;
+    const CloudImport import = [](int index, const std::string& path, std::string& why) {
+        return ImportCloudsIntoCache(index, path, why);
+    };
+    PressWhenShown("Choose clouds", "Import picture...");
+    ChooseFileWhenShown(QString::fromStdString(picture));
+    EXPECT_TRUE(RunCloudChooser(nullptr, settings, CloudFetch{}, import)) << "no download is asked for";
+    EXPECT_EQ(settings.DownloadedClouds, 4);
+    CloudImage imported;
+    EXPECT_TRUE(LoadCachedClouds(4, imported));
 
     // The Clouds button: a picture that came ticks "Real clouds".
     Counts counts;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QApplication>
+#include <QFileDialog>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -53,6 +54,19 @@ inline void PressWhenShown(const QString& title, const QString& button) {
                 if (b->text() == button) return b->click();
         }
         PressWhenShown(title, button);  // not open yet
+    });
+}
+
+// Picks a file in the next file dialog that opens.
+inline void ChooseFileWhenShown(const QString& path) {
+    QTimer::singleShot(50, [path] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* files = qobject_cast<QFileDialog*>(w); files != nullptr && files->isVisible()) {
+                files->selectFile(path);
+                QMetaObject::invokeMethod(files, "accept");
+                return;
+            }
+        ChooseFileWhenShown(path);  // not open yet
     });
 }
 
