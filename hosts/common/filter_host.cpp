@@ -192,6 +192,12 @@ void FilterHost::Commit() {
     }
     // The planes lo..hi of a pixel lie side by side; with every plane, so does a whole run of pixels.
     const bool wholePixels = n == image_.Planes();
+    // Rows written whole need nothing of the host's; others keep its samples beside the written ones.
+    const std::int32_t y0 = std::max(r.top, 0), y1 = std::min(r.bottom, image_.height);
+    if (wholePixels && x0 == 0 && x1 == image_.width)
+        image_.MarkRowsWritten(y0, y1);
+    else
+        image_.EnsureRows(y0, y1);
     for (std::int32_t y = std::max(r.top, 0); y < std::min(r.bottom, image_.height); ++y) {
         const std::uint8_t* src = outBuffer_.data() + static_cast<std::size_t>(y - r.top) * rowBytes +
                                   static_cast<std::size_t>(x0 - r.left) * pixelBytes;
@@ -207,9 +213,12 @@ void FilterHost::Commit() {
 
 namespace {
 
+// Rows a lazily read host image reads at a time at full rate: GEGL's tile height.
+constexpr std::int32_t kReadBand = 64;
+
 // Fills a buffer with the rectangle's samples at a reduction rate, repeating
 // the image's edge (or the padding value) beyond it.
-bool Fill(const HostImage& image, const Rect32& r, int lo, int hi, std::int32_t rate, std::int16_t padding,
+bool Fill(HostImage& image, const Rect32& r, int lo, int hi, std::int32_t rate, std::int16_t padding,
           std::vector<std::uint8_t>& buffer, std::int32_t& rowBytes) {
     const std::int64_t w = r.right - r.left;
     const std::int64_t h = r.bottom - r.top;
@@ -234,6 +243,9 @@ bool Fill(const HostImage& image, const Rect32& r, int lo, int hi, std::int32_t 
         const std::int64_t iy = (r.top + y) * rate;
         const bool rowOutside = iy < 0 || iy >= image.height;
         const auto cy = static_cast<std::int32_t>(std::clamp<std::int64_t>(iy, 0, image.height - 1));
+        // At full rate the rows below are wanted next, so they come in a band;
+        // a reduced view reads only the rows it samples.
+        if (!(rowOutside && padding >= 0)) image.EnsureRows(cy, cy + 1, rate == 1 ? kReadBand : 1);
         std::uint8_t* dst = buffer.data() + y * rowBytes;
         std::int64_t x = 0;
         while (x < w) {

@@ -1,5 +1,6 @@
 #include "hosts/common/host_image.h"
 
+#include <algorithm>
 #include <new>
 
 namespace orbivane::host {
@@ -27,6 +28,29 @@ bool AllocateImage(HostImage& image, std::string& error) {
         return false;
     }
     return true;
+}
+
+void HostImage::EnsureRows(std::int32_t top, std::int32_t bottom, std::int32_t band) {
+    if (!readRows) return;
+    if (rowsRead.size() != static_cast<std::size_t>(height)) rowsRead.assign(static_cast<std::size_t>(height), false);
+    top = std::max(top, 0);
+    bottom = std::min(bottom, height);
+    for (std::int32_t y = top; y < bottom; ++y) {
+        if (rowsRead[static_cast<std::size_t>(y)]) continue;
+        std::int32_t end = y + 1;
+        const std::int32_t most = std::min(height, std::max(bottom, y + band));
+        while (end < most && !rowsRead[static_cast<std::size_t>(end)]) ++end;
+        readRows(y, end);
+        for (std::int32_t r = y; r < end; ++r) rowsRead[static_cast<std::size_t>(r)] = true;
+        y = end - 1;
+    }
+}
+
+void HostImage::MarkRowsWritten(std::int32_t top, std::int32_t bottom) {
+    if (!readRows) return;
+    if (rowsRead.size() != static_cast<std::size_t>(height)) rowsRead.assign(static_cast<std::size_t>(height), false);
+    for (std::int32_t y = std::max(top, 0); y < std::min(bottom, height); ++y)
+        rowsRead[static_cast<std::size_t>(y)] = true;
 }
 
 bool MakeCanvas(HostImage& image, std::int32_t width, std::int32_t height, int depth, bool grey, bool transparent,

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,11 @@ struct HostImage {
     bool hasAlpha = false;
     int depth = 8;  // bits per sample: 8, 16 or 32 (float)
     std::vector<std::uint8_t> data;
+    // A host that reads its pixels only when the filter asks for them sets
+    // this: it fills rows top..bottom-1 of `data`. Rows are read once, on
+    // first use (EnsureRows).
+    std::function<void(std::int32_t top, std::int32_t bottom)> readRows;
+    std::vector<bool> rowsRead;  // per row, kept by EnsureRows and MarkRowsWritten
 
     int Planes() const { return colourChannels + (hasAlpha ? 1 : 0); }
     int SampleBytes() const { return depth / 8; }
@@ -31,6 +37,13 @@ struct HostImage {
     const std::uint8_t* Sample(std::int32_t x, std::int32_t y, int plane) const {
         return const_cast<HostImage*>(this)->Sample(x, y, plane);
     }
+
+    // Reads the rows from `top` up to `bottom` (clamped to the image) that are
+    // not read yet, in runs of at least `band` rows where the image allows
+    // (a host reads whole tiles at a time).
+    void EnsureRows(std::int32_t top, std::int32_t bottom, std::int32_t band = 1);
+    // Rows the filter overwrote entirely: nothing of the host's is read for them.
+    void MarkRowsWritten(std::int32_t top, std::int32_t bottom);
 };
 
 // Largest canvas or input the host accepts, in pixels.

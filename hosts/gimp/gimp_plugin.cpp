@@ -47,12 +47,13 @@ int DepthOf(gint32 imageId) {
     }
 }
 
-// GIMP's 16-bit samples run to 65535, the module's to 32768.
-void SixteenBitSamples(HostImage& image, bool toModule) {
+// GIMP's 16-bit samples run to 65535, the module's to 32768: rows top..bottom-1.
+void SixteenBitSamples(HostImage& image, bool toModule, std::int32_t top, std::int32_t bottom) {
     if (image.depth != 16) return;
-    const std::size_t count = image.data.size() / 2;
+    const std::size_t begin = static_cast<std::size_t>(top) * image.RowBytes() / 2;
+    const std::size_t end = static_cast<std::size_t>(bottom) * image.RowBytes() / 2;
     auto* samples = reinterpret_cast<std::uint16_t*>(image.data.data());
-    for (std::size_t i = 0; i < count; ++i) samples[i] = toModule ? From65535(samples[i]) : To65535(samples[i]);
+    for (std::size_t i = begin; i < end; ++i) samples[i] = toModule ? From65535(samples[i]) : To65535(samples[i]);
 }
 
 std::vector<DescriptorItem> LastValues() {
@@ -116,8 +117,10 @@ Outcome RunFilter(bool frame, gint nparams, const GimpParam* param) {
     gint x = 0, y = 0, w = 0, h = 0;
     if (!gimp_drawable_mask_intersect(drawableId, &x, &y, &w, &h)) return Outcome{};  // nothing selected here
 
-    // Only the selection's bounds are read and handed over: the filter renders
-    // there and reads nothing beyond (a small selection on a huge image stays small).
+    // Only the selection's bounds are handed over (the filter renders there and
+    // reads nothing beyond), and only the rows the filter asks for are read,
+    // when it asks: the editor's preview reads the rows it shows, not the whole
+    // drawable up front.
     HostImage image;
     image.width = w;
     image.height = h;
@@ -128,10 +131,15 @@ Outcome RunFilter(bool frame, gint nparams, const GimpParam* param) {
     // In the image's own colour space, so that nothing is converted on the way.
     const Babl* format = babl_format_with_space(FormatName(image), gimp_drawable_get_format(drawableId));
     GeglBuffer* buffer = gimp_drawable_get_buffer(drawableId);
-    gegl_buffer_get(buffer, GEGL_RECTANGLE(x, y, w, h), 1.0, format, image.data.data(),
-                    static_cast<gint>(image.RowBytes()), GEGL_ABYSS_NONE);
-    g_object_unref(buffer);
-    SixteenBitSamples(image, true);
+    image.readRows = [&image, buffer, format, x, y, w](std::int32_t top, std::int32_t bottom) {
+        gegl_buffer_get(buffer, GEGL_RECTANGLE(x, y + top, w, bottom - top), 1.0, format, image.Sample(0, top, 0),
+                        static_cast<gint>(image.RowBytes()), GEGL_ABYSS_NONE);
+        SixteenBitSamples(image, true, top, bottom);
+    };
+    struct BufferReference {
+        GeglBuffer* buffer;
+        ~BufferReference() { g_object_unref(buffer); }
+    } held{buffer};
 
     // The filter renders the selection's bounds; GIMP's merge of the shadow
     // buffer applies the selection channel (feathering included), as for
@@ -155,7 +163,8 @@ Outcome RunFilter(bool frame, gint nparams, const GimpParam* param) {
     if (result == hostapi::kUserCanceledErr) return Outcome{GIMP_PDB_CANCEL, ""};
     if (result != 0) return Failure(GIMP_PDB_EXECUTION_ERROR, "the filter stopped: " + ResultText(result));
 
-    SixteenBitSamples(image, false);
+    image.EnsureRows(0, h);  // rows the filter neither read nor wrote keep the drawable's pixels
+    SixteenBitSamples(image, false, 0, h);
     GeglBuffer* shadow = gimp_drawable_get_shadow_buffer(drawableId);
     gegl_buffer_set(shadow, GEGL_RECTANGLE(x, y, w, h), 0, format, image.data.data(),
                     static_cast<gint>(image.RowBytes()));
@@ -215,6 +224,11 @@ void Query() {
 void Run(const gchar* name, gint nparams, const GimpParam* param, gint* nreturn, GimpParam** returned) {
     static GimpParam values[2];
     static std::string message;
+    // Pixel-format start-up reads GIMP's cache of every conversion GIMP ever
+    // profiled and builds their tables: about a second before anything else.
+    // The conversions here are few and simple (mostly none: the image's own
+    // format), so this process does without the cache, unless the user says otherwise.
+    g_setenv("BABL_INHIBIT_CACHE", "1", FALSE);
     gegl_init(nullptr, nullptr);
     Outcome outcome;
     try {

@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -375,6 +377,34 @@ TEST_F(GimpPlugin, OpensTheLayeredDocuments) {
         "land color|map color|lit map";
     EXPECT_NE(log.find("depth8 32x16 11" + names), std::string::npos) << log;
     EXPECT_NE(log.find("depth16 32x16 1|Background"), std::string::npos) << log;
+}
+
+// What Filters > Repeat costs on a full-HD 16-bit image as GIMP runs it: the
+// batch with two repeats, less the same batch without them, per repeat.
+// Printed for the record; the machine decides the figure, so nothing is asserted on it.
+TEST_F(GimpPlugin, PrintsTheTimeOfARepeatOnAFullHdImage) {
+    const std::string values = ValuesWith({}).gimp;
+    const std::string image =
+        "(image (car (gimp-image-new-with-precision 1920 1080 RGB PRECISION-U16-GAMMA))) "
+        "(layer (car (gimp-layer-new image 1920 1080 RGB-IMAGE \"bg\" 100 LAYER-MODE-NORMAL)))";
+    const std::string repeat = "(plug-in-orbivane RUN-WITH-LAST-VALS image layer" + values + ") ";
+    const auto batch = [&](int repeats) {
+        std::string s = "(let* (" + image + ") (gimp-image-insert-layer image layer 0 0) ";
+        for (int i = 0; i < repeats; ++i) s += repeat;
+        return s + "(gimp-message \"full-hd done\"))";
+    };
+    const auto timed = [&](int repeats, std::string& log) {
+        const auto start = std::chrono::steady_clock::now();
+        log = Gimp({batch(repeats)});
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    };
+    std::string without, with;
+    const double base = timed(0, without);
+    const double two = timed(2, with);
+    EXPECT_NE(with.find("full-hd done"), std::string::npos) << with;
+    EXPECT_EQ(with.find("Orbivane:"), std::string::npos) << with;
+    std::printf("a repeat at 1920 x 1080, 16 bits, in GIMP: %.2f s (GIMP alone %.2f s, with two repeats %.2f s)\n",
+                (two - base) / 2, base, two);
 }
 
 }  // namespace
