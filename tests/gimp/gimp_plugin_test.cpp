@@ -399,6 +399,7 @@ TEST_F(GimpPlugin, PrintsTheTimeOfARepeatOnAFullHdImage) {
         return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     };
     std::string without, with;
+    timed(0, without);  // GIMP's first start in a new profile folder is slower than the ones after
     const double base = timed(0, without);
     const double two = timed(2, with);
     EXPECT_NE(with.find("full-hd done"), std::string::npos) << with;
