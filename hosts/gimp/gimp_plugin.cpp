@@ -3,7 +3,9 @@
 // through the shared host, and plug-in-orbivane-frame for scripts, the same
 // with an animation frame's turn and cloud drift after the planet's values.
 #include <libgimp/gimp.h>
+#include <unistd.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <new>
 #include <string>
@@ -54,6 +56,22 @@ void SixteenBitSamples(HostImage& image, bool toModule, std::int32_t top, std::i
     const std::size_t end = static_cast<std::size_t>(bottom) * image.RowBytes() / 2;
     auto* samples = reinterpret_cast<std::uint16_t*>(image.data.data());
     for (std::size_t i = begin; i < end; ++i) samples[i] = toModule ? From65535(samples[i]) : To65535(samples[i]);
+}
+
+// GEGL's start-up as this plug-in needs it: buffers and pixel formats only.
+// Left alone it reads GIMP's cache of every conversion GIMP ever profiled and
+// builds their tables (about a second), and loads every operation module it
+// finds (a third of a second), before the editor can open. The conversions
+// here are few and simple (mostly none: the image's own format), so the cache
+// is skipped unless the user asks for it, and the modules are looked for in
+// a new empty folder of this process's own.
+void StartGegl() {
+    g_setenv("BABL_INHIBIT_CACHE", "1", FALSE);
+    std::string folder = std::string(g_get_tmp_dir()) + "/orbivane-gegl-XXXXXX";
+    const bool empty = mkdtemp(folder.data()) != nullptr;
+    if (empty) g_setenv("GEGL_PATH", folder.c_str(), TRUE);
+    gegl_init(nullptr, nullptr);
+    if (empty) rmdir(folder.c_str());
 }
 
 std::vector<DescriptorItem> LastValues() {
@@ -224,12 +242,7 @@ void Query() {
 void Run(const gchar* name, gint nparams, const GimpParam* param, gint* nreturn, GimpParam** returned) {
     static GimpParam values[2];
     static std::string message;
-    // Pixel-format start-up reads GIMP's cache of every conversion GIMP ever
-    // profiled and builds their tables: about a second before anything else.
-    // The conversions here are few and simple (mostly none: the image's own
-    // format), so this process does without the cache, unless the user says otherwise.
-    g_setenv("BABL_INHIBIT_CACHE", "1", FALSE);
-    gegl_init(nullptr, nullptr);
+    StartGegl();
     Outcome outcome;
     try {
         outcome = RunFilter(std::strcmp(name, kFrameProcedure) == 0, nparams, param);
