@@ -88,7 +88,7 @@ bool SaveCachedClouds(const CloudImage& clouds, std::string& error) {
     }
     const std::string path = CachedCloudsPath(clouds.sourceIndex);
     if (path.empty()) {
-        error = "no private folder for the cloud cache";
+        error = CacheFolderProblem();
         return false;
     }
     return WriteFileAtomically(path, bytes.data(), bytes.size(), error, AtLink::kReplace);  // a private file

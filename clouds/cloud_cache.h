@@ -1,4 +1,4 @@
-// The cloud cache: one file per source in the private folder ("Orbivane cached
+// The cloud cache: one file per source in the cache folder ("Orbivane cached
 // clouds NN"), holding the cloud image with every pyramid level so that a
 // render can use it without the network.
 #pragma once

@@ -70,7 +70,7 @@ int DownloadClouds(CloudSources& sources, int index, std::time_t now, const Down
     // A file of this download's own: two fetches side by side never read each other's picture.
     const std::string destination = PrivateDownloadPath("Orbivane clouds", extension);
     if (destination.empty()) {
-        error = "no private folder for the download";
+        error = CacheFolderProblem();
         return kDownloadCannotCreate;
     }
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(options.totalSeconds);

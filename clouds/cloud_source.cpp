@@ -161,7 +161,7 @@ bool WriteDefaultList(std::string& error) {
     CloudSources compiled;
     for (int i = 0; i < kCloudSourceCount; ++i) compiled.entries[static_cast<std::size_t>(i)] = CompiledCloudSource(i);
     const std::string path = ListFilePath();
-    if (path.empty()) return error = "no private folder for the list file", false;
+    if (path.empty()) return error = CacheFolderProblem(), false;
     const std::vector<std::uint8_t> bytes = EncodeCloudList(compiled);
     return WriteFileAtomically(path, bytes.data(), bytes.size(), error, AtLink::kReplace);  // a private file
 }

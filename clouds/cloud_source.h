@@ -53,7 +53,7 @@ struct CloudSources {
 bool DecodeCloudList(const std::uint8_t* data, std::size_t size, CloudSources& list);
 std::vector<std::uint8_t> EncodeCloudList(const CloudSources& list);
 
-// The list file in the private folder ("Orbivane URLs v3").
+// The list file in the cache folder ("Orbivane URLs v3").
 bool WriteDefaultList(std::string& error);
 bool LoadList(CloudSources& sources);
 

@@ -28,9 +28,9 @@ struct DownloadOptions {
     std::function<bool(std::uint64_t received, std::uint64_t expected)> progress;
 };
 
-// A download file of its own in the private folder: `stem`, this process and
+// A download file of its own in the cache folder: `stem`, this process and
 // a count, then `extension` ("Orbivane clouds 4711-3.gif"), so that runs side
-// by side never share one. Empty when there is no private folder.
+// by side never share one. Empty when there is no usable cache folder.
 std::string PrivateDownloadPath(const std::string& stem, const std::string& extension);
 
 // Fetches url into path. The error text names the URL and says what went wrong.

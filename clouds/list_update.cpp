@@ -11,9 +11,9 @@ namespace orbivane {
 
 int UpdateList(CloudSources& sources, const DownloadOptions& options, std::string& error) {
     const std::string target = CachePath("Orbivane URLs v3");
-    if (target.empty()) return error = "no private folder for the list file", kDownloadCannotCreate;
+    if (target.empty()) return error = CacheFolderProblem(), kDownloadCannotCreate;
     const std::string fetched = PrivateDownloadPath("Orbivane URLs v3 download", "");
-    if (fetched.empty()) return error = "no private folder for the list file", kDownloadCannotCreate;
+    if (fetched.empty()) return error = CacheFolderProblem(), kDownloadCannotCreate;
     const CloudServerSetting server = ReadCloudServerSetting();
     if (!server.problem.empty()) return error = server.problem, kDownloadUrlRefused;
     const std::string url = CloudServer(server, 2) + kCloudListPath;

@@ -177,6 +177,11 @@ std::string CachePath(const std::string& name) {
     return folder.empty() ? std::string() : folder + "/" + name;
 }
 
+std::string CacheFolderProblem() {
+    std::string problem;
+    return CacheFolder(&problem).empty() ? "the cache folder " + problem : std::string();
+}
+
 bool IsPrivateFolder(const std::string& folder) {
     std::string why;
     return folder == FolderPath(Kind::kState, why) || folder == FolderPath(Kind::kCache, why);

@@ -28,6 +28,9 @@ std::string CacheFolder(std::string* problem = nullptr);
 // The folder + "/" + name; empty when there is no usable folder.
 std::string StatePath(const std::string& name);
 std::string CachePath(const std::string& name);
+// Why the cache folder cannot be used, as a sentence ("the cache folder
+// /home/ann/.cache/orbivane is a symbolic link"), for errors that need it.
+std::string CacheFolderProblem();
 // Whether a folder is one of the two, without creating either.
 bool IsPrivateFolder(const std::string& folder);
 

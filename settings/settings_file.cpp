@@ -235,7 +235,7 @@ std::int16_t WriteSettingsFile(const std::string& path, const PlanetSettings& se
     const std::vector<std::uint8_t> bytes = EncodeSettings(settings, thumbnail);
     TemporaryFile file;
     std::string error;
-    // The private folder's files are ours alone: a link found in place of one is replaced, never followed.
+    // The state and cache folders' files are ours alone: a link found in place of one is replaced, never followed.
     const AtLink atLink = IsPrivateFolder(FolderOf(path)) ? AtLink::kReplace : AtLink::kWriteThrough;
     if (!file.CreateBeside(path, error, atLink)) return kFileOpenError;
     if (!file.Write(bytes.data(), bytes.size()) || !file.Commit(path, error)) return kFileWriteError;
