@@ -547,6 +547,7 @@ void EditorDialog::Command(int id) {
     if (id == 72 || id == 75 || id == 27) {
         // Dice: random settings; Ecce: a new seed, the rest kept; reset: plain settings.
         StoreControls();
+        SeedDiceOnce();
         if (id == 72) RandomizeSettings(settings_);
         if (id == 75) NewRandomSeed(settings_);
         if (id == 27) ResetSettings(settings_);
@@ -690,7 +691,10 @@ bool EditorDialog::OpenSettingsFile() {
 }
 
 bool EditorDialog::OpenSettingsFrom(const QString& path, QString& problem) {
-    PlanetSettings read = settings_;
+    // An older file lacks later fields: they take their defaults, not what was on screen.
+    PlanetSettings read = settings_, defaults = settings_;
+    ResetSettings(defaults);
+    CopySettings(read, defaults, true);
     if (ReadSettingsFile(path.toStdString(), read, false).status != 0) {
         problem = path + ": not a settings file; nothing was changed.";
         return false;

@@ -1,6 +1,9 @@
 #include "procgen/settings_dice.h"
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 
 #include "procgen/random15.h"
@@ -88,6 +91,16 @@ void RandomizeSettings(PlanetSettings& s) {
     if (R(0, 100) > 95) s.RealLuna = 1;
     s.LandTexture = R(10, 60);
     s.CloudCoverage = R(0, 50);
+}
+
+void SeedDiceOnce() {
+    thread_local bool seeded = false;
+    if (seeded) return;
+    seeded = true;
+    const auto now = std::chrono::system_clock::now().time_since_epoch();
+    const auto ticks = static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::nanoseconds>(now).count());
+    const auto process = static_cast<std::uint64_t>(getpid());
+    Srand15(static_cast<std::uint32_t>(ticks ^ (ticks >> 32) ^ (process << 16)));
 }
 
 void NewRandomSeed(PlanetSettings& s) { s.RandomSeed = Rand15() % 2048; }

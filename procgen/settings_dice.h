@@ -22,6 +22,11 @@ void RandomMutedColour(Rgb16& colour, std::int32_t k);
 // centre are kept.
 void RandomizeSettings(PlanetSettings& settings);
 
+// Seeds the generator from the clock (and the process), once per thread (its
+// state is per thread), so that each run of the editor draws other planets.
+// A later Srand15 (the command line's --dice N) still makes a run reproducible.
+void SeedDiceOnce();
+
 // A new seed: rand mod 2048.
 void NewRandomSeed(PlanetSettings& settings);
 

@@ -41,6 +41,23 @@ TEST(EditorRun, EnterRendersAndRecordsEscapeCancels) {
     EXPECT_NE(recorded.find("\"value\": 50", sea), std::string::npos) << recorded;
 }
 
+// The Dice draws other planets in every run of the editor (its generator was
+// once left unseeded, and two runs wrote the same settings).
+TEST(EditorRun, DiceDrawsOtherPlanetsInEveryRun) {
+    if (!HaveVirtualDisplay()) GTEST_SKIP() << "Xvfb and xdotool are not installed";
+    const std::string cache = Dir() + "/editor_dice";
+    std::string recorded[2];
+    for (int run = 0; run < 2; ++run) {
+        const std::string record = Dir() + "/dice" + std::to_string(run) + ".json";
+        const Outcome o =
+            PressInEditor(cache, "click:376,531 Return",
+                          "render --quiet --dialog --size 96x72 -o " + Dir() + "/dice.png --record " + record);
+        ASSERT_EQ(o.status, 0) << o.err;
+        recorded[run] = Slurp(record);
+    }
+    EXPECT_NE(recorded[0], recorded[1]);
+}
+
 // Whatever the preview showed, OK renders what the same settings render
 // without the editor: the view's zoom and pan never reach the image.
 TEST(EditorRun, OkAfterZoomAndPanWritesThePlainRender) {

@@ -28,6 +28,7 @@
 #include "settings/parameter_table.h"
 #include "settings/settings_file.h"
 #include "tests/editor/editor_test_hosts.h"
+#include "tests/support/old_settings_file.h"
 #include "tests/support/working_folders.h"
 
 namespace orbivane::editor {
@@ -391,6 +392,23 @@ TEST(SettingsFiles, SaveAppendsTheExtensionAndOpenRoundTrips) {
     EXPECT_EQ(opened.RandomSeed, saved.RandomSeed);
     EXPECT_EQ(opened.LandColour.red, saved.LandColour.red);
     EXPECT_EQ(dialog.Value(55), saved.SeaLevel);
+
+    // An older file (version 14 has no desert, ice or city colour) opens over
+    // the defaults, not over what was on screen: as the command line reads it.
+    const testing::Words old = testing::Version14();
+    std::ofstream(folder + "/old.q1q", std::ios::binary)
+        .write(reinterpret_cast<const char*>(old.bytes.data()), static_cast<std::streamsize>(old.bytes.size()));
+    settings.DesertColour = settings.IceColour = settings.CityColour = Rgb16{1, 2, 3};
+    ASSERT_TRUE(dialog.OpenSettingsFrom(QString::fromStdString(folder + "/old.q1q"), problem)) << problem.toStdString();
+    PlanetSettings fromCommandLine = Defaults();
+    ASSERT_EQ(ReadSettingsFile(folder + "/old.q1q", fromCommandLine, false).status, kFileOk);
+    for (const auto& [what, field] :
+         {std::pair{"desert", &PlanetSettings::DesertColour}, std::pair{"ice", &PlanetSettings::IceColour},
+          std::pair{"city", &PlanetSettings::CityColour}}) {
+        EXPECT_EQ((settings.*field).red, (fromCommandLine.*field).red) << what;
+        EXPECT_EQ((settings.*field).blue, (fromCommandLine.*field).blue) << what;
+    }
+    EXPECT_EQ(settings.RandomSeed, 1234);
 
     // A file that is not a settings file changes nothing and says so.
     std::ofstream(folder + "/junk.q1q") << "not settings";

@@ -9,37 +9,13 @@
 
 #include "settings/parameter_table.h"
 #include "settings/settings_file.h"
+#include "tests/support/old_settings_file.h"
 
 namespace orbivane {
 namespace {
 
-// Builds hand-made files word by word.
-struct Words {
-    std::vector<std::uint8_t> bytes;
-    Words& operator<<(std::int32_t v) {
-        const auto u = static_cast<std::uint32_t>(v);
-        for (int s = 24; s >= 0; s -= 8) bytes.push_back(static_cast<std::uint8_t>(u >> s));
-        return *this;
-    }
-    Words& Colour(std::int32_t r, std::int32_t g, std::int32_t b) { return *this << r << g << b; }
-    Words& Raw(std::size_t n, std::uint8_t value) {
-        bytes.insert(bytes.end(), n, value);
-        return *this;
-    }
-};
-
-// The words every version starts with: colours, 15 levels, 5 levels, cloud colour twice.
-Words Common(std::int32_t version) {
-    Words w;
-    w << version;
-    w.Colour(1000, 2000, 3000).Colour(4000, 5000, 6000).Colour(7000, 8000, 9000);
-    // AirDepth .. Desert
-    for (std::int32_t v : {30, 40, 60, 70, 80, 45, 3, 25, 6, 55, 44, 1, 0, 65, 20}) w << v;
-    // CraterCount, CraterSize, CraterTexture, CloudEdges, SpareLevel2
-    for (std::int32_t v : {12, 34, 56, 78, 9}) w << v;
-    w.Colour(111, 222, 333).Colour(60000, 61000, 62000);
-    return w;
-}
+using testing::Common;
+using testing::Words;
 
 PlanetSettings Defaults() {
     PlanetSettings s;
@@ -139,9 +115,7 @@ TEST(SettingsFile, OldVersionsAreUpgraded) {
     }
     {  // Version 14: the example of the format's notes.
         PlanetSettings s = Defaults();
-        Words w = Common(14);
-        w.Colour(5, 6, 7) << 22 << 33 << 1 << 11 << 1 << 44 << 55 << 1 << 66 << 77;
-        w << 50 << -50 << 27 << 0 << -100 << 0 << 1234 << 88;
+        Words w = testing::Version14();
         ASSERT_EQ(Decode(w, s).status, kFileOk);
         EXPECT_EQ(s.Desert, 80);
         EXPECT_EQ(s.LandComplexity, 57);
