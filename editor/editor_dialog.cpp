@@ -15,7 +15,9 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QScreen>
+#include <QStringDecoder>
 #include <cmath>
+#include <cstring>
 
 #include "base/bounded_read.h"
 #include "editor/about_box.h"
@@ -498,6 +500,7 @@ bool EditorDialog::PickColour(int id) {
 
 void EditorDialog::Command(int id) {
     bool refresh = false;
+    statusNote_.clear();
     const ControlKind kind = KindOf(id);
     if (kind == ControlKind::Checkbox) refresh = true;
     if (id == 33 || id == 32 || id == 34) Zoom(id);
@@ -511,15 +514,6 @@ void EditorDialog::Command(int id) {
         settings_.RealClouds = 1;
         LoadControls();
         refresh = true;
-    }
-    const bool haveClouds = host_.cloudImageAvailable && host_.cloudImageAvailable();
-    if (settings_.RealClouds != 0 || checks_[48]->isChecked()) {
-        StoreControls();
-        if (settings_.RealClouds != 0 && !haveClouds) {
-            settings_.RealClouds = 0;
-            LoadControls();
-            refresh = true;
-        }
     }
     if (id == 26) SaveSettingsFile();
     if (id == 35 && OpenSettingsFile()) refresh = true;
@@ -554,6 +548,18 @@ void EditorDialog::Command(int id) {
         SetTextField(settings_.SettingsName, id == 27 ? "plain settings" : "random settings");
         LoadControls();
         refresh = true;
+    }
+    // Real clouds need a picture: checked after the commands that can tick the box (the box itself,
+    // Open, the Dice, Undo, the dots), so that none of them leaves it ticked with nothing to show.
+    const bool haveClouds = host_.cloudImageAvailable && host_.cloudImageAvailable();
+    if (settings_.RealClouds != 0 || checks_[48]->isChecked()) {
+        StoreControls();
+        if (settings_.RealClouds != 0 && !haveClouds) {
+            settings_.RealClouds = 0;
+            statusNote_ = "Real clouds are off: no satellite picture yet (the clouds button gets one)";
+            LoadControls();
+            refresh = true;
+        }
     }
     if (id == 25) ShowAboutBox(this, kAboutTitle, kAboutText, kAboutWebButton);
     if (id == 116) OpenInformationWindow(this);
@@ -640,11 +646,22 @@ SettingsThumbnail EditorDialog::CurrentThumbnail() const {
     return previewOn_ ? CaptureThumbnail(surface_, view_) : SettingsThumbnail{};
 }
 
+QString EditorDialog::StatusText() const {
+    return statusNote_.isEmpty() ? SettingsNameText(settings_.SettingsName) : statusNote_;
+}
+
+QString SettingsNameText(const char (&name)[kTextFieldSize]) {
+    const QByteArray bytes(name, static_cast<qsizetype>(strnlen(name, kTextFieldSize)));
+    QStringDecoder utf8(QStringDecoder::Utf8);
+    const QString text = utf8(bytes);
+    return utf8.hasError() ? QString::fromLatin1(bytes) : text;
+}
+
 void EditorDialog::SaveSettingsFile() {
     StoreControls();
     QString path;
     if (!AskSaveFile(this, "Save a settings file", FileType::Settings, FolderKind::Settings,
-                     QString::fromLatin1(settings_.SettingsName), path))
+                     SettingsNameText(settings_.SettingsName), path))
         return;
     QString problem;
     if (!SaveSettingsTo(path, problem)) QMessageBox::warning(this, "Save a settings file", problem);
@@ -894,7 +911,7 @@ void EditorDialog::DrawLabel(QPainter& p, int id) const {
         r.left += 1;
         p.save();
         p.setClipRect(ToQRect(r));
-        DrawText(p, r, kAlignCentre, QString::fromLatin1(settings_.SettingsName), true);
+        DrawText(p, r, kAlignCentre, StatusText(), true);
         p.restore();
         return;
     }

@@ -65,6 +65,10 @@ struct EditorHost {
 constexpr int kMemoryDots = 25;
 constexpr int kFirstDotId = 121;
 
+// A settings name as text: UTF-8, as the editor stores names; bytes that are
+// not UTF-8 (a name written by an older version) read as Latin-1.
+QString SettingsNameText(const char (&name)[kTextFieldSize]);
+
 class EditorDialog : public QDialog {
 public:
     EditorDialog(PlanetSettings& settings, EditorHost host, QWidget* parent = nullptr);
@@ -79,6 +83,8 @@ public:
     bool Enabled(int id) const { return enabled_[static_cast<std::size_t>(id)]; }
     QLineEdit* NumberBox(int boxId) const { return boxes_[static_cast<std::size_t>(boxId)]; }
     QCheckBox* CheckBox(int id) const { return checks_[static_cast<std::size_t>(id)]; }
+    // The status line: the settings name, or a word on what the last command did on its own.
+    QString StatusText() const;
     QComboBox* ModeList() const { return modeList_; }
     QPushButton* Button(int id) const { return buttons_[static_cast<std::size_t>(id)]; }
     bool CommitTimerActive() const { return commitTimer_.isActive(); }
@@ -182,6 +188,7 @@ private:
     void DotClicked(int i);
     void SaveDotWords() const;
     std::array<int, kMemoryDots> dotState_{};
+    QString statusNote_;
     std::array<bool, kMemoryDots> dotKept_{};
     int shownDot_ = -1;
     QImage dotThumbnail_;

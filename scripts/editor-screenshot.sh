@@ -9,11 +9,14 @@ shift || true
 source scripts/ensure_packages.sh
 ensure_packages xvfb xdotool x11-apps netpbm
 [ -x build/orbivane ] || { bash scripts/setup.sh; cmake -S . -B build -G Ninja >/dev/null; cmake --build build; }
+# The options reach the host as given, each one word ("--set" "sea level=70").
+options=""
+[ $# -gt 0 ] && options=$(printf ' %q' "$@")
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cat > "$work/shoot.sh" <<SHOT
 #!/usr/bin/env bash
-build/orbivane render --quiet --dialog --size 800x600 -o "$work/planet.png" $* &
+build/orbivane render --quiet --dialog --size 800x600 -o "$work/planet.png"$options &
 for i in \$(seq 1 100); do
   xdotool search --name '^Orbivane\$' >/dev/null 2>&1 && break
   sleep 0.2

@@ -201,6 +201,34 @@ TEST(EditorDialog, RealCloudsNeedADownloadedImage) {
     }
 }
 
+// A command that ticks "Real clouds" (here a memory dot kept with them on) is
+// checked after it runs: without a picture the box ends unticked, and the
+// status line says why.
+TEST(EditorDialog, RealCloudsAreCheckedAfterTheCommandThatTicksThem) {
+    const std::string folder = ::testing::TempDir() + "orbivane_real_after_" + std::to_string(getpid());
+    std::filesystem::create_directories(folder);
+    orbivane::testing::UseWorkingFolders(folder);
+    PlanetSettings withClouds = Defaults();
+    withClouds.RealClouds = 1;
+    for (bool haveClouds : {false, true}) {
+        ASSERT_TRUE(SaveDot(3, withClouds));
+        std::int32_t words[kMemoryDots] = {};
+        words[3] = 0x10000 | 1;  // kept
+        PlanetSettings settings = Defaults();
+        Counts counts;
+        EditorHost host = CountingHost(counts, haveClouds);
+        host.dotWords = words;
+        EditorDialog dialog(settings, host);
+        ClickDot(dialog, 3);
+        EXPECT_EQ(dialog.CheckBox(48)->isChecked(), haveClouds);
+        EXPECT_EQ(settings.RealClouds, haveClouds ? 1 : 0);
+        EXPECT_EQ(dialog.StatusText().contains("no satellite picture"), !haveClouds)
+            << dialog.StatusText().toStdString();
+    }
+    orbivane::testing::ForgetWorkingFolders();
+    std::filesystem::remove_all(folder);
+}
+
 TEST(EditorDialog, ModesColoursAndFloatImages) {
     PlanetSettings settings = Defaults();
     settings.LandColour = Rgb16{0x12AB, 0x3400, 0x56FF};
@@ -538,6 +566,23 @@ TEST(CloudChooser, TryCacheFirstCancelAndTheCloudsButton) {
     EXPECT_EQ(counts.previews, 1);
     orbivane::testing::ForgetWorkingFolders();
     std::filesystem::remove_all(folder);
+}
+
+// Names are stored as UTF-8 and shown as such ("Planète" once showed as
+// "PlanÃ¨te"); a Latin-1 name of an older version still reads.
+TEST(SettingsFiles, NamesReadAsUtf8ElseLatin1) {
+    const struct Row {
+        const char* bytes;
+        QString shown;
+    } rows[] = {{"Plan\xc3\xa8te", QString::fromUtf8("Plan\xc3\xa8te")},
+                {"Plan\xe8te", QString::fromUtf8("Plan\xc3\xa8te")},
+                {"plain", QString("plain")},
+                {"", QString()}};
+    for (const Row& row : rows) {
+        char name[kTextFieldSize] = {};
+        std::strncpy(name, row.bytes, sizeof name - 1);
+        EXPECT_EQ(SettingsNameText(name), row.shown) << row.bytes;
+    }
 }
 
 // The direction balls' read-outs, which the editor computes from the settings.
