@@ -757,8 +757,12 @@ void EditorDialog::ToggleUndo() {
         settings_ = undoWhole_[other];
     CopySettings(settings_, undoSlot_[other], true);
     undoLast_ = other;
+    // The settings are no longer the current dot's.
+    for (int& state : dotState_)
+        if (state == 2) state = 1;
     LoadControls();
     RenderPreview(true);
+    update();
 }
 
 void EditorDialog::Finish(bool ok) {

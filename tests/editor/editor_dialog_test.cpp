@@ -585,6 +585,27 @@ TEST(SettingsFiles, NamesReadAsUtf8ElseLatin1) {
     }
 }
 
+// Undo leaves no dot current: the settings it brings back are not that dot's.
+TEST(MemoryDots, UndoTurnsTheCurrentDotBackToFilled) {
+    const std::string folder = ::testing::TempDir() + "orbivane_dot_undo_" + std::to_string(getpid());
+    std::filesystem::create_directories(folder);
+    orbivane::testing::UseWorkingFolders(folder);
+    std::int32_t words[kMemoryDots] = {};
+    PlanetSettings settings = Defaults();
+    Counts counts;
+    EditorHost host = CountingHost(counts);
+    host.dotWords = words;
+    EditorDialog dialog(settings, host);
+    ClickDot(dialog, 1);  // stores into dot 1, which becomes current
+    ClickDot(dialog, 0);  // recalls dot 0 (the opening settings): current, and an undo step
+    ASSERT_EQ(dialog.DotState(0), 2);
+    dialog.Command(74);  // Undo
+    EXPECT_EQ(dialog.DotState(0), 1);
+    for (int i = 0; i < kMemoryDots; ++i) EXPECT_NE(dialog.DotState(i), 2) << i;
+    orbivane::testing::ForgetWorkingFolders();
+    std::filesystem::remove_all(folder);
+}
+
 // The direction balls' read-outs, which the editor computes from the settings.
 TEST(DirectionDisplays, CompassAngles) {
     struct Row {
