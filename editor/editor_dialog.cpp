@@ -260,8 +260,17 @@ void EditorDialog::RenderPreview(bool withPlanet) {
     view_ = ViewFor(host_.selectionWidth, host_.selectionHeight, settings_.PreviewZoom);
     hostapi::DisplaySurface surface{reinterpret_cast<std::uint32_t*>(surface_.bits()), surface_.width(),
                                     surface_.height(), static_cast<std::int32_t>(surface_.bytesPerLine())};
-    host_.showPreview(&surface, view_.width, view_.height, withPlanet);
+    const bool drawn = host_.showPreview(&surface, view_.width, view_.height, withPlanet);
     QApplication::restoreOverrideCursor();
+    if (!drawn) {
+        // A host that could not draw the view is not asked again: the preview
+        // turns off (OK still renders), and the status line says so.
+        previewOn_ = false;
+        statusNote_ = "The preview is off: the host could not draw it (OK still renders)";
+        UpdateZoomButtons();
+        update();
+        return;
+    }
     update(QRect(kPreviewLeft, kPreviewTop, kPreviewWidth, kPreviewHeight));
 }
 

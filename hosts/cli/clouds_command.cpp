@@ -10,10 +10,10 @@
 
 #include "clouds/cloud_cache.h"
 #include "clouds/cloud_fetch.h"
+#include "clouds/cloud_server.h"
 #include "clouds/cloud_source.h"
 #include "clouds/list_update.h"
 #include "hosts/cli/commands.h"
-#include "clouds/cloud_server.h"
 #include "settings/cache_files.h"
 
 namespace orbivane::cli {

@@ -606,6 +606,29 @@ TEST(MemoryDots, UndoTurnsTheCurrentDotBackToFilled) {
     std::filesystem::remove_all(folder);
 }
 
+// A host error while drawing the preview turns the preview off, with a word
+// on the status line, and the host is not asked again.
+TEST(EditorDialog, AHostPreviewErrorTurnsThePreviewOff) {
+    PreviewCounts counts;
+    EditorHost host = PreviewHost(counts, 4000, 3000);
+    int calls = 0;
+    const auto draw = host.showPreview;
+    host.showPreview = [&](hostapi::DisplaySurface* surface, int width, int height, bool planet) {
+        return ++calls == 1 && draw(surface, width, height, planet);  // the first view, then failures
+    };
+    PlanetSettings settings = Defaults();
+    EditorDialog dialog(settings, host);
+    ASSERT_EQ(calls, 1);
+    EXPECT_FALSE(dialog.StatusText().contains("preview is off"));
+    EXPECT_TRUE(dialog.Button(32)->isEnabled()) << "a large selection opens zoomed out";
+    dialog.Button(72)->click();  // Dice: a new view is asked for, and fails
+    EXPECT_EQ(calls, 2);
+    EXPECT_TRUE(dialog.StatusText().contains("The preview is off")) << dialog.StatusText().toStdString();
+    EXPECT_FALSE(dialog.Button(32)->isEnabled()) << "no zoom without a preview";
+    dialog.Button(72)->click();
+    EXPECT_EQ(calls, 2) << "the host is not asked again";
+}
+
 // The direction balls' read-outs, which the editor computes from the settings.
 TEST(DirectionDisplays, CompassAngles) {
     struct Row {
