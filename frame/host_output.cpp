@@ -147,6 +147,7 @@ RenderRequest RunRequest(const Rect32& area, OutputMode mode) {
     request.clouds = RealCloudsFor(*Settings);
     request.turnDegrees = Instance->turnDegrees;
     request.cloudDriftDegrees = Instance->cloudDriftDegrees;
+    request.cubeFace = Instance->cubeFace;
     return request;
 }
 

@@ -32,6 +32,8 @@ struct InstanceRecord {
     // run that names none and every run through the editor).
     double turnDegrees;
     double cloudDriftDegrees;
+    // The cube-map face a map render draws (0: the equirectangular map).
+    std::int32_t cubeFace;
 };
 
 static_assert(sizeof(InstanceRecord) <= kInstanceRecordSize);

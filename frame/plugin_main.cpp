@@ -91,8 +91,9 @@ void DoStart() {
         if (readResult != 0) SetResult(static_cast<std::int16_t>(readResult));
         bool accepted = true;
         if (Instance->ShowDialog) {
-            // The editor shows the still planet, so its OK renders the still planet too.
+            // The editor shows the still planet as the equirectangular map, so its OK renders that too.
             Instance->turnDegrees = Instance->cloudDriftDegrees = 0.0;
+            Instance->cubeFace = 0;
             accepted = RunEditor();
         }
         Instance->ShowDialog = 0;

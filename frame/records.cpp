@@ -24,6 +24,7 @@ void InitInstance(InstanceRecord& instance) {
     std::fill(std::begin(instance.memoryDots), std::end(instance.memoryDots), 0);
     instance.turnDegrees = 0.0;
     instance.cloudDriftDegrees = 0.0;
+    instance.cubeFace = 0;
 }
 
 namespace {

@@ -1,6 +1,8 @@
 #include "frame/scripting.h"
 
 #include <array>
+#include <cmath>
+#include <cstring>
 
 #include "frame/host_services.h"
 #include "frame/plugin_globals.h"
@@ -103,8 +105,9 @@ void ReadValue(PIReadDescriptor token, const ParameterSpec& spec, PlanetSettings
     ApplyScriptValue(settings, spec, v);
 }
 
-// Reads the current key's value as a frame's angle; false when it is not one.
-bool ReadFrameDegrees(PIReadDescriptor token, double& degrees) {
+// Reads the current key's value as one of a render's own inputs (spec's
+// range, whole for an integer); false when it is not one.
+bool ReadFrameValue(PIReadDescriptor token, const FrameParameterSpec& spec, double& value) {
     const ReadDescriptorProcs* r = Descriptors()->readDescriptorProcs;
     double number = 0.0;
     if (r->getFloatProc(token, &number) != 0) {
@@ -112,8 +115,10 @@ bool ReadFrameDegrees(PIReadDescriptor token, double& degrees) {
         if (r->getIntegerProc(token, &integer) != 0) return false;
         number = integer;
     }
-    if (!FrameDegreesValid(number)) return false;
-    degrees = number;
+    const bool whole = std::strcmp(spec.type, "long") == 0;
+    if (!std::isfinite(number) || number < spec.minimum || number > spec.maximum) return false;
+    if (whole && number != std::trunc(number)) return false;
+    value = number;
     return true;
 }
 
@@ -162,6 +167,8 @@ std::uint16_t ReadScriptParameters(InstanceRecord& instance) {
     PIDescriptorParameters* d = Descriptors();
     std::uint16_t result = 0;
     instance.turnDegrees = instance.cloudDriftDegrees = 0.0;
+    instance.cubeFace = 0;
+    double cubeFace = 0.0;
     PIReadDescriptor token = d->readDescriptorProcs->openReadDescriptorProc(d->descriptor, ScriptKeyList());
     if (token != nullptr) {
         ResetSettings(*Settings);
@@ -175,12 +182,13 @@ std::uint16_t ReadScriptParameters(InstanceRecord& instance) {
                     break;
                 }
             }
-            double* frame[] = {&instance.turnDegrees, &instance.cloudDriftDegrees};
+            double* frame[] = {&instance.turnDegrees, &instance.cloudDriftDegrees, &cubeFace};
             static_assert(std::size(frame) == kFrameParameters.size());
             for (std::size_t i = 0; i < kFrameParameters.size(); ++i)
-                if (KeyCode(kFrameParameters[i].key) == key && !ReadFrameDegrees(token, *frame[i]))
+                if (KeyCode(kFrameParameters[i].key) == key && !ReadFrameValue(token, kFrameParameters[i], *frame[i]))
                     result = static_cast<std::uint16_t>(kFilterBadParameters);
         }
+        instance.cubeFace = static_cast<std::int32_t>(cubeFace);
         const OSErr closed = d->readDescriptorProcs->closeReadDescriptorProc(token);
         if (closed != 0 && closed != kErrMissingParameter) result = static_cast<std::uint16_t>(closed);
     }
@@ -194,11 +202,14 @@ std::int16_t WriteScriptParameters(InstanceRecord& instance) {
     PIWriteDescriptor token = d->writeDescriptorProcs->openWriteDescriptorProc();
     if (token == nullptr) return 0;
     for (const ParameterSpec& spec : kParameters) WriteValue(token, spec, *Settings);
-    // A frame's angles are returned only when the run had them, so a recorded
-    // action replays the same frame and a still run's descriptor stays as it was.
+    // A frame's angles and a cube face are returned only when the run had
+    // them, so a recorded action replays the same render and a still run's
+    // descriptor stays as it was.
     const double frame[] = {instance.turnDegrees, instance.cloudDriftDegrees};
-    for (std::size_t i = 0; i < kFrameParameters.size(); ++i)
+    for (std::size_t i = 0; i < std::size(frame); ++i)
         if (frame[i] != 0.0) d->writeDescriptorProcs->putFloatProc(token, KeyCode(kFrameParameters[i].key), &frame[i]);
+    if (instance.cubeFace != 0)
+        d->writeDescriptorProcs->putIntegerProc(token, KeyCode(kFrameParameters[2].key), instance.cubeFace);
     PIDescriptorHandle fresh = nullptr;
     const OSErr closed = d->writeDescriptorProcs->closeWriteDescriptorProc(token, &fresh);
     if (d->descriptor != nullptr) DisposeHandle(d->descriptor);

@@ -96,12 +96,14 @@ struct TileSetup {
     float coriolis;
     float radius;  // R
     std::uint8_t mapProjection;
+    std::uint8_t cubeFace;  // 1..6: a cube-map face of faceSize pixels; 0: the equirectangular map
     std::uint8_t lit;
     float lnR, ln2R;
     float cloudLevel, cloudLevelFraction;
     float mapLevel, mapLevelFraction;
     std::int32_t centreX, centreY;
     float landTexture;
+    float faceSize;
 };
 
 }  // namespace orbivane

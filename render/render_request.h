@@ -35,6 +35,11 @@ struct RenderRequest {
     // storms move with them). 0 and 0 render the still planet.
     double turnDegrees = 0.0;
     double cloudDriftDegrees = 0.0;
+    // A map render's projection: 0 the equirectangular map over the area; 1..6
+    // one face of a cube map (+x, -x, +y, -y, +z, -z, as OpenGL's cube-map
+    // faces), the area being the square face. A face draws with the detail of
+    // the equirectangular map four faces wide, so faces and maps agree.
+    std::int32_t cubeFace = 0;
     // Progress goes to the sink (PixelSink::Progress); a sink stops the render
     // by refusing a tile.
     bool reportProgress = false;
@@ -49,6 +54,11 @@ inline std::int32_t SelectionWidth(const RenderRequest& r) {
 }
 inline std::int32_t SelectionHeight(const RenderRequest& r) {
     return r.selectionHeight > 0 ? r.selectionHeight : r.area.bottom - r.area.top;
+}
+
+// The cube face a render draws: 1..6 for a map mode asked for a face, else 0.
+inline std::int32_t CubeFaceOf(const RenderRequest& r) {
+    return UsesMapProjection(r.mode) && r.cubeFace >= 1 && r.cubeFace <= 6 ? r.cubeFace : 0;
 }
 
 }  // namespace orbivane

@@ -17,8 +17,14 @@ namespace {
 
 constexpr double kLn384 = 5.950642552587727;
 
-std::int32_t FilterWidth(const RenderContext& c) { return SelectionWidth(c.request); }
-std::int32_t FilterHeight(const RenderContext& c) { return SelectionHeight(c.request); }
+// The size that sets the render's detail: the selection's, or for a cube
+// face of side N the equirectangular map's it is drawn to match, 4N x 2N.
+std::int32_t FilterWidth(const RenderContext& c) {
+    return CubeFaceOf(c.request) != 0 ? 4 * SelectionWidth(c.request) : SelectionWidth(c.request);
+}
+std::int32_t FilterHeight(const RenderContext& c) {
+    return CubeFaceOf(c.request) != 0 ? 2 * SelectionWidth(c.request) : SelectionHeight(c.request);
+}
 
 void SetSeaColours(RenderTables& t, const PlanetSettings& settings) {
     const double r = High8(settings.SeaColour.red) / 256.0;
@@ -184,6 +190,8 @@ void SetUpTile(const RenderContext& context, const PlanetSettings& settings, Til
     tile.one = 1.0f;
     tile.coriolis = static_cast<float>(settings.CloudCoriolis * 0.04);
     tile.mapProjection = UsesMapProjection(context.request.mode) ? 1 : 0;
+    tile.cubeFace = static_cast<std::uint8_t>(CubeFaceOf(context.request));
+    tile.faceSize = static_cast<float>(SelectionWidth(context.request));
     const float r = ShadingRadius(context, settings);
     tile.radius = r;
     tile.lnR = std::log(r);

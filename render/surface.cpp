@@ -12,14 +12,44 @@ namespace {
 constexpr float kPi = 3.141592653f;
 }
 
-Vec3f MapPoint(const TileShading& s, float u, float v) {
-    const TileSetup& setup = *s.setup;
+namespace {
+
+// The map-frame point (before the axis rotation) of position (u, v) of the
+// equirectangular map the tile draws or, for a cube face, matches.
+Vec3f EquirectangularPoint(const TileSetup& setup, float u, float v) {
     const float st = (u + 0.5f) / setup.imageWidth;
     const float tt = (v + 0.5f) / setup.imageHeight;
     const float py = std::sin(kPi * (0.5f - tt));
     const float c = std::sqrt(std::max(0.0f, 1.0f - py * py));
     const float lambda = (st - 0.5f) * 2.0f * kPi;
-    const Vec3f q{-std::sin(lambda) * c, py, std::cos(lambda) * c};
+    return {-std::sin(lambda) * c, py, std::cos(lambda) * c};
+}
+
+// The map-frame point of position (u, v) of the tile's cube face. The map
+// frame has y north and z at longitude 0 with x to the west; the cube's frame
+// is right-handed with x at longitude 90 east, so x changes sign.
+Vec3f CubeFacePoint(const TileSetup& setup, float u, float v) {
+    const Vec3f r = CubeFaceDirection(setup.cubeFace, (u + 0.5f) / setup.faceSize, (v + 0.5f) / setup.faceSize);
+    return Normalised(Vec3f{-r.x, r.y, r.z});
+}
+
+}  // namespace
+
+Vec3f CubeFaceDirection(int face, float s, float t) {
+    const float sc = 2.0f * s - 1.0f, tc = 2.0f * t - 1.0f;
+    switch (face) {
+        case 1: return {1.0f, -tc, -sc};
+        case 2: return {-1.0f, -tc, sc};
+        case 3: return {sc, 1.0f, tc};
+        case 4: return {sc, -1.0f, -tc};
+        case 5: return {sc, -tc, 1.0f};
+        default: return {-sc, -tc, -1.0f};
+    }
+}
+
+Vec3f MapPoint(const TileShading& s, float u, float v) {
+    const TileSetup& setup = *s.setup;
+    const Vec3f q = setup.cubeFace != 0 ? CubeFacePoint(setup, u, v) : EquirectangularPoint(setup, u, v);
     return Transform(s.context->axisRotation, q);
 }
 
@@ -57,7 +87,18 @@ void Geometry(const TileShading& s, std::int32_t x, std::int32_t y, PixelGeometr
 
 Vec3f PixelLight(const TileShading& s, const PixelGeometry& g) {
     const PlanetSettings& settings = *s.settings;
-    const Vec3f p2 = MapPoint(s, g.u + settings.LightDirection[0] * 0.01f, g.v + settings.LightDirection[1] * 0.01f);
+    const TileSetup& setup = *s.setup;
+    float u = g.u, v = g.v;
+    if (setup.cubeFace != 0) {
+        // The light steps along the map's east and north on every face, as
+        // on the equirectangular map the face matches.
+        const Vec3f q = CubeFacePoint(setup, g.u, g.v);
+        u = (std::atan2(-q.x, q.z) / (2.0f * kPi) + 0.5f) * setup.imageWidth - 0.5f;
+        v = (0.5f - std::asin(std::clamp(q.y, -1.0f, 1.0f)) / kPi) * setup.imageHeight - 0.5f;
+    }
+    const Vec3f step =
+        EquirectangularPoint(setup, u + settings.LightDirection[0] * 0.01f, v + settings.LightDirection[1] * 0.01f);
+    const Vec3f p2 = Transform(s.context->axisRotation, step);
     const Vec3f n = Normalised(Cross(g.p, p2));
     // Rotation about n, which is perpendicular to p: p cos + (n x p) sin.
     const Vec3f toward = Cross(n, g.p);

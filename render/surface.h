@@ -18,8 +18,14 @@ struct PixelGeometry {
 // Where pixel (x, y) of the area lies. Off-planet globe pixels have onPlanet false.
 void Geometry(const TileShading& s, std::int32_t x, std::int32_t y, PixelGeometry& g);
 
-// The map point of full-image position (u, v), before and after the axis rotation.
+// The map point of full-image position (u, v), before and after the axis
+// rotation: on the equirectangular map, or on the tile's cube face.
 Vec3f MapPoint(const TileShading& s, float u, float v);
+
+// The cube-map lookup direction (not unit length) of face coordinates s, t in
+// 0..1 on face 1..6 (+x, -x, +y, -y, +z, -z), by the major-axis table of
+// OpenGL's cube maps: row 0 of a face image is t = 0.
+Vec3f CubeFaceDirection(int face, float s, float t);
 
 // The per-pixel light of modes 12 and 13: p turned by lightTilt toward the
 // point a small step along the light's x and y.

@@ -1,29 +1,41 @@
-// The two scripted inputs of an animation frame, declared after the planet's
-// parameters in the terminology: the planet's turn about its own axis and the
-// clouds' drift relative to its surface, both in degrees. They belong to one
-// render, not to the planet: settings files do not store them, and a run that
-// does not name them renders the still planet.
+// The scripted inputs that belong to one render, not to the planet, declared
+// after the planet's parameters in the terminology: an animation frame's turn
+// of the planet about its own axis and drift of its clouds over its surface
+// (degrees), and the cube-map face a map render draws. Settings files do not
+// store them, and a run that does not name them renders the still planet as
+// the equirectangular map.
 #pragma once
 
 #include <array>
 #include <cmath>
+#include <cstdint>
 
 namespace orbivane {
 
 struct FrameParameterSpec {
     const char* name;  // terminology name
     const char* key;   // four-character key
+    const char* type;  // its declared type: "doub" or "long"
+    double minimum, maximum;
     const char* meaning;
 };
-
-inline constexpr std::array<FrameParameterSpec, 2> kFrameParameters{{
-    {"planet turn", "0059", "degrees the planet is turned eastward about its own axis (an animation frame)"},
-    {"cloud drift", "0060", "degrees the clouds have drifted eastward over the surface (an animation frame)"},
-}};
 
 // The largest turn a frame takes, either way; beyond it (or not a number) a
 // scripted value is refused. Angles are reduced modulo 360 when rendered.
 inline constexpr double kMostFrameDegrees = 1.0e9;
+
+// The cube-map faces a map render can draw, numbered 1..6 in the order of
+// OpenGL's cube-map face targets; 0 is the equirectangular map.
+inline constexpr std::int32_t kCubeFaceCount = 6;
+
+inline constexpr std::array<FrameParameterSpec, 3> kFrameParameters{{
+    {"planet turn", "0059", "doub", -kMostFrameDegrees, kMostFrameDegrees,
+     "degrees the planet is turned eastward about its own axis (an animation frame)"},
+    {"cloud drift", "0060", "doub", -kMostFrameDegrees, kMostFrameDegrees,
+     "degrees the clouds have drifted eastward over the surface (an animation frame)"},
+    {"cube face", "0061", "long", 0, kCubeFaceCount,
+     "the cube-map face a map draws: 0 the equirectangular map, 1..6 the faces +x, -x, +y, -y, +z, -z"},
+}};
 
 inline bool FrameDegreesValid(double degrees) {
     return std::isfinite(degrees) && std::fabs(degrees) <= kMostFrameDegrees;

@@ -148,7 +148,7 @@ Bytes Terminology() {
     for (const orbivane::FrameParameterSpec& p : orbivane::kFrameParameters) {
         PutPascal(b, p.name);
         PutCode(b, p.key);
-        PutCode(b, "doub");
+        PutCode(b, p.type);
         PutPascal(b, p.meaning);
         Put16(b, 0x8000);
     }

@@ -29,7 +29,7 @@ struct ParameterHelp {
 ParameterHelp HelpFor(const TerminologyParameter& p) {
     ParameterHelp help;
     for (const FrameParameterSpec& frame : kFrameParameters)
-        if (p.key == frame.key) return {true, -kMostFrameDegrees, kMostFrameDegrees, 0.0, frame.meaning};
+        if (p.key == frame.key) return {true, frame.minimum, frame.maximum, 0, frame.meaning};
     const ParameterSpec* spec = FindParameterByKey(p.key.c_str());
     if (spec == nullptr) return help;
     PlanetSettings defaults{};

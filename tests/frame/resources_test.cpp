@@ -115,8 +115,9 @@ TEST(ModuleResources, Terminology) {
     EXPECT_EQ(c.Text(), "");
     EXPECT_EQ(c.Short(), 0xB000);
     const std::uint16_t count = c.Short();
-    // The planet's 59, then an animation frame's two optional angles.
-    ASSERT_EQ(count, 61);
+    // The planet's 59, then a render's three optional inputs: a frame's two
+    // angles and the cube face.
+    ASSERT_EQ(count, 62);
     std::vector<std::string> keys;
     std::map<std::string, std::string> nameOf, typeOf, descriptionOf;
     for (int i = 0; i < count; ++i) {
@@ -146,7 +147,10 @@ TEST(ModuleResources, Terminology) {
     }
     expected.push_back("0059");
     expected.push_back("0060");
+    expected.push_back("0061");
     EXPECT_EQ(keys, expected);
+    EXPECT_EQ(nameOf["0061"], "cube face");
+    EXPECT_EQ(typeOf["0061"], "long");
     EXPECT_EQ(nameOf["0059"], "planet turn");
     EXPECT_EQ(nameOf["0060"], "cloud drift");
     EXPECT_EQ(typeOf["0059"], "doub");

@@ -36,6 +36,7 @@ struct RenderOptions {
     bool editableTransparency = false;
     CloudImageInput clouds;                             // a real-clouds image, or none
     double turnDegrees = 0.0, cloudDriftDegrees = 0.0;  // an animation frame
+    std::int32_t cubeFace = 0;                          // a map's cube face, 1..6
 };
 
 inline PlanetSettings DefaultSettings(std::int32_t width, std::int32_t height) {
@@ -78,6 +79,7 @@ inline Rendered Render(PlanetSettings settings, std::int32_t width, std::int32_t
     inputs.clouds = options.clouds;
     inputs.turnDegrees = options.turnDegrees;
     inputs.cloudDriftDegrees = options.cloudDriftDegrees;
+    inputs.cubeFace = options.cubeFace;
     Rendered out;
     out.width = width;
     out.height = height;
