@@ -32,7 +32,7 @@ const std::array<OutputModeInfo, kOutputModeCount> kOutputModes = {{
     {M::LandBump, "land bump", "LG06", Y, N, N, N, N, N, N, N, N, N, O::Height, T::Opaque, 4, 3, "height",
      "relief as grey, sea floor included"},
     {M::OceanMask, "ocean mask", "LG07", Y, N, N, N, N, N, N, N, N, N, O::OceanMask, T::Opaque, 6, 5, "ocean-mask",
-     "white where the sea is"},
+     "white where land or frozen sea is, black on open sea"},
     {M::AirColour, "air color", "LG08", Y, Y, Y, N, N, N, N, N, Y, N, O::Colour, T::Opaque, 7, 9, "air",
      "the colour of the air, lit"},
     {M::CloudMask, "cloud mask", "LG09", Y, N, N, Y, N, N, N, N, N, N, O::CloudOpacity, T::Opaque, 8, 6, "cloud-mask",

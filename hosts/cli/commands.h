@@ -69,6 +69,14 @@ struct RenderArgs {
     bool repeat = false;
 };
 
+// export maps: the planet's options, the projection and its sizes.
+struct MapsArgs {
+    RenderArgs planet;
+    std::string projection = "equirectangular";  // or "cube"
+    std::int32_t face = 1024;                    // a cube face's side
+    double normalStrength = 5.0;                 // the relief's grey range, in percent of the radius
+};
+
 struct SheetArgs {
     std::string output;
     std::vector<int> modes{1, 3, 4, 5, 6, 7, 11, 12, 13, 14};
@@ -122,7 +130,7 @@ int Animate(const std::string& pluginPath, const AnimateArgs& args);
 int ExportLayers(const std::string& pluginPath, const RenderArgs& args);
 // Every map-like output mode as its own 16-bit PNG or 32-bit float TIFF in the
 // folder args.output, with maps.json listing them and the settings.
-int ExportMaps(const std::string& pluginPath, const RenderArgs& args);
+int ExportMaps(const std::string& pluginPath, const MapsArgs& args);
 struct CloudsArgs {
     int index = 0;
     std::string file;  // import: the picture on disk

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <algorithm>
+#include <array>
 
 #include <cerrno>
 #include <cstdio>
@@ -17,9 +18,12 @@
 #include "export/presets_page.h"
 #include "export/psd_writer.h"
 #include "hosts/cli/commands.h"
+#include "hosts/cli/derived_maps.h"
 #include "hosts/cli/image_files.h"
 #include "hosts/common/filter_host.h"
+#include "settings/frame_parameters.h"
 #include "settings/output_modes.h"
+#include "settings/parameter_table.h"
 
 namespace orbivane::cli {
 namespace {
@@ -102,22 +106,92 @@ int ExportLayers(const std::string& pluginPath, const RenderArgs& a) {
     return 0;
 }
 
-int ExportMaps(const std::string& pluginPath, const RenderArgs& a) {
+namespace {
+
+// The faces of a projection's files: "" for the equirectangular map, then the
+// six cube faces in the order of OpenGL's face targets.
+struct FaceName {
+    const char* suffix;  // of the file name
+    const char* axis;    // in the listing
+};
+constexpr std::array<FaceName, kCubeFaceCount> kFaceNames{
+    {{"-px", "+x"}, {"-nx", "-x"}, {"-py", "+y"}, {"-ny", "-y"}, {"-pz", "+z"}, {"-nz", "-z"}}};
+
+// The maps made from the rendered ones, after them in the listing.
+struct DerivedMap {
+    const char* name;
+    const char* holds;
+};
+constexpr std::array<DerivedMap, 3> kDerivedMaps{{
+    {"normal",
+     "tangent-space normals from the relief (flat sea), OpenGL convention: red +east, green +north, blue "
+     "out of the surface, each (n + 1) / 2"},
+    {"roughness", "roughness as grey: open sea 0.1, land and ice 0.9"},
+    {"clouds", "the cloud shell: the clouds' colour, transparency the cloud density"},
+}};
+
+bool IsGreyOutput(ModeOutput output) { return output != ModeOutput::Colour && output != ModeOutput::CityLights; }
+
+// What a 3D material does with a map, where it has a use of its own.
+const char* UseOf(const std::string& name) {
+    if (name == "albedo") return "base colour";
+    if (name == "height") return "displacement";
+    if (name == "city-lights") return "emission";
+    if (name == "normal") return "normal";
+    if (name == "roughness") return "roughness";
+    if (name == "clouds") return "cloud shell";
+    return nullptr;
+}
+
+// The clouds' colour the settings give, 0..1 red, green, blue.
+std::array<double, 3> CloudColour(const Action& settings) {
+    std::array<double, 3> colour{1, 1, 1};
+    const char* names[] = {"cloud red", "cloud green", "cloud blue"};
+    for (std::size_t c = 0; c < colour.size(); ++c) {
+        const ParameterSpec* spec = FindParameterByName(names[c]);
+        for (const DescriptorItem& item : settings.items)
+            if (spec != nullptr && item.key == KeyCode(spec->key))
+                colour[c] = std::clamp(static_cast<double>(item.integer) / 255.0, 0.0, 1.0);
+    }
+    return colour;
+}
+
+}  // namespace
+
+int ExportMaps(const std::string& pluginPath, const MapsArgs& m) {
+    const RenderArgs& a = m.planet;
     std::string error;
     std::int32_t width = 0, height = 0;
-    if (!ParseSize(a.size, width, height)) return Fail("--size " + a.size + ": expected WIDTHxHEIGHT, e.g. 4096x2048");
-    if (!ImageSizeSupported(width, height, error)) return Fail("--size " + a.size + ": " + error);
+    const bool cube = m.projection == "cube";
+    if (m.projection != "equirectangular" && !cube)
+        return Fail("--projection " + m.projection + ": expected equirectangular or cube");
+    if (cube) {
+        width = height = m.face;
+        if (!ImageSizeSupported(width, height, error)) return Fail("--face " + std::to_string(m.face) + ": " + error);
+    } else {
+        if (!ParseSize(a.size, width, height))
+            return Fail("--size " + a.size + ": expected WIDTHxHEIGHT, e.g. 4096x2048");
+        if (!ImageSizeSupported(width, height, error)) return Fail("--size " + a.size + ": " + error);
+    }
     if (a.depth != 16 && a.depth != 32) return Fail("--depth " + std::to_string(a.depth) + ": maps are 16 or 32 bits");
+    if (!(m.normalStrength >= 0 && m.normalStrength <= 1000))
+        return Fail("--normal-strength: expected 0..1000 (percent of the radius)");
     // The set is written into a folder of its own beside the output and put in
     // its place whole: a run cut short, or two runs into one folder, never leave
     // maps beside a listing of other settings.
     const std::vector<const OutputModeInfo*> maps = MapFiles();
-    // The files of a set (at either depth); anything else in the folder is the user's.
-    const auto belongsToSet = [&maps](const std::string& name) {
-        if (name == "maps.json") return true;
-        for (const OutputModeInfo* map : maps)
-            for (const char* ext : {".png", ".tif"})
-                if (name == std::string(map->mapName) + ext) return true;
+    std::vector<std::string> names;
+    for (const OutputModeInfo* map : maps) names.push_back(map->mapName);
+    for (const DerivedMap& map : kDerivedMaps) names.push_back(map.name);
+    // The files of a set (at either depth, in either projection); anything else in the folder is the user's.
+    const auto belongsToSet = [&names](const std::string& file) {
+        if (file == "maps.json") return true;
+        for (const std::string& name : names)
+            for (const char* ext : {".png", ".tif"}) {
+                if (file == name + ext) return true;
+                for (const FaceName& face : kFaceNames)
+                    if (file == name + face.suffix + ext) return true;
+            }
         return false;
     };
     StagedFolder staged;
@@ -135,23 +209,84 @@ int ExportMaps(const std::string& pluginPath, const RenderArgs& a) {
     listing["width"] = width;
     listing["height"] = height;
     listing["bitsPerChannel"] = a.depth;
-    listing["projection"] = "equirectangular";
+    listing["projection"] = cube ? "cube" : "equirectangular";
+    if (cube) {
+        listing["convention"] =
+            "OpenGL cube-map faces (GL_TEXTURE_CUBE_MAP_POSITIVE_X ...), by the major-axis table; row 0 of each "
+            "file is t = 0, texel centres at (i + 0.5) / size; +y is the north pole, +z longitude 0, +x longitude "
+            "90 degrees east";
+    } else {
+        listing["convention"] = "longitude -180..180 left to right (0 in the middle), latitude 90..-90 top to bottom";
+    }
     listing["maps"] = nlohmann::json::array();
-    StepProgress progress(!a.quiet && isatty(STDERR_FILENO), a.output + " map", static_cast<int>(maps.size()));
+    const int faces = cube ? kCubeFaceCount : 1;
+    const int steps = static_cast<int>(names.size()) * faces;
+    StepProgress progress(!a.quiet && isatty(STDERR_FILENO), a.output + " map", steps);
     int done = 0;
     Action settings;  // what the filter returns: every setting of the planet
-    for (const OutputModeInfo* map : maps) {
-        progress.Step(done, map->mapName);
-        HostImage image;
-        if (!MakeCanvas(image, width, height, a.depth, false, false, error)) return Fail(error);
-        if (!RenderMode(module, action, map->number(), image, error, done == 0 ? &settings.items : nullptr))
-            return Fail(error);
-        const std::string file = std::string(map->mapName) + extension;
-        if (!SaveImage(folder + "/" + file, image, error)) return Fail(a.output + "/" + file + ": " + error);
-        listing["maps"].push_back({{"file", file}, {"outputMode", map->name}, {"holds", map->mapHolds}});
+    // The renders the derived maps are made from, every face of each.
+    std::vector<HostImage> relief, landMask, cloudDensity;
+
+    const auto save = [&](const std::string& name, int face, const HostImage& image, const char* mode,
+                          const char* holds) {
+        const std::string file =
+            name + (face > 0 ? kFaceNames[static_cast<std::size_t>(face - 1)].suffix : "") + extension;
+        if (!SaveImage(folder + "/" + file, image, error)) return error = a.output + "/" + file + ": " + error, false;
+        nlohmann::json entry = {{"file", file}, {"holds", holds}, {"channels", image.Planes()}};
+        if (mode != nullptr) entry["outputMode"] = mode;
+        if (const char* use = UseOf(name)) entry["use"] = use;
+        if (face > 0) entry["face"] = kFaceNames[static_cast<std::size_t>(face - 1)].axis;
+        listing["maps"].push_back(entry);
         progress.Step(++done);
+        return true;
+    };
+    for (const OutputModeInfo* map : maps) {
+        for (int f = 0; f < faces; ++f) {
+            const int face = cube ? f + 1 : 0;
+            progress.Step(done, map->mapName);
+            HostImage image;
+            if (!MakeCanvas(image, width, height, a.depth, false, false, error)) return Fail(error);
+            Action run = action;
+            if (cube) {
+                DescriptorItem item;
+                item.key = KeyCode(kFrameParameters[2].key);
+                item.type = hostapi::kTypeInteger;
+                item.integer = face;
+                std::erase_if(run.items, [&](const DescriptorItem& other) { return other.key == item.key; });
+                run.items.push_back(item);
+            }
+            if (!RenderMode(module, run, map->number(), image, error, done == 0 ? &settings.items : nullptr))
+                return Fail(error);
+            if (IsGreyOutput(map->output)) image = GreyChannel(image);
+            if (map->output == ModeOutput::HeightAboveSea) relief.push_back(image);
+            if (map->output == ModeOutput::OceanMask) landMask.push_back(image);
+            if (map->output == ModeOutput::CloudOpacity) cloudDensity.push_back(image);
+            if (!save(map->mapName, face, image, map->name, map->mapHolds)) return Fail(error);
+        }
     }
-    std::erase_if(settings.items, [](const DescriptorItem& item) { return item.key == KeyCode("LGky"); });
+    std::erase_if(settings.items, [](const DescriptorItem& item) {
+        return item.key == KeyCode("LGky") || item.key == KeyCode(kFrameParameters[2].key);
+    });
+    progress.Step(done, kDerivedMaps[0].name);
+    const std::vector<HostImage> normals = NormalMaps(relief, m.normalStrength);
+    const std::array<double, 3> cloudColour = CloudColour(settings);
+    for (int f = 0; f < faces; ++f) {
+        const auto i = static_cast<std::size_t>(f);
+        const int face = cube ? f + 1 : 0;
+        if (!save(kDerivedMaps[0].name, face, normals[i], nullptr, kDerivedMaps[0].holds)) return Fail(error);
+    }
+    for (int f = 0; f < faces; ++f) {
+        const auto i = static_cast<std::size_t>(f);
+        if (!save(kDerivedMaps[1].name, cube ? f + 1 : 0, Roughness(landMask[i]), nullptr, kDerivedMaps[1].holds))
+            return Fail(error);
+    }
+    for (int f = 0; f < faces; ++f) {
+        const auto i = static_cast<std::size_t>(f);
+        if (!save(kDerivedMaps[2].name, cube ? f + 1 : 0, CloudShell(cloudDensity[i], cloudColour), nullptr,
+                  kDerivedMaps[2].holds))
+            return Fail(error);
+    }
+    listing["normalStrengthPercent"] = m.normalStrength;
     listing["settings"] = nlohmann::json::parse(ActionJson(settings, module.terminology)).at("descriptor");
     if (!WriteFileAtomically(folder + "/maps.json", listing.dump(2) + "\n", error)) return Fail(error);
     if (!staged.Commit(error)) return Fail(error);

@@ -141,15 +141,27 @@ int main(int argc, char** argv) {
         ->check(CLI::IsMember({8, 16, 32}));
     AddPlanetOptions(layers, ex);
 
-    RenderArgs mp;
-    mp.size = "4096x2048";
-    mp.depth = 16;
+    MapsArgs mp;
+    mp.planet.size = "4096x2048";
+    mp.planet.depth = 16;
     CLI::App* maps = exporter->add_subcommand(
-        "maps", "every map-like output mode as its own image for 3D tools (albedo, height, ocean-mask, ...)");
-    maps->add_option("-o", mp.output, "the folder (made when missing)")->required();
-    maps->add_option("--size", mp.size, "map size WxH (default 4096x2048)");
-    maps->add_option("--depth", mp.depth, "16 (PNG, default) or 32 (float TIFF)")->check(CLI::IsMember({16, 32}));
-    AddPlanetOptions(maps, mp);
+        "maps",
+        "the maps a 3D tool takes, each its own image, with maps.json saying what each holds: every map-like output "
+        "mode (albedo, land-albedo, height, height-land, ocean-mask, cloud-mask, cloud-height, city-lights, air, lit; "
+        "grey ones as one channel), then a tangent-space normal map, a roughness map and an RGBA cloud shell");
+    maps->add_option("-o", mp.planet.output, "the folder (made when missing)")->required();
+    maps->add_option("--size", mp.planet.size, "equirectangular map size WxH (default 4096x2048)");
+    maps->add_option("--projection", mp.projection,
+                     "equirectangular (default), or cube: six faces per map, NAME-px, -nx, -py, -ny, -pz, -nz, "
+                     "oriented as OpenGL's cube-map faces")
+        ->check(CLI::IsMember({"equirectangular", "cube"}));
+    maps->add_option("--face", mp.face, "a cube face's side in pixels (default 1024)");
+    maps->add_option("--normal-strength", mp.normalStrength,
+                     "the relief's whole grey range as percent of the planet's radius, for the normal map "
+                     "(default 5)");
+    maps->add_option("--depth", mp.planet.depth, "16 (PNG, default) or 32 (float TIFF)")
+        ->check(CLI::IsMember({16, 32}));
+    AddPlanetOptions(maps, mp.planet);
 
     std::string presetFolder, pageOut;
     CLI::App* presetsPage =

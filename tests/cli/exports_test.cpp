@@ -14,6 +14,7 @@
 #include <nlohmann/json.hpp>
 
 #include "export/psd_writer.h"
+#include "hosts/cli/derived_maps.h"
 #include "tests/cli/cli_harness.h"
 
 namespace {
@@ -110,13 +111,14 @@ TEST(ExportMaps, EveryMapIsTheRenderOfItsModeAndTheListingSaysSo) {
         ASSERT_EQ(o.status, 0) << o.err;
         const json listing = json::parse(Slurp(folder + "/maps.json"));
         EXPECT_EQ(listing.at("bitsPerChannel"), depth);
-        ASSERT_EQ(listing.at("maps").size(), 10u);
+        ASSERT_EQ(listing.at("maps").size(), 13u) << "ten rendered maps, then normal, roughness and clouds";
         EXPECT_EQ(listing.at("settings").size(), 58u) << "every setting but the output mode";
         bool seaLevel = false;
         for (const json& item : listing.at("settings"))
             if (item.at("key") == "0022") seaLevel = item.at("value") == 60;
         EXPECT_TRUE(seaLevel);
         for (const json& map : listing.at("maps")) {
+            if (!map.contains("outputMode")) continue;  // made from the rendered maps
             const std::string file = map.at("file");
             orbivane::cli::HostImage exported, rendered;
             std::string error;
@@ -129,12 +131,112 @@ TEST(ExportMaps, EveryMapIsTheRenderOfItsModeAndTheListingSaysSo) {
                           .status,
                       0);
             ASSERT_TRUE(orbivane::cli::LoadImage(single, rendered, error)) << error;
+            // A grey map is one channel: the render's three, which are equal.
+            EXPECT_EQ(exported.Planes(), map.at("channels").get<int>()) << file;
+            if (exported.Planes() == 1) {
+                const orbivane::cli::HostImage grey = orbivane::cli::GreyChannel(rendered);
+                for (std::int32_t y = 0; y < rendered.height; ++y)
+                    for (std::int32_t x = 0; x < rendered.width; ++x)
+                        for (int c = 1; c < 3; ++c)
+                            ASSERT_EQ(std::memcmp(rendered.Sample(x, y, 0), rendered.Sample(x, y, c), depth / 8), 0)
+                                << file;
+                rendered = grey;
+            }
             EXPECT_EQ(exported.data, rendered.data) << file;
         }
     }
     const Outcome notFolder = RunOrbivane(Dir(), "export maps --quiet --size 8x8 -o " + WriteText("afile", "x"));
     EXPECT_EQ(notFolder.status, 1);
     EXPECT_NE(notFolder.err.find("not a folder"), std::string::npos) << notFolder.err;
+}
+
+// A cube export: six faces of every map, named and listed by face, each the
+// render of its mode through that face; a face the filter does not have is refused.
+TEST(ExportMaps, ACubeIsSixFacesOfEveryMap) {
+    const std::string folder = Dir() + "/cube";
+    const Outcome o = RunOrbivane(Dir(), "export maps --quiet --projection cube --face 24 -o " + folder);
+    ASSERT_EQ(o.status, 0) << o.err;
+    const json listing = json::parse(Slurp(folder + "/maps.json"));
+    EXPECT_EQ(listing.at("projection"), "cube");
+    EXPECT_NE(listing.at("convention").get<std::string>().find("GL_TEXTURE_CUBE_MAP_POSITIVE_X"), std::string::npos);
+    ASSERT_EQ(listing.at("maps").size(), 13u * 6u);
+    const char* faces[] = {"+x", "-x", "+y", "-y", "+z", "-z"};
+    const char* suffixes[] = {"-px", "-nx", "-py", "-ny", "-pz", "-nz"};
+    for (std::size_t i = 0; i < listing.at("maps").size(); ++i) {
+        const json& map = listing.at("maps")[i];
+        const std::string file = map.at("file");
+        EXPECT_EQ(map.at("face"), faces[i % 6]) << file;
+        EXPECT_NE(file.find(std::string(suffixes[i % 6]) + ".png"), std::string::npos) << file;
+        orbivane::cli::HostImage image;
+        std::string error;
+        ASSERT_TRUE(orbivane::cli::LoadImage(folder + "/" + file, image, error)) << error;
+        EXPECT_EQ(image.width, 24) << file;
+        EXPECT_EQ(image.height, 24) << file;
+    }
+    // The albedo's -y face is the render of that face.
+    const std::string single = Dir() + "/face.png";
+    ASSERT_EQ(
+        RunOrbivane(
+            Dir(), "render --quiet --size 24x24 --depth 16 --set \"glue=map color\" --set \"cube face=4\" -o " + single)
+            .status,
+        0);
+    orbivane::cli::HostImage face, rendered;
+    std::string error;
+    ASSERT_TRUE(orbivane::cli::LoadImage(folder + "/albedo-ny.png", face, error)) << error;
+    ASSERT_TRUE(orbivane::cli::LoadImage(single, rendered, error)) << error;
+    EXPECT_EQ(face.data, rendered.data);
+    for (const char* bad : {"7", "-1", "2.5"}) {
+        const Outcome refused =
+            RunOrbivane(Dir(), std::string("render --quiet --size 8x8 --set \"cube face=") + bad + "\" -o " + single);
+        EXPECT_NE(refused.status, 0) << bad;
+    }
+}
+
+// The normal map: every texel a unit vector, (0, 0, 1) on flat sea, and its
+// east and north parts falling where the relief rises (east and north), in
+// both projections.
+TEST(ExportMaps, TheNormalMapFollowsTheRelief) {
+    using orbivane::cli::HostImage;
+    using orbivane::cli::UnitSample;
+    for (const char* projection : {"--size 256x128", "--projection cube --face 48"}) {
+        SCOPED_TRACE(projection);
+        const std::string folder = Dir() + "/normals";
+        const Outcome o = RunOrbivane(Dir(), std::string("export maps --quiet ") + projection + " -o " + folder);
+        ASSERT_EQ(o.status, 0) << o.err;
+        const bool cube = std::string(projection).find("cube") != std::string::npos;
+        double sumEast = 0, sumNorth = 0, eastEast = 0, northNorth = 0, nEast = 0, nNorth = 0;
+        std::size_t flat = 0;
+        for (const char* suffix :
+             cube ? std::vector<const char*>{"-px", "-nx", "-pz", "-nz"} : std::vector<const char*>{""}) {
+            HostImage normal, relief;
+            std::string error;
+            ASSERT_TRUE(orbivane::cli::LoadImage(folder + "/normal" + suffix + ".png", normal, error)) << error;
+            ASSERT_TRUE(orbivane::cli::LoadImage(folder + "/height-land" + suffix + ".png", relief, error)) << error;
+            for (std::int32_t y = 1; y + 1 < normal.height; ++y)
+                for (std::int32_t x = 1; x + 1 < normal.width; ++x) {
+                    double n[3], length = 0;
+                    for (int c = 0; c < 3; ++c) n[c] = 2 * UnitSample(normal, x, y, c) - 1, length += n[c] * n[c];
+                    ASSERT_NEAR(std::sqrt(length), 1.0, 1.0 / 256) << x << "," << y;
+                    EXPECT_GT(n[2], 0.0);
+                    // On the equator faces and the map's middle rows, east is
+                    // right and north up in the image.
+                    if (!cube && std::abs(y - normal.height / 2) > normal.height / 6) continue;
+                    const double east = UnitSample(relief, x + 1, y, 0) - UnitSample(relief, x - 1, y, 0);
+                    const double north = UnitSample(relief, x, y - 1, 0) - UnitSample(relief, x, y + 1, 0);
+                    if (east == 0 && north == 0 && UnitSample(relief, x, y, 0) == UnitSample(relief, x + 1, y + 1, 0) &&
+                        UnitSample(relief, x, y, 0) == UnitSample(relief, x - 1, y - 1, 0)) {
+                        EXPECT_NEAR(n[0], 0.0, 1e-4);
+                        EXPECT_NEAR(n[1], 0.0, 1e-4);
+                        ++flat;
+                    }
+                    sumEast += -n[0] * east, eastEast += east * east, nEast += n[0] * n[0];
+                    sumNorth += -n[1] * north, northNorth += north * north, nNorth += n[1] * n[1];
+                }
+        }
+        EXPECT_GT(flat, 100u) << "flat sea";
+        EXPECT_GT(sumEast / std::sqrt(eastEast * nEast), 0.8) << "east";
+        EXPECT_GT(sumNorth / std::sqrt(northNorth * nNorth), 0.8) << "north";
+    }
 }
 
 // A set of maps is put in place whole: a run killed at any moment leaves either
@@ -163,7 +265,7 @@ TEST(ExportMaps, ASetIsReplacedWholeOrNotAtAll) {
             EXPECT_EQ(entry.path().extension().string(), ext) << when << ": " << name;
             ++files;
         }
-        EXPECT_EQ(files, 10) << when;
+        EXPECT_EQ(files, 13) << when;
         EXPECT_EQ(Slurp(folder + "/notes.txt"), "the user's own") << when;
         return seaLevelOf(listing);
     };

@@ -1,0 +1,190 @@
+#include "hosts/cli/derived_maps.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace orbivane::cli {
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+
+MapDirection Minus(MapDirection a, MapDirection b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
+double Dot(MapDirection a, MapDirection b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+MapDirection Cross(MapDirection a, MapDirection b) {
+    return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+}
+MapDirection Unit(MapDirection a) {
+    const double length = std::sqrt(Dot(a, a));
+    return length > 0 ? MapDirection{a.x / length, a.y / length, a.z / length} : a;
+}
+
+// The cube direction through face coordinates s, t (OpenGL's major-axis table
+// solved for the direction).
+MapDirection CubeDirection(int face, double s, double t) {
+    const double sc = 2 * s - 1, tc = 2 * t - 1;
+    switch (face) {
+        case 1: return {1, -tc, -sc};
+        case 2: return {-1, -tc, sc};
+        case 3: return {sc, 1, tc};
+        case 4: return {sc, -1, -tc};
+        case 5: return {sc, -tc, 1};
+        default: return {-sc, -tc, -1};
+    }
+}
+
+struct FaceTexel {
+    int face;
+    std::int32_t x, y;
+};
+
+// OpenGL's cube lookup: the face and texel a direction falls in.
+FaceTexel CubeTexel(MapDirection r, std::int32_t n) {
+    const double ax = std::fabs(r.x), ay = std::fabs(r.y), az = std::fabs(r.z);
+    int face;
+    double sc, tc, ma;
+    if (ax >= ay && ax >= az) {
+        face = r.x > 0 ? 1 : 2, sc = r.x > 0 ? -r.z : r.z, tc = -r.y, ma = ax;
+    } else if (ay >= az) {
+        face = r.y > 0 ? 3 : 4, sc = r.x, tc = r.y > 0 ? r.z : -r.z, ma = ay;
+    } else {
+        face = r.z > 0 ? 5 : 6, sc = r.z > 0 ? r.x : -r.x, tc = -r.y, ma = az;
+    }
+    const auto index = [n](double c) { return std::clamp(static_cast<std::int32_t>((c + 1) / 2 * n), 0, n - 1); };
+    return {face, index(sc / ma), index(tc / ma)};
+}
+
+// The texel one step (dx, dy) from (x, y): across the date line or a pole on
+// the equirectangular map, onto the next face at a cube face's edge.
+FaceTexel Neighbour(int face, std::int32_t width, std::int32_t height, std::int32_t x, std::int32_t y, int dx, int dy) {
+    const std::int32_t nx = x + dx, ny = y + dy;
+    if (face == 0) {
+        if (ny < 0 || ny >= height) return {0, (x + width / 2) % width, y};  // over the pole
+        return {0, (nx + width) % width, ny};
+    }
+    if (nx >= 0 && nx < width && ny >= 0 && ny < height) return {face, nx, ny};
+    return CubeTexel(CubeDirection(face, (nx + 0.5) / width, (ny + 0.5) / height), width);
+}
+
+}  // namespace
+
+MapDirection TexelDirection(int face, std::int32_t width, std::int32_t height, std::int32_t x, std::int32_t y) {
+    if (face != 0) return Unit(CubeDirection(face, (x + 0.5) / width, (y + 0.5) / height));
+    const double longitude = ((x + 0.5) / width - 0.5) * 2 * kPi, latitude = (0.5 - (y + 0.5) / height) * kPi;
+    return {std::sin(longitude) * std::cos(latitude), std::sin(latitude), std::cos(longitude) * std::cos(latitude)};
+}
+
+double UnitSample(const HostImage& image, std::int32_t x, std::int32_t y, int plane) {
+    const std::uint8_t* p = image.Sample(x, y, plane);
+    if (image.depth == 8) return *p / 255.0;
+    if (image.depth == 16) {
+        std::uint16_t v;
+        std::memcpy(&v, p, sizeof v);
+        return v / 32768.0;
+    }
+    float v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+void PutUnitSample(HostImage& image, std::int32_t x, std::int32_t y, int plane, double value) {
+    std::uint8_t* p = image.Sample(x, y, plane);
+    const double v = std::clamp(value, 0.0, 1.0);
+    if (image.depth == 8) {
+        *p = static_cast<std::uint8_t>(std::lround(v * 255.0));
+    } else if (image.depth == 16) {
+        const auto s = static_cast<std::uint16_t>(std::lround(v * 32768.0));
+        std::memcpy(p, &s, sizeof s);
+    } else {
+        const auto f = static_cast<float>(v);
+        std::memcpy(p, &f, sizeof f);
+    }
+}
+
+HostImage ImageLike(const HostImage& like, int channels, bool alpha) {
+    HostImage image;
+    image.width = like.width;
+    image.height = like.height;
+    image.depth = like.depth;
+    image.colourChannels = channels;
+    image.hasAlpha = alpha;
+    image.data.assign(image.RowBytes() * static_cast<std::size_t>(image.height), 0);
+    return image;
+}
+
+HostImage GreyChannel(const HostImage& rgb) {
+    HostImage grey = ImageLike(rgb, 1, false);
+    const std::size_t bytes = static_cast<std::size_t>(rgb.SampleBytes());
+    for (std::int32_t y = 0; y < rgb.height; ++y)
+        for (std::int32_t x = 0; x < rgb.width; ++x) std::memcpy(grey.Sample(x, y, 0), rgb.Sample(x, y, 0), bytes);
+    return grey;
+}
+
+std::vector<HostImage> NormalMaps(const std::vector<HostImage>& relief, double strengthPercent) {
+    std::vector<HostImage> normals;
+    if (relief.empty()) return normals;
+    const bool cube = relief.size() == 6;
+    const std::int32_t width = relief[0].width, height = relief[0].height;
+    const double scale = strengthPercent / 100.0;  // radii per grey unit
+    const auto heightAt = [&](const FaceTexel& t) {
+        return scale * UnitSample(relief[static_cast<std::size_t>(cube ? t.face - 1 : 0)], t.x, t.y, 0);
+    };
+    for (std::size_t f = 0; f < relief.size(); ++f) {
+        const int face = cube ? static_cast<int>(f) + 1 : 0;
+        HostImage out = ImageLike(relief[f], 3, false);
+        for (std::int32_t y = 0; y < height; ++y)
+            for (std::int32_t x = 0; x < width; ++x) {
+                const MapDirection d = TexelDirection(face, width, height, x, y);
+                MapDirection east = Cross({0, 1, 0}, d);
+                if (Dot(east, east) < 1e-12) east = {1, 0, 0};  // at a pole any east will do
+                east = Unit(east);
+                const MapDirection north = Cross(d, east);
+                // Central differences along the texel grid, each a step on the
+                // sphere between two neighbours; solved for the slope east and north.
+                const FaceTexel a0 = Neighbour(face, width, height, x, y, -1, 0);
+                const FaceTexel a1 = Neighbour(face, width, height, x, y, 1, 0);
+                const FaceTexel b0 = Neighbour(face, width, height, x, y, 0, -1);
+                const FaceTexel b1 = Neighbour(face, width, height, x, y, 0, 1);
+                const MapDirection a = Minus(TexelDirection(a1.face, width, height, a1.x, a1.y),
+                                             TexelDirection(a0.face, width, height, a0.x, a0.y));
+                const MapDirection b = Minus(TexelDirection(b1.face, width, height, b1.x, b1.y),
+                                             TexelDirection(b0.face, width, height, b0.x, b0.y));
+                const double ae = Dot(a, east), an = Dot(a, north), be = Dot(b, east), bn = Dot(b, north);
+                const double ha = heightAt(a1) - heightAt(a0), hb = heightAt(b1) - heightAt(b0);
+                const double det = ae * bn - an * be;
+                double ge = 0, gn = 0;
+                if (std::fabs(det) > 1e-18) {
+                    ge = (ha * bn - an * hb) / det;
+                    gn = (ae * hb - ha * be) / det;
+                }
+                const MapDirection n = Unit({-ge, -gn, 1});
+                PutUnitSample(out, x, y, 0, (n.x + 1) / 2);
+                PutUnitSample(out, x, y, 1, (n.y + 1) / 2);
+                PutUnitSample(out, x, y, 2, (n.z + 1) / 2);
+            }
+        normals.push_back(std::move(out));
+    }
+    return normals;
+}
+
+HostImage Roughness(const HostImage& oceanMask) {
+    HostImage out = ImageLike(oceanMask, 1, false);
+    for (std::int32_t y = 0; y < out.height; ++y)
+        for (std::int32_t x = 0; x < out.width; ++x) {
+            const double land = UnitSample(oceanMask, x, y, 0);
+            PutUnitSample(out, x, y, 0, kSeaRoughness + (kLandRoughness - kSeaRoughness) * land);
+        }
+    return out;
+}
+
+HostImage CloudShell(const HostImage& cloudDensity, const std::array<double, 3>& colour) {
+    HostImage out = ImageLike(cloudDensity, 3, true);
+    for (std::int32_t y = 0; y < out.height; ++y)
+        for (std::int32_t x = 0; x < out.width; ++x) {
+            for (int c = 0; c < 3; ++c) PutUnitSample(out, x, y, c, colour[static_cast<std::size_t>(c)]);
+            PutUnitSample(out, x, y, 3, UnitSample(cloudDensity, x, y, 0));
+        }
+    return out;
+}
+
+}  // namespace orbivane::cli
