@@ -75,6 +75,8 @@ struct MapsArgs {
     std::string projection = "equirectangular";  // or "cube"
     std::int32_t face = 1024;                    // a cube face's side
     double normalStrength = 5.0;                 // the relief's grey range, in percent of the radius
+    std::string format;                          // "" by depth (16 PNG, 32 TIFF), or "exr"
+    bool depthGiven = false;
 };
 
 struct SheetArgs {

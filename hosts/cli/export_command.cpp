@@ -159,8 +159,12 @@ std::array<double, 3> CloudColour(const Action& settings) {
 }  // namespace
 
 int ExportMaps(const std::string& pluginPath, const MapsArgs& m) {
-    const RenderArgs& a = m.planet;
+    RenderArgs a = m.planet;
     std::string error;
+    const bool exr = m.format == "exr";
+    if (!m.format.empty() && !exr) return Fail("--format " + m.format + ": expected exr");
+    if (exr && m.depthGiven && a.depth != 32) return Fail("--format exr: the maps are 32-bit float (--depth 32)");
+    if (exr) a.depth = 32;
     std::int32_t width = 0, height = 0;
     const bool cube = m.projection == "cube";
     if (m.projection != "equirectangular" && !cube)
@@ -187,7 +191,7 @@ int ExportMaps(const std::string& pluginPath, const MapsArgs& m) {
     const auto belongsToSet = [&names](const std::string& file) {
         if (file == "maps.json") return true;
         for (const std::string& name : names)
-            for (const char* ext : {".png", ".tif"}) {
+            for (const char* ext : {".png", ".tif", ".exr"}) {
                 if (file == name + ext) return true;
                 for (const FaceName& face : kFaceNames)
                     if (file == name + face.suffix + ext) return true;
@@ -197,7 +201,7 @@ int ExportMaps(const std::string& pluginPath, const MapsArgs& m) {
     StagedFolder staged;
     if (!staged.Create(a.output, belongsToSet, error)) return Fail(error);
     const std::string folder = staged.Path();
-    const std::string extension = a.depth == 16 ? ".png" : ".tif";
+    const std::string extension = exr ? ".exr" : a.depth == 16 ? ".png" : ".tif";
 
     PluginModule module;
     if (!LoadPluginModule(pluginPath, module, error)) return Fail(error);
@@ -209,6 +213,7 @@ int ExportMaps(const std::string& pluginPath, const MapsArgs& m) {
     listing["width"] = width;
     listing["height"] = height;
     listing["bitsPerChannel"] = a.depth;
+    listing["format"] = exr ? "exr" : a.depth == 16 ? "png" : "tiff";
     listing["projection"] = cube ? "cube" : "equirectangular";
     if (cube) {
         listing["convention"] =

@@ -1,5 +1,7 @@
 #include "hosts/cli/image_files.h"
 
+#include "hosts/cli/exr_file.h"
+
 #include "base/atomic_file.h"
 #include "base/bounded_read.h"
 #include "settings/sixteen_bit_units.h"
@@ -451,8 +453,8 @@ bool LoadMask(const std::string& path, std::int32_t width, std::int32_t height, 
 
 bool CheckOutputPath(const std::string& path, int depth, std::string& error) {
     const std::string ext = Extension(path);
-    if (ext != "png" && ext != "tif" && ext != "tiff") {
-        error = path + ": output must end in .png, .tif or .tiff";
+    if (ext != "png" && ext != "tif" && ext != "tiff" && ext != "exr") {
+        error = path + ": output must end in .png, .tif, .tiff or .exr";
         return false;
     }
     if (ext == "png" && depth == 32) {
@@ -475,6 +477,8 @@ bool SaveImage(const std::string& path, const HostImage& image, std::string& err
             ok = std::fclose(stream) == 0 && ok;
             file.ForgetDescriptor();
         }
+    } else if (Extension(path) == "exr") {
+        ok = SaveExr(file.Path(), image, error);
     } else {
         ok = SaveTiff(file.Path(), image, error);
     }

@@ -19,7 +19,7 @@ bool LoadImage(const std::string& path, HostImage& image, std::string& error);
 bool LoadMask(const std::string& path, std::int32_t width, std::int32_t height, std::vector<std::uint8_t>& mask,
               std::string& error);
 
-// PNG (8/16-bit) or TIFF (8/16/32-bit) by extension. Written to a temporary
+// PNG (8/16-bit), TIFF (8/16/32-bit) or OpenEXR (float) by extension. Written to a temporary
 // file beside the target and renamed over it, so a failure never leaves a
 // half-written file in its place.
 bool SaveImage(const std::string& path, const HostImage& image, std::string& error);

@@ -40,7 +40,7 @@ int main(int argc, char** argv) {
     RenderArgs r;
     CLI::App* render = app.add_subcommand("render", "run the filter on an image or a new canvas and write the result");
     render->add_option("INPUT", r.input, "image to filter: PNG, TIFF or JPEG; without it, a black canvas of --size");
-    render->add_option("-o", r.output, "output file: .png (8/16-bit) or .tif (8/16/32-bit)")->required();
+    render->add_option("-o", r.output, "output file: .png (8/16-bit), .tif (8/16/32-bit) or .exr (float)")->required();
     render->add_option("--size", r.size, "canvas size WxH (default 1024x1024)");
     render->add_option("--depth", r.depth, "canvas depth: 8, 16 or 32 (an INPUT keeps its own)")
         ->check(CLI::IsMember({8, 16, 32}));
@@ -159,8 +159,11 @@ int main(int argc, char** argv) {
     maps->add_option("--normal-strength", mp.normalStrength,
                      "the relief's whole grey range as percent of the planet's radius, for the normal map "
                      "(default 5)");
-    maps->add_option("--depth", mp.planet.depth, "16 (PNG, default) or 32 (float TIFF)")
-        ->check(CLI::IsMember({16, 32}));
+    CLI::Option* mapsDepth = maps->add_option("--depth", mp.planet.depth, "16 (PNG, default) or 32 (float TIFF)")
+                                 ->check(CLI::IsMember({16, 32}));
+    maps->add_option("--format", mp.format,
+                     "exr: every map as OpenEXR with 32-bit float channels (Y for grey maps; R, G, B and A)")
+        ->check(CLI::IsMember({"exr"}));
     AddPlanetOptions(maps, mp.planet);
 
     std::string presetFolder, pageOut;
@@ -218,7 +221,10 @@ int main(int argc, char** argv) {
         if (*render) return Render(pluginPath, r);
         if (*layers) return ExportLayers(pluginPath, ex);
         if (*animate) return Animate(pluginPath, an);
-        if (*maps) return ExportMaps(pluginPath, mp);
+        if (*maps) {
+            mp.depthGiven = mapsDepth->count() > 0;
+            return ExportMaps(pluginPath, mp);
+        }
         if (*presetsPage) return ExportPresets(presetFolder, pageOut);
         if (*cloudsList) return CloudsList();
         if (*cloudsFetch) return CloudsFetch(ca);

@@ -13,6 +13,13 @@
 
 #include <nlohmann/json.hpp>
 
+#include <OpenEXR/ImfChannelList.h>
+#include <OpenEXR/ImfFrameBuffer.h>
+#include <OpenEXR/ImfHeader.h>
+#include <OpenEXR/ImfInputFile.h>
+
+#include <sstream>
+
 #include "export/psd_writer.h"
 #include "hosts/cli/derived_maps.h"
 #include "tests/cli/cli_harness.h"
@@ -236,6 +243,86 @@ TEST(ExportMaps, TheNormalMapFollowsTheRelief) {
         EXPECT_GT(flat, 100u) << "flat sea";
         EXPECT_GT(sumEast / std::sqrt(eastEast * nEast), 0.8) << "east";
         EXPECT_GT(sumNorth / std::sqrt(northNorth * nNorth), 0.8) << "north";
+    }
+}
+
+// Reads an OpenEXR file's float channels into a 32-bit image laid out as the
+// TIFF reader lays out its samples.
+bool ReadExr(const std::string& path, orbivane::cli::HostImage& image, std::vector<std::string>& names) {
+    try {
+        Imf::InputFile file(path.c_str());
+        const Imath::Box2i window = file.header().dataWindow();
+        image.width = window.max.x - window.min.x + 1;
+        image.height = window.max.y - window.min.y + 1;
+        image.depth = 32;
+        names.clear();
+        for (auto c = file.header().channels().begin(); c != file.header().channels().end(); ++c)
+            names.push_back(c.name());
+        // Y; or R, G, B and A (the file lists them by name).
+        const std::vector<std::string> order =
+            names.size() <= 2 ? std::vector<std::string>{"Y", "A"} : std::vector<std::string>{"R", "G", "B", "A"};
+        image.colourChannels = names.size() <= 2 ? 1 : 3;
+        image.hasAlpha = names.size() == 2 || names.size() == 4;
+        image.data.assign(image.RowBytes() * static_cast<std::size_t>(image.height), 0);
+        Imf::FrameBuffer frame;
+        for (int p = 0; p < image.Planes(); ++p)
+            frame.insert(order[static_cast<std::size_t>(p)],
+                         Imf::Slice(Imf::FLOAT, reinterpret_cast<char*>(image.Sample(0, 0, p)),
+                                    sizeof(float) * static_cast<std::size_t>(image.Planes()), image.RowBytes()));
+        file.setFrameBuffer(frame);
+        file.readPixels(window.min.y, window.max.y);
+        return true;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+// Every map as OpenEXR: opened by OpenImageIO with the channels and size the
+// listing gives and values in 0..1, and holding exactly the float TIFF's samples.
+TEST(ExportMaps, OpenExrMapsHoldTheFloatTiffSamples) {
+    const std::string exr = Dir() + "/exr", tiff = Dir() + "/tiff";
+    for (const std::string& options : {"--format exr -o " + exr, "--depth 32 -o " + tiff}) {
+        const Outcome o = RunOrbivane(Dir(), "export maps --quiet --size 64x32 --set \"cities=60\" " + options);
+        ASSERT_EQ(o.status, 0) << o.err;
+    }
+    const json listing = json::parse(Slurp(exr + "/maps.json"));
+    EXPECT_EQ(listing.at("format"), "exr");
+    ASSERT_EQ(listing.at("maps").size(), 13u);
+    const bool haveOiio = std::system("command -v oiiotool > /dev/null") == 0;
+    if (!haveOiio) std::printf("oiiotool missing (scripts/setup.sh installs it): the OpenImageIO reading is skipped\n");
+    for (const json& map : listing.at("maps")) {
+        const std::string file = map.at("file");
+        SCOPED_TRACE(file);
+        ASSERT_EQ(file.substr(file.size() - 4), ".exr");
+        orbivane::cli::HostImage fromExr, fromTiff;
+        std::vector<std::string> names;
+        ASSERT_TRUE(ReadExr(exr + "/" + file, fromExr, names));
+        std::string error;
+        ASSERT_TRUE(orbivane::cli::LoadImage(tiff + "/" + file.substr(0, file.size() - 4) + ".tif", fromTiff, error))
+            << error;
+        EXPECT_EQ(fromExr.Planes(), map.at("channels").get<int>());
+        EXPECT_EQ(fromExr.width, 64);
+        EXPECT_EQ(fromExr.height, 32);
+        EXPECT_TRUE(fromExr.data == fromTiff.data);
+        if (!haveOiio) continue;
+        const std::string info = Dir() + "/info.txt";
+        ASSERT_EQ(std::system(("oiiotool --info -v --stats " + exr + "/" + file + " > " + info).c_str()), 0);
+        const std::string text = Slurp(info);
+        EXPECT_NE(text.find(" 64 x "), std::string::npos) << text;
+        EXPECT_NE(text.find(" 32, " + std::to_string(names.size()) + " channel"), std::string::npos) << text;
+        EXPECT_NE(text.find("float openexr"), std::string::npos) << text;
+        const std::string expected = names.size() == 1   ? "channel list: Y\n"
+                                     : names.size() == 3 ? "channel list: R, G, B\n"
+                                                         : "channel list: R, G, B, A\n";
+        EXPECT_NE(text.find(expected), std::string::npos) << text;
+        // Every channel's least and greatest value within 0..1.
+        const std::size_t min = text.find("Stats Min: "), max = text.find("Stats Max: ");
+        ASSERT_NE(min, std::string::npos);
+        ASSERT_NE(max, std::string::npos);
+        std::istringstream lows(text.substr(min + 11, text.find('(', min) - min - 11)),
+            highs(text.substr(max + 11, text.find('(', max) - max - 11));
+        for (double v; lows >> v;) EXPECT_GE(v, 0.0);
+        for (double v; highs >> v;) EXPECT_LE(v, 1.0);
     }
 }
 
