@@ -1,11 +1,13 @@
 #include "render/surface.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "procgen/image_sampler.h"
 #include "procgen/noise.h"
 #include "render/colour_space.h"
+#include "render/cube_face.h"
 
 namespace orbivane {
 namespace {
@@ -36,15 +38,8 @@ Vec3f CubeFacePoint(const TileSetup& setup, float u, float v) {
 }  // namespace
 
 Vec3f CubeFaceDirection(int face, float s, float t) {
-    const float sc = 2.0f * s - 1.0f, tc = 2.0f * t - 1.0f;
-    switch (face) {
-        case 1: return {1.0f, -tc, -sc};
-        case 2: return {-1.0f, -tc, sc};
-        case 3: return {sc, 1.0f, tc};
-        case 4: return {sc, -1.0f, -tc};
-        case 5: return {sc, -tc, 1.0f};
-        default: return {-sc, -tc, -1.0f};
-    }
+    const std::array<float, 3> r = CubeFaceAxes(face, s, t);
+    return {r[0], r[1], r[2]};
 }
 
 Vec3f MapPoint(const TileShading& s, float u, float v) {

@@ -76,7 +76,7 @@ struct MapsArgs {
     std::int32_t face = 1024;                    // a cube face's side
     double normalStrength = 5.0;                 // the relief's grey range, in percent of the radius
     std::string format;                          // "" by depth (16 PNG, 32 TIFF), or "exr"
-    bool depthGiven = false;
+    bool depthGiven = false, sizeGiven = false;
 };
 
 struct SheetArgs {

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "render/cube_face.h"
+
 namespace orbivane::cli {
 namespace {
 
@@ -19,18 +21,9 @@ MapDirection Unit(MapDirection a) {
     return length > 0 ? MapDirection{a.x / length, a.y / length, a.z / length} : a;
 }
 
-// The cube direction through face coordinates s, t (OpenGL's major-axis table
-// solved for the direction).
 MapDirection CubeDirection(int face, double s, double t) {
-    const double sc = 2 * s - 1, tc = 2 * t - 1;
-    switch (face) {
-        case 1: return {1, -tc, -sc};
-        case 2: return {-1, -tc, sc};
-        case 3: return {sc, 1, tc};
-        case 4: return {sc, -1, -tc};
-        case 5: return {sc, -tc, 1};
-        default: return {-sc, -tc, -1};
-    }
+    const std::array<double, 3> r = CubeFaceAxes(face, s, t);
+    return {r[0], r[1], r[2]};
 }
 
 struct FaceTexel {

@@ -170,6 +170,7 @@ int ExportMaps(const std::string& pluginPath, const MapsArgs& m) {
     if (m.projection != "equirectangular" && !cube)
         return Fail("--projection " + m.projection + ": expected equirectangular or cube");
     if (cube) {
+        if (m.sizeGiven) return Fail("--size is the equirectangular map's; a cube face's side is --face N");
         width = height = m.face;
         if (!ImageSizeSupported(width, height, error)) return Fail("--face " + std::to_string(m.face) + ": " + error);
     } else {

@@ -150,7 +150,8 @@ int main(int argc, char** argv) {
         "mode (albedo, land-albedo, height, height-land, ocean-mask, cloud-mask, cloud-height, city-lights, air, lit; "
         "grey ones as one channel), then a tangent-space normal map, a roughness map and an RGBA cloud shell");
     maps->add_option("-o", mp.planet.output, "the folder (made when missing)")->required();
-    maps->add_option("--size", mp.planet.size, "equirectangular map size WxH (default 4096x2048)");
+    CLI::Option* mapsSize =
+        maps->add_option("--size", mp.planet.size, "equirectangular map size WxH (default 4096x2048)");
     maps->add_option("--projection", mp.projection,
                      "equirectangular (default), or cube: six faces per map, NAME-px, -nx, -py, -ny, -pz, -nz, "
                      "oriented as OpenGL's cube-map faces")
@@ -223,6 +224,7 @@ int main(int argc, char** argv) {
         if (*animate) return Animate(pluginPath, an);
         if (*maps) {
             mp.depthGiven = mapsDepth->count() > 0;
+            mp.sizeGiven = mapsSize->count() > 0;
             return ExportMaps(pluginPath, mp);
         }
         if (*presetsPage) return ExportPresets(presetFolder, pageOut);

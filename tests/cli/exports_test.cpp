@@ -192,6 +192,9 @@ TEST(ExportMaps, ACubeIsSixFacesOfEveryMap) {
     ASSERT_TRUE(orbivane::cli::LoadImage(folder + "/albedo-ny.png", face, error)) << error;
     ASSERT_TRUE(orbivane::cli::LoadImage(single, rendered, error)) << error;
     EXPECT_EQ(face.data, rendered.data);
+    const Outcome both = RunOrbivane(Dir(), "export maps --quiet --projection cube --size 64x32 -o " + folder);
+    EXPECT_NE(both.status, 0);
+    EXPECT_NE(both.err.find("--face"), std::string::npos) << both.err;
     for (const char* bad : {"7", "-1", "2.5"}) {
         const Outcome refused =
             RunOrbivane(Dir(), std::string("render --quiet --size 8x8 --set \"cube face=") + bad + "\" -o " + single);
