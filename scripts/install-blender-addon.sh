@@ -16,10 +16,17 @@ rm -rf "$folder/orbivane_planet.new"
 cp -r blender/orbivane_planet "$folder/orbivane_planet.new"
 rm -rf "$folder/orbivane_planet"
 mv "$folder/orbivane_planet.new" "$folder/orbivane_planet"
-# Enabled in the user's saved preferences, unless a test asks otherwise.
+# Enabled in the user's saved preferences, unless a test asks otherwise; when
+# orbivane is not on $PATH, the add-on is pointed at this checkout's build.
 if [ "${ORBIVANE_ADDON_NO_ENABLE:-}" = "" ]; then
-  "$blender" -b --python-expr \
-    "import addon_utils, bpy; addon_utils.enable('orbivane_planet', default_set=True); bpy.ops.wm.save_userpref()" \
-    > /dev/null 2>&1 || echo "install-blender-addon: installed, but enable it in Blender's preferences" >&2
+  program=$(command -v orbivane || true)
+  [ -n "$program" ] || program=$(pwd)/build/orbivane
+  ORBIVANE_PROGRAM=$program "$blender" -b --python-expr "
+import addon_utils, bpy, os
+addon_utils.enable('orbivane_planet', default_set=True)
+bpy.context.preferences.addons['orbivane_planet'].preferences.program = os.environ['ORBIVANE_PROGRAM']
+bpy.ops.wm.save_userpref()" > /dev/null 2>&1 ||
+    echo "install-blender-addon: installed, but enable it in Blender's preferences" >&2
+  echo "The add-on runs $program"
 fi
 echo "Orbivane add-on installed in $folder/orbivane_planet"

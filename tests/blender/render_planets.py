@@ -17,6 +17,20 @@ prefs = bpy.context.preferences.addons["orbivane_planet"].preferences
 prefs.program = program
 prefs.maps_folder = os.path.join(work, "maps")
 
+# On the Add > Mesh menu.
+import orbivane_planet  # noqa: E402  (the enabled add-on's module)
+
+assert orbivane_planet.menu_entry in bpy.types.VIEW3D_MT_mesh_add._dyn_ui_initialize()
+
+# Without the program, the operator stops with a message naming where it looked.
+prefs.program = os.path.join(work, "no-such-orbivane")
+try:
+    bpy.ops.mesh.orbivane_planet_add(seed=1, size=64)
+    raise AssertionError("a missing orbivane was not reported")
+except RuntimeError as e:
+    assert "no-such-orbivane" in str(e), e
+prefs.program = program
+
 SIZE = 256
 DISTANCE = 4.0
 
