@@ -12,8 +12,10 @@
 #include <vector>
 
 #include "editor/cloud_chooser.h"
+#include "editor/control_ids.h"
 #include "editor/control_math.h"
 #include "editor/control_table.h"
+#include "editor/editor_model.h"
 #include "editor/preview_geometry.h"
 #include "hostapi/display_surface.h"
 #include "settings/planet_settings.h"
@@ -29,23 +31,18 @@ namespace orbivane::editor {
 // Told the fraction of a render done; false stops it.
 using RenderProgress = std::function<bool(double fraction)>;
 
-// How an id's command is recorded for undo.
-enum class UndoPush { None, Memory, WithFile };
-
 // What the editor asks of the host and the rest of the module.
 struct EditorHost {
     bool floatImage = false;                    // 32-bit float host image: the output-mode list is disabled
     std::function<bool()> cloudImageAvailable;  // a downloaded cloud image exists
     // The host's colour picker (8-bit components in, out); empty when the host has none.
     std::function<bool(const char* prompt, std::uint8_t rgb[3])> hostColourPicker;
-    std::function<bool()> chooseClouds;    // the satellite chooser; true when an image came
-    std::function<void()> refreshPreview;  // told after every preview rebuild
+    std::function<bool()> chooseClouds;  // the satellite chooser; true when an image came
     // The preview: the selection's size, and the host's pixels of the view (with
     // the planet when asked) drawn into the surface; false when that failed.
     bool previewPossible = false;
     int selectionWidth = 0, selectionHeight = 0;
     std::function<bool(hostapi::DisplaySurface* surface, int width, int height, bool withPlanet)> showPreview;
-    std::function<void(int id, UndoPush)> pushUndo;
     // The memory dots' state words kept across runs (25; bit 16: kept), or none.
     std::int32_t* dotWords = nullptr;
     // Exports: the host image's bits per channel, and the current settings
@@ -62,14 +59,18 @@ struct EditorHost {
     std::function<void(const QString& page)> openPage;
 };
 
-constexpr int kMemoryDots = 25;
-constexpr int kFirstDotId = 121;
-
 // A settings name as text: UTF-8, as the editor stores names; bytes that are
 // not UTF-8 (a name written by an older version) read as Latin-1.
 QString SettingsNameText(const char (&name)[kTextFieldSize]);
 
+class ClickControl;
+class SliderControl;
+class BallControl;
+class PreviewPane;
+enum class ClickKind;
+
 class EditorDialog : public QDialog {
+    Q_OBJECT
 public:
     EditorDialog(PlanetSettings& settings, EditorHost host, QWidget* parent = nullptr);
 
@@ -83,6 +84,9 @@ public:
     bool Enabled(int id) const { return enabled_[static_cast<std::size_t>(id)]; }
     QLineEdit* NumberBox(int boxId) const { return boxes_[static_cast<std::size_t>(boxId)]; }
     QCheckBox* CheckBox(int id) const { return checks_[static_cast<std::size_t>(id)]; }
+    // The widget of a drawn control (slider, ball, dot, dot preview, About
+    // picture) or the preview pane (kPreviewPane); null for other ids.
+    QWidget* ControlWidget(int id) const;
     // The status line: the settings name, or a word on what the last command did on its own.
     QString StatusText() const;
     QComboBox* ModeList() const { return modeList_; }
@@ -92,16 +96,21 @@ public:
     void FireCommitTimer();
     // Runs the command of a control, as a click on it does.
     void Command(int id);
+    // Undo and redo through the history (Ctrl+Z, Ctrl+Shift+Z); false when
+    // there is no step to go to.
+    bool UndoStep();
+    bool RedoStep();
+    const UndoHistory& History() const { return history_; }
     // What Save and Load do once a file is chosen: ".q1q" appended when the
     // name lacks it, the preview's thumbnail embedded; a file that does not
     // read changes nothing. False with the message shown to the user.
     bool SaveSettingsTo(QString path, QString& problem);
     bool OpenSettingsFrom(const QString& path, QString& problem);
-    // Layers (71): every output mode as a layer of one document at the
-    // selection's size and the host's depth, written in the progress window.
-    // False with the message for the user (none when cancelled).
+    // Layers: every output mode as a layer of one document at the selection's
+    // size and the host's depth, written in the progress window. False with
+    // the message for the user (none when cancelled).
     bool ExportLayersTo(const QString& path, QString& problem);
-    // The presets page ("^", 150) of a folder's settings files, and the
+    // The presets page ("^") of a folder's settings files, and the
     // memory-dots page (right click on the dot preview) with every filled dot
     // rendered anew; written, then shown. False with the message for the user.
     bool WritePresetsPageFrom(const QString& folder, const QString& pagePath, QString& problem);
@@ -112,26 +121,52 @@ public:
     int RefreshThumbnailsIn(const QString& folder);
     int FitZoomFactor() const { return fitZoom_; }
     // Memory dots: 0 empty, 1 filled, 2 filled and current; kept across runs.
-    int DotState(int i) const { return dotState_[static_cast<std::size_t>(i)]; }
-    bool DotKept(int i) const { return dotKept_[static_cast<std::size_t>(i)]; }
+    int DotState(int i) const { return dots_.State(i); }
+    bool DotKept(int i) const { return dots_.Kept(i); }
     int ShownDot() const { return shownDot_; }
     bool PreviewOn() const { return previewOn_; }
     const QImage& PreviewSurface() const { return surface_; }
 
+signals:
+    // The preview was rebuilt after a change of the settings.
+    void previewRefreshed();
+    // A command was recorded as an undo step.
+    void undoRecorded(int id, UndoPush push);
+
 protected:
     void paintEvent(QPaintEvent* event) override;
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseMoveEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     void reject() override;  // Escape and the window's close box: Cancel
     void done(int result) override;
 
 private:
+    // The commands of the buttons that have one of their own; true when the
+    // preview is to be rebuilt.
+    struct ButtonCommand {
+        int id;
+        bool (EditorDialog::*run)();
+    };
+    static const ButtonCommand kButtonCommands[];
+    bool ChooseClouds();
+    bool SaveSettingsFile();
+    bool OpenSettingsFile();
+    bool ExportLayers();
+    bool DotPreviewClicked();
+    bool WritePresetsPage();
+    bool ToggleUndo();
+    bool Dice();
+    bool Ecce();
+    bool Reset();
+    bool About();
+    bool Information();
+    bool ZoomOut();
+    bool ZoomIn();
+    bool ActualPixels();
+
+    void Command(int id, ClickKind click);
     void CreateControls();
     void DrawLabel(QPainter& p, int id) const;
     void DrawText(QPainter& p, const ControlRect& r, int alignment, const QString& text, bool enabled) const;
-    void DrawSlider(QPainter& p, int id) const;
-    void DrawBall(QPainter& p, int id) const;
     void SetNumberBox(int boxId, double value);
     double ReadNumberBox(int boxId);
     void OnNumberBoxEdited(int boxId);
@@ -139,15 +174,13 @@ private:
     bool PickColour(int id);
     void RefreshPreview();
     void PushUndo(int id);
-    int HitTest(QPoint point) const;
-    // A move while a control holds the capture; ctrl is the keyboard's state with it.
-    void Drag(QPoint point, bool ctrl);
     void Finish(bool ok);
     void RenderPreview(bool withPlanet);
-    void Zoom(int id);
+    bool Zoom(int id);
     void UpdateZoomButtons();
     void SetCentre(QPoint point);
-    void PaintPreview(QPainter& p) const;
+    void ControlReleased(int id);
+    void AfterUndo();
 
     PlanetSettings& settings_;
     PlanetSettings saved_{};
@@ -159,54 +192,37 @@ private:
     std::array<QLineEdit*, kControlIds> boxes_{};
     std::array<QCheckBox*, kControlIds> checks_{};
     std::array<QPushButton*, kControlIds> buttons_{};
+    std::array<SliderControl*, kControlIds> sliders_{};
+    std::array<BallControl*, kControlIds> balls_{};
+    std::array<ClickControl*, kControlIds> clickables_{};
+    PreviewPane* previewPane_ = nullptr;
     QComboBox* modeList_ = nullptr;
     QTimer commitTimer_;
     QImage background_;
-    int captured_ = -1;
-    QPoint last_{-1, -1};
-    bool lastCtrl_ = false;
-    bool ctrlClick_ = false;
-    bool rightClick_ = false;
+    ClickKind click_{};
     // The preview.
     bool previewOn_ = false;
     int fitZoom_ = 1;
     QImage surface_;
     PreviewView view_;
-    // The two undo slots: the two latest states, a slot file-backed when asked.
-    PlanetSettings undoSlot_[2]{};
-    bool undoValid_[2] = {false, false};
-    bool undoOnFile_[2] = {false, false};
-    PlanetSettings undoWhole_[2]{};             // every value, for when another window rewrote the slot file
-    std::vector<std::uint8_t> undoWritten_[2];  // the slot file's bytes as this window wrote them
-    static constexpr std::size_t kMostUndoFileBytes = 1 << 20;
-    int undoLast_ = 0;
-    void PushSnapshot(bool toFile);
+    // Undo, the memory dots.
+    UndoHistory history_;
+    MemoryDots dots_;
     void StoreDot(int i, bool keep);
     void LoadDot(int i);
     void ShowDotThumbnail(int i);
     void HideDotThumbnail();
     void DotClicked(int i);
-    void SaveDotWords() const;
-    std::array<int, kMemoryDots> dotState_{};
+    void DrawDot(QPainter& p, int i, const ControlRect& r, bool pressed) const;
     QString statusNote_;
-    std::array<bool, kMemoryDots> dotKept_{};
     int shownDot_ = -1;
     QImage dotThumbnail_;
-    // Save (26) and Load (35) of settings files.
     SettingsThumbnail CurrentThumbnail() const;
-    void SaveSettingsFile();
     // The exports, once their files are asked for.
-    void ExportLayers();
-    void WritePresetsPage();
     void WriteMemoryDotsPage();
     void RefreshFolderThumbnails();
     void OpenPage(const QString& page);
     PlanetSettings KeepInScratchDot();
-    bool OpenSettingsFile();
-    void ToggleUndo();
-    bool previewCaptured_ = false;
-    bool previewDragged_ = false;
-    QPoint previewLast_;
 };
 
 }  // namespace orbivane::editor

@@ -76,16 +76,18 @@ PlanetSettings EditorDialog::KeepInScratchDot() {
     return settings_;
 }
 
-void EditorDialog::ExportLayers() {
+bool EditorDialog::ExportLayers() {
     if (ProgressWindow* open = ProgressWindow::Open()) {
         open->raise();
-        return;
+        return false;
     }
     StoreControls();
     QString path;
-    if (!AskSaveFile(this, "Save a PSD file", FileType::Psd, FolderKind::Psd, "Orbivane layers.psd", path)) return;
+    if (!AskSaveFile(this, "Save a PSD file", FileType::Psd, FolderKind::Psd, "Orbivane layers.psd", path))
+        return false;
     QString problem;
     if (!ExportLayersTo(path, problem) && !problem.isEmpty()) QMessageBox::warning(this, "Save a PSD file", problem);
+    return false;
 }
 
 bool EditorDialog::ExportLayersTo(const QString& path, QString& problem) {
@@ -160,16 +162,17 @@ void EditorDialog::OpenPage(const QString& page) {
     opener->start("xdg-open", {page});
 }
 
-void EditorDialog::WritePresetsPage() {
-    if (pageBusy) return;
+bool EditorDialog::WritePresetsPage() {
+    if (pageBusy) return false;
     QString any, page;
     if (!AskOpenFile(this, "Choose any file in the source folder", FileType::Settings, FolderKind::Presets, any))
-        return;
+        return false;
     if (!AskSaveFile(this, "Save an HTML page", FileType::Html, FolderKind::Html, "Orbivane presets.html", page))
-        return;
+        return false;
     QString problem;
     if (!WritePresetsPageFrom(QFileInfo(any).absolutePath(), page, problem))
         QMessageBox::warning(this, "Save an HTML page", problem);
+    return false;
 }
 
 bool EditorDialog::WritePresetsPageFrom(const QString& folder, const QString& pagePath, QString& problem) {
@@ -215,7 +218,7 @@ bool EditorDialog::WriteMemoryDotsPageTo(const QString& pagePath, QString& probl
     QApplication::setOverrideCursor(Qt::WaitCursor);
     std::vector<std::uint8_t> rgba;
     for (int i = 0; i < kMemoryDots; ++i) {
-        if (dotState_[static_cast<std::size_t>(i)] == 0) continue;
+        if (dots_.State(i) == 0) continue;
         const std::string name = "dot " + std::to_string(i + 1);
         PlanetSettings dot = kept;
         const std::string path = DotFilePath(i);

@@ -40,12 +40,17 @@ struct Counts {
     std::vector<std::pair<int, UndoPush>> undo;
 };
 
-EditorHost CountingHost(Counts& counts, bool haveClouds = false) {
+EditorHost CountingHost(bool haveClouds = false) {
     EditorHost host;
-    host.refreshPreview = [&counts] { ++counts.previews; };
-    host.pushUndo = [&counts](int id, UndoPush push) { counts.undo.emplace_back(id, push); };
     host.cloudImageAvailable = [haveClouds] { return haveClouds; };
     return host;
+}
+
+// Counts the dialog's preview rebuilds and undo steps.
+void Watch(EditorDialog& dialog, Counts& counts) {
+    QObject::connect(&dialog, &EditorDialog::previewRefreshed, [&counts] { ++counts.previews; });
+    QObject::connect(&dialog, &EditorDialog::undoRecorded,
+                     [&counts](int id, UndoPush push) { counts.undo.emplace_back(id, push); });
 }
 
 TEST(ControlTable, EverySliderParameterHasItsBoxAndLabel) {
@@ -89,7 +94,8 @@ TEST(EditorDialog, NumberBoxesClampTruncateAndCommitAfterASecond) {
     for (const Row& r : rows) {
         PlanetSettings settings = Defaults();
         Counts counts;
-        EditorDialog dialog(settings, CountingHost(counts));
+        EditorDialog dialog(settings, CountingHost());
+        Watch(dialog, counts);
         QLineEdit* box = dialog.NumberBox(90);  // sea level
         box->selectAll();
         QTest::keyClicks(box, r.typed);
@@ -108,7 +114,8 @@ TEST(EditorDialog, NumberBoxesClampTruncateAndCommitAfterASecond) {
     // The real timer: one rebuild a second after the last keystroke.
     PlanetSettings settings = Defaults();
     Counts counts;
-    EditorDialog dialog(settings, CountingHost(counts));
+    EditorDialog dialog(settings, CountingHost());
+    Watch(dialog, counts);
     QTest::keyClicks(dialog.NumberBox(90), "7");
     QTest::qWait(500);
     QTest::keyClicks(dialog.NumberBox(90), "1");
@@ -125,7 +132,8 @@ TEST(EditorDialog, OpeningStoresOnceAndCancelRestores) {
     const PlanetSettings scripted = settings;
     Counts counts;
     {
-        EditorDialog dialog(settings, CountingHost(counts));
+        EditorDialog dialog(settings, CountingHost());
+        Watch(dialog, counts);
         EXPECT_EQ(settings.SeaLevel, 100) << "opening stores every control once";
         EXPECT_EQ(dialog.NumberBox(90)->text(), "100");
         dialog.NumberBox(86)->setText("12");
@@ -148,14 +156,16 @@ TEST(EditorDialog, SliderDragsClampKeepTheCaptureAndRebuildOnRelease) {
     for (const Row& r : rows) {
         PlanetSettings settings = Defaults();
         Counts counts;
-        EditorDialog dialog(settings, CountingHost(counts));
+        EditorDialog dialog(settings, CountingHost());
+        Watch(dialog, counts);
         dialog.show();
-        QTest::mousePress(&dialog, Qt::LeftButton, {}, Middle(55));
-        QTest::mouseMove(&dialog, QPoint(r.x, 700));  // outside the window: the capture holds
+        PanelMouse mouse(dialog);
+        mouse.Press(Middle(55));
+        mouse.Move(QPoint(r.x, 700));  // outside the window: the capture holds
         EXPECT_EQ(dialog.Value(55), r.value) << r.x;
         EXPECT_EQ(dialog.NumberBox(90)->text().toInt(), r.value);
         EXPECT_EQ(counts.previews, 0) << "no rebuild during the drag";
-        QTest::mouseRelease(&dialog, Qt::LeftButton, {}, QPoint(r.x, 700));
+        mouse.Release(QPoint(r.x, 700));
         EXPECT_EQ(settings.SeaLevel, r.value);
         EXPECT_EQ(counts.previews, 1);
         ASSERT_EQ(counts.undo.size(), 1u);
@@ -166,7 +176,8 @@ TEST(EditorDialog, SliderDragsClampKeepTheCaptureAndRebuildOnRelease) {
 TEST(EditorDialog, BallDragsGiveUnitVectors) {
     PlanetSettings settings = Defaults();
     Counts counts;
-    EditorDialog dialog(settings, CountingHost(counts));
+    EditorDialog dialog(settings, CountingHost());
+    Watch(dialog, counts);
     dialog.show();
     const ControlRect ball = PlacedRect(112);
     struct Row {
@@ -178,11 +189,12 @@ TEST(EditorDialog, BallDragsGiveUnitVectors) {
         {QPoint(ball.left + 43, ball.top + 41 - 500), {}, 0, -1, 0},  // far outside: on the rim
         {QPoint(ball.left + 43 + 10, ball.top + 41 + 10), Qt::ControlModifier, 0, 0, 1},
     };
+    PanelMouse mouse(dialog);
     for (const Row& r : rows) {
         // With Ctrl, the press itself drags (the mouse moves carry no keys here).
-        QTest::mousePress(&dialog, Qt::LeftButton, r.keys, r.keys ? r.at : Middle(112));
-        if (!r.keys) QTest::mouseMove(&dialog, r.at);
-        QTest::mouseRelease(&dialog, Qt::LeftButton, r.keys, r.at);
+        mouse.Press(r.keys ? r.at : Middle(112), r.keys);
+        if (!r.keys) mouse.Move(r.at);
+        mouse.Release(r.at, r.keys);
         EXPECT_NEAR(settings.LightDirection[0], r.x, 1e-5);
         EXPECT_NEAR(settings.LightDirection[1], r.y, 1e-5);
         EXPECT_NEAR(settings.LightDirection[2], r.z, 1e-5);
@@ -193,7 +205,8 @@ TEST(EditorDialog, RealCloudsNeedADownloadedImage) {
     for (bool haveClouds : {false, true}) {
         PlanetSettings settings = Defaults();
         Counts counts;
-        EditorDialog dialog(settings, CountingHost(counts, haveClouds));
+        EditorDialog dialog(settings, CountingHost(haveClouds));
+        Watch(dialog, counts);
         dialog.CheckBox(48)->click();
         EXPECT_EQ(dialog.CheckBox(48)->isChecked(), haveClouds);
         EXPECT_EQ(settings.RealClouds, haveClouds ? 1 : 0);
@@ -216,9 +229,10 @@ TEST(EditorDialog, RealCloudsAreCheckedAfterTheCommandThatTicksThem) {
         words[3] = 0x10000 | 1;  // kept
         PlanetSettings settings = Defaults();
         Counts counts;
-        EditorHost host = CountingHost(counts, haveClouds);
+        EditorHost host = CountingHost(haveClouds);
         host.dotWords = words;
         EditorDialog dialog(settings, host);
+        Watch(dialog, counts);
         ClickDot(dialog, 3);
         EXPECT_EQ(dialog.CheckBox(48)->isChecked(), haveClouds);
         EXPECT_EQ(settings.RealClouds, haveClouds ? 1 : 0);
@@ -233,7 +247,7 @@ TEST(EditorDialog, ModesColoursAndFloatImages) {
     PlanetSettings settings = Defaults();
     settings.LandColour = Rgb16{0x12AB, 0x3400, 0x56FF};
     Counts counts;
-    EditorHost host = CountingHost(counts);
+    EditorHost host = CountingHost();
     std::uint8_t offered[3] = {};
     host.hostColourPicker = [&offered](const char* prompt, std::uint8_t rgb[3]) {
         EXPECT_STREQ(prompt, "Choose the land color.");
@@ -242,6 +256,7 @@ TEST(EditorDialog, ModesColoursAndFloatImages) {
         return true;
     };
     EditorDialog dialog(settings, host);
+    Watch(dialog, counts);
     dialog.Button(7)->click();
     EXPECT_EQ(offered[0], 0x12);
     EXPECT_EQ(offered[1], 0x34);
@@ -266,7 +281,8 @@ TEST(EditorDialog, ModesColoursAndFloatImages) {
 TEST(EditorDialog, DiceEcceAndResetAreOneUndoStepEach) {
     PlanetSettings settings = Defaults();
     Counts counts;
-    EditorDialog dialog(settings, CountingHost(counts));
+    EditorDialog dialog(settings, CountingHost());
+    Watch(dialog, counts);
     const PlanetSettings opened = settings;
     dialog.Command(74);  // Undo with one recorded state does nothing
     EXPECT_EQ(std::memcmp(&settings, &opened, sizeof settings), 0);
@@ -360,17 +376,18 @@ TEST(Preview, ZoomButtonsCaptionAndPan) {
 
     // A drag past the image's edges stops at the edges, showing the host's pixels alone.
     const QPoint from(600, 200);
-    QTest::mousePress(&dialog, Qt::LeftButton, {}, from);
-    QTest::mouseMove(&dialog, QPoint(2900, 900));
+    PanelMouse mouse(dialog);
+    mouse.Press(from);
+    mouse.Move(QPoint(2900, 900));
     EXPECT_EQ(settings.PanOffset[0], 0);
     EXPECT_EQ(settings.PanOffset[1], 0);
     EXPECT_GE(counts.withoutPlanet, 1);
-    QTest::mouseRelease(&dialog, Qt::LeftButton, {}, QPoint(2900, 900));
+    mouse.Release(QPoint(2900, 900));
     EXPECT_EQ(counts.withPlanet, renders + 1) << "re-rendered with the planet after the drag";
 
     // Zoomed in, a click without a drag moves the centre on release.
     const PreviewView v = ViewFor(2000, 1000, 1);
-    QTest::mouseClick(&dialog, Qt::LeftButton, {}, QPoint(v.left + 100, v.top + 50));
+    mouse.Click(QPoint(v.left + 100, v.top + 50));
     EXPECT_FLOAT_EQ(settings.CentreX, 100.0f / 2000);
     EXPECT_FLOAT_EQ(settings.CentreY, 50.0f / 1000);
 
@@ -379,10 +396,10 @@ TEST(Preview, ZoomButtonsCaptionAndPan) {
     EXPECT_EQ(settings.PreviewZoom, 4);
     EXPECT_EQ(settings.PanOffset[0], 0);
     const PreviewView fit = ViewFor(2000, 1000, 4);
-    QTest::mousePress(&dialog, Qt::LeftButton, {}, QPoint(fit.left + 250, fit.top + 125));
+    mouse.Press(QPoint(fit.left + 250, fit.top + 125));
     EXPECT_FLOAT_EQ(settings.CentreX, 1000.0f / 2000);
     EXPECT_FLOAT_EQ(settings.CentreY, 500.0f / 1000);
-    QTest::mouseRelease(&dialog, Qt::LeftButton, {}, QPoint(fit.left + 250, fit.top + 125));
+    mouse.Release(QPoint(fit.left + 250, fit.top + 125));
 
     // A host without the display service: no preview, zoom disabled, zoom 1.
     EditorHost none;
@@ -557,9 +574,10 @@ TEST(CloudChooser, TryCacheFirstCancelAndTheCloudsButton) {
 
     // The Clouds button: a picture that came ticks "Real clouds".
     Counts counts;
-    EditorHost host = CountingHost(counts, true);
+    EditorHost host = CountingHost(true);
     host.chooseClouds = [] { return true; };
     EditorDialog dialog(settings, host);
+    Watch(dialog, counts);
     dialog.Command(17);
     EXPECT_TRUE(dialog.CheckBox(48)->isChecked());
     EXPECT_EQ(settings.RealClouds, 1);
@@ -593,9 +611,10 @@ TEST(MemoryDots, UndoTurnsTheCurrentDotBackToFilled) {
     std::int32_t words[kMemoryDots] = {};
     PlanetSettings settings = Defaults();
     Counts counts;
-    EditorHost host = CountingHost(counts);
+    EditorHost host = CountingHost();
     host.dotWords = words;
     EditorDialog dialog(settings, host);
+    Watch(dialog, counts);
     ClickDot(dialog, 1);  // stores into dot 1, which becomes current
     ClickDot(dialog, 0);  // recalls dot 0 (the opening settings): current, and an undo step
     ASSERT_EQ(dialog.DotState(0), 2);

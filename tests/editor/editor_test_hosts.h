@@ -70,11 +70,44 @@ inline void ChooseFileWhenShown(const QString& path) {
     });
 }
 
+// The mouse on the editor's panel as a user works it: a press goes to the
+// control under the point (panel coordinates), its moves and release to the
+// control that took the press, as the toolkit's grab sends them.
+class PanelMouse {
+public:
+    explicit PanelMouse(EditorDialog& dialog) : dialog_(dialog) {}
+    void Press(QPoint panel, Qt::KeyboardModifiers keys = {}, Qt::MouseButton button = Qt::LeftButton) {
+        grabbed_ = dialog_.childAt(panel);
+        if (grabbed_ == nullptr) grabbed_ = &dialog_;
+        QTest::mousePress(grabbed_, button, keys, grabbed_->mapFrom(&dialog_, panel));
+    }
+    void Move(QPoint panel) { QTest::mouseMove(Target(panel), Target(panel)->mapFrom(&dialog_, panel)); }
+    void Release(QPoint panel, Qt::KeyboardModifiers keys = {}, Qt::MouseButton button = Qt::LeftButton) {
+        QWidget* target = Target(panel);
+        QTest::mouseRelease(target, button, keys, target->mapFrom(&dialog_, panel));
+        grabbed_ = nullptr;
+    }
+    void Click(QPoint panel) {
+        Press(panel);
+        Release(panel);
+    }
+
+private:
+    QWidget* Target(QPoint panel) {
+        if (grabbed_ != nullptr) return grabbed_;
+        QWidget* under = dialog_.childAt(panel);
+        return under != nullptr ? under : &dialog_;
+    }
+    EditorDialog& dialog_;
+    QWidget* grabbed_ = nullptr;
+};
+
 inline void ClickDot(EditorDialog& dialog, int i, Qt::MouseButton button = Qt::LeftButton,
                      Qt::KeyboardModifiers keys = {}) {
-    const QPoint at = Middle(kFirstDotId + i);
-    QTest::mousePress(&dialog, button, keys, at);
-    QTest::mouseRelease(&dialog, button, keys, at);
+    QWidget* dot = dialog.ControlWidget(kFirstMemoryDot + i);
+    const QPoint at = dot->rect().center();
+    QTest::mousePress(dot, button, keys, at);
+    QTest::mouseRelease(dot, button, keys, at);
 }
 
 }  // namespace orbivane::editor
