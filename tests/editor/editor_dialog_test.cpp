@@ -74,9 +74,9 @@ TEST(ControlTable, EverySliderParameterHasItsBoxAndLabel) {
     EXPECT_STREQ(EditorString(0), "-undef string-");
     EXPECT_STREQ(EditorString(46), "-undef string-");
     // Placement: buttons 2 up and left, "%" 2 more up, the mode list 19 wider.
-    EXPECT_EQ(PlacedRect(3).left, 887);
-    EXPECT_EQ(PlacedRect(34).top, 400);
-    EXPECT_EQ(PlacedRect(73).right, 262);
+    EXPECT_EQ(PlacedRect(kOkButton).left, 887);
+    EXPECT_EQ(PlacedRect(kActualPixelsButton).top, 400);
+    EXPECT_EQ(PlacedRect(kModeList).right, 262);
 }
 
 TEST(EditorDialog, NumberBoxesClampTruncateAndCommitAfterASecond) {
@@ -96,10 +96,10 @@ TEST(EditorDialog, NumberBoxesClampTruncateAndCommitAfterASecond) {
         Counts counts;
         EditorDialog dialog(settings, CountingHost());
         Watch(dialog, counts);
-        QLineEdit* box = dialog.NumberBox(90);  // sea level
+        QLineEdit* box = dialog.NumberBox(BoxFor("sea level"));
         box->selectAll();
         QTest::keyClicks(box, r.typed);
-        EXPECT_EQ(dialog.Value(55), r.slider) << r.typed;
+        EXPECT_EQ(dialog.Value(ControlFor("sea level")), r.slider) << r.typed;
         EXPECT_EQ(box->text(), r.typed) << "the text stays as typed until stored";
         EXPECT_TRUE(dialog.CommitTimerActive());
         EXPECT_EQ(counts.previews, 0);
@@ -116,9 +116,9 @@ TEST(EditorDialog, NumberBoxesClampTruncateAndCommitAfterASecond) {
     Counts counts;
     EditorDialog dialog(settings, CountingHost());
     Watch(dialog, counts);
-    QTest::keyClicks(dialog.NumberBox(90), "7");
+    QTest::keyClicks(dialog.NumberBox(BoxFor("sea level")), "7");
     QTest::qWait(500);
-    QTest::keyClicks(dialog.NumberBox(90), "1");
+    QTest::keyClicks(dialog.NumberBox(BoxFor("sea level")), "1");
     QTest::qWait(700);
     EXPECT_EQ(counts.previews, 0) << "the second keystroke restarted the timer";
     QTest::qWait(600);
@@ -135,12 +135,12 @@ TEST(EditorDialog, OpeningStoresOnceAndCancelRestores) {
         EditorDialog dialog(settings, CountingHost());
         Watch(dialog, counts);
         EXPECT_EQ(settings.SeaLevel, 100) << "opening stores every control once";
-        EXPECT_EQ(dialog.NumberBox(90)->text(), "100");
-        dialog.NumberBox(86)->setText("12");
-        dialog.CheckBox(52)->click();
+        EXPECT_EQ(dialog.NumberBox(BoxFor("sea level"))->text(), "100");
+        dialog.NumberBox(BoxFor("planet size"))->setText("12");
+        dialog.CheckBox(ControlFor("backlighting"))->click();
         dialog.StoreControls();
         EXPECT_EQ(settings.PlanetSize, 12);
-        dialog.Command(2);
+        dialog.Command(kCancelButton);
         EXPECT_EQ(dialog.result(), QDialog::Rejected);
     }
     EXPECT_EQ(settings.PlanetSize, scripted.PlanetSize);
@@ -160,16 +160,16 @@ TEST(EditorDialog, SliderDragsClampKeepTheCaptureAndRebuildOnRelease) {
         Watch(dialog, counts);
         dialog.show();
         PanelMouse mouse(dialog);
-        mouse.Press(Middle(55));
+        mouse.Press(Middle(ControlFor("sea level")));
         mouse.Move(QPoint(r.x, 700));  // outside the window: the capture holds
-        EXPECT_EQ(dialog.Value(55), r.value) << r.x;
-        EXPECT_EQ(dialog.NumberBox(90)->text().toInt(), r.value);
+        EXPECT_EQ(dialog.Value(ControlFor("sea level")), r.value) << r.x;
+        EXPECT_EQ(dialog.NumberBox(BoxFor("sea level"))->text().toInt(), r.value);
         EXPECT_EQ(counts.previews, 0) << "no rebuild during the drag";
         mouse.Release(QPoint(r.x, 700));
         EXPECT_EQ(settings.SeaLevel, r.value);
         EXPECT_EQ(counts.previews, 1);
         ASSERT_EQ(counts.undo.size(), 1u);
-        EXPECT_EQ(counts.undo[0].first, 55);
+        EXPECT_EQ(counts.undo[0].first, ControlFor("sea level"));
     }
 }
 
@@ -179,7 +179,7 @@ TEST(EditorDialog, BallDragsGiveUnitVectors) {
     EditorDialog dialog(settings, CountingHost());
     Watch(dialog, counts);
     dialog.show();
-    const ControlRect ball = PlacedRect(112);
+    const ControlRect ball = PlacedRect(ControlFor("light x"));
     struct Row {
         QPoint at;
         Qt::KeyboardModifiers keys;
@@ -192,7 +192,7 @@ TEST(EditorDialog, BallDragsGiveUnitVectors) {
     PanelMouse mouse(dialog);
     for (const Row& r : rows) {
         // With Ctrl, the press itself drags (the mouse moves carry no keys here).
-        mouse.Press(r.keys ? r.at : Middle(112), r.keys);
+        mouse.Press(r.keys ? r.at : Middle(ControlFor("light x")), r.keys);
         if (!r.keys) mouse.Move(r.at);
         mouse.Release(r.at, r.keys);
         EXPECT_NEAR(settings.LightDirection[0], r.x, 1e-5);
@@ -207,8 +207,8 @@ TEST(EditorDialog, RealCloudsNeedADownloadedImage) {
         Counts counts;
         EditorDialog dialog(settings, CountingHost(haveClouds));
         Watch(dialog, counts);
-        dialog.CheckBox(48)->click();
-        EXPECT_EQ(dialog.CheckBox(48)->isChecked(), haveClouds);
+        dialog.CheckBox(kRealCloudsCheck)->click();
+        EXPECT_EQ(dialog.CheckBox(kRealCloudsCheck)->isChecked(), haveClouds);
         EXPECT_EQ(settings.RealClouds, haveClouds ? 1 : 0);
         EXPECT_EQ(counts.previews, 1);
     }
@@ -234,7 +234,7 @@ TEST(EditorDialog, RealCloudsAreCheckedAfterTheCommandThatTicksThem) {
         EditorDialog dialog(settings, host);
         Watch(dialog, counts);
         ClickDot(dialog, 3);
-        EXPECT_EQ(dialog.CheckBox(48)->isChecked(), haveClouds);
+        EXPECT_EQ(dialog.CheckBox(kRealCloudsCheck)->isChecked(), haveClouds);
         EXPECT_EQ(settings.RealClouds, haveClouds ? 1 : 0);
         EXPECT_EQ(dialog.StatusText().contains("no satellite picture"), !haveClouds)
             << dialog.StatusText().toStdString();
@@ -257,7 +257,7 @@ TEST(EditorDialog, ModesColoursAndFloatImages) {
     };
     EditorDialog dialog(settings, host);
     Watch(dialog, counts);
-    dialog.Button(7)->click();
+    dialog.Button(ControlFor("land red"))->click();
     EXPECT_EQ(offered[0], 0x12);
     EXPECT_EQ(offered[1], 0x34);
     EXPECT_EQ(offered[2], 0x56);
@@ -284,7 +284,7 @@ TEST(EditorDialog, DiceEcceAndResetAreOneUndoStepEach) {
     EditorDialog dialog(settings, CountingHost());
     Watch(dialog, counts);
     const PlanetSettings opened = settings;
-    dialog.Command(74);  // Undo with one recorded state does nothing
+    dialog.Command(kUndoButton);  // Undo with one recorded state does nothing
     EXPECT_EQ(std::memcmp(&settings, &opened, sizeof settings), 0);
 
     struct Row {
@@ -315,13 +315,13 @@ TEST(EditorDialog, DiceEcceAndResetAreOneUndoStepEach) {
         PlanetSettings foreign = Defaults();
         foreign.DownloadedClouds = clouds == 5 ? 6 : 5;
         for (int slot : {0, 1}) ASSERT_EQ(WriteSettingsFile(UndoFilePath(slot), foreign), 0);
-        dialog.Command(74);  // undo: exactly the state before
+        dialog.Command(kUndoButton);  // undo: exactly the state before
         PlanetSettings undone{};
         CopySettings(settings, undone, false);
         EXPECT_EQ(std::memcmp(&undone, &before, sizeof before), 0) << r.id;
         EXPECT_EQ(settings.DownloadedClouds, clouds) << r.id;
-        EXPECT_EQ(dialog.Value(55), before.SeaLevel);
-        dialog.Command(74);  // and undo again returns
+        EXPECT_EQ(dialog.Value(ControlFor("sea level")), before.SeaLevel);
+        dialog.Command(kUndoButton);  // and undo again returns
         PlanetSettings redone{};
         CopySettings(settings, redone, false);
         EXPECT_EQ(std::memcmp(&redone, &after, sizeof after), 0) << r.id;
@@ -354,22 +354,23 @@ TEST(Preview, ZoomButtonsCaptionAndPan) {
         EditorDialog dialog(settings, PreviewHost(counts, 400, 300));
         EXPECT_EQ(dialog.FitZoomFactor(), 1);
         EXPECT_EQ(counts.withPlanet, 1) << "rendered once as the dialog opens";
-        for (int id : {32, 33, 34}) EXPECT_FALSE(dialog.Button(id)->isEnabled()) << id;
-        EXPECT_EQ(dialog.Button(34)->text(), "100%");
+        for (int id : {kZoomInButton, kZoomOutButton, kActualPixelsButton})
+            EXPECT_FALSE(dialog.Button(id)->isEnabled()) << id;
+        EXPECT_EQ(dialog.Button(kActualPixelsButton)->text(), "100%");
     }
     PlanetSettings settings = Defaults();
     PreviewCounts counts;
     EditorDialog dialog(settings, PreviewHost(counts, 2000, 1000));
     dialog.show();
     EXPECT_EQ(settings.PreviewZoom, 4);
-    EXPECT_EQ(dialog.Button(34)->text(), "25%");
-    EXPECT_FALSE(dialog.Button(33)->isEnabled());
-    for (int step = 0; step < 3; ++step) dialog.Button(32)->click();
+    EXPECT_EQ(dialog.Button(kActualPixelsButton)->text(), "25%");
+    EXPECT_FALSE(dialog.Button(kZoomOutButton)->isEnabled());
+    for (int step = 0; step < 3; ++step) dialog.Button(kZoomInButton)->click();
     EXPECT_EQ(settings.PreviewZoom, 1);
-    EXPECT_EQ(dialog.Button(34)->text(), "100%");
-    EXPECT_FALSE(dialog.Button(32)->isEnabled());
+    EXPECT_EQ(dialog.Button(kActualPixelsButton)->text(), "100%");
+    EXPECT_FALSE(dialog.Button(kZoomInButton)->isEnabled());
     const int renders = counts.withPlanet;
-    dialog.Command(32);  // a fourth zoom-in does nothing
+    dialog.Command(kZoomInButton);  // a fourth zoom-in does nothing
     EXPECT_EQ(settings.PreviewZoom, 1);
     EXPECT_EQ(counts.withPlanet, renders);
     EXPECT_EQ(settings.PanOffset[0], 496 * 4 / 2 - 496 / 2) << "zooming in kept the middle of the view in the middle";
@@ -392,7 +393,7 @@ TEST(Preview, ZoomButtonsCaptionAndPan) {
     EXPECT_FLOAT_EQ(settings.CentreY, 50.0f / 1000);
 
     // Zooming out to fit resets the pan; at fit a press moves the centre at once.
-    dialog.Command(33), dialog.Command(33), dialog.Command(33);
+    dialog.Command(kZoomOutButton), dialog.Command(kZoomOutButton), dialog.Command(kZoomOutButton);
     EXPECT_EQ(settings.PreviewZoom, 4);
     EXPECT_EQ(settings.PanOffset[0], 0);
     const PreviewView fit = ViewFor(2000, 1000, 4);
@@ -406,7 +407,8 @@ TEST(Preview, ZoomButtonsCaptionAndPan) {
     EditorDialog blank(settings, none);
     EXPECT_FALSE(blank.PreviewOn());
     EXPECT_EQ(settings.PreviewZoom, 1);
-    for (int id : {32, 33, 34}) EXPECT_FALSE(blank.Button(id)->isEnabled()) << id;
+    for (int id : {kZoomInButton, kZoomOutButton, kActualPixelsButton})
+        EXPECT_FALSE(blank.Button(id)->isEnabled()) << id;
 }
 
 TEST(SettingsFiles, SaveAppendsTheExtensionAndOpenRoundTrips) {
@@ -415,7 +417,7 @@ TEST(SettingsFiles, SaveAppendsTheExtensionAndOpenRoundTrips) {
     PlanetSettings settings = Defaults();
     PreviewCounts counts;
     EditorDialog dialog(settings, PreviewHost(counts, 640, 480));
-    dialog.Command(72);  // something other than the defaults
+    dialog.Command(kDiceButton);  // something other than the defaults
     PlanetSettings saved{};
     CopySettings(settings, saved, false);
     QString problem;
@@ -429,14 +431,14 @@ TEST(SettingsFiles, SaveAppendsTheExtensionAndOpenRoundTrips) {
     EXPECT_TRUE(thumbnail.present) << "the preview's thumbnail rides along";
     EXPECT_EQ(thumbnail.width, 128);
 
-    dialog.Command(27);  // plain settings
+    dialog.Command(kResetButton);  // plain settings
     ASSERT_TRUE(dialog.OpenSettingsFrom(QString::fromStdString(path), problem));
     PlanetSettings opened{};
     CopySettings(settings, opened, false);
     EXPECT_EQ(opened.SeaLevel, saved.SeaLevel);
     EXPECT_EQ(opened.RandomSeed, saved.RandomSeed);
     EXPECT_EQ(opened.LandColour.red, saved.LandColour.red);
-    EXPECT_EQ(dialog.Value(55), saved.SeaLevel);
+    EXPECT_EQ(dialog.Value(ControlFor("sea level")), saved.SeaLevel);
 
     // An older file (version 14 has no desert, ice or city colour) opens over
     // the defaults, not over what was on screen: as the command line reads it.
@@ -480,13 +482,13 @@ TEST(MemoryDots, StoreRecallKeepAcrossOpeningsAndIgnoreBrokenFiles) {
         EXPECT_EQ(dialog.DotState(0), 2) << "the incoming settings go into the first free dot";
         EXPECT_FALSE(dialog.DotKept(0));
         EXPECT_EQ(dialog.ShownDot(), 0);
-        dialog.Command(72);
+        dialog.Command(kDiceButton);
         CopySettings(settings, diced, false);
         EXPECT_EQ(dialog.DotState(0), 1) << "a change turns the current dot back to filled";
         ClickDot(dialog, 3);  // an empty dot stores, and keeps
         EXPECT_EQ(dialog.DotState(3), 2);
         EXPECT_TRUE(dialog.DotKept(3));
-        dialog.Command(27);
+        dialog.Command(kResetButton);
         ClickDot(dialog, 3);  // a filled dot loads
         PlanetSettings recalled{};
         CopySettings(settings, recalled, false);
@@ -499,7 +501,7 @@ TEST(MemoryDots, StoreRecallKeepAcrossOpeningsAndIgnoreBrokenFiles) {
         EXPECT_FALSE(dialog.DotKept(5));
         ClickDot(dialog, 0, Qt::RightButton);  // right on a filled dot empties it
         EXPECT_EQ(dialog.DotState(0), 0);
-        dialog.Command(3);
+        dialog.Command(kOkButton);
     }
     EXPECT_NE(words[3] & 0x10000, 0) << "the kept flag goes to the dot map";
     EXPECT_EQ(words[5] & 0x10000, 0);
@@ -516,7 +518,7 @@ TEST(MemoryDots, StoreRecallKeepAcrossOpeningsAndIgnoreBrokenFiles) {
         const PlanetSettings before = settings;
         ClickDot(dialog, 7);
         EXPECT_EQ(std::memcmp(&settings, &before, sizeof settings), 0);
-        dialog.Command(2);
+        dialog.Command(kCancelButton);
     }
     // All kept: nothing is stored and no dot is current.
     for (std::int32_t& w : words) w = 0x10000 | 1;
@@ -578,8 +580,8 @@ TEST(CloudChooser, TryCacheFirstCancelAndTheCloudsButton) {
     host.chooseClouds = [] { return true; };
     EditorDialog dialog(settings, host);
     Watch(dialog, counts);
-    dialog.Command(17);
-    EXPECT_TRUE(dialog.CheckBox(48)->isChecked());
+    dialog.Command(kCloudsButton);
+    EXPECT_TRUE(dialog.CheckBox(kRealCloudsCheck)->isChecked());
     EXPECT_EQ(settings.RealClouds, 1);
     EXPECT_EQ(counts.previews, 1);
     orbivane::testing::ForgetWorkingFolders();
@@ -618,7 +620,7 @@ TEST(MemoryDots, UndoTurnsTheCurrentDotBackToFilled) {
     ClickDot(dialog, 1);  // stores into dot 1, which becomes current
     ClickDot(dialog, 0);  // recalls dot 0 (the opening settings): current, and an undo step
     ASSERT_EQ(dialog.DotState(0), 2);
-    dialog.Command(74);  // Undo
+    dialog.Command(kUndoButton);  // Undo
     EXPECT_EQ(dialog.DotState(0), 1);
     for (int i = 0; i < kMemoryDots; ++i) EXPECT_NE(dialog.DotState(i), 2) << i;
     orbivane::testing::ForgetWorkingFolders();
@@ -639,12 +641,12 @@ TEST(EditorDialog, AHostPreviewErrorTurnsThePreviewOff) {
     EditorDialog dialog(settings, host);
     ASSERT_EQ(calls, 1);
     EXPECT_FALSE(dialog.StatusText().contains("preview is off"));
-    EXPECT_TRUE(dialog.Button(32)->isEnabled()) << "a large selection opens zoomed out";
-    dialog.Button(72)->click();  // Dice: a new view is asked for, and fails
+    EXPECT_TRUE(dialog.Button(kZoomInButton)->isEnabled()) << "a large selection opens zoomed out";
+    dialog.Button(kDiceButton)->click();  // Dice: a new view is asked for, and fails
     EXPECT_EQ(calls, 2);
     EXPECT_TRUE(dialog.StatusText().contains("The preview is off")) << dialog.StatusText().toStdString();
-    EXPECT_FALSE(dialog.Button(32)->isEnabled()) << "no zoom without a preview";
-    dialog.Button(72)->click();
+    EXPECT_FALSE(dialog.Button(kZoomInButton)->isEnabled()) << "no zoom without a preview";
+    dialog.Button(kDiceButton)->click();
     EXPECT_EQ(calls, 2) << "the host is not asked again";
 }
 

@@ -102,7 +102,7 @@ TEST(LayersExport, EveryLayerAtTheHostsDepthAndAFailureKeepsTheOldFile) {
     const std::string path = out + "/layers.psd";
     // Typing not yet committed is committed before the export begins, not by
     // its timer in the middle of it.
-    QLineEdit* box = dialog.NumberBox(90);  // sea level
+    QLineEdit* box = dialog.NumberBox(BoxFor("sea level"));
     box->selectAll();
     QTest::keyClicks(box, "61");
     ASSERT_TRUE(dialog.CommitTimerActive());
@@ -149,10 +149,10 @@ TEST(GalleryPages, MemoryDotsAreRenderedAnewAndTheSettingsPutBack) {
     EditorDialog dialog(settings, host);
     dialog.show();  // the incoming settings fill dot 1
     const std::int32_t firstSea = settings.SeaLevel;
-    dialog.Command(72);
+    dialog.Command(kDiceButton);
     ClickDot(dialog, 3);  // the diced settings in dot 4
     const std::int32_t dicedSea = settings.SeaLevel;
-    dialog.Command(27);
+    dialog.Command(kResetButton);
     const PlanetSettings before = settings;
     renders = Renders{};
     const std::string page = scratch.folder + "/dots.html";
@@ -229,7 +229,7 @@ TEST(GalleryPages, PresetsPageAndTheThumbnailRefreshOfAFolder) {
     fs::create_directories(presets);
     QString problem;
     ASSERT_TRUE(dialog.SaveSettingsTo(QString::fromStdString(presets + "/Blue & green"), problem));
-    dialog.Command(72);
+    dialog.Command(kDiceButton);
     ASSERT_TRUE(dialog.SaveSettingsTo(QString::fromStdString(presets + "/Dry"), problem));
     const std::string page = scratch.folder + "/presets.html";
     ASSERT_TRUE(dialog.WritePresetsPageFrom(QString::fromStdString(presets), QString::fromStdString(page), problem));
@@ -253,7 +253,7 @@ TEST(GalleryPages, PresetsPageAndTheThumbnailRefreshOfAFolder) {
     WriteSettingsFile(scratch.folder + "/elsewhere/target.q1q", diced);
     const std::string target = Slurp(scratch.folder + "/elsewhere/target.q1q");
     fs::create_symlink(scratch.folder + "/elsewhere/target.q1q", old + "/e.q5q");
-    dialog.Command(27);
+    dialog.Command(kResetButton);
     const PlanetSettings before = settings;
     EXPECT_EQ(dialog.RefreshThumbnailsIn(QString::fromStdString(old)), 3);
     for (const char* name : {"a.q5q", "b.q5q", "c.q9q"}) {

@@ -6,7 +6,9 @@
 #include <QFileDialog>
 #include <QPushButton>
 #include <QTest>
+
 #include <QTimer>
+#include "settings/parameter_table.h"
 
 #include "editor/control_table.h"
 #include "editor/editor_dialog.h"
@@ -73,6 +75,10 @@ inline void ChooseFileWhenShown(const QString& path) {
 // The mouse on the editor's panel as a user works it: a press goes to the
 // control under the point (panel coordinates), its moves and release to the
 // control that took the press, as the toolkit's grab sends them.
+// The control that edits a parameter, and a slider parameter's number box.
+inline int ControlFor(const char* parameter) { return FindParameterByName(parameter)->control; }
+inline int BoxFor(const char* parameter) { return DescribeControl(ControlFor(parameter)).numberBoxId; }
+
 class PanelMouse {
 public:
     explicit PanelMouse(EditorDialog& dialog) : dialog_(dialog) {}

@@ -52,7 +52,7 @@ TEST(PreviewFromTheEventLoop, EachChangeIsRenderedByTheRealRenderer) {
     EditorDialog dialog(settings, host);
     const int opened = renders;
     // Three Dice presses, each from a timer's signal in the event loop.
-    for (int i = 0; i < 3; ++i) QTimer::singleShot(10 * i, &dialog, [&dialog] { dialog.Command(72); });
+    for (int i = 0; i < 3; ++i) QTimer::singleShot(10 * i, &dialog, [&dialog] { dialog.Command(kDiceButton); });
     for (int wait = 0; wait < 500 && renders < opened + 3; ++wait) QTest::qWait(10);
     EXPECT_EQ(renders, opened + 3);
     EXPECT_GE(distinct, 3) << "every Dice gives a planet of its own";
