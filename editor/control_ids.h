@@ -28,6 +28,9 @@ enum ControlId : int {
     kInformationButton = 116,
     kDotPreview = 119,
     kFirstMemoryDot = 121,
+    kCitiesLabel = 147,
+    kLightLabel = 148,
+    kSeedLabel = 149,  // the planet's random seed, beside the new-seed button
     kPresetsPageButton = 150,
     // Not a control: one second without typing in a number box.
     kCommitTimer = 777,

@@ -8,7 +8,7 @@ struct SliderRow {
     ControlRect rect;
     int box;
     ControlRect boxRect;
-    int label;  // -1: the cities slider draws none
+    int label;
     ControlRect labelRect;
     int textIndex;
     int track;
@@ -32,7 +32,7 @@ constexpr SliderRow kSliders[] = {
     {11, {130, 456, 265, 468}, 78, {273, 454, 297, 466}, 15, {62, 456, 121, 474}, 8, 102},
     {10, {130, 479, 265, 491}, 77, {273, 477, 297, 489}, 24, {61, 479, 122, 495}, 5, 102},
     {67, {130, 502, 265, 514}, 82, {273, 500, 297, 512}, 66, {62, 502, 121, 520}, 24, 102},
-    {107, {130, 566, 265, 578}, 108, {273, 564, 297, 576}, -1, {}, -1, 102},
+    {107, {130, 566, 265, 578}, 108, {273, 564, 297, 576}, 147, {62, 566, 121, 584}, 46, 102},
     {110, {746, 497, 881, 509}, 111, {889, 495, 913, 507}, 109, {680, 497, 737, 512}, 21, 101},
     {114, {746, 474, 881, 486}, 115, {889, 472, 913, 484}, 113, {680, 474, 737, 489}, 34, 101},
     {45, {746, 520, 881, 532}, 88, {889, 518, 913, 530}, 44, {680, 520, 737, 535}, 14, 101},
@@ -68,8 +68,9 @@ constexpr SingleRow kSingles[] = {
     {8, ControlKind::ColourChip, {308, 335, 328, 355}, 36},
     {14, ControlKind::ColourChip, {308, 406, 328, 426}, 38},
     {29, ControlKind::ColourChip, {308, 561, 328, 581}, 42},
-    // Direction balls; the axis ball's label.
-    {112, ControlKind::DirectionBall, {335, 11, 420, 96}},
+    // Direction balls and their labels.
+    {112, ControlKind::DirectionBall, {335, 11, 420, 96}, -1, kAlignRight, -1, 148},
+    {148, ControlKind::Label, {335, 117, 420, 130}, 47, kAlignCentre},
     {100, ControlKind::DirectionBall, {335, 191, 420, 276}, -1, kAlignRight, -1, 40},
     {40, ControlKind::Label, {335, 280, 420, 293}, 44, kAlignCentre},
     // The output-mode list and its label.
@@ -94,6 +95,7 @@ constexpr SingleRow kSingles[] = {
     // The preview, the status line, the About picture, the dot preview.
     {18, ControlKind::None, {450, 2, 950, 388}},
     {76, ControlKind::Label, {589, 436, 948, 453}, -1, kAlignCentre},
+    {149, ControlKind::Label, {410, 562, 452, 579}, -1, kAlignLeft},
     {25, ControlKind::AboutPicture, {15, 600, 47, 632}},
     {119, ControlKind::DotPreview, {451, 404, 547, 494}},
 };
@@ -164,6 +166,8 @@ constexpr const char* kStrings[] = {
     "Lunar climate",
     "Axis",
     "Map mode",
+    "Cities",
+    "Light",
 };
 
 }  // namespace

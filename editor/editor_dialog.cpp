@@ -14,6 +14,7 @@
 #include "editor/artwork.h"
 #include "editor/control_widgets.h"
 #include "editor/thumbnails.h"
+#include "editor/tool_tips.h"
 #include "procgen/settings_dice.h"
 #include "settings/cache_files.h"
 #include "settings/maker.h"
@@ -112,6 +113,14 @@ EditorDialog::EditorDialog(PlanetSettings& settings, EditorHost host, QWidget* p
 void EditorDialog::done(int result) {
     dots_.SaveWords(host_.dotWords);
     QDialog::done(result);
+}
+
+QWidget* EditorDialog::AnyWidget(int id) const {
+    if (id == kModeList) return modeList_;
+    const std::size_t i = static_cast<std::size_t>(id);
+    if (boxes_[i] != nullptr) return boxes_[i];
+    if (checks_[i] != nullptr) return checks_[i];
+    return buttons_[i];
 }
 
 QWidget* EditorDialog::ControlWidget(int id) const {
@@ -376,6 +385,10 @@ void EditorDialog::CreateControls() {
             default: break;
         }
     }
+    // A line on what each control does.
+    for (int id = 1; id < kControlIds; ++id)
+        if (QWidget* control = ControlWidget(id) != nullptr ? ControlWidget(id) : AnyWidget(id))
+            control->setToolTip(QString::fromStdString(ToolTipFor(id)));
     // The "%" button: actual pixels; its caption shows the zoom.
     auto* percent = new QPushButton("100%", this);
     percent->setGeometry(ToQRect(PlacedRect(kActualPixelsButton)));
@@ -383,8 +396,10 @@ void EditorDialog::CreateControls() {
     percent->setAutoDefault(false);
     connect(percent, &QPushButton::clicked, this, [this] { Command(kActualPixelsButton); });
     buttons_[kActualPixelsButton] = percent;
+    percent->setToolTip(QString::fromStdString(ToolTipFor(kActualPixelsButton)));
     // The preview pane: a click sets the centre; zoomed in, a drag pans.
     previewPane_ = new PreviewPane(this);
+    previewPane_->setToolTip(QString::fromStdString(ToolTipFor(kPreviewPane)));
     connect(previewPane_, &PreviewPane::centreClicked, this, [this](QPoint point) {
         SetCentre(point);
         commitTimer_.stop();
@@ -713,7 +728,7 @@ void EditorDialog::Finish(bool ok) {
 void EditorDialog::reject() { Command(kCancelButton); }
 
 void EditorDialog::DrawText(QPainter& p, const ControlRect& rect, int alignment, const QString& text,
-                            bool enabled) const {
+                            bool enabled, const QColor& ink) const {
     QRect r = ToQRect(rect);
     r.setBottom(r.bottom() - 2);
     r.translate(0, -2);
@@ -722,7 +737,7 @@ void EditorDialog::DrawText(QPainter& p, const ControlRect& rect, int alignment,
     const int slack = r.width() - metrics.horizontalAdvance(text);
     if (alignment == kAlignRight) r.translate(slack, 0);
     if (alignment == kAlignCentre) r.translate(slack / 2, 0);
-    p.setPen(enabled ? QColor(0, 0, 0) : kDisabledGrey);
+    p.setPen(enabled ? ink : kDisabledGrey);
     p.drawText(QPoint(r.left(), r.top() + metrics.ascent()), text);
 }
 
@@ -734,6 +749,14 @@ void EditorDialog::DrawLabel(QPainter& p, int id) const {
         p.save();
         p.setClipRect(ToQRect(r));
         DrawText(p, r, kAlignCentre, StatusText(), true);
+        p.restore();
+        return;
+    }
+    if (id == kSeedLabel) {
+        // Beside the new-seed button, on the dark ground between the panels.
+        p.save();
+        p.setClipRect(ToQRect(PlacedRect(id)));
+        DrawText(p, PlacedRect(id), kAlignLeft, QString("#%1").arg(settings_.RandomSeed), true, QColor(220, 228, 245));
         p.restore();
         return;
     }

@@ -166,7 +166,9 @@ private:
     void Command(int id, ClickKind click);
     void CreateControls();
     void DrawLabel(QPainter& p, int id) const;
-    void DrawText(QPainter& p, const ControlRect& r, int alignment, const QString& text, bool enabled) const;
+    void DrawText(QPainter& p, const ControlRect& r, int alignment, const QString& text, bool enabled,
+                  const QColor& ink = Qt::black) const;
+    QWidget* AnyWidget(int id) const;  // a box, check, button or the mode list
     void SetNumberBox(int boxId, double value);
     double ReadNumberBox(int boxId);
     void OnNumberBoxEdited(int boxId);

@@ -56,7 +56,7 @@ const std::array<ParameterSpec, kParameterCount> kParameters = {{
     SliderRow("cloud coverage", "0031", &P::CloudCoverage, 98, 50, "Coverage", "how much of the sky is cloudy"),
     SwitchRow("real luna", "0032", &P::RealLuna, 21, nullptr, "1: the surface is the built-in map of the moon"),
     ModeRow("glue", "LGky", &P::OutputMode, 73, 1, "what is drawn: the lit globe or one of its maps (output mode)"),
-    SliderRow("cities", "0034", &P::Cities, 107, 0, nullptr, "how many city lights shine on the night side"),
+    SliderRow("cities", "0034", &P::Cities, 107, 0, "Cities", "how many city lights shine on the night side"),
     SliderRow("cloud viscosity", "0035", &P::CloudViscosity, 110, 57, "Viscosity",
               "how smooth or broken the clouds are"),
     SwitchRow("lunar climate", "0036", &P::LunarClimate, 105, nullptr,

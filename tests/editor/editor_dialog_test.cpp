@@ -63,20 +63,35 @@ TEST(ControlTable, EverySliderParameterHasItsBoxAndLabel) {
         EXPECT_EQ(KindOf(d.numberBoxId), ControlKind::NumberBox) << spec.name;
         EXPECT_EQ(DescribeControl(d.numberBoxId).sliderId, spec.control) << spec.name;
         const int label = LabelOf(spec.control);
-        if (spec.control == 107) {
-            EXPECT_EQ(label, -1) << "the cities slider draws no label";
-        } else {
-            ASSERT_GE(label, 0) << spec.name;
-            EXPECT_STREQ(EditorString(DescribeControl(label).textIndex), spec.label) << spec.name;
-        }
+        ASSERT_GE(label, 0) << spec.name;
+        EXPECT_STREQ(EditorString(DescribeControl(label).textIndex), spec.label) << spec.name;
     }
     EXPECT_EQ(sliders, 23);
     EXPECT_STREQ(EditorString(0), "-undef string-");
-    EXPECT_STREQ(EditorString(46), "-undef string-");
+    EXPECT_STREQ(EditorString(48), "-undef string-");
+    EXPECT_STREQ(EditorString(DescribeControl(LabelOf(ControlFor("light x"))).textIndex), "Light");
     // Placement: buttons 2 up and left, "%" 2 more up, the mode list 19 wider.
     EXPECT_EQ(PlacedRect(kOkButton).left, 887);
     EXPECT_EQ(PlacedRect(kActualPixelsButton).top, 400);
     EXPECT_EQ(PlacedRect(kModeList).right, 262);
+}
+
+// Every control in the window has a tool tip from the one table: what it
+// does, and for a parameter its range.
+TEST(EditorDialog, EveryControlSaysWhatItDoes) {
+    PlanetSettings settings = Defaults();
+    EditorDialog dialog(settings, CountingHost());
+    int controls = 0;
+    for (QWidget* child : dialog.findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        ++controls;
+        EXPECT_FALSE(child->toolTip().isEmpty()) << child->metaObject()->className() << " at "
+                                                 << child->geometry().x() << "," << child->geometry().y();
+    }
+    EXPECT_GE(controls, 100);
+    EXPECT_EQ(dialog.ControlWidget(ControlFor("sea level"))->toolTip(),
+              "Sea level: how much of the planet the sea covers (0 to 100)");
+    EXPECT_EQ(dialog.NumberBox(BoxFor("sea level"))->toolTip(), dialog.ControlWidget(ControlFor("sea level"))->toolTip());
+    EXPECT_TRUE(dialog.ControlWidget(ControlFor("light x"))->toolTip().startsWith("Light: "));
 }
 
 TEST(EditorDialog, NumberBoxesClampTruncateAndCommitAfterASecond) {
