@@ -4,6 +4,7 @@
 #include <QCheckBox>
 #include <QColorDialog>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPainter>
@@ -26,6 +27,8 @@ namespace orbivane::editor {
 namespace {
 
 constexpr int kCommitMilliseconds = 1000;
+// A preview that renders faster than this follows drags.
+constexpr qint64 kLiveRenderMilliseconds = 50;
 const QColor kDisabledGrey(140, 140, 140);
 
 // The component of a ball's vector that a direction parameter holds.
@@ -209,10 +212,26 @@ void EditorDialog::DrawDot(QPainter& p, int i, const ControlRect& r, bool presse
 void EditorDialog::RenderPreview(bool withPlanet) {
     if (!previewOn_) return;
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    view_ = ViewFor(host_.selectionWidth, host_.selectionHeight, settings_.PreviewZoom);
+    const int zoom = settings_.PreviewZoom;
+    view_ = ViewFor(host_.selectionWidth, host_.selectionHeight, zoom);
+    // On a dense screen the view is rendered at a finer zoom, as near the
+    // screen's pixels as whole image pixels allow, and drawn scaled to its place.
+    const int fine = std::max(1, static_cast<int>(std::floor(zoom / devicePixelRatioF())));
+    const int width = static_cast<int>(static_cast<std::int64_t>(view_.width) * zoom / fine);
+    const int height = static_cast<int>(static_cast<std::int64_t>(view_.height) * zoom / fine);
+    if (surface_.width() < width || surface_.height() < height) {
+        surface_ = QImage(std::max(width, kViewMaxWidth), std::max(height, kViewMaxHeight), QImage::Format_RGB32);
+        surface_.fill(Qt::white);
+    }
+    surface_.setDevicePixelRatio(static_cast<qreal>(width) / view_.width);
     hostapi::DisplaySurface surface{reinterpret_cast<std::uint32_t*>(surface_.bits()), surface_.width(),
                                     surface_.height(), static_cast<std::int32_t>(surface_.bytesPerLine())};
-    const bool drawn = host_.showPreview(&surface, view_.width, view_.height, withPlanet);
+    settings_.PreviewZoom = fine;
+    QElapsedTimer clock;
+    clock.start();
+    const bool drawn = host_.showPreview(&surface, width, height, withPlanet);
+    if (withPlanet) lastRenderMilliseconds_ = clock.elapsed();
+    settings_.PreviewZoom = zoom;
     QApplication::restoreOverrideCursor();
     if (!drawn) {
         // A host that could not draw the view is not asked again: the preview
@@ -224,8 +243,27 @@ void EditorDialog::RenderPreview(bool withPlanet) {
         update();
         return;
     }
-    previewPane_->SetPannable(settings_.PreviewZoom != fitZoom_);
+    previewPane_->SetPannable(zoom != fitZoom_);
     previewPane_->Show(&surface_, view_, true);
+}
+
+// While a slider, a ball or the view is dragged: when the last render was
+// quick, the preview follows the drag. Moves coalesce: one render waits at a
+// time and draws the latest values.
+void EditorDialog::FollowDrag(bool withPlanet) {
+    if (!previewOn_ || lastRenderMilliseconds_ >= kLiveRenderMilliseconds) {
+        if (!withPlanet) RenderPreview(false);  // a pan still moves the host's pixels
+        return;
+    }
+    if (livePending_) return;
+    livePending_ = true;
+    QTimer::singleShot(0, this, [this] {
+        // A release's rebuild, or the window's closing, came first.
+        if (!livePending_) return;
+        livePending_ = false;
+        StoreControls();
+        RenderPreview(true);
+    });
 }
 
 void EditorDialog::UpdateZoomButtons() {
@@ -277,6 +315,7 @@ void EditorDialog::CreateControls() {
                 connect(slider, &SliderControl::dragged, this, [this, id](int value) {
                     value_[static_cast<std::size_t>(id)] = value;
                     SetNumberBox(DescribeControl(id).numberBoxId, value);
+                    FollowDrag(true);
                 });
                 connect(slider, &SliderControl::released, this, [this, id] { ControlReleased(id); });
                 sliders_[i] = slider;
@@ -284,8 +323,10 @@ void EditorDialog::CreateControls() {
             }
             case ControlKind::DirectionBall: {
                 auto* ball = new BallControl(this, id);
-                connect(ball, &BallControl::dragged, this,
-                        [this, id, ball] { direction_[static_cast<std::size_t>(id)] = ball->Value(); });
+                connect(ball, &BallControl::dragged, this, [this, id, ball] {
+                    direction_[static_cast<std::size_t>(id)] = ball->Value();
+                    FollowDrag(true);
+                });
                 connect(ball, &BallControl::released, this, [this, id] { ControlReleased(id); });
                 balls_[i] = ball;
                 break;
@@ -409,7 +450,8 @@ void EditorDialog::CreateControls() {
         settings_.PanOffset[0] -= dx * settings_.PreviewZoom;
         settings_.PanOffset[1] -= dy * settings_.PreviewZoom;
         ClampPan(host_.selectionWidth, host_.selectionHeight, settings_.PreviewZoom, settings_.PanOffset);
-        RenderPreview(false);  // the host's pixels alone while panning
+        // With the planet when renders are quick, else the host's pixels alone.
+        FollowDrag(lastRenderMilliseconds_ < kLiveRenderMilliseconds);
     });
     connect(previewPane_, &PreviewPane::panFinished, this, [this](bool dragged, QPoint point) {
         if (!dragged) {
@@ -653,6 +695,7 @@ void EditorDialog::Command(int id, ClickKind click) {
 }
 
 void EditorDialog::RefreshPreview() {
+    livePending_ = false;
     StoreControls();
     RenderPreview(true);
     emit previewRefreshed();
@@ -716,6 +759,7 @@ void EditorDialog::keyPressEvent(QKeyEvent* event) {
 
 void EditorDialog::Finish(bool ok) {
     commitTimer_.stop();
+    livePending_ = false;
     if (ok) {
         StoreControls();
         accept();
@@ -727,8 +771,8 @@ void EditorDialog::Finish(bool ok) {
 
 void EditorDialog::reject() { Command(kCancelButton); }
 
-void EditorDialog::DrawText(QPainter& p, const ControlRect& rect, int alignment, const QString& text,
-                            bool enabled, const QColor& ink) const {
+void EditorDialog::DrawText(QPainter& p, const ControlRect& rect, int alignment, const QString& text, bool enabled,
+                            const QColor& ink) const {
     QRect r = ToQRect(rect);
     r.setBottom(r.bottom() - 2);
     r.translate(0, -2);

@@ -178,6 +178,7 @@ private:
     void PushUndo(int id);
     void Finish(bool ok);
     void RenderPreview(bool withPlanet);
+    void FollowDrag(bool withPlanet);
     bool Zoom(int id);
     void UpdateZoomButtons();
     void SetCentre(QPoint point);
@@ -207,6 +208,8 @@ private:
     int fitZoom_ = 1;
     QImage surface_;
     PreviewView view_;
+    qint64 lastRenderMilliseconds_ = 1 << 30;  // none yet: drags wait for the release
+    bool livePending_ = false;
     // Undo, the memory dots.
     UndoHistory history_;
     MemoryDots dots_;

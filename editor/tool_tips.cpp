@@ -22,8 +22,9 @@ constexpr Tip kTips[] = {
     {kLayersButton, "Layers: every map of this planet as a layer of one layered document (.psd)"},
     {kOpenButton, "Open a settings file (.q1q)"},
     {kSaveButton, "Save these settings as a file (.q1q), with a thumbnail of the preview"},
-    {kUndoButton, "Undo: back to the settings before the last change; again: forward (Ctrl+Z and Ctrl+Shift+Z step "
-                  "through every change)"},
+    {kUndoButton,
+     "Undo: back to the settings before the last change; again: forward (Ctrl+Z and Ctrl+Shift+Z step "
+     "through every change)"},
     {kDiceButton, "Dice: a planet of random settings"},
     {kEcceButton, "A new random seed: another planet of the same kind (the seed is shown to the right)"},
     {kResetButton, "Plain settings: every parameter back to its default"},
@@ -35,8 +36,9 @@ constexpr Tip kTips[] = {
     {kModeList, "Map mode: what the filter draws, the lit globe or one of the maps of the planet"},
     {kPreviewPane, "Preview: click to put the planet's centre there; zoomed in, drag to look around"},
     {kAboutPicture, "About Orbivane"},
-    {kDotPreview, "The memory dot under the mouse: click to load it; right click: a web page of every dot; Ctrl+click: "
-                  "new thumbnails for a folder of settings files"},
+    {kDotPreview,
+     "The memory dot under the mouse: click to load it; right click: a web page of every dot; Ctrl+click: "
+     "new thumbnails for a folder of settings files"},
 };
 
 constexpr const char* kDotTip =

@@ -84,13 +84,14 @@ TEST(EditorDialog, EveryControlSaysWhatItDoes) {
     int controls = 0;
     for (QWidget* child : dialog.findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
         ++controls;
-        EXPECT_FALSE(child->toolTip().isEmpty()) << child->metaObject()->className() << " at "
-                                                 << child->geometry().x() << "," << child->geometry().y();
+        EXPECT_FALSE(child->toolTip().isEmpty())
+            << child->metaObject()->className() << " at " << child->geometry().x() << "," << child->geometry().y();
     }
     EXPECT_GE(controls, 100);
     EXPECT_EQ(dialog.ControlWidget(ControlFor("sea level"))->toolTip(),
               "Sea level: how much of the planet the sea covers (0 to 100)");
-    EXPECT_EQ(dialog.NumberBox(BoxFor("sea level"))->toolTip(), dialog.ControlWidget(ControlFor("sea level"))->toolTip());
+    EXPECT_EQ(dialog.NumberBox(BoxFor("sea level"))->toolTip(),
+              dialog.ControlWidget(ControlFor("sea level"))->toolTip());
     EXPECT_TRUE(dialog.ControlWidget(ControlFor("light x"))->toolTip().startsWith("Light: "));
 }
 
@@ -390,7 +391,11 @@ TEST(Preview, ZoomButtonsCaptionAndPan) {
     EXPECT_EQ(counts.withPlanet, renders);
     EXPECT_EQ(settings.PanOffset[0], 496 * 4 / 2 - 496 / 2) << "zooming in kept the middle of the view in the middle";
 
-    // A drag past the image's edges stops at the edges, showing the host's pixels alone.
+    // A drag past the image's edges stops at the edges, showing the host's
+    // pixels alone when renders with the planet are slow.
+    counts.planetMilliseconds = 60;
+    dialog.Command(kZoomOutButton), dialog.Command(kZoomInButton);  // a slow render, back at 100%
+    const int slowRenders = counts.withPlanet;
     const QPoint from(600, 200);
     PanelMouse mouse(dialog);
     mouse.Press(from);
@@ -399,7 +404,8 @@ TEST(Preview, ZoomButtonsCaptionAndPan) {
     EXPECT_EQ(settings.PanOffset[1], 0);
     EXPECT_GE(counts.withoutPlanet, 1);
     mouse.Release(QPoint(2900, 900));
-    EXPECT_EQ(counts.withPlanet, renders + 1) << "re-rendered with the planet after the drag";
+    EXPECT_EQ(counts.withPlanet, slowRenders + 1) << "re-rendered with the planet after the drag";
+    counts.planetMilliseconds = 0;
 
     // Zoomed in, a click without a drag moves the centre on release.
     const PreviewView v = ViewFor(2000, 1000, 1);
@@ -640,6 +646,39 @@ TEST(MemoryDots, UndoTurnsTheCurrentDotBackToFilled) {
     for (int i = 0; i < kMemoryDots; ++i) EXPECT_NE(dialog.DotState(i), 2) << i;
     orbivane::testing::ForgetWorkingFolders();
     std::filesystem::remove_all(folder);
+}
+
+// A drag shows the planet as it goes when renders are quick (several renders
+// during a slow drag, and one undo step); when they are slow, only its release does.
+TEST(Preview, DragsAreFollowedWhenRendersAreQuick) {
+    for (const int milliseconds : {0, 60}) {
+        SCOPED_TRACE(milliseconds);
+        PlanetSettings settings = Defaults();
+        PreviewCounts counts;
+        counts.planetMilliseconds = milliseconds;
+        EditorDialog dialog(settings, PreviewHost(counts, 800, 600));
+        Counts steps;
+        Watch(dialog, steps);
+        dialog.show();
+        const int opened = counts.withPlanet;
+        const ControlRect slider = PlacedRect(ControlFor("sea level"));
+        PanelMouse mouse(dialog);
+        mouse.Press(QPoint(slider.left + 10, slider.top + 5));
+        QTest::qWait(10);
+        for (int x = slider.left + 20; x < slider.right; x += 20) {
+            mouse.Move(QPoint(x, slider.top + 5));
+            QTest::qWait(10);
+        }
+        const int during = counts.withPlanet - opened;
+        mouse.Release(QPoint(slider.right - 5, slider.top + 5));
+        if (milliseconds == 0)
+            EXPECT_GE(during, 2);
+        else
+            EXPECT_EQ(during, 0);
+        EXPECT_EQ(steps.undo.size(), 1u);
+        EXPECT_EQ(steps.previews, 1);
+        EXPECT_GT(settings.SeaLevel, 90);
+    }
 }
 
 // A host error while drawing the preview turns the preview off, with a word

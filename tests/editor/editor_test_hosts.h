@@ -30,6 +30,7 @@ inline QPoint Middle(int id) {
 struct PreviewCounts {
     int withPlanet = 0, withoutPlanet = 0;
     int width = 0, height = 0;
+    int planetMilliseconds = 0;  // how long a render with the planet takes
 };
 
 inline EditorHost PreviewHost(PreviewCounts& counts, int w, int h) {
@@ -40,6 +41,7 @@ inline EditorHost PreviewHost(PreviewCounts& counts, int w, int h) {
     host.showPreview = [&counts](hostapi::DisplaySurface* surface, int width, int height, bool planet) {
         ++(planet ? counts.withPlanet : counts.withoutPlanet);
         counts.width = width, counts.height = height;
+        if (planet && counts.planetMilliseconds > 0) QTest::qSleep(counts.planetMilliseconds);
         for (int y = 0; y < height; ++y)
             for (int x = 0; x < width; ++x) surface->pixels[y * surface->rowBytes / 4 + x] = 0xFF808080u;
         return true;
