@@ -62,10 +62,19 @@ QString ProgressText(std::uint64_t received, std::uint64_t expected) {
     return QString("%1% of %2K").arg(percent).arg(std::max<std::uint64_t>(1, length / 1024));
 }
 
-// Runs work on a thread of its own behind "Download Status" with a working Cancel.
+// A download's status window while one runs: one at a time.
+QDialog* runningDownload = nullptr;
+
+// What WithProgress gives when the user cancelled, whatever the work returned.
+constexpr int kCancelledByUser = -1;
+
+// Runs work on a thread of its own behind "Download Status" with a working
+// Cancel. The window is modal: nothing else in the application takes input
+// meanwhile. A Cancel wins over a download that finishes anyway.
 int WithProgress(QWidget* parent, const std::function<int(DownloadOptions&)>& work) {
     QDialog progress(parent);
     progress.setWindowTitle("Download Status");
+    progress.setWindowModality(Qt::ApplicationModal);
     auto* layout = new QVBoxLayout(&progress);
     auto* status = new QLabel("--", &progress);
     status->setAlignment(Qt::AlignCenter);
@@ -112,16 +121,24 @@ int WithProgress(QWidget* parent, const std::function<int(DownloadOptions&)>& wo
         finished = true;
     });
     poll.start();
+    runningDownload = &progress;
     progress.show();
     loop.exec();
     worker.join();
+    runningDownload = nullptr;
     progress.hide();
-    return code;
+    return cancelled.load() ? kCancelledByUser : code;
 }
 
 }  // namespace
 
 bool RunCloudChooser(QWidget* parent, PlanetSettings& settings, const CloudFetch& fetch, const CloudImport& import) {
+    // A download already running keeps the stage: its window comes to the front.
+    if (runningDownload != nullptr) {
+        runningDownload->raise();
+        runningDownload->activateWindow();
+        return false;
+    }
     CloudSources sources;
     const std::time_t now = std::time(nullptr);
     QDialog chooser(parent);
@@ -170,7 +187,8 @@ bool RunCloudChooser(QWidget* parent, PlanetSettings& settings, const CloudFetch
     QObject::connect(update, &QPushButton::clicked, &chooser, [&] {
         std::string error;
         const int code = WithProgress(&chooser, [&](DownloadOptions& o) { return UpdateList(sources, o, error); });
-        if (code != kDownloadOk) QMessageBox::warning(&chooser, "Update this list", QString::fromStdString(error));
+        if (code != kDownloadOk && code != kCancelledByUser)
+            QMessageBox::warning(&chooser, "Update this list", QString::fromStdString(error));
         labelSources();
     });
     bool imported = false;
@@ -200,6 +218,7 @@ bool RunCloudChooser(QWidget* parent, PlanetSettings& settings, const CloudFetch
     std::string error = "this host cannot download clouds";
     const int code = fetch ? WithProgress(parent, [&](DownloadOptions& o) { return fetch(index, tryCache, o, error); })
                            : kDownloadFailed;
+    if (code == kCancelledByUser) return false;
     if (code != kDownloadOk) {
         QMessageBox::warning(parent, "Choose clouds", QString::fromStdString(error) + QString(" (code %1)").arg(code));
         return false;

@@ -26,7 +26,10 @@ using CloudImport = std::function<int(int index, const std::string& path, std::s
 // either way DownloadedClouds becomes the source. True when a picture is in
 // the cache for it afterwards; the module then loads it for the next render.
 // With `import`, "Import picture..." takes a GIF or JPEG on disk as the
-// checked source's picture instead of a download.
+// checked source's picture instead of a download. One download at a time:
+// its status window is modal, a call while it runs brings it to the front and
+// returns false, and a Cancel there makes the call false even when the
+// download ends well meanwhile.
 bool RunCloudChooser(QWidget* parent, PlanetSettings& settings, const CloudFetch& fetch,
                      const CloudImport& import = {});
 

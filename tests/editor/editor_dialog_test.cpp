@@ -7,6 +7,9 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <atomic>
+#include <chrono>
+#include <thread>
 
 #include <gd.h>
 #include <unistd.h>
@@ -611,6 +614,36 @@ TEST(CloudChooser, TryCacheFirstCancelAndTheCloudsButton) {
 
 // Names are stored as UTF-8 and shown as such ("Planète" once showed as
 // "PlanÃ¨te"); a Latin-1 name of an older version still reads.
+// One download at a time: its status window is modal, the Clouds button
+// meanwhile brings it to the front instead of a second download, and Cancel
+// wins over a download that ends well anyway.
+TEST(CloudChooser, OneDownloadAtATimeAndCancelWins) {
+    PlanetSettings settings = Defaults();
+    std::atomic<int> fetches{0};
+    const CloudFetch slow = [&fetches](int, bool, const DownloadOptions& options, std::string&) {
+        ++fetches;
+        for (int i = 0; i < 300; ++i) {
+            if (options.progress) options.progress(static_cast<std::uint64_t>(i), 300);  // cancel is ignored
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            if (i == 60) break;
+        }
+        return kDownloadOk;
+    };
+    PressWhenShown("Choose clouds", "OK");
+    bool modal = false, secondRefused = false;
+    QTimer::singleShot(200, [&] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->isVisible() && w->windowTitle() == "Download Status")
+                modal = w->windowModality() == Qt::ApplicationModal;
+        secondRefused = !RunCloudChooser(nullptr, settings, slow);  // the Clouds button again
+        PressWhenShown("Download Status", "Cancel");
+    });
+    EXPECT_FALSE(RunCloudChooser(nullptr, settings, slow)) << "Cancel wins";
+    EXPECT_TRUE(modal);
+    EXPECT_TRUE(secondRefused);
+    EXPECT_EQ(fetches.load(), 1);
+}
+
 TEST(SettingsFiles, NamesReadAsUtf8ElseLatin1) {
     const struct Row {
         const char* bytes;
