@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+
+#include <gd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -11,6 +13,7 @@
 #include "export/presets_page.h"
 #include "settings/settings_file.h"
 #include "tests/support/grey_jpeg.h"
+#include "tests/support/old_settings_file.h"
 #include "tests/support/slurp.h"
 
 namespace orbivane {
@@ -74,6 +77,10 @@ TEST(PageWriter, PresetsPageRowsCellsAndPictures) {
         ASSERT_EQ(WriteSettingsFile(presets + "/" + name + ".q1q", settings, &thumbnail), kFileOk);
     std::ofstream(presets + "/notes.txt") << "not a preset";
     std::filesystem::create_directory(presets + "/folder.q1q");
+    // An older file with a raw thumbnail: shown as a JPEG picture like the rest.
+    const testing::Words old = testing::Version22WithRawThumbnail(0xC0);
+    std::ofstream(presets + "/Old.q1q", std::ios::binary)
+        .write(reinterpret_cast<const char*>(old.bytes.data()), static_cast<std::streamsize>(old.bytes.size()));
 
     const std::string out = Folder("out");
     const std::string page = out + "/presets.html";
@@ -82,15 +89,25 @@ TEST(PageWriter, PresetsPageRowsCellsAndPictures) {
     const std::string html = Slurp(page);
     EXPECT_NE(html.find("charset=UTF-8"), std::string::npos);
     EXPECT_NE(html.find("Orbivane presets from " + presets), std::string::npos);
-    // Seven presets: a full row of five, then two cells and three empty ones.
-    EXPECT_EQ(Count(html, "<table id=\"Table_"), 7);
-    for (const char* id : {"Table_01", "Table_07"}) EXPECT_EQ(Count(html, id), 1) << id;
-    EXPECT_EQ(Count(html, "<b></b></font></p>"), 3);
+    // Eight presets: a full row of five, then three cells and two empty ones.
+    EXPECT_EQ(Count(html, "<table id=\"Table_"), 8);
+    for (const char* id : {"Table_01", "Table_08"}) EXPECT_EQ(Count(html, id), 1) << id;
+    EXPECT_EQ(Count(html, "<b></b></font></p>"), 2);
     EXPECT_EQ(Count(html, "<p>&nbsp;</p>"), 10) << "a spacer row after each of the two rows";
     EXPECT_NE(html.find("src=\"web_images/A%26B%20%3c1%3e.jpg\" alt=\"A&amp;B &lt;1&gt;.jpg\""), std::string::npos);
     EXPECT_NE(html.find(">Mondé</font>"), std::string::npos);
     for (const std::string& name : names)
         EXPECT_EQ(Slurp(out + "/web_images/" + name + ".jpg").size(), thumbnail.bytes.size()) << name;
+    const std::string oldPicture = Slurp(out + "/web_images/Old.jpg");
+    ASSERT_GT(oldPicture.size(), 2u);
+    EXPECT_EQ(static_cast<unsigned char>(oldPicture[0]), 0xFF) << "a JPEG";
+    EXPECT_EQ(static_cast<unsigned char>(oldPicture[1]), 0xD8);
+    gdImagePtr decoded =
+        gdImageCreateFromJpegPtr(static_cast<int>(oldPicture.size()), const_cast<char*>(oldPicture.data()));
+    ASSERT_NE(decoded, nullptr);
+    EXPECT_EQ(gdImageSX(decoded), 64);
+    EXPECT_NEAR(gdTrueColorGetRed(gdImageGetTrueColorPixel(decoded, 10, 10)), 0xC0, 3);
+    gdImageDestroy(decoded);
     for (const char* frame : {"top", "left", "right", "bottom"})
         EXPECT_EQ(Slurp(out + "/web_images/" + frame + ".gif").substr(0, 6), "GIF89a") << frame;
     EXPECT_EQ(TidyErrors(page), 0);

@@ -133,12 +133,7 @@ TEST(SettingsFile, OldVersionsAreUpgraded) {
     }
     {  // Version 22 with an old raw thumbnail of 64 x 64, then version-23 words are absent.
         PlanetSettings s = Defaults();
-        Words w = Common(22);
-        w.Colour(5, 6, 7) << 22 << 33 << 1 << 3 << 1 << 44 << 55 << 1 << 66 << 77;
-        w << 50 << -50 << 27 << 0 << -100 << 0 << 1234 << 88 << 1 << 3;
-        w.Colour(100, 200, 300).Colour(400, 500, 600);
-        w << 1 << 64 << 5;
-        w.Raw(64 * 64 * 3, 0x7F);
+        Words w = testing::Version22WithRawThumbnail();
         SettingsThumbnail t;
         const SettingsReadResult r = Decode(w, s, &t);
         ASSERT_EQ(r.status, kFileOk);

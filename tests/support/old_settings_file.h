@@ -41,4 +41,15 @@ inline Words Version14() {
     return w;
 }
 
+// A version-22 file with an old raw thumbnail of 64 x 64 RGB bytes, all `value`.
+inline Words Version22WithRawThumbnail(std::uint8_t value = 0x7F) {
+    Words w = Common(22);
+    w.Colour(5, 6, 7) << 22 << 33 << 1 << 3 << 1 << 44 << 55 << 1 << 66 << 77;
+    w << 50 << -50 << 27 << 0 << -100 << 0 << 1234 << 88 << 1 << 3;
+    w.Colour(100, 200, 300).Colour(400, 500, 600);
+    w << 1 << 64 << 5;
+    w.Raw(64 * 64 * 3, value);
+    return w;
+}
+
 }  // namespace orbivane::testing
