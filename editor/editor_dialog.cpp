@@ -26,21 +26,7 @@
 namespace orbivane::editor {
 namespace {
 
-constexpr int kCommitMilliseconds = 1000;
-// A preview that renders faster than this follows drags.
-constexpr qint64 kLiveRenderMilliseconds = 50;
 const QColor kDisabledGrey(140, 140, 140);
-
-// The component of a ball's vector that a direction parameter holds.
-float& ComponentOf(Direction& d, const ParameterSpec& spec) {
-    return spec.field.index == 0 ? d.x : spec.field.index == 1 ? d.y : d.z;
-}
-
-int ChannelIndex(const ParameterSpec& spec) {
-    if (spec.field.channel == &Rgb16::red) return 0;
-    if (spec.field.channel == &Rgb16::green) return 1;
-    return 2;
-}
 
 // The colour chips share one set of 16 custom colours for the life of the process.
 void RememberCustomColours(bool save) {
@@ -74,7 +60,27 @@ const EditorDialog::ButtonCommand EditorDialog::kButtonCommands[] = {
 };
 
 EditorDialog::EditorDialog(PlanetSettings& settings, EditorHost host, QWidget* parent)
-    : QDialog(parent), settings_(settings), host_(std::move(host)) {
+    : QDialog(parent), settings_(settings), host_(std::move(host)), exports_(ExportSite{}) {
+    ExportSite site;
+    site.window = this;
+    site.settings = &settings_;
+    site.host = &host_;
+    site.storeControls = [this] { StoreControls(); };
+    site.commitTyping = [this] {
+        // Its timer must not re-render the preview while a window below handles events mid-export.
+        if (commitTimer_.isActive()) FireCommitTimer();
+    };
+    site.showSettings = [this](bool paintNow) {
+        LoadControls();
+        RenderPreview(true);
+        if (paintNow)
+            repaint();
+        else
+            update();
+    };
+    site.thumbnail = [this] { return CurrentThumbnail(); };
+    site.dotState = [this](int dot) { return dots_.State(dot); };
+    exports_ = EditorExports(std::move(site));
     setWindowTitle("Orbivane");
     setFixedSize(kClientWidth, kClientHeight);
     // 2. Every control enabled, nothing captured; 3. the settings kept for Cancel.
@@ -135,418 +141,6 @@ QWidget* EditorDialog::ControlWidget(int id) const {
     return clickables_[i];
 }
 
-void EditorDialog::StoreDot(int i, bool keep) {
-    const SettingsThumbnail thumbnail = CurrentThumbnail();
-    const std::string path = DotFilePath(i);
-    if (path.empty() || WriteSettingsFile(path, settings_, thumbnail.present ? &thumbnail : nullptr) != 0) return;
-    dots_.Stored(i, keep);
-    HideDotThumbnail();
-    ShowDotThumbnail(i);
-}
-
-void EditorDialog::LoadDot(int i) {
-    const std::string path = DotFilePath(i);
-    if (path.empty()) return;
-    PlanetSettings read = settings_;
-    if (ReadSettingsFile(path, read, false).status != 0) return;  // a missing or broken dot file loads nothing
-    settings_ = read;
-    SetTextField(settings_.SettingsName, ("dot " + std::to_string(i + 1)).c_str());
-    dots_.Loaded(i);
-    LoadControls();
-}
-
-void EditorDialog::ShowDotThumbnail(int i) {
-    const std::string path = DotFilePath(i);
-    const QImage image = path.empty() ? QImage() : ThumbnailOf(path);
-    if (image.isNull()) {
-        HideDotThumbnail();
-        return;
-    }
-    dotThumbnail_ = image.scaled(88, 88, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    shownDot_ = i;
-    clickables_[kDotPreview]->update();
-}
-
-void EditorDialog::HideDotThumbnail() {
-    dotThumbnail_ = QImage();
-    shownDot_ = -1;
-    clickables_[kDotPreview]->update();
-}
-
-void EditorDialog::DotClicked(int i) {
-    switch (dots_.ActionFor(i, click_ == ClickKind::Right  ? DotClick::Right
-                               : click_ == ClickKind::Ctrl ? DotClick::Ctrl
-                                                           : DotClick::Plain)) {
-        case DotAction::Store: StoreDot(i, click_ != ClickKind::Ctrl); break;
-        case DotAction::Empty:
-            dots_.Emptied(i);
-            HideDotThumbnail();
-            break;
-        case DotAction::Unkeep: dots_.Unkept(i); break;
-        case DotAction::Load: LoadDot(i); break;
-        case DotAction::None: break;
-    }
-    for (ClickControl* dot : clickables_)
-        if (dot != nullptr && KindOf(dot->Id()) == ControlKind::MemoryDot) dot->update();
-}
-
-void EditorDialog::DrawDot(QPainter& p, int i, const ControlRect& r, bool pressed) const {
-    // Empty: a hollow ring; filled: blue; current: amber; kept: a white core;
-    // pressed: darker and drawn a pixel in.
-    const int state = dots_.State(i);
-    QColor fill = state == 0 ? QColor(200, 210, 228) : state == 1 ? QColor(60, 110, 200) : QColor(240, 170, 60);
-    const qreal inset = pressed ? 1.5 : 0.5;
-    if (pressed) fill = fill.darker(130);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(QColor(60, 80, 120), 1));
-    p.setBrush(fill);
-    p.drawEllipse(QRectF(r.left + inset, r.top + inset, r.Width() - 2 * inset, r.Height() - 2 * inset));
-    if (state != 0 && dots_.Kept(i)) {
-        p.setPen(Qt::NoPen);
-        p.setBrush(Qt::white);
-        p.drawEllipse(QRectF(r.left + r.Width() / 2.0 - 2, r.top + r.Height() / 2.0 - 2, 4, 4));
-    }
-    p.setRenderHint(QPainter::Antialiasing, false);
-}
-
-void EditorDialog::RenderPreview(bool withPlanet) {
-    if (!previewOn_) return;
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    const int zoom = settings_.PreviewZoom;
-    view_ = ViewFor(host_.selectionWidth, host_.selectionHeight, zoom);
-    // On a dense screen the view is rendered at a finer zoom, as near the
-    // screen's pixels as whole image pixels allow, and drawn scaled to its place.
-    const int fine = std::max(1, static_cast<int>(std::floor(zoom / devicePixelRatioF())));
-    const int width = static_cast<int>(static_cast<std::int64_t>(view_.width) * zoom / fine);
-    const int height = static_cast<int>(static_cast<std::int64_t>(view_.height) * zoom / fine);
-    if (surface_.width() < width || surface_.height() < height) {
-        surface_ = QImage(std::max(width, kViewMaxWidth), std::max(height, kViewMaxHeight), QImage::Format_RGB32);
-        surface_.fill(Qt::white);
-    }
-    surface_.setDevicePixelRatio(static_cast<qreal>(width) / view_.width);
-    hostapi::DisplaySurface surface{reinterpret_cast<std::uint32_t*>(surface_.bits()), surface_.width(),
-                                    surface_.height(), static_cast<std::int32_t>(surface_.bytesPerLine())};
-    settings_.PreviewZoom = fine;
-    QElapsedTimer clock;
-    clock.start();
-    const bool drawn = host_.showPreview(&surface, width, height, withPlanet);
-    if (withPlanet) lastRenderMilliseconds_ = clock.elapsed();
-    settings_.PreviewZoom = zoom;
-    QApplication::restoreOverrideCursor();
-    if (!drawn) {
-        // A host that could not draw the view is not asked again: the preview
-        // turns off (OK still renders), and the status line says so.
-        previewOn_ = false;
-        statusNote_ = "The preview is off: the host could not draw it (OK still renders)";
-        UpdateZoomButtons();
-        previewPane_->Show(&surface_, view_, false);
-        update();
-        return;
-    }
-    previewPane_->SetPannable(zoom != fitZoom_);
-    previewPane_->Show(&surface_, view_, true);
-}
-
-// While a slider, a ball or the view is dragged: when the last render was
-// quick, the preview follows the drag. Moves coalesce: one render waits at a
-// time and draws the latest values.
-void EditorDialog::FollowDrag(bool withPlanet) {
-    if (!previewOn_ || lastRenderMilliseconds_ >= kLiveRenderMilliseconds) {
-        if (!withPlanet) RenderPreview(false);  // a pan still moves the host's pixels
-        return;
-    }
-    if (livePending_) return;
-    livePending_ = true;
-    QTimer::singleShot(0, this, [this] {
-        // A release's rebuild, or the window's closing, came first.
-        if (!livePending_) return;
-        livePending_ = false;
-        StoreControls();
-        RenderPreview(true);
-    });
-}
-
-void EditorDialog::UpdateZoomButtons() {
-    const int zoom = settings_.PreviewZoom;
-    const bool out = previewOn_ && zoom < fitZoom_, in = previewOn_ && zoom > 1;
-    const bool actual = previewOn_ && !(fitZoom_ == 1 && zoom == 1);
-    enabled_[kZoomOutButton] = out, enabled_[kZoomInButton] = in, enabled_[kActualPixelsButton] = actual;
-    buttons_[kZoomOutButton]->setEnabled(out);
-    buttons_[kZoomInButton]->setEnabled(in);
-    buttons_[kActualPixelsButton]->setEnabled(actual);
-    buttons_[kActualPixelsButton]->setText(QString::fromStdString(ZoomCaption(zoom)));
-}
-
-bool EditorDialog::Zoom(int id) {
-    if (!previewOn_) return false;
-    const int w = host_.selectionWidth, h = host_.selectionHeight, zoom = settings_.PreviewZoom;
-    int next = zoom;
-    if (id == kZoomOutButton && zoom < fitZoom_) next = zoom + 1;
-    if (id == kZoomInButton && zoom > 1) next = zoom - 1;
-    if (id == kActualPixelsButton) next = 1;
-    if (next == zoom) return false;
-    Recentre(w, h, zoom, next, settings_.PanOffset);
-    settings_.PreviewZoom = next;
-    if (next == fitZoom_) settings_.PanOffset[0] = settings_.PanOffset[1] = 0;
-    RenderPreview(true);
-    return false;
-}
-
-bool EditorDialog::ZoomOut() { return Zoom(kZoomOutButton); }
-bool EditorDialog::ZoomIn() { return Zoom(kZoomInButton); }
-bool EditorDialog::ActualPixels() { return Zoom(kActualPixelsButton); }
-
-void EditorDialog::SetCentre(QPoint point) {
-    const int x = (point.x() - view_.left) * settings_.PreviewZoom + settings_.PanOffset[0];
-    const int y = (point.y() - view_.top) * settings_.PreviewZoom + settings_.PanOffset[1];
-    settings_.CentreX = static_cast<float>(x) / static_cast<float>(host_.selectionWidth);
-    settings_.CentreY = static_cast<float>(y) / static_cast<float>(host_.selectionHeight);
-}
-
-void EditorDialog::CreateControls() {
-    const QFont small = LabelFont();
-    for (int id = 1; id < kControlIds; ++id) {
-        const ControlKind kind = KindOf(id);
-        const std::size_t i = static_cast<std::size_t>(id);
-        const QRect r = ToQRect(PlacedRect(id));
-        switch (kind) {
-            case ControlKind::Slider: {
-                auto* slider = new SliderControl(this, id);
-                connect(slider, &SliderControl::dragged, this, [this, id](int value) {
-                    value_[static_cast<std::size_t>(id)] = value;
-                    SetNumberBox(DescribeControl(id).numberBoxId, value);
-                    FollowDrag(true);
-                });
-                connect(slider, &SliderControl::released, this, [this, id] { ControlReleased(id); });
-                sliders_[i] = slider;
-                break;
-            }
-            case ControlKind::DirectionBall: {
-                auto* ball = new BallControl(this, id);
-                connect(ball, &BallControl::dragged, this, [this, id, ball] {
-                    direction_[static_cast<std::size_t>(id)] = ball->Value();
-                    FollowDrag(true);
-                });
-                connect(ball, &BallControl::released, this, [this, id] { ControlReleased(id); });
-                balls_[i] = ball;
-                break;
-            }
-            case ControlKind::MemoryDot: {
-                const int dot = id - kFirstMemoryDot;
-                auto* control =
-                    new ClickControl(this, id, [this, dot](QPainter& p, const ControlRect& rect, bool pressed) {
-                        DrawDot(p, dot, rect, pressed);
-                    });
-                connect(control, &ClickControl::clicked, this, [this, id](ClickKind click) { Command(id, click); });
-                connect(control, &ClickControl::hovered, this, [this, dot] {
-                    if (dots_.State(dot) == 0)
-                        HideDotThumbnail();
-                    else if (shownDot_ != dot)
-                        ShowDotThumbnail(dot);
-                });
-                clickables_[i] = control;
-                break;
-            }
-            case ControlKind::DotPreview:
-            case ControlKind::AboutPicture: {
-                const bool about = kind == ControlKind::AboutPicture;
-                auto* control = new ClickControl(
-                    this, id,
-                    [this, about](QPainter& p, const ControlRect& rect, bool) {
-                        p.drawImage(QPoint(rect.left, rect.top),
-                                    Artwork(about ? kAboutArtwork : kDotPreviewFrame, devicePixelRatioF()));
-                        if (!about && !dotThumbnail_.isNull())
-                            p.drawImage(QRect(rect.left + 4, rect.top + 4, 88, 88), dotThumbnail_);
-                    },
-                    about ? QSize() : QSize(96, 96));
-                connect(control, &ClickControl::clicked, this, [this, id](ClickKind click) { Command(id, click); });
-                clickables_[i] = control;
-                break;
-            }
-            case ControlKind::NumberBox: {
-                auto* box = new QLineEdit(this);
-                box->setGeometry(r);
-                QFont boxFont = small;
-                boxFont.setPixelSize(10);  // the box is 12 pixels high
-                box->setFont(boxFont);
-                box->setTextMargins(0, 0, 0, 0);
-                box->setMaxLength(255);
-                box->setAlignment(Qt::AlignRight);
-                box->setStyleSheet(
-                    "QLineEdit { padding: 0px 1px; margin: 0px; border: 1px solid #56657f; background: #f4f6fa; "
-                    "color: black; }");
-                connect(box, &QLineEdit::textEdited, this, [this, id] { OnNumberBoxEdited(id); });
-                boxes_[i] = box;
-                break;
-            }
-            case ControlKind::Checkbox: {
-                auto* check = new QCheckBox(this);
-                check->setGeometry(r.adjusted(0, 0, 2, 2));
-                connect(check, &QCheckBox::clicked, this, [this, id] { Command(id); });
-                checks_[i] = check;
-                break;
-            }
-            case ControlKind::ModeCombo: {
-                modeList_ = new QComboBox(this);
-                modeList_->setGeometry(r);
-                modeList_->setFont(small);
-                modeList_->setMaxVisibleItems(kOutputModeCount);
-                for (const OutputModeInfo& mode : kOutputModes) modeList_->addItem(mode.name);
-                connect(modeList_, qOverload<int>(&QComboBox::activated), this,
-                        [this](int index) { ModeSelected(index); });
-                break;
-            }
-            case ControlKind::ColourChip: {
-                auto* chip = new ChipButton(this, colour_[i]);
-                chip->setGeometry(r);
-                connect(chip, &QPushButton::clicked, this, [this, id] { Command(id); });
-                buttons_[i] = chip;
-                break;
-            }
-            case ControlKind::DialogButton:
-            case ControlKind::IconButton: {
-                auto* button = new QPushButton(this);
-                button->setGeometry(r);
-                button->setFont(small);
-                if (kind == ControlKind::DialogButton) {
-                    button->setText(id == kOkButton ? "OK" : "Cancel");
-                    button->setDefault(id == kOkButton);
-                    button->setAutoDefault(id == kOkButton);
-                } else {
-                    button->setAutoDefault(false);
-                    const QImage icon = Artwork(DescribeControl(id).buttonIcon, devicePixelRatioF());
-                    button->setIcon(QPixmap::fromImage(icon));
-                    const int side = std::min(20, std::min(r.width(), r.height()) - 4);
-                    button->setIconSize(QSize(side, side));
-                }
-                connect(button, &QPushButton::clicked, this, [this, id] { Command(id); });
-                buttons_[i] = button;
-                break;
-            }
-            default: break;
-        }
-    }
-    // A line on what each control does.
-    for (int id = 1; id < kControlIds; ++id)
-        if (QWidget* control = ControlWidget(id) != nullptr ? ControlWidget(id) : AnyWidget(id))
-            control->setToolTip(QString::fromStdString(ToolTipFor(id)));
-    // The "%" button: actual pixels; its caption shows the zoom.
-    auto* percent = new QPushButton("100%", this);
-    percent->setGeometry(ToQRect(PlacedRect(kActualPixelsButton)));
-    percent->setFont(small);
-    percent->setAutoDefault(false);
-    connect(percent, &QPushButton::clicked, this, [this] { Command(kActualPixelsButton); });
-    buttons_[kActualPixelsButton] = percent;
-    percent->setToolTip(QString::fromStdString(ToolTipFor(kActualPixelsButton)));
-    // The preview pane: a click sets the centre; zoomed in, a drag pans.
-    previewPane_ = new PreviewPane(this);
-    previewPane_->setToolTip(QString::fromStdString(ToolTipFor(kPreviewPane)));
-    connect(previewPane_, &PreviewPane::centreClicked, this, [this](QPoint point) {
-        SetCentre(point);
-        commitTimer_.stop();
-        RefreshPreview();
-    });
-    connect(previewPane_, &PreviewPane::panned, this, [this](int dx, int dy) {
-        settings_.PanOffset[0] -= dx * settings_.PreviewZoom;
-        settings_.PanOffset[1] -= dy * settings_.PreviewZoom;
-        ClampPan(host_.selectionWidth, host_.selectionHeight, settings_.PreviewZoom, settings_.PanOffset);
-        // With the planet when renders are quick, else the host's pixels alone.
-        FollowDrag(lastRenderMilliseconds_ < kLiveRenderMilliseconds);
-    });
-    connect(previewPane_, &PreviewPane::panFinished, this, [this](bool dragged, QPoint point) {
-        if (!dragged) {
-            SetCentre(point);
-            PushUndo(kCommitTimer);
-        }
-        commitTimer_.stop();
-        RefreshPreview();
-    });
-}
-
-void EditorDialog::LoadControls() {
-    for (const ParameterSpec& spec : kParameters) {
-        const int id = spec.control;
-        if (id < 0) continue;
-        const std::size_t i = static_cast<std::size_t>(id);
-        switch (spec.kind) {
-            case ParamKind::Slider:
-                value_[i] = GetIntegerField(settings_, spec);
-                if (sliders_[i] != nullptr) sliders_[i]->SetValue(value_[i]);
-                SetNumberBox(DescribeControl(id).numberBoxId, value_[i]);
-                break;
-            case ParamKind::Switch:
-                value_[i] = GetIntegerField(settings_, spec) != 0 ? 1 : 0;
-                checks_[i]->setChecked(value_[i] != 0);
-                break;
-            case ParamKind::ColourChannel:
-                colour_[i][static_cast<std::size_t>(ChannelIndex(spec))] = GetChannelField(settings_, spec);
-                buttons_[i]->update();
-                break;
-            case ParamKind::Float:
-                ComponentOf(direction_[i], spec) = GetFloatField(settings_, spec);
-                if (balls_[i] != nullptr) balls_[i]->SetValue(direction_[i]);
-                break;
-            case ParamKind::Enumeration:
-                value_[i] = GetIntegerField(settings_, spec);
-                modeList_->setCurrentIndex(value_[i] - 1);
-                break;
-            case ParamKind::Seed: break;
-        }
-    }
-    update();
-}
-
-void EditorDialog::StoreControls() {
-    for (const ParameterSpec& spec : kParameters) {
-        const int id = spec.control;
-        if (id < 0) continue;
-        const std::size_t i = static_cast<std::size_t>(id);
-        switch (spec.kind) {
-            case ParamKind::Slider:
-                SetIntegerField(settings_, spec,
-                                static_cast<std::int32_t>(std::trunc(ReadNumberBox(DescribeControl(id).numberBoxId))));
-                break;
-            case ParamKind::Switch:
-                value_[i] = checks_[i]->isChecked() ? 1 : 0;
-                SetIntegerField(settings_, spec, value_[i]);
-                break;
-            case ParamKind::ColourChannel:
-                SetChannelField(settings_, spec, colour_[i][static_cast<std::size_t>(ChannelIndex(spec))]);
-                break;
-            case ParamKind::Float: SetFloatField(settings_, spec, ComponentOf(direction_[i], spec)); break;
-            case ParamKind::Enumeration:
-                value_[i] = modeList_->currentIndex() + 1;
-                SetIntegerField(settings_, spec, value_[i]);
-                break;
-            case ParamKind::Seed: break;
-        }
-    }
-    UpdateDirectionDisplays(settings_);
-}
-
-void EditorDialog::SetNumberBox(int boxId, double value) {
-    boxes_[static_cast<std::size_t>(boxId)]->setText(QString::fromStdString(FormatNumber(value)));
-    commitTimer_.stop();
-}
-
-double EditorDialog::ReadNumberBox(int boxId) {
-    const ControlDescriptor slider = DescribeControl(DescribeControl(boxId).sliderId);
-    const double typed = ParseNumber(boxes_[static_cast<std::size_t>(boxId)]->text().toStdString());
-    const double clamped = ClampToRange(typed, slider.minimum, slider.maximum);
-    if (clamped != typed) SetNumberBox(boxId, clamped);
-    return clamped;
-}
-
-void EditorDialog::OnNumberBoxEdited(int boxId) {
-    const int sliderId = DescribeControl(boxId).sliderId;
-    const ControlDescriptor slider = DescribeControl(sliderId);
-    const double typed = ParseNumber(boxes_[static_cast<std::size_t>(boxId)]->text().toStdString());
-    const auto value = static_cast<std::int32_t>(std::trunc(ClampToRange(typed, slider.minimum, slider.maximum)));
-    value_[static_cast<std::size_t>(sliderId)] = value;
-    sliders_[static_cast<std::size_t>(sliderId)]->SetValue(value);
-    commitTimer_.start(kCommitMilliseconds);
-}
-
 void EditorDialog::FireCommitTimer() {
     commitTimer_.stop();
     StoreControls();
@@ -601,9 +195,9 @@ bool EditorDialog::ChooseClouds() {
 // refreshes a folder's thumbnails, a click loads the dot it shows.
 bool EditorDialog::DotPreviewClicked() {
     if (click_ == ClickKind::Right) {
-        WriteMemoryDotsPage();
+        exports_.WriteMemoryDotsPage();
     } else if (click_ == ClickKind::Ctrl) {
-        RefreshFolderThumbnails();
+        exports_.RefreshFolderThumbnails();
     } else if (shownDot_ >= 0) {
         LoadDot(shownDot_);
         return true;

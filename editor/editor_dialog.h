@@ -15,6 +15,7 @@
 #include "editor/control_ids.h"
 #include "editor/control_math.h"
 #include "editor/control_table.h"
+#include "editor/editor_exports.h"
 #include "editor/editor_model.h"
 #include "editor/preview_geometry.h"
 #include "hostapi/display_surface.h"
@@ -109,16 +110,20 @@ public:
     // Layers: every output mode as a layer of one document at the selection's
     // size and the host's depth, written in the progress window. False with
     // the message for the user (none when cancelled).
-    bool ExportLayersTo(const QString& path, QString& problem);
+    bool ExportLayersTo(const QString& path, QString& problem) { return exports_.ExportLayersTo(path, problem); }
     // The presets page ("^") of a folder's settings files, and the
     // memory-dots page (right click on the dot preview) with every filled dot
     // rendered anew; written, then shown. False with the message for the user.
-    bool WritePresetsPageFrom(const QString& folder, const QString& pagePath, QString& problem);
-    bool WriteMemoryDotsPageTo(const QString& pagePath, QString& problem);
+    bool WritePresetsPageFrom(const QString& folder, const QString& pagePath, QString& problem) {
+        return exports_.WritePresetsPageFrom(folder, pagePath, problem);
+    }
+    bool WriteMemoryDotsPageTo(const QString& pagePath, QString& problem) {
+        return exports_.WriteMemoryDotsPageTo(pagePath, problem);
+    }
     // Ctrl-click on the dot preview: every writable "q9q" or "q5q" settings file
     // of the folder is loaded, previewed and written back with a new
     // thumbnail; "q9q" files are renamed to ".q5q". How many were rewritten.
-    int RefreshThumbnailsIn(const QString& folder);
+    int RefreshThumbnailsIn(const QString& folder) { return exports_.RefreshThumbnailsIn(folder); }
     int FitZoomFactor() const { return fitZoom_; }
     // Memory dots: 0 empty, 1 filled, 2 filled and current; kept across runs.
     int DotState(int i) const { return dots_.State(i); }
@@ -150,9 +155,9 @@ private:
     bool ChooseClouds();
     bool SaveSettingsFile();
     bool OpenSettingsFile();
-    bool ExportLayers();
+    bool ExportLayers() { return exports_.ExportLayers(); }
     bool DotPreviewClicked();
-    bool WritePresetsPage();
+    bool WritePresetsPage() { return exports_.WritePresetsPage(); }
     bool ToggleUndo();
     bool Dice();
     bool Ecce();
@@ -179,6 +184,11 @@ private:
     void Finish(bool ok);
     void RenderPreview(bool withPlanet);
     void FollowDrag(bool withPlanet);
+    // Typing in a number box is committed this long after the last key.
+    static constexpr int kCommitMilliseconds = 1000;
+    // A preview that renders faster than this follows drags.
+    static constexpr qint64 kLiveRenderMilliseconds = 50;
+    bool RendersQuickly() const { return lastRenderMilliseconds_ < kLiveRenderMilliseconds; }
     bool Zoom(int id);
     void UpdateZoomButtons();
     void SetCentre(QPoint point);
@@ -223,11 +233,7 @@ private:
     int shownDot_ = -1;
     QImage dotThumbnail_;
     SettingsThumbnail CurrentThumbnail() const;
-    // The exports, once their files are asked for.
-    void WriteMemoryDotsPage();
-    void RefreshFolderThumbnails();
-    void OpenPage(const QString& page);
-    PlanetSettings KeepInScratchDot();
+    EditorExports exports_;
 };
 
 }  // namespace orbivane::editor

@@ -21,6 +21,7 @@
 #include "base/rgba_bytes.h"
 #include "base/status.h"
 #include "editor/editor_dialog.h"
+#include "editor/editor_exports.h"
 #include "editor/file_dialogs.h"
 #include "editor/progress_window.h"
 #include "export/page_writer.h"
@@ -69,49 +70,52 @@ void MoveWithoutReplacing(const std::string& from, const std::string& to) {
 }  // namespace
 
 // The current settings, also kept in the scratch dot file while a job loads others.
-PlanetSettings EditorDialog::KeepInScratchDot() {
-    StoreControls();
+EditorExports::EditorExports(ExportSite site) : site_(std::move(site)) {}
+
+PlanetSettings EditorExports::KeepInScratchDot() {
+    site_.storeControls();
     const std::string scratch = DotFilePath(kScratchDot);
-    if (!scratch.empty()) WriteSettingsFile(scratch, settings_);
-    return settings_;
+    if (!scratch.empty()) WriteSettingsFile(scratch, *site_.settings);
+    return *site_.settings;
 }
 
-bool EditorDialog::ExportLayers() {
+bool EditorExports::ExportLayers() {
     if (ProgressWindow* open = ProgressWindow::Open()) {
         open->raise();
         return false;
     }
-    StoreControls();
+    site_.storeControls();
     QString path;
-    if (!AskSaveFile(this, "Save a PSD file", FileType::Psd, FolderKind::Psd, "Orbivane layers.psd", path))
+    if (!AskSaveFile(site_.window, "Save a PSD file", FileType::Psd, FolderKind::Psd, "Orbivane layers.psd", path))
         return false;
     QString problem;
-    if (!ExportLayersTo(path, problem) && !problem.isEmpty()) QMessageBox::warning(this, "Save a PSD file", problem);
+    if (!ExportLayersTo(path, problem) && !problem.isEmpty())
+        QMessageBox::warning(site_.window, "Save a PSD file", problem);
     return false;
 }
 
-bool EditorDialog::ExportLayersTo(const QString& path, QString& problem) {
+bool EditorExports::ExportLayersTo(const QString& path, QString& problem) {
     problem.clear();
     if (ProgressWindow::Open() != nullptr) return false;
-    if (!host_.renderImage || host_.selectionWidth <= 0 || host_.selectionHeight <= 0) {
+    if (!site_.host->renderImage || site_.host->selectionWidth <= 0 || site_.host->selectionHeight <= 0) {
         problem = "This host gives the filter no image to export.";
         return false;
     }
     // Typing not yet committed is committed now: its timer must not re-render
     // the preview while the window below is handling events mid-export.
-    if (commitTimer_.isActive()) FireCommitTimer();
+    site_.commitTyping();
     PsdJob job;
-    job.width = host_.selectionWidth;
-    job.height = host_.selectionHeight;
-    job.bytesPerChannel = host_.bitsPerChannel / 8;
-    job.realClouds = settings_.RealClouds != 0;
-    job.outputMode = settings_.OutputMode;
-    ProgressWindow window(this, "PSD file progress");
+    job.width = site_.host->selectionWidth;
+    job.height = site_.host->selectionHeight;
+    job.bytesPerChannel = site_.host->bitsPerChannel / 8;
+    job.realClouds = site_.settings->RealClouds != 0;
+    job.outputMode = site_.settings->OutputMode;
+    ProgressWindow window(site_.window, "PSD file progress");
     std::string error;
     const std::string file = path.toStdString();
     const auto render = [&](int index, std::int32_t mode, std::vector<std::uint8_t>& pixels, std::string& why) {
         try {
-            pixels.assign(RgbaImageBytes(job.width, job.height, host_.bitsPerChannel), 0);
+            pixels.assign(RgbaImageBytes(job.width, job.height, site_.host->bitsPerChannel), 0);
         } catch (const std::bad_alloc&) {
             why = file + ": " + RenderFailure(StatusCode(Status::MemoryFull));
             return false;
@@ -120,7 +124,7 @@ bool EditorDialog::ExportLayersTo(const QString& path, QString& problem) {
             return window.Tell(static_cast<int>((index - 1 + fraction) * 100.0 / kPsdLayerCount));
         };
         const std::int32_t code =
-            host_.renderImage(mode, job.width, job.height, host_.bitsPerChannel, pixels.data(), told);
+            site_.host->renderImage(mode, job.width, job.height, site_.host->bitsPerChannel, pixels.data(), told);
         if (code == 0) return true;
         why = StatusFromCode(code) == Status::UserCancelled
                   ? std::string()
@@ -135,13 +139,13 @@ bool EditorDialog::ExportLayersTo(const QString& path, QString& problem) {
     return written;
 }
 
-void EditorDialog::OpenPage(const QString& page) {
-    if (host_.openPage) return host_.openPage(page);
+void EditorExports::OpenPage(const QString& page) {
+    if (site_.host->openPage) return site_.host->openPage(page);
     // The desktop's opener, with the page as one argument (no shell). When it
     // cannot start a browser, a message says where the page is. The opener is
     // not the dialog's child: a browser it runs in its place outlives the dialog.
     auto* opener = new QProcess;
-    const QPointer<EditorDialog> self(this);
+    const QPointer<QWidget> self(site_.window);
     const auto tell = [self, page] {
         if (!self) return;
         auto* box = new QMessageBox(QMessageBox::Information, "Page written",
@@ -150,32 +154,34 @@ void EditorDialog::OpenPage(const QString& page) {
         box->setAttribute(Qt::WA_DeleteOnClose);
         box->open();
     };
-    connect(opener, &QProcess::errorOccurred, opener, [opener, tell](QProcess::ProcessError why) {
+    QObject::connect(opener, &QProcess::errorOccurred, opener, [opener, tell](QProcess::ProcessError why) {
         if (why != QProcess::FailedToStart) return;
         tell();
         opener->deleteLater();
     });
-    connect(opener, &QProcess::finished, opener, [opener, tell](int code, QProcess::ExitStatus status) {
+    QObject::connect(opener, &QProcess::finished, opener, [opener, tell](int code, QProcess::ExitStatus status) {
         if (status != QProcess::NormalExit || code != 0) tell();
         opener->deleteLater();
     });
     opener->start("xdg-open", {page});
 }
 
-bool EditorDialog::WritePresetsPage() {
+bool EditorExports::WritePresetsPage() {
     if (pageBusy) return false;
     QString any, page;
-    if (!AskOpenFile(this, "Choose any file in the source folder", FileType::Settings, FolderKind::Presets, any))
+    if (!AskOpenFile(site_.window, "Choose any file in the source folder", FileType::Settings, FolderKind::Presets,
+                     any))
         return false;
-    if (!AskSaveFile(this, "Save an HTML page", FileType::Html, FolderKind::Html, "Orbivane presets.html", page))
+    if (!AskSaveFile(site_.window, "Save an HTML page", FileType::Html, FolderKind::Html, "Orbivane presets.html",
+                     page))
         return false;
     QString problem;
     if (!WritePresetsPageFrom(QFileInfo(any).absolutePath(), page, problem))
-        QMessageBox::warning(this, "Save an HTML page", problem);
+        QMessageBox::warning(site_.window, "Save an HTML page", problem);
     return false;
 }
 
-bool EditorDialog::WritePresetsPageFrom(const QString& folder, const QString& pagePath, QString& problem) {
+bool EditorExports::WritePresetsPageFrom(const QString& folder, const QString& pagePath, QString& problem) {
     if (pageBusy) return false;
     pageBusy = true;
     QApplication::setOverrideCursor(Qt::WaitCursor);
@@ -191,16 +197,17 @@ bool EditorDialog::WritePresetsPageFrom(const QString& folder, const QString& pa
     return true;
 }
 
-void EditorDialog::WriteMemoryDotsPage() {
+void EditorExports::WriteMemoryDotsPage() {
     if (pageBusy) return;
     QString page;
-    if (!AskSaveFile(this, "Save an HTML page", FileType::Html, FolderKind::Html, "Orbivane memory dots.html", page))
+    if (!AskSaveFile(site_.window, "Save an HTML page", FileType::Html, FolderKind::Html, "Orbivane memory dots.html",
+                     page))
         return;
     QString problem;
-    if (!WriteMemoryDotsPageTo(page, problem)) QMessageBox::warning(this, "Save an HTML page", problem);
+    if (!WriteMemoryDotsPageTo(page, problem)) QMessageBox::warning(site_.window, "Save an HTML page", problem);
 }
 
-bool EditorDialog::WriteMemoryDotsPageTo(const QString& pagePath, QString& problem) {
+bool EditorExports::WriteMemoryDotsPageTo(const QString& pagePath, QString& problem) {
     if (pageBusy) return false;
     PageWriter page;
     std::string error;
@@ -210,7 +217,7 @@ bool EditorDialog::WriteMemoryDotsPageTo(const QString& pagePath, QString& probl
     }
     pageBusy = true;
     // The pictures keep the selection's proportions, the larger side 300 pixels.
-    const int across = std::max(host_.selectionWidth, 1), down = std::max(host_.selectionHeight, 1);
+    const int across = std::max(site_.host->selectionWidth, 1), down = std::max(site_.host->selectionHeight, 1);
     const int longer = std::max(across, down);
     const int width = std::max(1, across * kDotPictureSide / longer);
     const int height = std::max(1, down * kDotPictureSide / longer);
@@ -218,23 +225,23 @@ bool EditorDialog::WriteMemoryDotsPageTo(const QString& pagePath, QString& probl
     QApplication::setOverrideCursor(Qt::WaitCursor);
     std::vector<std::uint8_t> rgba;
     for (int i = 0; i < kMemoryDots; ++i) {
-        if (dots_.State(i) == 0) continue;
+        if (site_.dotState(i) == 0) continue;
         const std::string name = "dot " + std::to_string(i + 1);
         PlanetSettings dot = kept;
         const std::string path = DotFilePath(i);
         // A dot that does not read, or a picture that does not render or
         // write, leaves its cell without a picture.
         bool pictured = false;
-        if (host_.renderImage && !path.empty() && ReadSettingsFile(path, dot, false).status == 0) {
-            settings_ = dot;
+        if (site_.host->renderImage && !path.empty() && ReadSettingsFile(path, dot, false).status == 0) {
+            *site_.settings = dot;
             rgba.assign(RgbaImageBytes(width, height, 8), 0);
-            pictured = host_.renderImage(settings_.OutputMode, width, height, 8, rgba.data(), {}) == 0 &&
+            pictured = site_.host->renderImage(site_.settings->OutputMode, width, height, 8, rgba.data(), {}) == 0 &&
                        SavePicture(rgba, width, height, page, name);
         }
         if (!pictured) page.RemovePicture(name);
         page.WriteCell(name, width, height);
     }
-    settings_ = kept;
+    *site_.settings = kept;
     QApplication::restoreOverrideCursor();
     pageBusy = false;
     if (!page.EndPage(error)) {
@@ -245,14 +252,15 @@ bool EditorDialog::WriteMemoryDotsPageTo(const QString& pagePath, QString& probl
     return true;
 }
 
-void EditorDialog::RefreshFolderThumbnails() {
+void EditorExports::RefreshFolderThumbnails() {
     QString any;
-    if (!AskOpenFile(this, "Choose any file in the source folder", FileType::Settings, FolderKind::Refresh, any))
+    if (!AskOpenFile(site_.window, "Choose any file in the source folder", FileType::Settings, FolderKind::Refresh,
+                     any))
         return;
     RefreshThumbnailsIn(QFileInfo(any).absolutePath());
 }
 
-int EditorDialog::RefreshThumbnailsIn(const QString& folder) {
+int EditorExports::RefreshThumbnailsIn(const QString& folder) {
     const PlanetSettings kept = KeepInScratchDot();
     int rewritten = 0;
     const QDir dir(folder);
@@ -268,22 +276,18 @@ int EditorDialog::RefreshThumbnailsIn(const QString& folder) {
         PlanetSettings read = kept;
         ResetSettings(read);
         if (ReadSettingsFile(path, read, false).status == 0) {
-            settings_ = read;
-            LoadControls();
-            RenderPreview(true);
-            repaint();
-            const SettingsThumbnail thumbnail = CurrentThumbnail();
-            if (WriteSettingsFile(path, settings_, thumbnail.present ? &thumbnail : nullptr) == 0) {
+            *site_.settings = read;
+            site_.showSettings(true);
+            const SettingsThumbnail thumbnail = site_.thumbnail();
+            if (WriteSettingsFile(path, *site_.settings, thumbnail.present ? &thumbnail : nullptr) == 0) {
                 ++rewritten;
                 if (name.endsWith("q9q")) MoveWithoutReplacing(path, path.substr(0, path.size() - 3) + "q5q");
             }
         }
         QApplication::restoreOverrideCursor();
     }
-    settings_ = kept;
-    LoadControls();
-    RenderPreview(true);
-    update();
+    *site_.settings = kept;
+    site_.showSettings(false);
     return rewritten;
 }
 
