@@ -32,6 +32,9 @@ std::vector<ProcedureParameter> ProcedureParameters(const host::Terminology& ter
     for (const host::TerminologyParameter& p : terminology.parameters) {
         const bool frame = IsFrameKey(host::FourCharCode(p.key));
         if (frame && !withFrame) continue;
+        // A cube face is for map exports, which GIMP does not make: the
+        // procedures keep the arguments scripts already pass.
+        if (p.key == kFrameParameters[2].key) continue;
         ProcedureParameter out;
         out.name = ProcedureName(p.name);
         out.source = p;

@@ -268,8 +268,7 @@ TEST_F(GimpPlugin, RepeatsTheLastValuesRefusesABadValueAndNamesItsParameters) {
     const std::string first = ValuesWith({{"random seed", "7"}}).gimp;
     const std::string other = ValuesWith({{"random seed", "99"}}).gimp;
     const std::string bad = ValuesWith({{"glue", "99"}}).gimp;
-    const Values frame =
-        ValuesWith({{"random seed", "7"}, {"planet turn", "90"}, {"cloud drift", "-30.5"}, {"cube face", "0"}});
+    const Values frame = ValuesWith({{"random seed", "7"}, {"planet turn", "90"}, {"cloud drift", "-30.5"}});
     const Case& c = kCases[0];
     const std::string survived = Dir() + "/survived.png";
     const std::string log = Gimp({
@@ -290,7 +289,7 @@ TEST_F(GimpPlugin, RepeatsTheLastValuesRefusesABadValueAndNamesItsParameters) {
         "(number->string (list-ref (gimp-procedural-db-proc-info \"plug-in-orbivane-frame\") 6))))",
     });
     EXPECT_NE(log.find("arg24=sea-level arg36=glue count=62"), std::string::npos) << log;
-    EXPECT_NE(log.find("frame arg62=planet-turn count=65"), std::string::npos) << log;
+    EXPECT_NE(log.find("frame arg62=planet-turn count=64"), std::string::npos) << log;
     HostImage turned, fromCli, after;
     ASSERT_TRUE(Load(Dir() + "/frame.png", turned)) << log;
     ASSERT_EQ(RunShell(std::string(ORBIVANE_BINARY) + " render --quiet --size " + std::to_string(kWidth) + "x" +
