@@ -10,7 +10,12 @@
 namespace orbivane::cli {
 
 // Writes the file at `path` (the caller renames it into place); false with the
-// reason in `error`.
+// reason in `error`. The writer lives in OrbivaneExr.so beside the program,
+// opened on first use.
 bool SaveExr(const std::string& path, const host::HostImage& image, std::string& error);
+
+constexpr const char* kExrLibraryName = "OrbivaneExr.so";
+constexpr const char* kWriteExrSymbol = "OrbivaneWriteExr";
+using WriteExrEntry = bool (*)(const std::string& path, const host::HostImage& image, std::string& error);
 
 }  // namespace orbivane::cli

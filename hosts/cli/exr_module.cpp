@@ -1,3 +1,5 @@
+// The OpenEXR writer, in OrbivaneExr.so beside the program: loaded only by a
+// run that writes an OpenEXR file, so other runs never load the library.
 #include "hosts/cli/exr_file.h"
 
 #include <OpenEXR/ImfChannelList.h>
@@ -11,7 +13,9 @@
 
 namespace orbivane::cli {
 
-bool SaveExr(const std::string& path, const host::HostImage& image, std::string& error) {
+namespace {
+
+bool WriteExr(const std::string& path, const host::HostImage& image, std::string& error) {
     const int planes = image.Planes();
     const char* grey[] = {"Y", "A"};
     const char* colour[] = {"R", "G", "B", "A"};
@@ -55,4 +59,12 @@ bool SaveExr(const std::string& path, const host::HostImage& image, std::string&
     return true;
 }
 
+}  // namespace
+
 }  // namespace orbivane::cli
+
+extern "C" __attribute__((visibility("default"))) bool OrbivaneWriteExr(const std::string& path,
+                                                                        const orbivane::host::HostImage& image,
+                                                                        std::string& error) {
+    return orbivane::cli::WriteExr(path, image, error);
+}
