@@ -170,7 +170,7 @@ bool HasAdvanceState() { return Record() && Record()->advanceState != nullptr; }
 std::int16_t BaseMode(std::int16_t mode) { return hostapi::BaseMode(mode); }
 
 namespace {
-Colour4 ToColour(const hostapi::RGBColour& c) {
+Colour4 ToColour(const hostapi::RGBColor& c) {
     return Colour4{(c.red >> 8) / 255.0f, (c.green >> 8) / 255.0f, (c.blue >> 8) / 255.0f, 1.0f};
 }
 }  // namespace

@@ -42,8 +42,8 @@ std::int16_t ShowPreview(hostapi::DisplaySurface* surface, std::int32_t width, s
     const std::int16_t result = Result();
     SetResult(saved);
 
-    hostapi::PixelMap map{};
-    map.version = 1;
+    hostapi::PSPixelMap map{};
+    map.version = hostapi::kPixelMapVersion;
     map.bounds = hostapi::Rect32{0, 0, height, width};
     map.imageMode = planes == 1 ? hostapi::kModeGrayScale : hostapi::kModeRGBColor;
     map.rowBytes = width;

@@ -55,15 +55,15 @@ bool RunEditor() {
             const std::size_t length = std::min<std::size_t>(std::strlen(prompt), 255);
             pascal[0] = static_cast<unsigned char>(length);
             std::memcpy(pascal + 1, prompt, length);
-            hostapi::ColourServicesInfo info{};
+            hostapi::ColorServicesInfo info{};
             info.infoSize = sizeof info;
-            info.selector = hostapi::kChooseColour;
-            info.sourceSpace = info.resultSpace = hostapi::kColourSpaceRGB;
-            for (int c = 0; c < 3; ++c) info.colourComponents[c] = rgb[c];
-            info.pickerPrompt = pascal;
+            info.selector = hostapi::kChooseColor;
+            info.sourceSpace = info.resultSpace = hostapi::kColorSpaceRGB;
+            for (int c = 0; c < 3; ++c) info.colorComponents[c] = rgb[c];
+            info.selectorParameter.pickerPrompt = pascal;
             CurrentFilterRecord->colorServices(&info);
             for (int c = 0; c < 3; ++c)
-                rgb[c] = static_cast<std::uint8_t>(std::clamp<int>(info.colourComponents[c], 0, 255));
+                rgb[c] = static_cast<std::uint8_t>(std::clamp<int>(info.colorComponents[c], 0, 255));
             return 1;
         };
     }

@@ -75,8 +75,10 @@ PIDescriptorParameters* Descriptors() {
 }
 
 // Reads the current key's value with the procedure its kind calls for and
-// stores it with the shared conversions.
-void ReadValue(PIReadDescriptor token, const ParameterSpec& spec, PlanetSettings& settings) {
+// stores it with the shared conversions. `type` is what getKey reported: for
+// an enumerated value its enumeration's type, or the bare enumerated type from
+// a host that does not tell which.
+void ReadValue(PIReadDescriptor token, DescType type, const ParameterSpec& spec, PlanetSettings& settings) {
     const ReadDescriptorProcs* r = Descriptors()->readDescriptorProcs;
     ScriptValue v;
     switch (spec.kind) {
@@ -99,7 +101,8 @@ void ReadValue(PIReadDescriptor token, const ParameterSpec& spec, PlanetSettings
         case ParamKind::Enumeration:
             // An item that cannot be read as an enumeration is "any other type": mode 0.
             v.type = ScriptValue::Type::Enumerated;
-            if (r->getEnumeratedProc(token, &v.enumType, &v.enumValue) != 0) v.type = ScriptValue::Type::Integer;
+            v.enumType = type == kTypeEnumerated ? OutputModeEnumType() : type;
+            if (r->getEnumeratedProc(token, &v.enumValue) != 0) v.type = ScriptValue::Type::Integer;
             break;
     }
     ApplyScriptValue(settings, spec, v);
@@ -178,7 +181,7 @@ std::uint16_t ReadScriptParameters(InstanceRecord& instance) {
         while (d->readDescriptorProcs->getKeyProc(token, &key, &type, &flags)) {
             for (const ParameterSpec& spec : kParameters) {
                 if (KeyCode(spec.key) == key) {
-                    ReadValue(token, spec, *Settings);
+                    ReadValue(token, type, spec, *Settings);
                     break;
                 }
             }

@@ -24,7 +24,8 @@ constexpr DescType kTypeText = MakeOSType("TEXT");
 
 extern "C" {
 // Read: open with a zero-terminated key list; getKey yields each key, its type
-// and flags and is false at the end; an enumerated value reports its type too.
+// (for an enumerated value the enumeration's type) and flags and is false at
+// the end.
 using OpenReadDescriptorProc = PIReadDescriptor (*)(PIDescriptorHandle descriptor, const DescriptorKeyID* keys);
 using CloseReadDescriptorProc = OSErr (*)(PIReadDescriptor token);
 using GetKeyProc = Boolean (*)(PIReadDescriptor token, DescriptorKeyID* key, DescType* type, std::int32_t* flags);
@@ -34,7 +35,7 @@ using GetUnitFloatProc = OSErr (*)(PIReadDescriptor token, DescType* unit, doubl
 using GetBooleanProc = OSErr (*)(PIReadDescriptor token, Boolean* value);
 using GetTextProc = OSErr (*)(PIReadDescriptor token, Handle* text);
 using GetAliasProc = OSErr (*)(PIReadDescriptor token, Handle* alias);
-using GetEnumeratedProc = OSErr (*)(PIReadDescriptor token, DescType* enumType, DescEnum* value);
+using GetEnumeratedProc = OSErr (*)(PIReadDescriptor token, DescEnum* value);
 using GetClassProc = OSErr (*)(PIReadDescriptor token, DescType* value);
 using GetSimpleReferenceProc = OSErr (*)(PIReadDescriptor token, void* reference);
 using GetObjectProc = OSErr (*)(PIReadDescriptor token, DescType* type, PIDescriptorHandle* value);

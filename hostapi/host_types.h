@@ -1,5 +1,5 @@
 // Basic types, codes and constants of the filter host interface shared by the
-// Orbivane module and its hosts. The binary layout is this project's own.
+// Orbivane module and its hosts. The binary layout is the public filter interface's.
 #pragma once
 
 #include <cstdint>
@@ -30,7 +30,7 @@ struct Point16 {
 struct Point32 {
     std::int32_t v, h;
 };
-struct RGBColour {
+struct RGBColor {
     std::uint16_t red, green, blue;
 };
 

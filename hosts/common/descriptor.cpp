@@ -40,7 +40,7 @@ extern "C" Boolean GetKey(PIReadDescriptor token, DescriptorKeyID* key, DescType
     if (!token || token->next >= token->items.size()) return 0;
     const DescriptorItem& item = token->items[token->next++];
     *key = item.key;
-    *type = item.type;
+    *type = item.type == kTypeEnumerated ? item.enumType : item.type;
     if (flags) *flags = 0;
     return 1;
 }
@@ -66,10 +66,9 @@ extern "C" OSErr GetBoolean(PIReadDescriptor token, Boolean* value) {
     *value = AsNumber(*item) != 0.0 ? 1 : 0;
     return kNoErr;
 }
-extern "C" OSErr GetEnumerated(PIReadDescriptor token, DescType* enumType, DescEnum* value) {
+extern "C" OSErr GetEnumerated(PIReadDescriptor token, DescEnum* value) {
     const DescriptorItem* item = Current(token);
     if (!item || item->type != kTypeEnumerated) return kErrMissingParameter;
-    *enumType = item->enumType;
     *value = static_cast<DescEnum>(item->integer);
     return kNoErr;
 }

@@ -25,7 +25,7 @@ extern "C" Boolean HostTestAbort() { return 0; }
 // The display-pixels service: an 8-bit grey or RGB pixel map (planar or
 // interleaved, as its byte steps say) into the surface the plug-in passes as
 // its platform context, clipped to the surface.
-extern "C" OSErr HostDisplayPixels(const PixelMap* source, const Rect32* sourceRect, std::int32_t destinationRow,
+extern "C" OSErr HostDisplayPixels(const PSPixelMap* source, const Rect32* sourceRect, std::int32_t destinationRow,
                                    std::int32_t destinationColumn, void* platformContext) {
     auto* surface = static_cast<DisplaySurface*>(platformContext);
     if (source == nullptr || sourceRect == nullptr || surface == nullptr || surface->pixels == nullptr ||
@@ -80,8 +80,8 @@ FilterHost::FilterHost(PluginModule& module, HostImage& image, HostOptions optio
     record_.imageSize = Point16{Clamp16(image_.height), Clamp16(image_.width)};
     record_.planes = static_cast<std::int16_t>(image_.Planes());
     record_.filterRect = To16(selection);
-    record_.background = RGBColour{65535, 65535, 65535};
-    record_.foreground = RGBColour{0, 0, 0};
+    record_.background = RGBColor{65535, 65535, 65535};
+    record_.foreground = RGBColor{0, 0, 0};
     record_.maxSpace = 64 * 1024 * 1024;
     record_.haveMask = options_.mask.empty() ? 0 : 1;
     record_.hostSig = options_.hostSig;

@@ -59,7 +59,7 @@ struct RateHost {
         return 0;
     }
 
-    static hostapi::OSErr Display(const hostapi::PixelMap* map, const hostapi::Rect32* source, std::int32_t,
+    static hostapi::OSErr Display(const hostapi::PSPixelMap* map, const hostapi::Rect32* source, std::int32_t,
                                   std::int32_t, void*) {
         const std::size_t bytes = static_cast<std::size_t>(map->planeBytes) * 3;
         const auto* p = static_cast<const std::uint8_t*>(map->baseAddr);
