@@ -11,6 +11,11 @@ packages=(
   python3-psd-tools tidy blender
   libgimp2.0-dev gimp
   qt6-base-dev qt6-qpa-plugins fonts-liberation xvfb xdotool
+  g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix wine64 wine32:i386
 )
+# The 32-bit Wine for the i686 Windows build comes from the i386 architecture.
+if ! dpkg --print-foreign-architectures | grep -qx i386; then
+  [ "$(id -u)" -eq 0 ] && dpkg --add-architecture i386 || sudo dpkg --add-architecture i386
+fi
 source "$(dirname "$0")/ensure_packages.sh"
 ensure_packages "${packages[@]}"

@@ -193,12 +193,14 @@ private:
 
 }  // namespace
 
-std::optional<PiPLInfo> ParsePiPL(const std::uint8_t* data, std::size_t size, std::string& error) {
+std::optional<PiPLInfo> ParsePiPL(const std::uint8_t* data, std::size_t size, std::string& error, ResourceForm form) {
     Reader r(data, size);
     PiPLInfo info;
+    const bool windows = form != ResourceForm::Symbols;
+    const std::uint16_t reserved = windows ? r.U16() : 1;
     const std::uint32_t version = r.U32();
     const std::uint32_t count = r.U32();
-    if (!r.ok() || version != 1 || count > 1000) {
+    if (!r.ok() || reserved != 1 || version != (windows ? 0u : 1u) || count > 1000) {
         error = "the module's property list is malformed (version " + std::to_string(version) + ")";
         return std::nullopt;
     }
@@ -220,7 +222,7 @@ std::optional<PiPLInfo> ParsePiPL(const std::uint8_t* data, std::size_t size, st
             info.category = p.Pascal();
         } else if (key == "vers") {
             info.version = p.U32();
-        } else if (key == "wx86") {
+        } else if (key == (form == ResourceForm::Windows64 ? "8664" : "wx86")) {
             info.entryName = std::string(payload.c_str());
         } else if (key == "hstm") {
             p.U32();
@@ -233,7 +235,8 @@ std::optional<PiPLInfo> ParsePiPL(const std::uint8_t* data, std::size_t size, st
                 info.modeFlags = static_cast<std::uint16_t>((static_cast<std::uint8_t>(payload[0]) << 8) |
                                                             static_cast<std::uint8_t>(payload[1]));
         } else if (key == "enbl") {
-            info.enableConditions.push_back(payload);
+            // A Windows resource's length covers the padding.
+            info.enableConditions.push_back(windows ? payload.substr(0, payload.find('\0')) : payload);
         } else if (key == "fici") {
             info.filterCases.assign(payload.begin(), payload.end());
         }
@@ -250,9 +253,14 @@ std::optional<PiPLInfo> ParsePiPL(const std::uint8_t* data, std::size_t size, st
     return info;
 }
 
-std::optional<Terminology> ParseAETE(const std::uint8_t* data, std::size_t size, std::string& error) {
+std::optional<Terminology> ParseAETE(const std::uint8_t* data, std::size_t size, std::string& error,
+                                     ResourceForm form) {
     Reader r(data, size);
     Terminology t;
+    if (form != ResourceForm::Symbols && r.U16() != 1) {
+        error = "the module's terminology lacks its reserved prefix";
+        return std::nullopt;
+    }
     r.U8();
     r.U8();
     r.U16();

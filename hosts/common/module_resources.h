@@ -14,15 +14,21 @@ struct PiPLInfo {
     std::string name;  // menu text
     std::string category;
     std::uint32_t version = 0;                  // major << 16 | minor
-    std::string entryName;                      // "wx86"
+    std::string entryName;                      // "wx86", or "8664" in a 64-bit Windows resource
     std::uint16_t modeFlags = 0;                // bit (15 - mode) per supported image mode
     std::vector<std::string> enableConditions;  // in order; the last is for the newest hosts
     std::string scope;                          // unique terminology scope
     std::vector<std::uint8_t> filterCases;      // 7 x 4 bytes
 };
 
+// Where the bytes came from: the Linux module's exported symbols (an 8-byte
+// property-list header), or a Windows module's resources (a 10-byte header,
+// and a reserved int16 before the terminology).
+enum class ResourceForm { Symbols, Windows32, Windows64 };
+
 // Parses the property list; nullopt with a message when it is malformed.
-std::optional<PiPLInfo> ParsePiPL(const std::uint8_t* data, std::size_t size, std::string& error);
+std::optional<PiPLInfo> ParsePiPL(const std::uint8_t* data, std::size_t size, std::string& error,
+                                  ResourceForm form = ResourceForm::Symbols);
 
 struct TerminologyParameter {
     std::string name;
@@ -42,7 +48,8 @@ struct Terminology {
     std::vector<TerminologyEnumValue> enumValues;
 };
 
-std::optional<Terminology> ParseAETE(const std::uint8_t* data, std::size_t size, std::string& error);
+std::optional<Terminology> ParseAETE(const std::uint8_t* data, std::size_t size, std::string& error,
+                                     ResourceForm form = ResourceForm::Symbols);
 
 // Evaluates an enable condition for an image mode ("in (PSHOP_ImageMode, ...)",
 // "&&", "||", "!", "==", "!="); nullopt with a message when it cannot be parsed.
