@@ -1,14 +1,12 @@
 #include "clouds/cloud_image.h"
 
-#include <gd.h>
-
 #include <algorithm>
 #include <cmath>
-#include <cstdarg>
 #include <cstdio>
 #include <memory>
 #include <vector>
 
+#include "clouds/gif_picture.h"
 #include "procgen/build_pyramid.h"
 #include "procgen/filter_kernel.h"
 #include "procgen/jpeg_codec.h"
@@ -60,7 +58,7 @@ void DiskBox(const float bounds[4], const Mask& mask, std::int32_t& x0, std::int
 // Overlay pixels (coastlines, grid lines drawn in the key colours) take the mean
 // of their neighbours that are not overlay; a pixel with only overlay around it
 // waits for a later pass. At most four passes.
-void RemoveKeyPixels(const gdImagePtr picture, const CloudSource& source, const float bounds[4], Mask& mask) {
+void RemoveKeyPixels(const PalettePicture& picture, const CloudSource& source, const float bounds[4], Mask& mask) {
     std::int32_t x0, x1, y0, y1;
     DiskBox(bounds, mask, x0, x1, y0, y1);
     if (x0 >= x1 || y0 >= y1) return;
@@ -68,7 +66,7 @@ void RemoveKeyPixels(const gdImagePtr picture, const CloudSource& source, const 
     std::vector<std::uint8_t> pending(static_cast<std::size_t>(w) * static_cast<std::size_t>(h));
     for (std::int32_t y = y0; y < y1; ++y)
         for (std::int32_t x = x0; x < x1; ++x) {
-            const int index = gdImagePalettePixel(picture, x, y);
+            const int index = picture.Index(x, y);
             pending[static_cast<std::size_t>(y - y0) * w + (x - x0)] = index == source.KeyA || index == source.KeyB;
         }
     for (int pass = 0; pass < 4; ++pass) {
@@ -156,19 +154,6 @@ bool Finish(const Mask& mask, const float bounds[4], CloudImage& clouds, std::st
     return true;
 }
 
-// libgd's own messages, kept for our error line instead of printed beside it.
-thread_local std::string gdMessage;
-void KeepGdMessage(int, const char* format, va_list args) {
-    char text[256];
-    std::vsnprintf(text, sizeof text, format, args);
-    gdMessage = text;
-    while (!gdMessage.empty() && (gdMessage.back() == '\n' || gdMessage.back() == ' ')) gdMessage.pop_back();
-}
-
-struct GdImageFree {
-    void operator()(gdImagePtr p) const { gdImageDestroy(p); }
-};
-
 bool IsGif(const std::uint8_t* data, std::size_t size) {
     return size >= 6 && std::equal(data, data + 3, reinterpret_cast<const std::uint8_t*>("GIF"));
 }
@@ -188,30 +173,20 @@ bool ConvertGifClouds(const std::uint8_t* data, std::size_t size, const CloudSou
         error = "the GIF picture is truncated or corrupt";
         return false;
     }
-    static const bool quiet = [] {
-        gdSetErrorMethod(KeepGdMessage);
-        return true;
-    }();
-    (void)quiet;
-    gdMessage.clear();
-    std::unique_ptr<gdImage, GdImageFree> picture(
-        gdImageCreateFromGifPtr(static_cast<int>(size), const_cast<std::uint8_t*>(data)));
-    if (!picture || gdImageTrueColor(picture.get())) {
-        error = "the GIF picture could not be decoded" + (gdMessage.empty() ? "" : " (" + gdMessage + ")");
-        return false;
-    }
+    PalettePicture picture;
+    if (!DecodeGifPicture(data, size, picture, error)) return false;
     Mask mask;
-    mask.width = gdImageSX(picture.get());
-    mask.height = gdImageSY(picture.get());
+    mask.width = picture.width;
+    mask.height = picture.height;
     if (!SizeAllowed(mask.width, mask.height, error)) return false;
     mask.values.resize(static_cast<std::size_t>(mask.width) * static_cast<std::size_t>(mask.height));
     std::uint8_t levels[256];
-    for (int i = 0; i < 256; ++i) levels[i] = Leveled(picture->green[i], source);
+    for (int i = 0; i < 256; ++i) levels[i] = Leveled(picture.green[i], source);
     for (std::int32_t y = 0; y < mask.height; ++y)
-        for (std::int32_t x = 0; x < mask.width; ++x) mask.at(x, y) = levels[gdImagePalettePixel(picture.get(), x, y)];
+        for (std::int32_t x = 0; x < mask.width; ++x) mask.at(x, y) = levels[picture.Index(x, y)];
 
     float bounds[4] = {source.DiskLeft, source.DiskRight, source.DiskTop, source.DiskBottom};
-    if (source.Flags & 1) RemoveKeyPixels(picture.get(), source, bounds, mask);
+    if (source.Flags & 1) RemoveKeyPixels(picture, source, bounds, mask);
     if (source.Flags & 2) MeasureDisk(mask, source.Threshold, bounds);
     return Finish(mask, bounds, clouds, error);
 }

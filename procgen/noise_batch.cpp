@@ -321,6 +321,10 @@ namespace {
 // ORBIVANE_SIMD=SSE4 (or AVX2, AVX3, ...) keeps the batch on that instruction
 // set, to try a build on what an older processor would run; unknown names and
 // sets this processor lacks leave the choice to the processor.
+#if defined(HWY_COMPILE_ONLY_STATIC)
+// A build for one instruction set has nothing to choose.
+void ChooseTargetOnce() {}
+#else
 void ChooseTargetOnce() {
     static const bool chosen = [] {
         const char* wanted = std::getenv("ORBIVANE_SIMD");
@@ -335,6 +339,7 @@ void ChooseTargetOnce() {
     }();
     (void)chosen;
 }
+#endif
 
 }  // namespace
 
