@@ -2,9 +2,6 @@
 
 #include <curl/curl.h>
 
-#include <unistd.h>
-
-#include <atomic>
 #include <cctype>
 #include <memory>
 
@@ -14,13 +11,6 @@
 
 namespace orbivane {
 
-std::string PrivateDownloadPath(const std::string& stem, const std::string& extension) {
-    static std::atomic<unsigned> count{0};
-    const std::string path =
-        CachePath(stem + " " + std::to_string(getpid()) + "-" + std::to_string(++count) + extension);
-    if (!path.empty()) RemoveStaleFiles(FolderOf(path), stem + " ");  // a killed run's download
-    return path;
-}
 namespace {
 
 struct Transfer {

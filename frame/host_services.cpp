@@ -1,18 +1,11 @@
 #include "frame/host_services.h"
 
-#include "settings/maker.h"
-
-#include <spawn.h>
-#include <sys/wait.h>
-
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
 
 #include "frame/plugin_globals.h"
-
-extern char** environ;
 
 namespace orbivane {
 namespace {
@@ -179,18 +172,5 @@ Colour4 ForegroundColour() { return Record() ? ToColour(Record()->foreground) : 
 Colour4 BackgroundColour() { return Record() ? ToColour(Record()->background) : Colour4{1, 1, 1, 1}; }
 
 std::intptr_t OwnerWindow() { return Record() && Record()->platformData ? Record()->platformData->hwnd : 0; }
-
-bool OpenMakerWebPage() {
-    // The address goes to xdg-open as one argument; no shell sees it.
-    char program[] = "xdg-open";
-    char address[256];
-    std::strncpy(address, kMakerWebAddress, sizeof address - 1);
-    address[sizeof address - 1] = '\0';
-    char* argv[] = {program, address, nullptr};
-    pid_t pid = 0;
-    if (posix_spawnp(&pid, program, nullptr, nullptr, argv, environ) != 0) return false;
-    int status = 0;
-    return waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
 
 }  // namespace orbivane

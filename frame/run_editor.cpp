@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "base/wipe_secret.h"
 #include "editor/display.h"
 #include "editor/editor_entry.h"
 #include "frame/editor_library.h"
@@ -99,7 +100,7 @@ bool RunEditor() {
                 const bool given = login(told, name, secret, static_cast<std::int32_t>(sizeof name)) != 0;
                 user = name;
                 password = secret;
-                explicit_bzero(secret, sizeof secret);  // the password lives no longer than needed
+                WipeSecret(secret, sizeof secret);  // the password lives no longer than needed
                 return given;
             };
         std::string why;

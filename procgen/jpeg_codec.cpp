@@ -1,4 +1,5 @@
 #include "procgen/jpeg_codec.h"
+#include "procgen/jpeg_rows.h"
 
 #include <algorithm>
 #include <csetjmp>
@@ -181,19 +182,7 @@ std::uint16_t DecodeJpeg(TiledImage& image, const Rect32& rectangle, const std::
     const auto putRow = [&](jpeg_decompress_struct& cinfo, std::int32_t y, JSAMPARRAY row) {
         if (y >= level0.height) return false;
         jpeg_read_scanlines(&cinfo, row, 1);
-        const std::int32_t width = std::min<std::int32_t>(static_cast<std::int32_t>(cinfo.output_width), level0.width);
-        const int components = cinfo.output_components;
-        const JSAMPLE* p = row[0];
-        if (components == 3 && image.format == kRgba8) {
-            for (std::int32_t x = 0; x < width; ++x, p += 3) PutPixel(image, x, y, 0, p[0], p[1], p[2], 255);
-        } else if (components == 3 && image.format == kGrey8) {
-            for (std::int32_t x = 0; x < width; ++x, p += 3)
-                PutPixel(image, x, y, 0, (77 * p[0] + 150 * p[1] + 28 * p[2]) >> 8, 0, 0, 0);
-        } else if (components == 1 && image.format == kGrey8) {
-            for (std::int32_t x = 0; x < width; ++x) PutPixel(image, x, y, 0, p[x], 0, 0, 0);
-        } else if (components == 1 && image.format == kRgba8) {
-            for (std::int32_t x = 0; x < width; ++x) PutPixel(image, x, y, 0, p[x], p[x], p[x], 255);
-        }
+        PutJpegRow(image, y, row[0], static_cast<std::int32_t>(cinfo.output_width), cinfo.output_components);
         return true;
     };
     const std::size_t minimumRowBytes = 3u * static_cast<std::size_t>(std::max(rectangle.right - rectangle.left, 1));

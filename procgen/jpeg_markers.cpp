@@ -1,11 +1,13 @@
 // The parts of the JPEG support that need no codec library: the marker scan
-// that finds a stream's size, and the quantisation tables of the deciles.
+// that finds a stream's size, the quantisation tables of the deciles, and
+// decoded rows into an image.
 #include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstring>
 
 #include "procgen/jpeg_codec.h"
+#include "procgen/jpeg_rows.h"
 
 namespace orbivane {
 namespace {
@@ -194,6 +196,23 @@ JpegProbe ProbeJpegSize(const char* path) {
 JpegProbe ProbeJpegData(const std::uint8_t* data, std::size_t length) {
     MemoryReader reader(data, length);
     return Probe(reader);
+}
+
+bool PutJpegRow(TiledImage& image, std::int32_t y, const std::uint8_t* p, std::int32_t samplesWidth, int components) {
+    const LevelSize& level0 = image.levels[0];
+    if (y >= level0.height) return false;
+    const std::int32_t width = std::min<std::int32_t>(samplesWidth, level0.width);
+    if (components == 3 && image.format == kRgba8) {
+        for (std::int32_t x = 0; x < width; ++x, p += 3) PutPixel(image, x, y, 0, p[0], p[1], p[2], 255);
+    } else if (components == 3 && image.format == kGrey8) {
+        for (std::int32_t x = 0; x < width; ++x, p += 3)
+            PutPixel(image, x, y, 0, (77 * p[0] + 150 * p[1] + 28 * p[2]) >> 8, 0, 0, 0);
+    } else if (components == 1 && image.format == kGrey8) {
+        for (std::int32_t x = 0; x < width; ++x) PutPixel(image, x, y, 0, p[x], 0, 0, 0);
+    } else if (components == 1 && image.format == kRgba8) {
+        for (std::int32_t x = 0; x < width; ++x) PutPixel(image, x, y, 0, p[x], p[x], p[x], 255);
+    }
+    return true;
 }
 
 }  // namespace orbivane

@@ -1,6 +1,6 @@
 #include "procgen/settings_dice.h"
 
-#include <unistd.h>
+#include "base/process_id.h"
 
 #include <algorithm>
 #include <chrono>
@@ -99,7 +99,7 @@ void SeedDiceOnce() {
     seeded = true;
     const auto now = std::chrono::system_clock::now().time_since_epoch();
     const auto ticks = static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::nanoseconds>(now).count());
-    const auto process = static_cast<std::uint64_t>(getpid());
+    const auto process = static_cast<std::uint64_t>(ProcessId());
     Srand15(static_cast<std::uint32_t>(ticks ^ (ticks >> 32) ^ (process << 16)));
 }
 

@@ -1,53 +1,33 @@
 #include "hosts/common/plugin_module.h"
 
-#include <dlfcn.h>
-#include <unistd.h>
-
-#include <climits>
 #include <cstdint>
 
-#include "hostapi/resource_layout.h"
+#include "hosts/common/module_library.h"
 
 namespace orbivane::host {
 
-PluginModule::~PluginModule() {
-    if (library) dlclose(library);
-}
+PluginModule::~PluginModule() { CloseModuleLibrary(library); }
 
 std::string DefaultModulePath() {
-    char path[PATH_MAX];
-    const ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
-    if (n <= 0) return "Orbivane.8bf";
-    path[n] = '\0';
-    std::string exe(path);
-    const std::size_t slash = exe.find_last_of('/');
-    return (slash == std::string::npos ? std::string(".") : exe.substr(0, slash)) + "/Orbivane.8bf";
+    const std::string folder = ExecutableFolder();
+    return (folder.empty() ? std::string("./") : folder) + "Orbivane.8bf";
 }
-
-namespace {
-bool Resource(void* library, const char* name, const char* sizeName, const std::uint8_t*& data, std::size_t& size) {
-    data = static_cast<const std::uint8_t*>(dlsym(library, name));
-    const auto* n = static_cast<const std::uint32_t*>(dlsym(library, sizeName));
-    if (!data || !n) return false;
-    size = *n;
-    return true;
-}
-}  // namespace
 
 bool LoadPluginModule(const std::string& path, PluginModule& module, std::string& error) {
-    module.library = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    std::string why;
+    module.library = OpenModuleLibrary(path, why);
     if (!module.library) {
-        const char* why = dlerror();
-        error = path + ": cannot load the module (" + (why ? why : "unknown reason") + ")";
+        error = path + ": cannot load the module (" + why + ")";
         return false;
     }
     const std::uint8_t* data = nullptr;
     std::size_t size = 0;
-    if (!Resource(module.library, hostapi::kPiPLSymbol, hostapi::kPiPLSizeSymbol, data, size)) {
+    ResourceForm form = ResourceForm::Symbols;
+    if (!ModuleLibraryResource(module.library, "PiPL", data, size, form)) {
         error = path + ": the module has no property list";
         return false;
     }
-    std::optional<PiPLInfo> pipl = ParsePiPL(data, size, error);
+    std::optional<PiPLInfo> pipl = ParsePiPL(data, size, error, form);
     if (!pipl) {
         error = path + ": " + error;
         return false;
@@ -60,14 +40,15 @@ bool LoadPluginModule(const std::string& path, PluginModule& module, std::string
         error = path + ": the module names no entry point";
         return false;
     }
-    module.entry = reinterpret_cast<hostapi::PluginMainProc>(dlsym(module.library, pipl->entryName.c_str()));
+    module.entry =
+        reinterpret_cast<hostapi::PluginMainProc>(ModuleLibrarySymbol(module.library, pipl->entryName.c_str()));
     if (!module.entry) {
         error = path + ": entry point " + pipl->entryName + " not found";
         return false;
     }
     module.pipl = *pipl;
-    if (Resource(module.library, hostapi::kAETESymbol, hostapi::kAETESizeSymbol, data, size)) {
-        std::optional<Terminology> t = ParseAETE(data, size, error);
+    if (ModuleLibraryResource(module.library, "AETE", data, size, form)) {
+        std::optional<Terminology> t = ParseAETE(data, size, error, form);
         if (!t) {
             error = path + ": " + error;
             return false;

@@ -49,8 +49,8 @@ TEST(WindowsResources, ThePublicFormAroundTheModulesOwnContent) {
                                   .c_str()),
                   0);
         const std::string rc(std::istreambuf_iterator<char>(*std::make_unique<std::ifstream>(script)), {});
-        EXPECT_NE(rc.find("16000 PiPL \"PiPL_16000.bin\""), std::string::npos) << rc;
-        EXPECT_NE(rc.find("16000 AETE \"AETE_16000.bin\""), std::string::npos) << rc;
+        EXPECT_NE(rc.find("16000 PiPL \"" + dir + "/PiPL_16000.bin\""), std::string::npos) << rc;
+        EXPECT_NE(rc.find("16000 AETE \"" + dir + "/AETE_16000.bin\""), std::string::npos) << rc;
 
         // Header: int16 1, int32 version 0, int32 count; every property's length a multiple of 4.
         const std::vector<std::uint8_t> pipl = ReadBytes(dir + "/PiPL_16000.bin");

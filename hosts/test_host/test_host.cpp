@@ -1,0 +1,144 @@
+// A small host built from hosts/common alone, for Linux and for Windows: it
+// loads a filter module, lists what its resources say, runs About, or runs the
+// filter silently on a new canvas with a descriptor of scripted values, and
+// writes the pixels raw, so that builds for different systems can be compared.
+//
+//   orbivane-test-host MODULE --list
+//   orbivane-test-host MODULE --about
+//   orbivane-test-host MODULE --render OUT.raw WIDTHxHEIGHT [--depth 8|16|32] [--grey] [--transparent]
+//                      [--items FILE]
+//
+// An items file has one scripted value a line: KEY TYPE VALUE [ENUMERATION],
+// TYPE one of long, doub, bool, enum ("LGky enum LG03 LGty").
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "hosts/common/descriptor.h"
+#include "hosts/common/filter_host.h"
+#include "hosts/common/host_image.h"
+#include "hosts/common/plugin_module.h"
+
+namespace {
+
+using namespace orbivane::host;
+
+int Fail(const std::string& message) {
+    std::fprintf(stderr, "orbivane-test-host: %s\n", message.c_str());
+    return 1;
+}
+
+bool ReadItems(const std::string& path, std::vector<DescriptorItem>& items, std::string& error) {
+    std::ifstream in(path);
+    if (!in) return error = path + ": cannot be read", false;
+    std::string line;
+    for (int number = 1; std::getline(in, line); ++number) {
+        std::istringstream fields(line);
+        std::string key, type, value, enumeration;
+        if (!(fields >> key)) continue;
+        fields >> type >> value >> enumeration;
+        DescriptorItem item;
+        const auto bad = [&] {
+            return error = path + ":" + std::to_string(number) + ": cannot read '" + line + "'", false;
+        };
+        if (key.size() != 4) return bad();
+        item.key = FourCharCode(key);
+        try {
+            if (type == "long" || type == "bool") {
+                item.type = type == "long" ? hostapi::kTypeInteger : hostapi::kTypeBoolean;
+                item.integer = std::stoll(value);
+            } else if (type == "doub") {
+                item.type = hostapi::kTypeFloat;
+                item.number = std::stod(value);
+            } else if (type == "enum" && value.size() == 4 && enumeration.size() == 4) {
+                item.type = hostapi::kTypeEnumerated;
+                item.integer = FourCharCode(value);
+                item.enumType = FourCharCode(enumeration);
+            } else {
+                return bad();
+            }
+        } catch (const std::exception&) {
+            return bad();
+        }
+        items.push_back(item);
+    }
+    return true;
+}
+
+int Render(PluginModule& module, int argc, char** argv) {
+    if (argc < 5) return Fail("--render needs OUT.raw and WIDTHxHEIGHT");
+    const std::string out = argv[3];
+    int width = 0, height = 0, depth = 8;
+    bool grey = false, transparent = false;
+    std::vector<DescriptorItem> items;
+    std::string error;
+    if (std::sscanf(argv[4], "%dx%d", &width, &height) != 2) return Fail(std::string(argv[4]) + ": expected WxH");
+    for (int i = 5; i < argc; ++i) {
+        const std::string option = argv[i];
+        if (option == "--depth" && i + 1 < argc) {
+            depth = std::atoi(argv[++i]);
+        } else if (option == "--grey") {
+            grey = true;
+        } else if (option == "--transparent") {
+            transparent = true;
+        } else if (option == "--items" && i + 1 < argc) {
+            if (!ReadItems(argv[++i], items, error)) return Fail(error);
+        } else {
+            return Fail("unknown option " + option);
+        }
+    }
+    HostImage image;
+    if (!MakeCanvas(image, width, height, depth, grey, transparent, error)) return Fail(error);
+    DescriptorHost descriptors;
+    descriptors.SetPlayMode(hostapi::kPlaySilent);
+    descriptors.SetDescriptor(items, true);
+    HostOptions options;
+    options.descriptorParameters = descriptors.Parameters();
+    FilterHost host(module, image, std::move(options));
+    std::string reason;
+    if (!ModeEnabled(module.pipl, host.ImageMode(), reason))
+        return Fail(module.pipl.name + " is not available: " + reason);
+    const hostapi::OSErr result = host.Run();
+    if (result != 0) return Fail("the filter stopped: " + ResultText(result));
+    std::FILE* f = std::fopen(out.c_str(), "wb");
+    if (f == nullptr) return Fail(out + ": cannot be written");
+    std::fprintf(f, "orbivane-raw %d %d %d %d %d\n", image.width, image.height, image.colourChannels,
+                 image.hasAlpha ? 1 : 0, image.depth);
+    const bool written = std::fwrite(image.data.data(), 1, image.data.size(), f) == image.data.size();
+    if (std::fclose(f) != 0 || !written) return Fail(out + ": cannot be written");
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 3) {
+        std::fprintf(stderr, "usage: orbivane-test-host MODULE --list | --about | --render OUT.raw WxH [options]\n");
+        return 2;
+    }
+    PluginModule module;
+    std::string error;
+    if (!LoadPluginModule(argv[1], module, error)) return Fail(error);
+    const std::string what = argv[2];
+    if (what == "--list") {
+        std::printf("name: %s\ncategory: %s\nkind: %s\nentry: %s\nparameters: %zu\nenumeration values: %zu\n",
+                    module.pipl.name.c_str(), module.pipl.category.c_str(), module.pipl.kind.c_str(),
+                    module.pipl.entryName.c_str(), module.terminology.parameters.size(),
+                    module.terminology.enumValues.size());
+        return 0;
+    }
+    if (what == "--about") {
+        HostImage image;
+        MakeCanvas(image, 1, 1, 8, false, false, error);
+        FilterHost host(module, image, HostOptions{});
+        const hostapi::OSErr result = host.RunAbout();
+        std::printf("about: %d\n", result);
+        return result == 0 ? 0 : 1;
+    }
+    if (what == "--render") return Render(module, argc, argv);
+    return Fail("unknown command " + what);
+}
