@@ -35,4 +35,7 @@ add_subdirectory(clouds)
 add_subdirectory(editor)
 add_subdirectory(frame)
 add_subdirectory(hosts)
+# The tests' driver of the third-party host engine (tests/windows/pspi_host.sh).
+add_executable(pspi-driver tests/windows/pspi_driver.cpp)
+set_target_properties(pspi-driver PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR})
 message(STATUS "Orbivane ${PROJECT_VERSION}: Windows ${CMAKE_SYSTEM_PROCESSOR} module, ${CMAKE_BUILD_TYPE} build")

@@ -1,7 +1,9 @@
 // Opening the maker's web page in the user's browser: the shell's handler for
 // the address, which is passed as the file to open (never a command line).
-#include <shellapi.h>
+// windows.h before the shell's header, which builds on it.
 #include <windows.h>
+
+#include <shellapi.h>
 
 #include "base/wide_path.h"
 #include "frame/host_services.h"

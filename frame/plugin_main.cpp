@@ -27,7 +27,10 @@ namespace {
 
 constexpr std::int32_t kMaxSpaceTile = 256;
 
+// The result is 0 whatever the box does: a host that did not clear the slot
+// reads success, not what it held before.
 void DoAbout() {
+    SetResult(0);
     if (AboutBoxOpen()) return;
     RunModalDialog(DialogTemplate::AboutBox);
 }

@@ -11,8 +11,14 @@ bash scripts/setup.sh
 architectures=("$@")
 [ ${#architectures[@]} -eq 0 ] && architectures=(x86_64 i686)
 
-tools=${ORBIVANE_HOST_TOOLS:-$PWD/build-tools}
-if [ ! -x "$tools/tools/gen_resources" ] || [ ! -x "$tools/tools/gen_builtin_maps" ] || [ -z "${ORBIVANE_HOST_TOOLS:-}" ]; then
+if [ -n "${ORBIVANE_HOST_TOOLS:-}" ]; then
+  tools=$ORBIVANE_HOST_TOOLS
+  if [ ! -x "$tools/tools/gen_resources" ] || [ ! -x "$tools/tools/gen_builtin_maps" ]; then
+    echo "build-windows.sh: ORBIVANE_HOST_TOOLS=$tools has no tools/gen_resources and tools/gen_builtin_maps" >&2
+    exit 1
+  fi
+else
+  tools=$PWD/build-tools
   cmake -S . -B "$tools" -G Ninja -DORBIVANE_BENCH=OFF >/dev/null
   cmake --build "$tools" --target gen_resources gen_builtin_maps
 fi

@@ -11,7 +11,7 @@ packages=(
   python3-psd-tools tidy blender
   libgimp2.0-dev gimp
   qt6-base-dev qt6-qpa-plugins fonts-liberation xvfb xdotool
-  g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix wine64 wine32:i386
+  g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix wine64 wine32:i386 icoutils
 )
 # The 32-bit Wine for the i686 Windows build comes from the i386 architecture.
 if ! dpkg --print-foreign-architectures | grep -qx i386; then

@@ -1,0 +1,137 @@
+#!/usr/bin/env bash
+# The golden cases rendered silently by the Windows modules through the test
+# host (hosts/common built for Windows) under Wine, against the Linux build's
+# render of the same descriptor through the same host. The C library's maths
+# on Windows rounds a few results differently from glibc's, so a case may
+# differ in a few pixels; a difference in more than 1 % of a case's pixels, or
+# by more than 16 levels of 255, fails.
+#   compare_renders.sh SOURCE_DIR BUILD_DIR
+# Exit 77 (skipped) when no Windows build or no Wine can run one.
+set -euo pipefail
+source_dir=$1
+build=$2
+work=$build/tests/windows_renders
+mkdir -p "$work"
+cd "$work"
+source "$source_dir/tests/windows/wine_env.sh"
+
+# name | canvas (the test host's options) | what the command line sets
+cases=(
+    "mode1-8bit||--set glue=normal"
+    "mode2-8bit||--set glue=composite"
+    "mode3-8bit||--set 'glue=lit map'"
+    "mode4-8bit||--set 'glue=map color'"
+    "mode5-8bit||--set 'glue=land color'"
+    "mode6-8bit||--set 'glue=land bump'"
+    "mode7-8bit||--set 'glue=ocean mask'"
+    "mode8-8bit||--set 'glue=air color'"
+    "mode9-8bit||--set 'glue=cloud mask'"
+    "mode10-8bit||--set 'glue=cloud bump'"
+    "mode11-8bit||--set glue=cities"
+    "mode12-8bit||--set glue=mural"
+    "mode13-8bit||--set glue=hypsometric"
+    "mode14-8bit||--set 'glue=bump w/o ocean'"
+    "mode1-16bit|--depth 16|--set glue=normal"
+    "mode3-16bit|--depth 16|--set 'glue=lit map'"
+    "mode12-16bit|--depth 16|--set glue=mural"
+    "mode13-16bit|--depth 16|--set glue=hypsometric"
+    "mode1-32bit|--depth 32|--set glue=normal"
+    "mode3-32bit|--depth 32|--set 'glue=lit map'"
+    "mode12-32bit|--depth 32|--set glue=mural"
+    "mode13-32bit|--depth 32|--set glue=hypsometric"
+    "grey-image|--grey|--set 'sea level=60'"
+    "composite-transparent|--transparent|--set glue=composite"
+    "dice-1||--dice 1"
+    "dice-7||--dice 7"
+    "dice-4242||--dice 4242"
+    "dice-7-lit-map||--dice 7 --set 'glue=lit map'"
+    "real-luna||--set 'real luna=1' --set 'crater count=80'"
+    "lunar-climate||--set 'lunar climate=1' --set 'sea level=20'"
+    "backlighting||--set backlighting=1 --set 'light z=-0.6' --set 'light x=0.5'"
+    "storms-and-craters||--set 'storm count=100' --set 'storm size=70' --set 'crater count=100' --set 'crater size=80'"
+    "grey-16bit|--grey --depth 16|--set 'sea level=60'"
+    "grey-16bit-composite|--grey --depth 16|--set glue=composite"
+)
+
+ran=()
+for arch in x86_64 i686; do
+    if [ ! -f "$source_dir/build-windows-$arch/Orbivane.8bf" ]; then
+        echo "$arch: not run (no build-windows-$arch; scripts/build-windows.sh makes it)"
+    elif [ -z "$(wine_for $arch)" ]; then
+        echo "$arch: not run ($(wine_missing_reason $arch))"
+    else
+        ran+=("$arch")
+    fi
+done
+[ ${#ran[@]} -gt 0 ] || exit 77
+
+for entry in "${cases[@]}"; do
+    IFS='|' read -r name canvas args <<<"$entry"
+    # The command line resolves the settings and records the descriptor the filter returns.
+    eval "'$build/orbivane' render -o '$name.tif' --quiet --size 300x200 --set cities=60 $canvas $args --record '$name.json'"
+    python3 - "$name.json" "$name.items" <<'PY'
+import json, sys
+action = json.load(open(sys.argv[1]))
+with open(sys.argv[2], "w") as out:
+    for item in action["descriptor"]:
+        value = item["value"]
+        if item["type"] == "enum":
+            out.write(f'{item["key"]} enum {value} {item["enumType"]}\n')
+        elif item["type"] == "bool":
+            out.write(f'{item["key"]} bool {1 if value else 0}\n')
+        else:
+            out.write(f'{item["key"]} {item["type"]} {value!r}\n')
+PY
+    "$build/orbivane-test-host" "$build/Orbivane.8bf" --render "$name-linux.raw" 300x200 $canvas --items "$name.items"
+    for arch in "${ran[@]}"; do
+        "$(wine_for $arch)" "$source_dir/build-windows-$arch/orbivane-test-host.exe" \
+            "$source_dir/build-windows-$arch/Orbivane.8bf" --render "$name-$arch.raw" 300x200 $canvas \
+            --items "$name.items"
+    done
+done
+
+python3 - "${ran[@]}" <<'PY' "${cases[@]}"
+import struct, sys
+archs = [a for a in sys.argv[1:] if a in ("x86_64", "i686")]
+names = [c.split("|")[0] for c in sys.argv[1 + len(archs):]]
+
+def load(path):
+    data = open(path, "rb").read()
+    end = data.index(b"\n")
+    w, h, c, a, d = map(int, data[:end].split()[1:])
+    return (w, h, c, a, d), data[end + 1:]
+
+def samples(header, data):
+    depth = header[4]
+    if depth == 8: return list(data)
+    if depth == 16: return list(struct.unpack(f"<{len(data)//2}H", data))
+    return list(struct.unpack(f"<{len(data)//4}f", data))
+
+failed = False
+identical = 0
+for name in names:
+    header, linux = load(f"{name}-linux.raw")
+    line = f"{name:24s}"
+    for arch in archs:
+        wheader, win = load(f"{name}-{arch}.raw")
+        if wheader == header and win == linux:
+            line += f" | {arch} identical"
+            identical += 1
+            continue
+        if wheader != header:
+            line += f" | {arch} a different image ({wheader})"
+            failed = True
+            continue
+        a, b = samples(header, linux), samples(wheader, win)
+        planes = header[2] + header[3]
+        differ = {i // planes for i in range(min(len(a), len(b))) if a[i] != b[i]}
+        most = max((abs(a[i] - b[i]) for i in range(min(len(a), len(b)))), default=0)
+        levels = most * {8: 1, 16: 255 / 32768, 32: 255}[header[4]]
+        line += f" | {arch} {len(differ)} pixels differ, by at most {most:g} ({levels:.1f} of 255)"
+        if len(differ) * 100 > header[0] * header[1] or levels > 16:
+            line += " TOO MANY"
+            failed = True
+    print(line)
+print(f"{identical} of {len(names) * len(archs)} renders identical")
+sys.exit(1 if failed else 0)
+PY

@@ -1,0 +1,31 @@
+# Sourced by the Windows tests: the Wine loaders, a prefix of the tests' own,
+# and whether this machine can run each architecture's programs.
+#   wine_for ARCH   prints the loader for x86_64 or i686, or nothing when it cannot run here
+export WINEDEBUG=-all
+export WINEPREFIX=${ORBIVANE_WINE_PREFIX:-$PWD/wine-prefix}
+wine_for() {
+    local loader
+    case $1 in
+        x86_64) loader=$(command -v wine64 || echo /usr/lib/wine/wine64) ;;
+        i686) loader=$(command -v wine || echo /usr/lib/wine/wine) ;;
+    esac
+    [ -x "$loader" ] || return 0
+    # A kernel without 32-bit support cannot start the 32-bit loader at all.
+    if [ "$1" = i686 ] && ! "$loader" --version >/dev/null 2>&1; then return 0; fi
+    echo "$loader"
+}
+# Why wine_for printed nothing.
+wine_missing_reason() {
+    case $1 in
+        x86_64) echo "wine64 is not installed" ;;
+        i686)
+            local loader
+            loader=$(command -v wine || echo /usr/lib/wine/wine)
+            if [ -x "$loader" ]; then
+                echo "this kernel cannot run 32-bit programs ($("$loader" --version 2>&1 | tail -1))"
+            else
+                echo "wine32 is not installed"
+            fi
+            ;;
+    esac
+}
