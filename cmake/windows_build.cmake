@@ -35,7 +35,10 @@ add_subdirectory(clouds)
 add_subdirectory(editor)
 add_subdirectory(frame)
 add_subdirectory(hosts)
-# The tests' driver of the third-party host engine (tests/windows/pspi_host.sh).
+# The tests' programs: the driver of the third-party host engine (tests/windows/pspi_host.sh)
+# and the check of the platform pieces (tests/windows/platform_pieces.sh).
 add_executable(pspi-driver tests/windows/pspi_driver.cpp)
-set_target_properties(pspi-driver PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR})
+add_executable(platform-check tests/windows/platform_check.cpp)
+target_link_libraries(platform-check PRIVATE orbivane_clouds)
+set_target_properties(pspi-driver platform-check PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR})
 message(STATUS "Orbivane ${PROJECT_VERSION}: Windows ${CMAKE_SYSTEM_PROCESSOR} module, ${CMAKE_BUILD_TYPE} build")

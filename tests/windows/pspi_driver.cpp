@@ -69,8 +69,8 @@ int main(int argc, char** argv) {
     std::vector<unsigned char> image(static_cast<std::size_t>(stride) * height);
     for (std::size_t i = 0; i < image.size(); ++i) image[i] = static_cast<unsigned char>(i * 7);
     const std::vector<unsigned char> before = image;
-    std::printf("set image: %d\n", Proc<PspiSetImage>(dll, "pspiSetImage")(PSPI_IMG_TYPE_RGB, width, height, image.data(),
-                                                                         stride, nullptr, 0));
+    std::printf("set image: %d\n", Proc<PspiSetImage>(dll, "pspiSetImage")(PSPI_IMG_TYPE_RGB, width, height,
+                                                                           image.data(), stride, nullptr, 0));
     std::printf("about: %d\n", Proc<PspiAbout>(dll, "pspiPlugInAbout")(nullptr));
     std::fflush(stdout);
     std::printf("execute: %d\n", Proc<PspiExecute>(dll, "pspiPlugInExecute")(nullptr));

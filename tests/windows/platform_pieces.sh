@@ -1,0 +1,60 @@
+#!/usr/bin/env bash
+# The Windows platform pieces against the Linux ones, through the same check
+# program (tests/windows/platform_check.cpp) built for both: satellite pictures
+# into cloud masks (libgd and libjpeg here, the Windows Imaging Component
+# there), downloads from a local server (libcurl here, WinINet there), atomic
+# replacement of a file, and the per-user folders. Every line must match.
+#   platform_pieces.sh SOURCE_DIR WORK_DIR LINUX_PLATFORM_CHECK
+# Exit 77 (skipped) when no Windows build or no Wine can run one.
+set -euo pipefail
+source_dir=$1
+work=$2
+linux=$3
+mkdir -p "$work"
+cd "$work"
+source "$source_dir/tests/windows/wine_env.sh"
+"$linux" --make-fixtures "$PWD"
+
+# The fixture server runs while its standard input stays open.
+coproc server { python3 "$source_dir/tests/clouds/http_fixture.py" "$PWD"; }
+read -r port <&"${server[0]}"
+server_input=${server[1]}
+server_pid=$server_PID
+trap 'exec {server_input}>&-; wait "$server_pid" || true' EXIT
+url=http://127.0.0.1:$port
+
+checks() {
+    local program=(${1+"$@"})
+    for picture in satellite.gif satellite.jpg; do "${program[@]}" --picture "$picture"; done
+    for route in files/satellite.gif ok redirect missing short huge login; do
+        rm -f "download-$route"
+        echo -n "$route: "
+        "${program[@]}" --download "$url/$route" "download-${route//\//-}" || true
+    done
+    "${program[@]}" --replace replaced.txt
+    "${program[@]}" --folders
+}
+
+checks "$linux" >linux.txt
+cat linux.txt
+ran=0
+for arch in x86_64 i686; do
+    exe=$source_dir/build-windows-$arch/platform-check.exe
+    if [ ! -f "$exe" ]; then
+        echo "$arch: not run (no build-windows-$arch; scripts/build-windows.sh makes it)"
+        continue
+    fi
+    loader=$(wine_for $arch)
+    if [ -z "$loader" ]; then
+        echo "$arch: not run ($(wine_missing_reason $arch))"
+        continue
+    fi
+    checks "$loader" "$exe" 2>&1 | tr -d '\r' | grep -v '^wine: ' >"$arch.txt"
+    if ! diff linux.txt "$arch.txt"; then
+        echo "$arch: FAILED: the Windows pieces differ from the Linux ones (above)"
+        exit 1
+    fi
+    echo "$arch: every check as on Linux"
+    ran=$((ran + 1))
+done
+[ "$ran" -gt 0 ] || exit 77
