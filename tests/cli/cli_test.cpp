@@ -237,6 +237,12 @@ TEST(Scripting, DescriptorValuesAndConversions) {
                   0);
         EXPECT_EQ(Item(Recorded(record), "LGky")->at("value"), "<NO>") << item;
     }
+    // A host whose getKey reports only the bare enumerated type, not the enumeration's: the value decides.
+    const std::string bare = WriteText(
+        "bare.json", R"({"descriptor": [{"key": "LGky", "type": "enum", "enumType": "enum", "value": "LG03"}]})");
+    ASSERT_EQ(
+        Scripted("s3", "render --size 64x64 -o " + Dir() + "/s.png --play " + bare + " --record " + record).status, 0);
+    EXPECT_EQ(Item(Recorded(record), "LGky")->at("value"), "LG03");
 
     // Names, keys and values are checked before anything runs.
     struct Bad {
