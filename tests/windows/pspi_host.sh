@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# A host nobody here wrote: the pspiHost engine (../shared/thirdparty/pspihost)
+# A host nobody here wrote: the pspiHost engine (tests/windows/pspihost)
 # under Wine lists the Windows module from its resources, loads it, runs About,
 # and runs Execute on an RGB image. With no editor in the Windows build,
 # Execute ends with the module's error and the image stays as it was.
