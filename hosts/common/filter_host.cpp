@@ -145,7 +145,8 @@ OSErr FilterHost::CallSelector(std::int16_t selector) {
 }
 
 OSErr FilterHost::RunAbout() {
-    AboutRecord about{&platform_, nullptr, nullptr};
+    AboutRecord about{};
+    about.platformData = &platform_;
     std::int16_t result = 0;
     module_.entry(kSelectorAbout, &about, &dataSlot_, &result);
     return result;

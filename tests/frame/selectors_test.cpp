@@ -129,7 +129,9 @@ TEST(Selectors, MissingHandlesAndHostsWithoutHandleSuite) {
 
     TestHost bare(40, 30, 3, false);
     EXPECT_EQ(bare.Run(true), 0);
-    ASSERT_NE(bare.record.parameters, nullptr);
+    // A copy: the record is packed to 4, so the handle field itself may not be 8-byte aligned.
+    const hostapi::Handle parameters = bare.record.parameters;
+    ASSERT_NE(parameters, nullptr);
     EXPECT_EQ(SettingsOf(bare).PlanetSize, 65);
     EXPECT_EQ(TestHost::locks, 0) << "the host's lock procedure is never used without a usable suite";
 
