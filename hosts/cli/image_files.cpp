@@ -123,6 +123,9 @@ bool SavePng(std::FILE* file, const HostImage& image, std::string& error) {
                                          : (image.hasAlpha ? PNG_COLOR_TYPE_GRAY_ALPHA : PNG_COLOR_TYPE_GRAY);
     png_set_IHDR(png, info, static_cast<png_uint_32>(image.width), static_cast<png_uint_32>(image.height), image.depth,
                  type, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    // zlib's level 3 with the adaptive row filters: about half the encoding
+    // time of the default level for files a few per cent larger.
+    png_set_compression_level(png, 3);
     png_write_info(png, info);
     if (image.depth == 16) png_set_swap(png);
     for (std::int32_t y = 0; y < image.height; ++y) {
