@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "procgen/filter_kernel.h"
+#include "procgen/grey8_pyramid.h"
 #include "procgen/noise.h"
 #include "procgen/tiled_image.h"
 #include "render/render_request.h"
@@ -73,6 +74,8 @@ struct RenderContext {
     // The built-in maps: the moon disc (RealLuna) and the four crater-relief patches.
     TiledImage moonMap;
     TiledImage craterPatches[4];
+    // The crater patches again, bordered for the quick reader (set up with them).
+    Grey8Pyramid craterPyramids[4];
 
     // The axis rotation (up onto the planet's axis), row-major, for map points.
     float axisRotation[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};

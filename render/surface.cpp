@@ -172,9 +172,11 @@ inline bool CraterTerm(const TileShading& s, int j, Vec3f p, float lnView, float
     if (!(level > 0.0f)) level = 0.0f;
     if (level > 19.0f) level = 19.0f;
     const float whole = std::trunc(level);
+    const float u = sign[0] * a * c.inverseRadius + 0.5f, v = sign[1] * b * c.inverseRadius + 0.5f;
     const float sample =
-        SampleFilteredChannel(s.context->craterPatches[j % 4], static_cast<int>(whole), level - whole,
-                              sign[0] * a * c.inverseRadius + 0.5f, sign[1] * b * c.inverseRadius + 0.5f);
+        s.context->craterPyramids[j % 4].ready
+            ? SampleGrey8Pyramid(s.context->craterPyramids[j % 4], static_cast<int>(whole), level - whole, u, v)
+            : SampleFilteredChannel(s.context->craterPatches[j % 4], static_cast<int>(whole), level - whole, u, v);
     term = (sample - 128.0f) * tables.craterTexture * c.radius;
     return true;
 }
