@@ -44,6 +44,21 @@ ExportSink::ExportSink(const ExportImage& image, const Rect32& area, OutputMode 
 }
 
 Status ExportSink::TakeTile(const FinishedTile& tile) {
+    if (!tile.finishedOnWorker) WriteTile(tile);
+    if (!progress_) return Status::Ok;
+    const Rect32& r = tile.imageRect;
+    written_ += static_cast<std::int64_t>(r.right - r.left) * (r.bottom - r.top);
+    const double total = static_cast<double>(image_.width) * image_.height;
+    return progress_(std::min(1.0, static_cast<double>(written_) / total)) ? Status::Ok : Status::UserCancelled;
+}
+
+bool ExportSink::FinishOnWorker(const FinishedTile& tile, std::vector<std::uint8_t>&) const {
+    // Tiles cover disjoint pixels of the image.
+    WriteTile(tile);
+    return true;
+}
+
+void ExportSink::WriteTile(const FinishedTile& tile) const {
     const Colour4 transparent{0.0f, 0.0f, 0.0f, 0.0f};
     const Rect32& r = tile.imageRect;
     for (std::int32_t y = r.top; y < r.bottom; ++y) {
@@ -59,10 +74,6 @@ Status ExportSink::TakeTile(const FinishedTile& tile) {
             WriteBufferPixel(image_.Pixel(column, row), colour, image_.layout);
         }
     }
-    if (!progress_) return Status::Ok;
-    written_ += static_cast<std::int64_t>(r.right - r.left) * (r.bottom - r.top);
-    const double total = static_cast<double>(image_.width) * image_.height;
-    return progress_(std::min(1.0, static_cast<double>(written_) / total)) ? Status::Ok : Status::UserCancelled;
 }
 
 }  // namespace orbivane

@@ -44,8 +44,12 @@ class ExportSink : public PixelSink {
 public:
     ExportSink(const ExportImage& image, const Rect32& area, OutputMode mode, ExportProgress progress = {});
     Status TakeTile(const FinishedTile& tile) override;
+    // The tile's pixels straight into the image, on the worker.
+    bool FinishOnWorker(const FinishedTile& tile, std::vector<std::uint8_t>& samples) const override;
 
 private:
+    void WriteTile(const FinishedTile& tile) const;
+
     ExportImage image_;
     Rect32 area_;
     OutputStyle style_;

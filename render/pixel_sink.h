@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "render/pixel_cell.h"
 #include "render/tile_job.h"
@@ -17,6 +18,8 @@ struct FinishedTile {
     Rect32 tileRect{};   // relative to the render area's top-left corner
     Rect32 imageRect{};  // the same pixels in image coordinates
     std::int32_t jobIndex = 0;
+    // Set when the sink's FinishOnWorker did the tile's work on the worker.
+    bool finishedOnWorker = false;
 
     // The cell of image pixel (x, y), which must lie inside imageRect.
     const PixelCell& At(std::int32_t x, std::int32_t y) const {
@@ -31,6 +34,15 @@ public:
     // order. A result other than Ok stops the output: no later tile is shaded
     // or handed over, and the render returns that result.
     virtual Status TakeTile(const FinishedTile& tile) = 0;
+    // The part of a tile's output that needs nothing from the calling thread,
+    // done on the worker that shaded it, before TakeTile; true when it did
+    // something TakeTile then relies on. Workers call it for several tiles at
+    // once: it may write only samples (the tile's own buffer) or memory no
+    // other tile's pixels share, and read only what stays unchanged while the
+    // render runs.
+    virtual bool FinishOnWorker(const FinishedTile& /*tile*/, std::vector<std::uint8_t>& /*samples*/) const {
+        return false;
+    }
     // Progress of the render, on the calling thread, at most every 2 seconds,
     // for renders that ask for it.
     virtual void Progress(std::int32_t /*done*/, std::int32_t /*total*/) {}

@@ -24,13 +24,7 @@ Status RenderPlanet(RenderContext& context, const PlanetSettings& settings, cons
         return cells.Prepare(job);
     };
     jobs.release = [&cells](TileJob& job) { cells.Release(job); };
-    jobs.run = [&abandoned](TileJob& job) {
-        if (abandoned.load(std::memory_order_relaxed)) return;
-        SetUpTile(*job.context, *job.settings, job.cells->setup);
-        ShadeTile(job);
-    };
-    jobs.finish = [&](TileJob& job) {
-        if (!IsOk(sinkResult)) return;
+    const auto finished = [&render](const TileJob& job) {
         const Rect32& t = job.plan.tileRect;
         const Rect32& a = render.area;
         FinishedTile tile;
@@ -38,7 +32,18 @@ Status RenderPlanet(RenderContext& context, const PlanetSettings& settings, cons
         tile.tileRect = t;
         tile.imageRect = Rect32{t.top + a.top, t.left + a.left, t.bottom + a.top, t.right + a.left};
         tile.jobIndex = job.plan.jobIndex;
-        sinkResult = sink.TakeTile(tile);
+        tile.finishedOnWorker = job.finishedOnWorker;
+        return tile;
+    };
+    jobs.run = [&abandoned, &sink, &finished](TileJob& job) {
+        if (abandoned.load(std::memory_order_relaxed)) return;
+        SetUpTile(*job.context, *job.settings, job.cells->setup);
+        ShadeTile(job);
+        job.finishedOnWorker = sink.FinishOnWorker(finished(job), job.cells->samples);
+    };
+    jobs.finish = [&](TileJob& job) {
+        if (!IsOk(sinkResult)) return;
+        sinkResult = sink.TakeTile(finished(job));
         if (!IsOk(sinkResult)) abandoned.store(true, std::memory_order_relaxed);
     };
     if (render.reportProgress)

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "parallel/worker_pool.h"
 #include "render/pixel_cell.h"
@@ -19,6 +20,9 @@ struct CellBuffer {
     std::int32_t originX = 0, originY = 0;  // area coordinates of cell (0, 0)
     std::unique_ptr<PixelCell[]> cells;
     TileSetup setup{};
+    // The tile's pixels in the sink's own format, when the sink finishes
+    // tiles on the workers (kept with the cells from one tile to the next).
+    std::vector<std::uint8_t> samples;
 
     PixelCell* At(std::int32_t x, std::int32_t y) {
         const std::int32_t cx = x - originX;
@@ -48,6 +52,7 @@ struct TileJob {
     const PlanetSettings* settings = nullptr;
     CellBuffer* cells = nullptr;  // the job's cells, in `pooled`
     PooledCells pooled;
+    bool finishedOnWorker = false;  // the sink's FinishOnWorker did its part
 };
 
 // Cell buffers for the tiles of one run: a finished tile's buffer goes to the

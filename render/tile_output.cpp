@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "procgen/float_to_int.h"
 
@@ -32,28 +33,80 @@ Colour4 ShadedColour(const PixelCell& cell) {
     return Colour4{c[0], c[1], c[2], c[3]};
 }
 
+// One pixel of the tile through OutputColour and the mask into region.out.
+inline void WriteHostPixel(const FinishedTile& tile, const HostRegion& region, const SampleLayout& layout,
+                           const OutputStyle& style, std::int32_t x, std::int32_t y) {
+    const Rect32& rect = tile.imageRect;
+    const PixelCell& cell = tile.At(x, y);
+    // The source pixel is read only where the mode or a partial mask needs it.
+    const float mask = MaskAt(region, rect, x, y);
+    const bool readSource = style.ReadsSource() || mask < 1.0f;
+    const Colour4 source = readSource ? SourcePixel(region, layout, rect, x, y) : Colour4{};
+    Colour4 colour = OutputColour(ShadedColour(cell), source, style, &cell.v[kOutputWords]);
+    colour = MaskBlend(colour, source, mask);
+    WriteBufferPixel(region.out + static_cast<std::ptrdiff_t>(x - rect.left) *
+                                      static_cast<std::ptrdiff_t>(layout.PixelBytes()) +
+                         static_cast<std::ptrdiff_t>(y - rect.top) * region.outRowBytes,
+                     colour, layout);
+}
+
 }  // namespace
 
 void WriteTileToHost(const FinishedTile& tile, const HostRegion& region, const SampleLayout& layout,
                      const OutputStyle& style) {
     const Rect32& rect = tile.imageRect;
     if (region.out == nullptr) return;
-    const std::size_t pixelBytes = layout.PixelBytes();
     for (std::int32_t y = rect.top; y < rect.bottom; ++y) {
         for (std::int32_t x = rect.left; x < rect.right; ++x) {
             if (!Inside(region.outRect, x, y)) continue;
+            PrefetchCellAhead<0>(tile.At(x, y), 16);  // written on another processor
+            WriteHostPixel(tile, region, layout, style, x, y);
+        }
+    }
+}
+
+bool ConvertTileForHost(const FinishedTile& tile, const SampleLayout& layout, const OutputStyle& style,
+                        std::vector<std::uint8_t>& samples) {
+    if (style.ReadsSource()) return false;
+    const Rect32& rect = tile.imageRect;
+    const std::size_t pixelBytes = layout.PixelBytes();
+    const std::size_t rowBytes = static_cast<std::size_t>(rect.right - rect.left) * pixelBytes;
+    samples.resize(rowBytes * static_cast<std::size_t>(rect.bottom - rect.top));
+    std::uint8_t* out = samples.data();
+    for (std::int32_t y = rect.top; y < rect.bottom; ++y) {
+        for (std::int32_t x = rect.left; x < rect.right; ++x, out += pixelBytes) {
             const PixelCell& cell = tile.At(x, y);
-            PrefetchCellAhead<0>(cell, 16);  // written on another processor
-            // The source pixel is read only where the mode or a partial mask needs it.
-            const float mask = MaskAt(region, rect, x, y);
-            const bool readSource = style.ReadsSource() || mask < 1.0f;
-            const Colour4 source = readSource ? SourcePixel(region, layout, rect, x, y) : Colour4{};
-            Colour4 colour = OutputColour(ShadedColour(cell), source, style, &cell.v[kOutputWords]);
-            colour = MaskBlend(colour, source, mask);
-            WriteBufferPixel(region.out +
-                                 static_cast<std::ptrdiff_t>(x - rect.left) * static_cast<std::ptrdiff_t>(pixelBytes) +
-                                 static_cast<std::ptrdiff_t>(y - rect.top) * region.outRowBytes,
-                             colour, layout);
+            WriteBufferPixel(out, OutputColour(ShadedColour(cell), Colour4{}, style, &cell.v[kOutputWords]), layout);
+        }
+    }
+    return true;
+}
+
+void CopyTileToHost(const FinishedTile& tile, const std::vector<std::uint8_t>& samples, const HostRegion& region,
+                    const SampleLayout& layout, const OutputStyle& style) {
+    const Rect32& rect = tile.imageRect;
+    if (region.out == nullptr) return;
+    const std::size_t pixelBytes = layout.PixelBytes();
+    const std::size_t rowBytes = static_cast<std::size_t>(rect.right - rect.left) * pixelBytes;
+    const Rect32& o = region.outRect;
+    const std::int32_t left = std::max(rect.left, o.left), right = std::min(rect.right, o.right);
+    if (left >= right) return;
+    for (std::int32_t y = std::max(rect.top, o.top); y < std::min(rect.bottom, o.bottom); ++y) {
+        const std::uint8_t* in = samples.data() + static_cast<std::size_t>(y - rect.top) * rowBytes +
+                                 static_cast<std::size_t>(left - rect.left) * pixelBytes;
+        std::uint8_t* out = region.out + static_cast<std::ptrdiff_t>(y - rect.top) * region.outRowBytes +
+                            static_cast<std::ptrdiff_t>(left - rect.left) * static_cast<std::ptrdiff_t>(pixelBytes);
+        if (region.mask == nullptr) {
+            std::memcpy(out, in, static_cast<std::size_t>(right - left) * pixelBytes);
+            continue;
+        }
+        // A wholly selected pixel is what the worker wrote; a partly selected
+        // one blends with the source, which only this thread can read.
+        for (std::int32_t x = left; x < right; ++x, in += pixelBytes, out += pixelBytes) {
+            if (!(MaskAt(region, rect, x, y) < 1.0f))
+                std::memcpy(out, in, pixelBytes);
+            else
+                WriteHostPixel(tile, region, layout, style, x, y);
         }
     }
 }
@@ -92,8 +145,15 @@ Status HostImageSink::TakeTile(const FinishedTile& tile) {
     HostRegion region;
     // The host's buffers are not valid after a refusal: neither this tile nor any later one is written.
     if (const Status result = source_.Fetch(tile.imageRect, region); !IsOk(result)) return result;
-    WriteTileToHost(tile, region, layout_, style_);
+    if (tile.finishedOnWorker)
+        CopyTileToHost(tile, tile.cells->samples, region, layout_, style_);
+    else
+        WriteTileToHost(tile, region, layout_, style_);
     return Status::Ok;
+}
+
+bool HostImageSink::FinishOnWorker(const FinishedTile& tile, std::vector<std::uint8_t>& samples) const {
+    return ConvertTileForHost(tile, layout_, style_, samples);
 }
 
 Status PreviewSink::TakeTile(const FinishedTile& tile) {

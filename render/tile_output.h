@@ -49,6 +49,8 @@ public:
     HostImageSink(RegionSource& source, const SampleLayout& layout, const OutputStyle& style)
         : source_(source), layout_(layout), style_(style) {}
     Status TakeTile(const FinishedTile& tile) override;
+    // Modes that do not read the source: the tile's samples in the host's format.
+    bool FinishOnWorker(const FinishedTile& tile, std::vector<std::uint8_t>& samples) const override;
     void Progress(std::int32_t done, std::int32_t total) override { source_.Progress(done, total); }
 
 private:
@@ -75,6 +77,18 @@ private:
 // Every pixel of the tile through OutputColour and the mask into region.out.
 void WriteTileToHost(const FinishedTile& tile, const HostRegion& region, const SampleLayout& layout,
                      const OutputStyle& style);
+
+// The tile's pixels through OutputColour into samples, packed rows of the
+// host's format, for a style that does not read the source; false (nothing
+// done) for one that does.
+bool ConvertTileForHost(const FinishedTile& tile, const SampleLayout& layout, const OutputStyle& style,
+                        std::vector<std::uint8_t>& samples);
+
+// ConvertTileForHost's samples into region.out, as WriteTileToHost writes
+// them: copied where the pixel is wholly selected, blended with the source
+// where the mask selects it in part.
+void CopyTileToHost(const FinishedTile& tile, const std::vector<std::uint8_t>& samples, const HostRegion& region,
+                    const SampleLayout& layout, const OutputStyle& style);
 
 // Every pixel of the tile through OutputColour, over the checkerboard and
 // through the mask, into the preview (pixels outside it are skipped).
