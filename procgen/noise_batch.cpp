@@ -316,16 +316,15 @@ HWY_AFTER_NAMESPACE();
 #include <cstring>
 
 namespace orbivane {
-namespace {
 
 // ORBIVANE_SIMD=SSE4 (or AVX2, AVX3, ...) keeps the batch on that instruction
 // set, to try a build on what an older processor would run; unknown names and
 // sets this processor lacks leave the choice to the processor.
 #if defined(HWY_COMPILE_ONLY_STATIC)
 // A build for one instruction set has nothing to choose.
-void ChooseTargetOnce() {}
+void ChooseVectorTargetOnce() {}
 #else
-void ChooseTargetOnce() {
+void ChooseVectorTargetOnce() {
     static const bool chosen = [] {
         const char* wanted = std::getenv("ORBIVANE_SIMD");
         if (wanted == nullptr || *wanted == '\0') return false;
@@ -341,8 +340,6 @@ void ChooseTargetOnce() {
 }
 #endif
 
-}  // namespace
-
 HWY_EXPORT(Noise3BatchOn);
 HWY_EXPORT(FractalNoise3BatchOn);
 HWY_EXPORT(NoiseSeriesSumsOn);
@@ -351,21 +348,21 @@ HWY_EXPORT(LanesOn);
 
 void Noise3Batch(const NoiseTables& tables, const float* x, const float* y, const float* z, float* out,
                  std::size_t count) {
-    ChooseTargetOnce();
+    ChooseVectorTargetOnce();
     HWY_DYNAMIC_DISPATCH(Noise3BatchOn)(tables, x, y, z, out, count);
 }
 
 void FractalNoise3Batch(const NoiseTables& tables, const float* x, const float* y, const float* z, const float* octaves,
                         std::size_t count, float lacunarity, const float* amplitude, float* sum, float* first,
                         float* alternating) {
-    ChooseTargetOnce();
+    ChooseVectorTargetOnce();
     HWY_DYNAMIC_DISPATCH(FractalNoise3BatchOn)
     (tables, x, y, z, octaves, count, lacunarity, amplitude, sum, first, alternating);
 }
 
 void NoiseSeriesSums(const NoiseTables& tables, const NoiseSeriesPoints& points, std::size_t count, int alongCount,
                      int thenCount, float lacunarity, const float* weight, float* out) {
-    ChooseTargetOnce();
+    ChooseVectorTargetOnce();
     HWY_DYNAMIC_DISPATCH(NoiseSeriesSumsOn)(tables, points, count, alongCount, thenCount, lacunarity, weight, out);
 }
 
@@ -379,11 +376,11 @@ void Noise3Many(const NoiseTables& tables, const float* x, const float* y, const
 }
 
 const char* Noise3BatchTarget() {
-    ChooseTargetOnce();
+    ChooseVectorTargetOnce();
     return HWY_DYNAMIC_DISPATCH(TargetNameOn)();
 }
 std::size_t Noise3BatchLanes() {
-    ChooseTargetOnce();
+    ChooseVectorTargetOnce();
     return HWY_DYNAMIC_DISPATCH(LanesOn)();
 }
 

@@ -10,6 +10,7 @@
 #include "render/clouds.h"
 #include "render/contour_pass.h"
 #include "render/light_and_air.h"
+#include "render/surface_colour.h"
 #include "render/surface.h"
 
 namespace orbivane {
@@ -113,12 +114,6 @@ void PassOne(const TileShading& s, CellBuffer& cells, const Rect32& t, std::int3
     }
 }
 
-struct LandResult {
-    Colour3 colour;
-    float n, alt;
-    float desertMix, iceMix;
-};
-
 // The land colour's noise for count pixels at once: a warp read at the
 // colour-frequency point, then two octaves at the warped point.
 void LandNoiseSpan(const TileShading& s, PixelCell* const* cells, const Vec3f* p, int count, float* n, float* alt) {
@@ -139,37 +134,6 @@ void LandNoiseSpan(const TileShading& s, PixelCell* const* cells, const Vec3f* p
                       s.tables->complexityGain * 0.9f, n, first, alt);
 }
 
-LandResult LandColour(const TileShading& s, const PixelCell& cell, float latitude, float n, float alt) {
-    const float baseNoise = cell.v[kBaseNoise];
-    const float textureRelief = cell.v[kTextureRelief];
-    const float craterRelief = cell.v[kCraterRelief];
-    const float f = s.colourFreq;
-    LandResult out;
-    out.n = n;
-    out.alt = alt;
-    const float lat2 = latitude * latitude;
-    const float hf = f * cell.v[kSurfaceHeight];
-    out.desertMix = Clamp01(craterRelief * 15.0f + (f * out.n - lat2 + s.desertAmount) * 4.0f);
-    Colour3 c = Lerp(s.land, s.desert, out.desertMix);
-    const float polar = std::clamp(lat2 - 0.6f, 0.0f, 2.0f);
-    const float saturation =
-        std::clamp(textureRelief * 10.0f + 1.0f - (2.0f * polar - craterRelief * 20.0f), 0.5f, 1.3f);
-    const float grey = 0.3f * c.r + 0.5f * c.g + 0.2f * c.b;
-    c = {grey + saturation * (c.r - grey), grey + saturation * (c.g - grey), grey + saturation * (c.b - grey)};
-    float dark = (textureRelief + craterRelief) * 0.3f + polar + (hf >= 0.0f ? hf : -3.0f * hf);
-    dark = std::clamp(out.alt + dark, -1.0f, 0.65f);
-    c = Scale(c, 1.0f - dark);
-    const float turn = baseNoise * (1.0f - textureRelief);
-    c = {c.r + turn * (c.b - c.r), c.g + turn * (c.r - c.g), c.b + turn * (c.g - c.b)};
-    out.iceMix = Clamp01(textureRelief * 8.0f + (lat2 - 0.7f) * 8.0f - s.iceThreshold);
-    c = Lerp(c, s.ice, out.iceMix);
-    const float turn2 = out.alt * (1.0f - out.desertMix);
-    c = {c.r + turn2 * (c.g - c.r), c.g + turn2 * (c.b - c.g), c.b + turn2 * (c.r - c.b)};
-    if (s.settings->LunarClimate) c = Scale(s.land, cell.v[kRelief] * 1.3f + 0.5f);
-    out.colour = {std::max(0.0f, c.r), std::max(0.0f, c.g), std::max(0.0f, c.b)};
-    return out;
-}
-
 Colour3 HypsometricColour(const TileShading& s, const PixelCell& cell) {
     const float ink = std::min(1.0f, cell.v[kContourInk]) / static_cast<float>(s.zoom);
     HslColour h = HypsoColour(cell.v[kContourBand]);
@@ -178,46 +142,6 @@ Colour3 HypsometricColour(const TileShading& s, const PixelCell& cell) {
         h.saturation += 0.08f * ink * (1.0f - h.saturation);
     }
     return Scale(HslToRgbMatched(h.hue, h.saturation, h.lightness), s.brightnessComp * s.full);
-}
-
-// The sea at a pixel: shallow to deep by depth, the sun's glint on globes, and
-// frozen sea where the ice corners cover it.
-Colour3 SeaColour(const TileShading& s, const PixelGeometry& g, const PixelCell& cell, const DayLight& day,
-                  float frozen) {
-    const RenderTables& tables = *s.tables;
-    const float depth = std::clamp((tables.seaLevelShift - cell.v[kBaseNoise]) * 400.0f, 0.0f, 255.0f) / 256.0f;
-    const Colour3 shallow{tables.seaColour[0], tables.seaColour[1], tables.seaColour[2]};
-    const Colour3 deep{tables.deepSeaColour[0], tables.deepSeaColour[1], tables.deepSeaColour[2]};
-    Colour3 sea = Lerp(shallow, deep, depth);
-    if (!s.map) {
-        const float glint = Clamp01(1.0f - 120.0f * (1.0f - Dot(g.p, s.halfVector)));
-        const float g2 = glint * glint;
-        const float add = g2 * g2 * glint * s.glintUnit * 80.0f;
-        sea = {sea.r + add, sea.g + add, sea.b + add};
-    }
-    Colour3 iceSea = s.frozenSea;
-    if (s.lit) iceSea = Scale(iceSea, day.d >= 0.0f ? day.shade : day.night);
-    return Lerp(sea, iceSea, frozen);
-}
-
-// Sunlight on land (with the relief's bump) and sea; returns the land's bump.
-float ApplyLighting(const TileShading& s, const PixelCell& cell, const DayLight& day, Colour3& land, Colour3& sea) {
-    if (!s.lit) return 0.0f;
-    float bump = std::max(0.0f, day.d + (cell.v[kLitHeight] - cell.v[kSurfaceHeight]) * 6000.0f * 0.01f);
-    if (s.settings->LunarClimate) {
-        const float inverse = 1.0f - bump;
-        bump = (bump > 0.0f || s.map) ? 1.0f - inverse * inverse * inverse : 0.0f;
-    }
-    land = Scale(land, bump);
-    sea = Scale(sea, std::max(0.0f, day.d));
-    return bump;
-}
-
-// Land over sea by the coast coverage, tinted by the sunset.
-Colour3 MixSurface(const TileShading& s, const Colour3& land, const Colour3& sea, float coverage, const DayLight& day) {
-    if (s.mode.landOnly) return land;
-    const Colour3 c = Lerp(sea, land, coverage);
-    return {c.r * day.sunset.r, c.g * day.sunset.g, c.b * day.sunset.b};
 }
 
 // City lights on the night side; adds them to colour and returns what was added.
@@ -340,6 +264,47 @@ Colour3 ModeOutput(const TileShading& s, const PixelCell& cell, const Colour3& c
     return colour;
 }
 
+// The surface colours of the planet's pixels of a stretch in vector lanes:
+// the coast and ice coverage of each first, then the span's arithmetic.
+void SurfaceColours(const TileShading& s, const CellBuffer& cells, ShadedPixel* px, const int* planet,
+                    const float* landN, const float* landAlt, std::int32_t x0, std::int32_t y, int n,
+                    SurfaceSpan& span) {
+    const float sls = s.tables->seaLevelShift;
+    for (int j = 0; j < n; ++j) {
+        const int i = planet[j];
+        ShadedPixel& a = px[i];
+        const std::int32_t x = x0 + i;
+        const PixelCell& cell = *a.cell;
+        const PixelCell* ca = cells.At(x - 1, y - 1);
+        const PixelCell* cb = cells.At(x, y - 1);
+        const PixelCell* cc = cells.At(x - 1, y);
+        a.coverage = CellCoverage(ca->v[kSurfaceHeight], cb->v[kSurfaceHeight], cc->v[kSurfaceHeight],
+                                  cell.v[kSurfaceHeight], sls);
+        a.frozen = CellCoverage(ca->v[kIceSource], cb->v[kIceSource], cc->v[kIceSource], cell.v[kIceSource],
+                                s.iceThreshold);
+        span.px[j] = a.g.p.x, span.py[j] = a.g.p.y, span.pz[j] = a.g.p.z;
+        span.lx[j] = a.light.x, span.ly[j] = a.light.y, span.lz[j] = a.light.z;
+        span.baseNoise[j] = cell.v[kBaseNoise];
+        span.textureRelief[j] = cell.v[kTextureRelief];
+        span.craterRelief[j] = cell.v[kCraterRelief];
+        span.surfaceHeight[j] = cell.v[kSurfaceHeight];
+        span.litHeight[j] = cell.v[kLitHeight];
+        span.latitude[j] = a.latitude;
+        span.n[j] = landN[j];
+        span.alt[j] = landAlt[j];
+        span.coverage[j] = a.coverage;
+        span.frozen[j] = a.frozen;
+    }
+    // The lanes past the last pixel work on zeros.
+    for (int j = n; j < std::min(n + 16, SurfaceSpan::kSize); ++j) {
+        for (float* a : {span.px, span.py, span.pz, span.lx, span.ly, span.lz, span.baseNoise, span.textureRelief,
+                         span.craterRelief, span.surfaceHeight, span.litHeight, span.latitude, span.n, span.alt,
+                         span.coverage, span.frozen})
+            a[j] = 0.0f;
+    }
+    SurfaceColourSpan(s, span, n);
+}
+
 // Pass two, a stretch of a row at a time: geometry and the land noise of every
 // pixel first, the surface colour pixel by pixel (the stream and the city
 // sparkle drawn in pixel order), the clouds in shared batches, then the edge,
@@ -352,6 +317,8 @@ void PassTwo(const TileShading& s, CellBuffer& cells, const Rect32& t, std::int3
     PixelCell* landCell[kMostSpanPoints];
     Vec3f landPoint[kMostSpanPoints];
     float landN[kMostSpanPoints], landAlt[kMostSpanPoints];
+    const bool spanColours = SurfaceSpanApplies(s);
+    SurfaceSpan span;
     for (std::int32_t y = t.top; y < t.bottom; ++y) {
         for (std::int32_t x0 = t.left; x0 < t.right; x0 += kMostSpanPoints) {
             const int count = static_cast<int>(std::min(t.right - x0, kMostSpanPoints));
@@ -374,7 +341,28 @@ void PassTwo(const TileShading& s, CellBuffer& cells, const Rect32& t, std::int3
                 planet[n++] = i;
             }
             if (!s.hypsometric) LandNoiseSpan(s, landCell, landPoint, n, landN, landAlt);
-            for (int j = 0; j < n; ++j) {
+            if (spanColours) {
+                SurfaceColours(s, cells, px, planet, landN, landAlt, x0, y, n, span);
+                for (int j = 0; j < n; ++j) {
+                    ShadedPixel& a = px[planet[j]];
+                    const float equator = 1.0f - std::fabs(a.latitude);
+                    const std::int32_t r = StreamByte(tables.noise, k);
+                    ++k;
+                    a.day.d = span.d[j];
+                    a.day.shade = span.shade[j];
+                    a.day.night = span.night[j];
+                    a.day.sunset = {span.sunsetR[j], span.sunsetG[j], span.sunsetB[j]};
+                    a.day.day = span.day[j] != 0.0f;
+                    a.bump = span.bump[j];
+                    a.colour = {span.r[j], span.g[j], span.b[j]};
+                    LandResult land{};
+                    land.n = landN[j];
+                    land.alt = landAlt[j];
+                    land.iceMix = span.iceMix[j];
+                    a.cityLight = AddCityLights(s, *a.cell, land, a.day, a.coverage, equator, r, sparkle, a.colour);
+                }
+            }
+            for (int j = 0; j < n && !spanColours; ++j) {
                 const int i = planet[j];
                 ShadedPixel& a = px[i];
                 const std::int32_t x = x0 + i;
@@ -390,7 +378,7 @@ void PassTwo(const TileShading& s, CellBuffer& cells, const Rect32& t, std::int3
                                           cell.v[kSurfaceHeight], sls);
                 a.frozen = CellCoverage(ca->v[kIceSource], cb->v[kIceSource], cc->v[kIceSource], cell.v[kIceSource],
                                         s.iceThreshold);
-                Colour3 sea = SeaColour(s, a.g, cell, a.day, a.frozen);
+                Colour3 sea = SeaColour(s, a.g.p, cell, a.day, a.frozen);
                 LandResult land{};
                 if (s.hypsometric) {
                     land.colour = HypsometricColour(s, cell);

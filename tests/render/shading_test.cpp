@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
+#include <hwy/targets.h>
 
 #include <cmath>
 #include <cstring>
+#include <random>
 
 #include "procgen/image_sampler.h"
 #include "render/clouds.h"
@@ -9,6 +11,7 @@
 #include "render/set_up_render.h"
 #include "render/shade_tile.h"
 #include "render/surface.h"
+#include "render/surface_colour.h"
 #include "tests/render/render_harness.h"
 
 namespace orbivane {
@@ -294,6 +297,74 @@ TEST(Determinism, SameBytesAtEveryWorkerCountDepthAndTileOrder) {
         }
     }
     EXPECT_TRUE(orderDiffered) << "every run handed its tiles back in index order: nothing was compared";
+}
+
+// Every output mode whose surface colours go through the vector span, at 8
+// and 16 bits, with the span's lanes held to each instruction set this build
+// has and this processor runs: every output bit equals the pixel-by-pixel
+// reference's, for ordinary values, values on the branches' edges (the
+// terminator, the twilight band, a height of zero) and not-a-number.
+TEST(Shading, SurfaceColourSpanGivesTheReferenceBitsOnEveryTarget) {
+    std::mt19937 random(11);
+    std::uniform_real_distribution<float> unit(-1.0f, 1.0f);
+    const auto bits = [](float v) {
+        std::uint32_t b;
+        std::memcpy(&b, &v, 4);
+        return b;
+    };
+    int modesCompared = 0;
+    for (int mode = 0; mode < kOutputModeCount; ++mode) {
+        for (const int depth : {8, 16}) {
+            PlanetSettings settings = DefaultSettings(256, 256);
+            settings.OutputMode = mode;
+            Shading shading(settings, 256, 256, depth);
+            const TileShading& s = shading.s;
+            if (!SurfaceSpanApplies(s)) continue;
+            ++modesCompared;
+            const int count = SurfaceSpan::kSize - 3;  // a part vector at the end
+            SurfaceSpan in{};
+            for (int i = 0; i < count; ++i) {
+                for (float* a : {in.px, in.py, in.pz, in.lx, in.ly, in.lz, in.latitude, in.n, in.alt})
+                    a[i] = unit(random);
+                for (float* a : {in.baseNoise, in.textureRelief, in.craterRelief, in.surfaceHeight, in.litHeight})
+                    a[i] = 0.3f * unit(random);
+                in.coverage[i] = 0.5f + 0.5f * unit(random);
+                in.frozen[i] = i % 3 == 0 ? 0.0f : 0.5f + 0.5f * unit(random);
+            }
+            // The light exactly at the terminator and at the twilight band's edges.
+            const float edges[] = {0.0f, -0.0f, s.twilight, -s.twilight, 1.0f, -1.0f};
+            for (int e = 0; e < 6; ++e) {
+                in.px[e] = 1.0f, in.py[e] = 0.0f, in.pz[e] = 0.0f;
+                in.lx[e] = edges[e], in.ly[e] = 0.0f, in.lz[e] = 0.0f;
+                in.surfaceHeight[e + 6] = e % 2 ? 0.0f : -0.0f;
+            }
+            in.baseNoise[20] = std::nanf("");
+            in.n[21] = std::nanf("");
+            in.lx[22] = std::nanf("");
+            SurfaceSpan expected = in;
+            for (int i = 0; i < count; ++i) SurfaceColourPixel(s, expected, i);
+            for (const std::int64_t target : hwy::SupportedAndGeneratedTargets()) {
+                hwy::SetSupportedTargetsForTest(target);
+                ASSERT_STREQ(SurfaceColourTarget(), hwy::TargetName(target));
+                SurfaceSpan out = in;
+                SurfaceColourSpan(s, out, count);
+                int differing = 0, first = -1;
+                for (int i = 0; i < count; ++i) {
+                    for (const auto member : {&SurfaceSpan::d, &SurfaceSpan::shade, &SurfaceSpan::night,
+                                              &SurfaceSpan::sunsetR, &SurfaceSpan::sunsetG, &SurfaceSpan::sunsetB,
+                                              &SurfaceSpan::day, &SurfaceSpan::r, &SurfaceSpan::g, &SurfaceSpan::b,
+                                              &SurfaceSpan::bump, &SurfaceSpan::iceMix}) {
+                        const float a = (out.*member)[i], b = (expected.*member)[i];
+                        if (bits(a) != bits(b) && !(std::isnan(a) && std::isnan(b)) && differing++ == 0) first = i;
+                    }
+                }
+                EXPECT_EQ(differing, 0) << "mode " << mode << ", " << depth << "-bit, " << hwy::TargetName(target)
+                                        << ": first at pixel " << first;
+            }
+            hwy::SetSupportedTargetsForTest(0);
+        }
+    }
+    EXPECT_GE(modesCompared, 8);
 }
 
 }  // namespace
