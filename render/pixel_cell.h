@@ -3,6 +3,10 @@
 
 #include <cstdint>
 
+#if defined(__SSE2__)
+#include <xmmintrin.h>
+#endif
+
 namespace orbivane {
 
 enum CellChannel : int {
@@ -36,6 +40,17 @@ inline void PrefetchCellAhead(const PixelCell& cell, std::uintptr_t ahead) {
     const std::uintptr_t at = reinterpret_cast<std::uintptr_t>(&cell) + ahead * sizeof(PixelCell);
     __builtin_prefetch(reinterpret_cast<const void*>(at), kForWriting);
     __builtin_prefetch(reinterpret_cast<const void*>(at + 64), kForWriting);
+}
+
+// Sets every channel of the cell to 0 with whole-vector stores (a call to
+// the C library's fill costs more than the stores themselves).
+inline void ClearCell(PixelCell& cell) {
+#if defined(__SSE2__)
+    const __m128 zero = _mm_setzero_ps();
+    for (int i = 0; i < 32; i += 4) _mm_storeu_ps(cell.v + i, zero);
+#else
+    for (float& v : cell.v) v = 0.0f;
+#endif
 }
 
 }  // namespace orbivane

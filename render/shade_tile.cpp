@@ -65,7 +65,7 @@ void PassOne(const TileShading& s, CellBuffer& cells, const Rect32& t, std::int3
                 // read as absent corners with no ice.
                 PixelCell* c = cells.At(x, y);
                 PrefetchCellAhead<1>(*c, kCellsAhead);
-                std::fill(std::begin(c->v), std::end(c->v), 0.0f);
+                ClearCell(*c);
                 c->v[kSurfaceHeight] = kMissingCorner;
                 PixelGeometry g;
                 Geometry(s, x, y, g);

@@ -4,8 +4,14 @@
 #include <new>
 #include <vector>
 
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
+
 namespace orbivane {
 namespace {
+
+constexpr std::size_t kCellAlignment = std::size_t{2} << 20;
 
 // Cell buffers kept from one run to the next, up to a budget. Shared by every
 // run of the process.
@@ -41,6 +47,23 @@ private:
 
 }  // namespace
 
+void CellMemoryFree::operator()(PixelCell* cells) const {
+    ::operator delete(static_cast<void*>(cells), std::align_val_t{kCellAlignment});
+}
+
+CellMemory AllocateCells(std::size_t count) {
+    if (count == 0 || count > (std::size_t{1} << 40) / sizeof(PixelCell)) return nullptr;
+    const std::size_t bytes = (count * sizeof(PixelCell) + kCellAlignment - 1) / kCellAlignment * kCellAlignment;
+    void* memory = ::operator new(bytes, std::align_val_t{kCellAlignment}, std::nothrow);
+    if (memory == nullptr) return nullptr;
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+    madvise(memory, bytes, MADV_HUGEPAGE);  // advice only: without huge pages the memory serves as it is
+#endif
+    auto* cells = static_cast<PixelCell*>(memory);
+    for (std::size_t i = 0; i < count; ++i) new (cells + i) PixelCell;
+    return CellMemory(cells);
+}
+
 CellPool::~CellPool() {
     for (PooledCells& cells : spare_) CellCache::Shared().Give(std::move(cells));
 }
@@ -68,7 +91,7 @@ Status CellPool::Prepare(TileJob& job) {
     if (count > cells.capacity) {
         buffer.cells.reset();
         cells.capacity = 0;
-        buffer.cells.reset(new (std::nothrow) PixelCell[count]);
+        buffer.cells = AllocateCells(count);
         if (!buffer.cells) return Status::MemoryFull;
         cells.capacity = count;
     }

@@ -13,12 +13,22 @@
 
 namespace orbivane {
 
+// Cell memory: aligned to 2 MB and, where the system offers it, in huge
+// pages, so that a tile's cells cost a few page faults rather than one per
+// 4 KB and stay within a few address-translation entries.
+struct CellMemoryFree {
+    void operator()(PixelCell* cells) const;
+};
+using CellMemory = std::unique_ptr<PixelCell[], CellMemoryFree>;
+// Memory for count cells, their values undefined; null when it cannot be had.
+CellMemory AllocateCells(std::size_t count);
+
 // One tile's cells with a one-cell border on every side, addressed by area
 // coordinates. Reads outside return 0 and writes outside are ignored.
 struct CellBuffer {
     std::int32_t width = 0, height = 0;     // tile width + 2, tile height + 2
     std::int32_t originX = 0, originY = 0;  // area coordinates of cell (0, 0)
-    std::unique_ptr<PixelCell[]> cells;
+    CellMemory cells;
     TileSetup setup{};
     // The tile's pixels in the sink's own format, when the sink finishes
     // tiles on the workers (kept with the cells from one tile to the next).

@@ -22,7 +22,8 @@ struct OnePixelTile {
     OnePixelTile(std::int32_t x, std::int32_t y, const Colour4& colour, const float coverage[4]) {
         cells.width = cells.height = 3;
         cells.originX = cells.originY = -1;
-        cells.cells = std::make_unique<PixelCell[]>(9);
+        cells.cells = AllocateCells(9);
+        for (int i = 0; i < 9; ++i) cells.cells[i] = PixelCell{};
         PixelCell& c = *cells.At(0, 0);
         c.v[kOutputColour] = colour.r;
         c.v[kOutputColour + 1] = colour.g;
