@@ -22,6 +22,7 @@ constexpr std::int32_t kGrey8BorderRows = 4;
 struct Grey8Pyramid {
     struct Level {
         const std::uint8_t* pixels = nullptr;  // pixel (0, 0) of the bordered copy
+        std::int32_t offset = 0;               // the same from the start of the storage
         std::int32_t stride = 0;
         std::int32_t maxX = 0, maxY = 0;
         float widthf = 0.0f, heightf = 0.0f;
@@ -30,13 +31,18 @@ struct Grey8Pyramid {
     Level levels[kMaxLevels]{};
     std::int32_t coarsestLevel = 0;
     const FilterKernelTable* kernel = nullptr;
-    std::vector<std::uint8_t> storage;  // kept from one render to the next
 };
 
-// Copies image into pyramid when the image suits it (8-bit grey, clamped
+// Bytes past the last level's copy, so that a 4-byte read at any pixel stays
+// inside the storage.
+constexpr std::size_t kGrey8StoragePadding = 8;
+
+// Copies each of count images into its pyramid, all in one storage (kept from
+// one render to the next), when the image suits it (8-bit grey, clamped
 // edges, every level one tile no wider than the tile size) and sets ready;
-// otherwise ready is false.
-void MakeGrey8Pyramid(const TiledImage& image, Grey8Pyramid& pyramid);
+// an image that does not suit leaves its pyramid not ready.
+void MakeGrey8Pyramids(const TiledImage* images, int count, Grey8Pyramid* pyramids,
+                       std::vector<std::uint8_t>& storage);
 
 namespace grey8 {
 
@@ -86,5 +92,29 @@ inline float SampleGrey8Pyramid(const Grey8Pyramid& pyramid, int level, float fr
     }
     return value;
 }
+
+// Many level reads at once: each read names a level of a pyramid in one
+// storage (the level's offset, stride and last column and row) and level
+// coordinates as grey8::FilterLevel takes them. FilterGrey8Reads sets every
+// value to what grey8::FilterLevel gives, the windows in vector lanes.
+struct Grey8Reads {
+    static constexpr int kSize = 1024;
+    int count = 0;
+    std::int32_t offset[kSize], stride[kSize], maxX[kSize], maxY[kSize];
+    float x[kSize], y[kSize];
+    float value[kSize];
+    std::int32_t general[kSize];  // set by the lanes for reads left to the one-at-a-time path
+
+    // Adds a read of level l at its coordinates (x, y); returns its index.
+    int Add(const Grey8Pyramid::Level& l, float atX, float atY) {
+        offset[count] = l.offset, stride[count] = l.stride, maxX[count] = l.maxX, maxY[count] = l.maxY;
+        x[count] = atX, y[count] = atY;
+        return count++;
+    }
+};
+
+// The pyramids' kernel must be the one every read's pyramid uses. A kernel
+// whose weights could overflow the lanes' 32-bit sums is read one at a time.
+void FilterGrey8Reads(const std::vector<std::uint8_t>& storage, const Grey8Pyramid& pyramid, Grey8Reads& reads);
 
 }  // namespace orbivane

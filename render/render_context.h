@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "procgen/filter_kernel.h"
 #include "procgen/grey8_pyramid.h"
@@ -74,8 +75,10 @@ struct RenderContext {
     // The built-in maps: the moon disc (RealLuna) and the four crater-relief patches.
     TiledImage moonMap;
     TiledImage craterPatches[4];
-    // The crater patches again, bordered for the quick reader (set up with them).
+    // The crater patches again, bordered for the quick reader (set up with
+    // them), all four in one storage.
     Grey8Pyramid craterPyramids[4];
+    std::vector<std::uint8_t> craterPyramidStorage;
 
     // The axis rotation (up onto the planet's axis), row-major, for map points.
     float axisRotation[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};

@@ -11,7 +11,7 @@ Status LoadRenderImages(RenderContext& context, const PlanetSettings&) {
     for (TiledImage* image : {&context.moonMap, &context.craterPatches[0], &context.craterPatches[1],
                               &context.craterPatches[2], &context.craterPatches[3]})
         image->kernel = &context.tables.filterKernel;
-    for (int i = 0; i < 4; ++i) MakeGrey8Pyramid(context.craterPatches[i], context.craterPyramids[i]);
+    MakeGrey8Pyramids(context.craterPatches, 4, context.craterPyramids, context.craterPyramidStorage);
     context.builtInMapSize = kMoonMapSize;
     context.builtInMapLevels = context.moonMap.coarsestLevel;
     // The real-clouds image comes with the render's inputs (context.request.clouds);

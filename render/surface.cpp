@@ -156,9 +156,17 @@ void TerrainHeightSpan(const TileShading& s, const Vec3f* p, const float* octave
 
 namespace {
 
-// Crater record j's term at p: its patch sampled where p lies inside the
-// record's square; false (no term) outside it.
-inline bool CraterTerm(const TileShading& s, int j, Vec3f p, float lnView, float& term) {
+// Where crater record j's patch is read for p: the patch, its level and the
+// blend toward the next, and the patch coordinates.
+struct CraterSpot {
+    int patch;
+    int level;
+    float fraction;
+    float u, v;
+};
+
+// False (no term) when p lies outside record j's square.
+inline bool FindCraterSpot(const TileShading& s, int j, Vec3f p, float lnView, CraterSpot& spot) {
     const RenderTables& tables = *s.tables;
     const CraterRecord& c = tables.craters[j];
     const float a = c.centre[0] * p.x + c.centre[1] * p.y + c.centre[2] * p.z;
@@ -172,14 +180,106 @@ inline bool CraterTerm(const TileShading& s, int j, Vec3f p, float lnView, float
     if (!(level > 0.0f)) level = 0.0f;
     if (level > 19.0f) level = 19.0f;
     const float whole = std::trunc(level);
-    const float u = sign[0] * a * c.inverseRadius + 0.5f, v = sign[1] * b * c.inverseRadius + 0.5f;
-    const float sample =
-        s.context->craterPyramids[j % 4].ready
-            ? SampleGrey8Pyramid(s.context->craterPyramids[j % 4], static_cast<int>(whole), level - whole, u, v)
-            : SampleFilteredChannel(s.context->craterPatches[j % 4], static_cast<int>(whole), level - whole, u, v);
-    term = (sample - 128.0f) * tables.craterTexture * c.radius;
+    spot.patch = j % 4;
+    spot.level = static_cast<int>(whole);
+    spot.fraction = level - whole;
+    spot.u = sign[0] * a * c.inverseRadius + 0.5f;
+    spot.v = sign[1] * b * c.inverseRadius + 0.5f;
     return true;
 }
+
+inline float CraterTermOf(const TileShading& s, int j, float sample) {
+    return (sample - 128.0f) * s.tables->craterTexture * s.tables->craters[j].radius;
+}
+
+// Crater record j's term at p: its patch sampled where p lies inside the
+// record's square; false (no term) outside it.
+inline bool CraterTerm(const TileShading& s, int j, Vec3f p, float lnView, float& term) {
+    CraterSpot spot;
+    if (!FindCraterSpot(s, j, p, lnView, spot)) return false;
+    const Grey8Pyramid& pyramid = s.context->craterPyramids[spot.patch];
+    const float sample =
+        pyramid.ready ? SampleGrey8Pyramid(pyramid, spot.level, spot.fraction, spot.u, spot.v)
+                      : SampleFilteredChannel(s.context->craterPatches[spot.patch], spot.level, spot.fraction,
+                                              spot.u, spot.v);
+    term = CraterTermOf(s, j, sample);
+    return true;
+}
+
+// Crater terms waiting for their patch reads, in the order they are summed.
+class CraterTerms {
+public:
+    CraterTerms(const TileShading& s, float* out) : s_(s), out_(out) {}
+    ~CraterTerms() { Flush(); }
+
+    // Room for one more point's terms (at most `records` of them).
+    void MakeRoom(int records) {
+        if (reads_.count + 2 * records > Grey8Reads::kSize || count_ + records > kMostTerms) Flush();
+    }
+
+    // Record j's term for point i, read at spot.
+    void Add(int i, int j, const CraterSpot& spot) {
+        const Grey8Pyramid& pyramid = s_.context->craterPyramids[spot.patch];
+        Term& t = terms_[count_++];
+        t.point = i;
+        t.record = j;
+        if (!pyramid.ready) {
+            t.read = -1;
+            t.sample = SampleFilteredChannel(s_.context->craterPatches[spot.patch], spot.level, spot.fraction,
+                                             spot.u, spot.v);
+            return;
+        }
+        // SampleGrey8Pyramid's steps, its reads left for the lanes.
+        int level = spot.level;
+        float fraction = spot.fraction;
+        if (level > pyramid.coarsestLevel - 1) level = pyramid.coarsestLevel - 1;
+        if (level < 0) level = 0;
+        if (pyramid.coarsestLevel == 0) fraction = 0.0f;
+        const Grey8Pyramid::Level& l = pyramid.levels[level];
+        t.read = reads_.Add(l, l.widthf * spot.u - 0.5f, l.heightf * spot.v - 0.5f);
+        t.fraction = fraction;
+        if (fraction != 0.0f) {
+            const Grey8Pyramid::Level& l1 = pyramid.levels[level + 1];
+            reads_.Add(l1, l1.widthf * spot.u - 0.5f, l1.heightf * spot.v - 0.5f);
+        }
+    }
+
+    // Reads every waiting patch value and sums the terms into their points.
+    void Flush() {
+        if (reads_.count > 0)
+            FilterGrey8Reads(s_.context->craterPyramidStorage, *FirstReady(), reads_);
+        for (int k = 0; k < count_; ++k) {
+            const Term& t = terms_[k];
+            float sample = t.sample;
+            if (t.read >= 0) {
+                sample = reads_.value[t.read];
+                if (t.fraction != 0.0f) sample = sample + (reads_.value[t.read + 1] - sample) * t.fraction;
+            }
+            out_[t.point] += CraterTermOf(s_, t.record, sample);
+        }
+        count_ = 0;
+        reads_.count = 0;
+    }
+
+private:
+    static constexpr int kMostTerms = Grey8Reads::kSize;
+    struct Term {
+        int point, record;
+        int read;  // the first read, or -1 when sample holds the value
+        float fraction, sample;
+    };
+    const Grey8Pyramid* FirstReady() const {
+        for (const Grey8Pyramid& p : s_.context->craterPyramids)
+            if (p.ready) return &p;
+        return nullptr;
+    }
+
+    const TileShading& s_;
+    float* out_;
+    Grey8Reads reads_;
+    Term terms_[kMostTerms];
+    int count_ = 0;
+};
 
 constexpr int kCraterRun = 16;
 constexpr int kMostCulledCraters = 128;
@@ -209,6 +309,9 @@ void CraterReliefSpan(const TileShading& s, const Vec3f* p, const float* viewCos
     // |pole . m|) exceeds its radius by more than that (with room for
     // rounding) reaches none of them. The terms of the rest are summed in
     // record order, as one point at a time sums them.
+    // The terms are summed into out in record order, as one point at a time
+    // sums them, once their patch reads are done in vector lanes.
+    CraterTerms terms(s, out);
     int near[kMostCulledCraters];
     float centreLength[kMostCulledCraters], poleLength[kMostCulledCraters];
     for (int j = 0; j < craters; ++j) {
@@ -236,14 +339,15 @@ void CraterReliefSpan(const TileShading& s, const Vec3f* p, const float* viewCos
         }
         for (int i = 0; i < n; ++i) {
             const float lnView = std::log(viewCos[begin + i]);
-            float sum = 0.0f;
+            out[begin + i] = 0.0f;
+            terms.MakeRoom(candidates);
             for (int q = 0; q < candidates; ++q) {
-                float term;
-                if (CraterTerm(s, near[q], p[begin + i], lnView, term)) sum += term;
+                CraterSpot spot;
+                if (FindCraterSpot(s, near[q], p[begin + i], lnView, spot)) terms.Add(begin + i, near[q], spot);
             }
-            out[begin + i] = sum;
         }
     }
+    terms.Flush();
 }
 
 float SurfaceHeight(float craterRelief, float textureRelief) {
