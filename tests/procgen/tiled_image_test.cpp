@@ -1,11 +1,15 @@
 #include <gtest/gtest.h>
+#include <hwy/targets.h>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <memory>
 #include <random>
 #include <vector>
 
+#include "procgen/build_pyramid.h"
+#include "procgen/grey8_pyramid.h"
 #include "procgen/image_sampler.h"
 #include "procgen/resample.h"
 #include "procgen/tiled_image.h"
@@ -299,6 +303,65 @@ TEST(Resample, ConstantSurvivesAndSameSizeCopies) {
     CopyOrResampleImage(source, copy);
     GetPixel(copy, 7, 9, 0, c);
     EXPECT_EQ(c[3], 4);
+}
+
+// The bordered copies of small grey pyramids give exactly what the general
+// sampler gives: one read at a time, and many reads in vector lanes on every
+// instruction set, inside the level, across its edges (where the border
+// stands in for clamping), far outside it, at +-2^30 and at not-a-number.
+TEST(Sampler, BorderedPyramidReadsGiveTheGeneralSamplersBits) {
+    std::mt19937 random(5);
+    TiledImage images[2];
+    const std::int32_t sizes[2][2] = {{384, 384}, {37, 90}};
+    for (int k = 0; k < 2; ++k) {
+        ASSERT_TRUE(CreateImage(images[k], sizes[k][0], sizes[k][1], kGrey8, kClamp));
+        for (std::int32_t y = 0; y < sizes[k][1]; ++y)
+            for (std::int32_t x = 0; x < sizes[k][0]; ++x)
+                PutPixel(images[k], x, y, 0, static_cast<std::int32_t>(random() % 256), 0, 0, 0);
+        ASSERT_EQ(BuildPyramid(images[k], 0), Status::Ok);
+    }
+    Grey8Pyramid pyramids[2];
+    std::vector<std::uint8_t> storage;
+    MakeGrey8Pyramids(images, 2, pyramids, storage);
+    ASSERT_TRUE(pyramids[0].ready && pyramids[1].ready);
+    const auto bits = [](float v) {
+        std::uint32_t b;
+        std::memcpy(&b, &v, 4);
+        return b;
+    };
+    std::uniform_real_distribution<float> spread(-0.2f, 1.2f);
+    const float special[] = {0.0f, 1.0f, -0.01f, 1.01f, 1073741824.0f, -1073741824.0f, 5e9f, std::nanf("")};
+    auto reads = std::make_unique<Grey8Reads>();
+    std::vector<float> expected;
+    std::vector<float> sampled, sampledExpected;
+    for (int i = 0; i < 1000; ++i) {
+        const int k = i % 2;
+        const int level = static_cast<int>(random() % static_cast<unsigned>(images[k].coarsestLevel + 1));
+        const Grey8Pyramid::Level& l = pyramids[k].levels[level];
+        float u = spread(random), v = spread(random);
+        if (i % 50 == 0) u = special[(i / 50) % 8];
+        if (i % 70 == 0) v = special[(i / 70) % 8];
+        const float x = l.widthf * u - 0.5f, y = l.heightf * v - 0.5f;
+        reads->Add(l, x, y);
+        float out[4];
+        FilterAt(images[k], level, x, y, out);
+        expected.push_back(out[0]);
+        const float fraction = i % 3 == 0 ? 0.0f : 0.37f;
+        sampled.push_back(SampleGrey8Pyramid(pyramids[k], level, fraction, u, v));
+        sampledExpected.push_back(SampleFilteredChannel(images[k], level, fraction, u, v));
+    }
+    for (std::size_t i = 0; i < sampled.size(); ++i)
+        ASSERT_EQ(bits(sampled[i]), bits(sampledExpected[i])) << "one read at a time, read " << i;
+    for (const std::int64_t target : hwy::SupportedAndGeneratedTargets()) {
+        hwy::SetSupportedTargetsForTest(target);
+        for (int i = 0; i < reads->count; ++i) reads->value[i] = -1.0f;
+        FilterGrey8Reads(storage, pyramids[0], *reads);
+        int differing = 0, first = -1;
+        for (int i = 0; i < reads->count; ++i)
+            if (bits(reads->value[i]) != bits(expected[static_cast<std::size_t>(i)]) && differing++ == 0) first = i;
+        EXPECT_EQ(differing, 0) << hwy::TargetName(target) << ": first at read " << first;
+    }
+    hwy::SetSupportedTargetsForTest(0);
 }
 
 }  // namespace
