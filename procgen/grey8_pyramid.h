@@ -41,8 +41,7 @@ constexpr std::size_t kGrey8StoragePadding = 8;
 // one render to the next), when the image suits it (8-bit grey, clamped
 // edges, every level one tile no wider than the tile size) and sets ready;
 // an image that does not suit leaves its pyramid not ready.
-void MakeGrey8Pyramids(const TiledImage* images, int count, Grey8Pyramid* pyramids,
-                       std::vector<std::uint8_t>& storage);
+void MakeGrey8Pyramids(const TiledImage* images, int count, Grey8Pyramid* pyramids, std::vector<std::uint8_t>& storage);
 
 namespace grey8 {
 

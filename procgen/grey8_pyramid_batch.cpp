@@ -54,8 +54,8 @@ void FilterGrey8ReadsOn(const std::uint8_t* storage, const FilterKernelTable& ke
         const auto fast = hn::And(hn::RebindMask(di, inRange), inside);
         hn::StoreU(hn::IfThenZeroElse(fast, hn::Set(di, 1)), di, reads.general + i);
         // The window's last tap: column +2 of row +2.
-        const VI at = hn::Add(hn::Add(hn::LoadU(di, reads.offset + i), hn::Mul(hn::Add(iy, two), stride)),
-                              hn::Add(ix, two));
+        const VI at =
+            hn::Add(hn::Add(hn::LoadU(di, reads.offset + i), hn::Mul(hn::Add(iy, two), stride)), hn::Add(ix, two));
         const VI cwRow = hn::Mul(px, five), rwRow = hn::Mul(py, five);
         VI cw[5], rw[5];
         for (int t = 0; t < 5; ++t) {

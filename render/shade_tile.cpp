@@ -10,8 +10,8 @@
 #include "render/clouds.h"
 #include "render/contour_pass.h"
 #include "render/light_and_air.h"
-#include "render/surface_colour.h"
 #include "render/surface.h"
+#include "render/surface_colour.h"
 
 namespace orbivane {
 namespace {
@@ -280,8 +280,8 @@ void SurfaceColours(const TileShading& s, const CellBuffer& cells, ShadedPixel* 
         const PixelCell* cc = cells.At(x - 1, y);
         a.coverage = CellCoverage(ca->v[kSurfaceHeight], cb->v[kSurfaceHeight], cc->v[kSurfaceHeight],
                                   cell.v[kSurfaceHeight], sls);
-        a.frozen = CellCoverage(ca->v[kIceSource], cb->v[kIceSource], cc->v[kIceSource], cell.v[kIceSource],
-                                s.iceThreshold);
+        a.frozen =
+            CellCoverage(ca->v[kIceSource], cb->v[kIceSource], cc->v[kIceSource], cell.v[kIceSource], s.iceThreshold);
         span.px[j] = a.g.p.x, span.py[j] = a.g.p.y, span.pz[j] = a.g.p.z;
         span.lx[j] = a.light.x, span.ly[j] = a.light.y, span.lz[j] = a.light.z;
         span.baseNoise[j] = cell.v[kBaseNoise];

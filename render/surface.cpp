@@ -198,10 +198,9 @@ inline bool CraterTerm(const TileShading& s, int j, Vec3f p, float lnView, float
     CraterSpot spot;
     if (!FindCraterSpot(s, j, p, lnView, spot)) return false;
     const Grey8Pyramid& pyramid = s.context->craterPyramids[spot.patch];
-    const float sample =
-        pyramid.ready ? SampleGrey8Pyramid(pyramid, spot.level, spot.fraction, spot.u, spot.v)
-                      : SampleFilteredChannel(s.context->craterPatches[spot.patch], spot.level, spot.fraction,
-                                              spot.u, spot.v);
+    const float sample = pyramid.ready ? SampleGrey8Pyramid(pyramid, spot.level, spot.fraction, spot.u, spot.v)
+                                       : SampleFilteredChannel(s.context->craterPatches[spot.patch], spot.level,
+                                                               spot.fraction, spot.u, spot.v);
     term = CraterTermOf(s, j, sample);
     return true;
 }
@@ -225,8 +224,8 @@ public:
         t.record = j;
         if (!pyramid.ready) {
             t.read = -1;
-            t.sample = SampleFilteredChannel(s_.context->craterPatches[spot.patch], spot.level, spot.fraction,
-                                             spot.u, spot.v);
+            t.sample =
+                SampleFilteredChannel(s_.context->craterPatches[spot.patch], spot.level, spot.fraction, spot.u, spot.v);
             return;
         }
         // SampleGrey8Pyramid's steps, its reads left for the lanes.
@@ -246,8 +245,7 @@ public:
 
     // Reads every waiting patch value and sums the terms into their points.
     void Flush() {
-        if (reads_.count > 0)
-            FilterGrey8Reads(s_.context->craterPyramidStorage, *FirstReady(), reads_);
+        if (reads_.count > 0) FilterGrey8Reads(s_.context->craterPyramidStorage, *FirstReady(), reads_);
         for (int k = 0; k < count_; ++k) {
             const Term& t = terms_[k];
             float sample = t.sample;

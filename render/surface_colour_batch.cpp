@@ -66,9 +66,8 @@ void SurfaceColourSpanOn(const TileShading& s, SurfaceSpan& span, int count) {
 
         // SeaColour.
         const VF baseNoise = in(span.baseNoise);
-        const VF depth =
-            hn::Div(StdClamp(hn::Mul(hn::Sub(c(tables.seaLevelShift), baseNoise), c(400.0f)), zero, c(255.0f)),
-                    c(256.0f));
+        const VF depth = hn::Div(
+            StdClamp(hn::Mul(hn::Sub(c(tables.seaLevelShift), baseNoise), c(400.0f)), zero, c(255.0f)), c(256.0f));
         Rgb sea{Lerp(c(tables.seaColour[0]), c(tables.deepSeaColour[0]), depth),
                 Lerp(c(tables.seaColour[1]), c(tables.deepSeaColour[1]), depth),
                 Lerp(c(tables.seaColour[2]), c(tables.deepSeaColour[2]), depth)};
@@ -93,18 +92,17 @@ void SurfaceColourSpanOn(const TileShading& s, SurfaceSpan& span, int count) {
         const VF latitude = in(span.latitude), alt = in(span.alt);
         const VF lat2 = hn::Mul(latitude, latitude);
         const VF hf = hn::Mul(f, in(span.surfaceHeight));
-        const VF desertMix = StdClamp(
-            hn::Add(hn::Mul(craterRelief, c(15.0f)),
-                    hn::Mul(hn::Add(hn::Sub(hn::Mul(f, in(span.n)), lat2), c(s.desertAmount)), c(4.0f))),
-            zero, one);
+        const VF desertMix =
+            StdClamp(hn::Add(hn::Mul(craterRelief, c(15.0f)),
+                             hn::Mul(hn::Add(hn::Sub(hn::Mul(f, in(span.n)), lat2), c(s.desertAmount)), c(4.0f))),
+                     zero, one);
         Rgb land{Lerp(c(s.land.r), c(s.desert.r), desertMix), Lerp(c(s.land.g), c(s.desert.g), desertMix),
                  Lerp(c(s.land.b), c(s.desert.b), desertMix)};
         const VF polar = StdClamp(hn::Sub(lat2, c(0.6f)), zero, c(2.0f));
         const VF saturation = StdClamp(hn::Sub(hn::Add(hn::Mul(textureRelief, c(10.0f)), one),
                                                hn::Sub(hn::Mul(c(2.0f), polar), hn::Mul(craterRelief, c(20.0f)))),
                                        c(0.5f), c(1.3f));
-        const VF grey =
-            hn::Add(hn::Add(hn::Mul(c(0.3f), land.r), hn::Mul(c(0.5f), land.g)), hn::Mul(c(0.2f), land.b));
+        const VF grey = hn::Add(hn::Add(hn::Mul(c(0.3f), land.r), hn::Mul(c(0.5f), land.g)), hn::Mul(c(0.2f), land.b));
         land = {hn::Add(grey, hn::Mul(saturation, hn::Sub(land.r, grey))),
                 hn::Add(grey, hn::Mul(saturation, hn::Sub(land.g, grey))),
                 hn::Add(grey, hn::Mul(saturation, hn::Sub(land.b, grey)))};
@@ -117,10 +115,10 @@ void SurfaceColourSpanOn(const TileShading& s, SurfaceSpan& span, int count) {
         land = {hn::Add(land.r, hn::Mul(turn, hn::Sub(land.b, land.r))),
                 hn::Add(land.g, hn::Mul(turn, hn::Sub(land.r, land.g))),
                 hn::Add(land.b, hn::Mul(turn, hn::Sub(land.g, land.b)))};
-        const VF iceMix = StdClamp(hn::Sub(hn::Add(hn::Mul(textureRelief, c(8.0f)),
-                                                   hn::Mul(hn::Sub(lat2, c(0.7f)), c(8.0f))),
-                                           c(s.iceThreshold)),
-                                   zero, one);
+        const VF iceMix =
+            StdClamp(hn::Sub(hn::Add(hn::Mul(textureRelief, c(8.0f)), hn::Mul(hn::Sub(lat2, c(0.7f)), c(8.0f))),
+                             c(s.iceThreshold)),
+                     zero, one);
         land = {Lerp(land.r, c(s.ice.r), iceMix), Lerp(land.g, c(s.ice.g), iceMix), Lerp(land.b, c(s.ice.b), iceMix)};
         const VF turn2 = hn::Mul(alt, hn::Sub(one, desertMix));
         land = {hn::Add(land.r, hn::Mul(turn2, hn::Sub(land.g, land.r))),
@@ -131,9 +129,9 @@ void SurfaceColourSpanOn(const TileShading& s, SurfaceSpan& span, int count) {
         // ApplyLighting.
         VF bump = zero;
         if (s.lit) {
-            bump = StdMax(zero, hn::Add(d, hn::Mul(hn::Mul(hn::Sub(in(span.litHeight), in(span.surfaceHeight)),
-                                                           c(6000.0f)),
-                                                   c(0.01f))));
+            bump = StdMax(zero,
+                          hn::Add(d, hn::Mul(hn::Mul(hn::Sub(in(span.litHeight), in(span.surfaceHeight)), c(6000.0f)),
+                                             c(0.01f))));
             land = {hn::Mul(land.r, bump), hn::Mul(land.g, bump), hn::Mul(land.b, bump)};
             const VF sun = StdMax(zero, d);
             sea = {hn::Mul(sea.r, sun), hn::Mul(sea.g, sun), hn::Mul(sea.b, sun)};
@@ -143,7 +141,8 @@ void SurfaceColourSpanOn(const TileShading& s, SurfaceSpan& span, int count) {
         Rgb colour = land;
         if (!s.mode.landOnly) {
             const VF coverage = in(span.coverage);
-            colour = {hn::Mul(Lerp(sea.r, land.r, coverage), sunset.r), hn::Mul(Lerp(sea.g, land.g, coverage), sunset.g),
+            colour = {hn::Mul(Lerp(sea.r, land.r, coverage), sunset.r),
+                      hn::Mul(Lerp(sea.g, land.g, coverage), sunset.g),
                       hn::Mul(Lerp(sea.b, land.b, coverage), sunset.b)};
         }
 

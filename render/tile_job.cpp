@@ -48,13 +48,13 @@ private:
 }  // namespace
 
 void CellMemoryFree::operator()(PixelCell* cells) const {
-    ::operator delete(static_cast<void*>(cells), std::align_val_t{kCellAlignment});
+    ::operator delete (static_cast<void*>(cells), std::align_val_t{kCellAlignment});
 }
 
 CellMemory AllocateCells(std::size_t count) {
     if (count == 0 || count > (std::size_t{1} << 40) / sizeof(PixelCell)) return nullptr;
     const std::size_t bytes = (count * sizeof(PixelCell) + kCellAlignment - 1) / kCellAlignment * kCellAlignment;
-    void* memory = ::operator new(bytes, std::align_val_t{kCellAlignment}, std::nothrow);
+    void* memory = ::operator new (bytes, std::align_val_t{kCellAlignment}, std::nothrow);
     if (memory == nullptr) return nullptr;
 #if defined(__linux__) && defined(MADV_HUGEPAGE)
     madvise(memory, bytes, MADV_HUGEPAGE);  // advice only: without huge pages the memory serves as it is

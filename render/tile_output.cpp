@@ -44,8 +44,8 @@ inline void WriteHostPixel(const FinishedTile& tile, const HostRegion& region, c
     const Colour4 source = readSource ? SourcePixel(region, layout, rect, x, y) : Colour4{};
     Colour4 colour = OutputColour(ShadedColour(cell), source, style, &cell.v[kOutputWords]);
     colour = MaskBlend(colour, source, mask);
-    WriteBufferPixel(region.out + static_cast<std::ptrdiff_t>(x - rect.left) *
-                                      static_cast<std::ptrdiff_t>(layout.PixelBytes()) +
+    WriteBufferPixel(region.out +
+                         static_cast<std::ptrdiff_t>(x - rect.left) * static_cast<std::ptrdiff_t>(layout.PixelBytes()) +
                          static_cast<std::ptrdiff_t>(y - rect.top) * region.outRowBytes,
                      colour, layout);
 }
