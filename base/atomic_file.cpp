@@ -275,15 +275,4 @@ void TemporaryFile::Discard() {
     path_.clear();
 }
 
-bool WriteFileAtomically(const std::string& path, const void* data, std::size_t size, std::string& error,
-                         AtLink atLink) {
-    TemporaryFile file;
-    if (!file.CreateBeside(path, error, atLink)) return false;
-    if (!file.Write(data, size)) {
-        error = path + ": " + std::strerror(errno);
-        return false;
-    }
-    return file.Commit(path, error);
-}
-
 }  // namespace orbivane

@@ -42,15 +42,6 @@ int Progress(void* user, curl_off_t total, curl_off_t now, curl_off_t, curl_off_
     return t->options->progress(static_cast<std::uint64_t>(now), static_cast<std::uint64_t>(total)) ? 0 : 1;
 }
 
-bool IsHttpUrl(const std::string& url) {
-    const auto startsWith = [&](const char* prefix) {
-        for (std::size_t i = 0; prefix[i] != 0; ++i)
-            if (i >= url.size() || std::tolower(static_cast<unsigned char>(url[i])) != prefix[i]) return false;
-        return true;
-    };
-    return startsWith("http://") || startsWith("https://");
-}
-
 // What went wrong, in words a user can act on; the library's own text where it
 // says more than its code.
 // The host a URL names, as the transfer library reads it; the URL when it has none.

@@ -33,6 +33,10 @@ struct DownloadOptions {
 // by side never share one. Empty when there is no usable cache folder.
 std::string PrivateDownloadPath(const std::string& stem, const std::string& extension);
 
+// Whether url starts with http:// or https:// (either case): the only URLs
+// the downloads fetch.
+bool IsHttpUrl(const std::string& url);
+
 // Fetches url into path. The error text names the URL and says what went wrong.
 int DownloadUrl(const std::string& url, const std::string& path, const DownloadOptions& options, std::string& error);
 

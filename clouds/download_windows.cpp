@@ -28,15 +28,6 @@ private:
     HINTERNET h_;
 };
 
-bool IsHttpUrl(const std::string& url) {
-    const auto startsWith = [&](const char* prefix) {
-        for (std::size_t i = 0; prefix[i] != 0; ++i)
-            if (i >= url.size() || std::tolower(static_cast<unsigned char>(url[i])) != prefix[i]) return false;
-        return true;
-    };
-    return startsWith("http://") || startsWith("https://");
-}
-
 DWORD QueryNumber(HINTERNET request, DWORD what) {
     DWORD value = 0, size = sizeof value;
     return HttpQueryInfoW(request, what | HTTP_QUERY_FLAG_NUMBER, &value, &size, nullptr) ? value : 0;
