@@ -222,6 +222,7 @@ public:
         Term& t = terms_[count_++];
         t.point = i;
         t.record = j;
+        t.fraction = t.sample = 0.0f;
         if (!pyramid.ready) {
             t.read = -1;
             t.sample =
@@ -306,9 +307,8 @@ void CraterReliefSpan(const TileShading& s, const Vec3f* p, const float* viewCos
     // within |centre| R of centre . m, so a record whose |centre . m| (or
     // |pole . m|) exceeds its radius by more than that (with room for
     // rounding) reaches none of them. The terms of the rest are summed in
-    // record order, as one point at a time sums them.
-    // The terms are summed into out in record order, as one point at a time
-    // sums them, once their patch reads are done in vector lanes.
+    // record order, as one point at a time sums them, once their patch reads
+    // are done in vector lanes.
     CraterTerms terms(s, out);
     int near[kMostCulledCraters];
     float centreLength[kMostCulledCraters], poleLength[kMostCulledCraters];
