@@ -21,6 +21,11 @@ using DF = hn::ScalableTag<float>;
 using VF = hn::Vec<DF>;
 using MF = hn::Mask<DF>;
 
+// The helpers have internal linkage: other files' vector code declares
+// functions of the same names in the same namespace, and an unoptimised
+// build would call whichever one the linker kept.
+namespace {
+
 // std::max(a, b): (a < b) ? b : a; std::min(a, b): (b < a) ? b : a.
 HWY_INLINE VF StdMax(VF a, VF b) { return hn::IfThenElse(hn::Lt(a, b), b, a); }
 HWY_INLINE VF StdMin(VF a, VF b) { return hn::IfThenElse(hn::Lt(b, a), b, a); }
@@ -32,6 +37,8 @@ HWY_INLINE VF Lerp(VF a, VF b, VF t) { return hn::Add(a, hn::Mul(t, hn::Sub(b, a
 struct Rgb {
     VF r, g, b;
 };
+
+}  // namespace
 
 void SurfaceColourSpanOn(const TileShading& s, SurfaceSpan& span, int count) {
     const DF df;
