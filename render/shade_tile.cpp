@@ -264,24 +264,29 @@ Colour3 ModeOutput(const TileShading& s, const PixelCell& cell, const Colour3& c
     return colour;
 }
 
+// The coast's coverage of pixel (x, y) and that of the frozen sea, from the
+// corners pass one left in it and the cells to its left and above.
+void SetCoverage(const TileShading& s, const CellBuffer& cells, std::int32_t x, std::int32_t y, ShadedPixel& a) {
+    const PixelCell& cell = *a.cell;
+    const PixelCell* ca = cells.At(x - 1, y - 1);
+    const PixelCell* cb = cells.At(x, y - 1);
+    const PixelCell* cc = cells.At(x - 1, y);
+    a.coverage = CellCoverage(ca->v[kSurfaceHeight], cb->v[kSurfaceHeight], cc->v[kSurfaceHeight],
+                              cell.v[kSurfaceHeight], s.tables->seaLevelShift);
+    a.frozen =
+        CellCoverage(ca->v[kIceSource], cb->v[kIceSource], cc->v[kIceSource], cell.v[kIceSource], s.iceThreshold);
+}
+
 // The surface colours of the planet's pixels of a stretch in vector lanes:
 // the coast and ice coverage of each first, then the span's arithmetic.
 void SurfaceColours(const TileShading& s, const CellBuffer& cells, ShadedPixel* px, const int* planet,
                     const float* landN, const float* landAlt, std::int32_t x0, std::int32_t y, int n,
                     SurfaceSpan& span) {
-    const float sls = s.tables->seaLevelShift;
     for (int j = 0; j < n; ++j) {
         const int i = planet[j];
         ShadedPixel& a = px[i];
-        const std::int32_t x = x0 + i;
         const PixelCell& cell = *a.cell;
-        const PixelCell* ca = cells.At(x - 1, y - 1);
-        const PixelCell* cb = cells.At(x, y - 1);
-        const PixelCell* cc = cells.At(x - 1, y);
-        a.coverage = CellCoverage(ca->v[kSurfaceHeight], cb->v[kSurfaceHeight], cc->v[kSurfaceHeight],
-                                  cell.v[kSurfaceHeight], sls);
-        a.frozen =
-            CellCoverage(ca->v[kIceSource], cb->v[kIceSource], cc->v[kIceSource], cell.v[kIceSource], s.iceThreshold);
+        SetCoverage(s, cells, x0 + i, y, a);
         span.px[j] = a.g.p.x, span.py[j] = a.g.p.y, span.pz[j] = a.g.p.z;
         span.lx[j] = a.light.x, span.ly[j] = a.light.y, span.lz[j] = a.light.z;
         span.baseNoise[j] = cell.v[kBaseNoise];
@@ -311,7 +316,6 @@ void SurfaceColours(const TileShading& s, const CellBuffer& cells, ShadedPixel* 
 // the air and the output.
 void PassTwo(const TileShading& s, CellBuffer& cells, const Rect32& t, std::int32_t& k, Random15& sparkle) {
     const RenderTables& tables = *s.tables;
-    const float sls = tables.seaLevelShift;
     ShadedPixel px[kMostSpanPoints];
     int planet[kMostSpanPoints];
     PixelCell* landCell[kMostSpanPoints];
@@ -361,33 +365,27 @@ void PassTwo(const TileShading& s, CellBuffer& cells, const Rect32& t, std::int3
                     land.iceMix = span.iceMix[j];
                     a.cityLight = AddCityLights(s, *a.cell, land, a.day, a.coverage, equator, r, sparkle, a.colour);
                 }
-            }
-            for (int j = 0; j < n && !spanColours; ++j) {
-                const int i = planet[j];
-                ShadedPixel& a = px[i];
-                const std::int32_t x = x0 + i;
-                const PixelCell& cell = *a.cell;
-                const float equator = 1.0f - std::fabs(a.latitude);
-                const std::int32_t r = StreamByte(tables.noise, k);
-                ++k;
-                a.day = LightAt(s, a.g.p, a.light);
-                const PixelCell* ca = cells.At(x - 1, y - 1);
-                const PixelCell* cb = cells.At(x, y - 1);
-                const PixelCell* cc = cells.At(x - 1, y);
-                a.coverage = CellCoverage(ca->v[kSurfaceHeight], cb->v[kSurfaceHeight], cc->v[kSurfaceHeight],
-                                          cell.v[kSurfaceHeight], sls);
-                a.frozen = CellCoverage(ca->v[kIceSource], cb->v[kIceSource], cc->v[kIceSource], cell.v[kIceSource],
-                                        s.iceThreshold);
-                Colour3 sea = SeaColour(s, a.g.p, cell, a.day, a.frozen);
-                LandResult land{};
-                if (s.hypsometric) {
-                    land.colour = HypsometricColour(s, cell);
-                } else {
-                    land = LandColour(s, cell, a.latitude, landN[j], landAlt[j]);
+            } else {
+                for (int j = 0; j < n; ++j) {
+                    const int i = planet[j];
+                    ShadedPixel& a = px[i];
+                    const PixelCell& cell = *a.cell;
+                    const float equator = 1.0f - std::fabs(a.latitude);
+                    const std::int32_t r = StreamByte(tables.noise, k);
+                    ++k;
+                    a.day = LightAt(s, a.g.p, a.light);
+                    SetCoverage(s, cells, x0 + i, y, a);
+                    Colour3 sea = SeaColour(s, a.g.p, cell, a.day, a.frozen);
+                    LandResult land{};
+                    if (s.hypsometric) {
+                        land.colour = HypsometricColour(s, cell);
+                    } else {
+                        land = LandColour(s, cell, a.latitude, landN[j], landAlt[j]);
+                    }
+                    a.bump = ApplyLighting(s, cell, a.day, land.colour, sea);
+                    a.colour = MixSurface(s, land.colour, sea, a.coverage, a.day);
+                    a.cityLight = AddCityLights(s, cell, land, a.day, a.coverage, equator, r, sparkle, a.colour);
                 }
-                a.bump = ApplyLighting(s, cell, a.day, land.colour, sea);
-                a.colour = MixSurface(s, land.colour, sea, a.coverage, a.day);
-                a.cityLight = AddCityLights(s, cell, land, a.day, a.coverage, equator, r, sparkle, a.colour);
             }
             if (s.cloudsOn) AddClouds(s, px, planet, n);
             for (int i = 0; i < count; ++i) {
