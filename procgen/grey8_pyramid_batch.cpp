@@ -64,15 +64,20 @@ void FilterGrey8ReadsOn(const std::uint8_t* storage, const FilterKernelTable& ke
         }
         // Every tap times its two weights is an exact integer, and so is the
         // total: the kernel's weights keep it inside 32 bits.
+        const VI byte = hn::Set(di, 255);
         VI total = hn::Zero(di);
         for (int r = 0; r < 5; ++r) {
             const VI rowAt = hn::Sub(at, hn::Mul(hn::Set(di, r), stride));
-            VI rowSum = hn::Zero(di);
-            for (int c = 0; c < 5; ++c) {
-                const VI byteAt = hn::IfThenElseZero(fast, hn::Sub(rowAt, hn::Set(di, c)));
-                const VI pixel = hn::And(hn::GatherOffset(di, words, byteAt), hn::Set(di, 255));
-                rowSum = hn::Add(rowSum, hn::Mul(pixel, cw[c]));
-            }
+            // Columns -2 to +1 are the bytes of one word, lowest first, and
+            // column +2 is the low byte of the next read.
+            const VI four = hn::IfThenElseZero(fast, hn::Sub(rowAt, hn::Set(di, 4)));
+            const VI word = hn::GatherOffset(di, words, four);
+            const VI right = hn::And(hn::GatherOffset(di, words, hn::IfThenElseZero(fast, rowAt)), byte);
+            VI rowSum = hn::Mul(right, cw[0]);
+            rowSum = hn::Add(rowSum, hn::Mul(hn::And(hn::ShiftRight<24>(word), byte), cw[1]));
+            rowSum = hn::Add(rowSum, hn::Mul(hn::And(hn::ShiftRight<16>(word), byte), cw[2]));
+            rowSum = hn::Add(rowSum, hn::Mul(hn::And(hn::ShiftRight<8>(word), byte), cw[3]));
+            rowSum = hn::Add(rowSum, hn::Mul(hn::And(word, byte), cw[4]));
             total = hn::Add(total, hn::Mul(rowSum, rw[r]));
         }
         hn::StoreU(hn::Mul(hn::ConvertTo(df, total), hn::Set(df, kGrey8WindowScale)), df, reads.value + i);
