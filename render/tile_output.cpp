@@ -111,32 +111,112 @@ void CopyTileToHost(const FinishedTile& tile, const std::vector<std::uint8_t>& s
     }
 }
 
+namespace {
+
+std::uint8_t PreviewByte(float v) {
+    return static_cast<std::uint8_t>(std::clamp(RoundHalfAway(v * 255.0f), 0.0f, 255.0f));
+}
+
+// The preview's planes: one for grey, three otherwise.
+int PreviewPlanes(const PreviewBuffer& preview) { return preview.planes < 3 ? 1 : 3; }
+
+// One pixel of the tile as the preview shows it: through OutputColour, over
+// the checkerboard unless the mode reads the source, and through the mask.
+Colour4 PreviewPixel(const FinishedTile& tile, const HostRegion& region, const SampleLayout& layout,
+                     const OutputStyle& style, std::int32_t x, std::int32_t y) {
+    const PixelCell& cell = tile.At(x, y);
+    Colour4 source = style.ReadsSource() ? SourcePixel(region, layout, tile.imageRect, x, y) : Colour4{};
+    Colour4 colour = OutputColour(ShadedColour(cell), source, style, &cell.v[kOutputWords]);
+    colour = OverCheckerboard(colour, x, y, source);
+    return MaskBlend(colour, source, MaskAt(region, tile.imageRect, x, y));
+}
+
+bool InPreview(const PreviewBuffer& preview, std::int32_t x, std::int32_t y) {
+    return x >= 0 && y >= 0 && x < preview.width && y < preview.height;
+}
+
+// Pixel (x, y) of the preview, which must lie inside it.
+void StorePreviewPixel(const PreviewBuffer& preview, std::int32_t x, std::int32_t y, const Colour4& colour) {
+    const std::size_t plane = static_cast<std::size_t>(preview.width) * static_cast<std::size_t>(preview.height);
+    std::uint8_t* base = preview.pixels + static_cast<std::size_t>(x) +
+                         static_cast<std::size_t>(y) * static_cast<std::size_t>(preview.width);
+    if (PreviewPlanes(preview) == 1) {
+        base[0] = PreviewByte(colour.g);
+    } else {
+        base[0] = PreviewByte(colour.r);
+        base[plane] = PreviewByte(colour.g);
+        base[2 * plane] = PreviewByte(colour.b);
+    }
+}
+
+}  // namespace
+
 void WriteTileToPreview(const FinishedTile& tile, const HostRegion& region, const SampleLayout& layout,
                         const OutputStyle& style, const PreviewBuffer& preview) {
     if (preview.pixels == nullptr) return;
     const Rect32& rect = tile.imageRect;
-    const std::size_t plane = static_cast<std::size_t>(preview.width) * static_cast<std::size_t>(preview.height);
-    const auto byte = [](float v) {
-        return static_cast<std::uint8_t>(std::clamp(RoundHalfAway(v * 255.0f), 0.0f, 255.0f));
-    };
+    for (std::int32_t y = rect.top; y < rect.bottom; ++y)
+        for (std::int32_t x = rect.left; x < rect.right; ++x)
+            if (InPreview(preview, x, y))
+                StorePreviewPixel(preview, x, y, PreviewPixel(tile, region, layout, style, x, y));
+}
+
+bool ConvertTileForPreview(const FinishedTile& tile, const OutputStyle& style, const PreviewBuffer& preview,
+                           std::vector<std::uint8_t>& samples) {
+    if (style.ReadsSource()) return false;
+    const Rect32& rect = tile.imageRect;
+    const std::size_t width = static_cast<std::size_t>(rect.right - rect.left);
+    const std::size_t plane = width * static_cast<std::size_t>(rect.bottom - rect.top);
+    const int planes = PreviewPlanes(preview);
+    samples.resize(plane * static_cast<std::size_t>(planes));
+    std::uint8_t* out = samples.data();
     for (std::int32_t y = rect.top; y < rect.bottom; ++y) {
-        for (std::int32_t x = rect.left; x < rect.right; ++x) {
+        for (std::int32_t x = rect.left; x < rect.right; ++x, ++out) {
             const PixelCell& cell = tile.At(x, y);
-            // The checkerboard replaces the source unless the mode reads it first.
-            Colour4 source = style.ReadsSource() ? SourcePixel(region, layout, rect, x, y) : Colour4{};
-            Colour4 colour = OutputColour(ShadedColour(cell), source, style, &cell.v[kOutputWords]);
-            colour = OverCheckerboard(colour, x, y, source);
-            colour = MaskBlend(colour, source, MaskAt(region, rect, x, y));
-            if (x < 0 || y < 0 || x >= preview.width || y >= preview.height) continue;
-            std::uint8_t* base = preview.pixels + static_cast<std::size_t>(x) +
-                                 static_cast<std::size_t>(y) * static_cast<std::size_t>(preview.width);
-            if (preview.planes < 3) {
-                base[0] = byte(colour.g);
+            Colour4 background;
+            const Colour4 colour = OverCheckerboard(
+                OutputColour(ShadedColour(cell), Colour4{}, style, &cell.v[kOutputWords]), x, y, background);
+            if (planes == 1) {
+                out[0] = PreviewByte(colour.g);
             } else {
-                base[0] = byte(colour.r);
-                base[plane] = byte(colour.g);
-                base[2 * plane] = byte(colour.b);
+                out[0] = PreviewByte(colour.r);
+                out[plane] = PreviewByte(colour.g);
+                out[2 * plane] = PreviewByte(colour.b);
             }
+        }
+    }
+    return true;
+}
+
+void CopyTileToPreview(const FinishedTile& tile, const std::vector<std::uint8_t>& samples, const HostRegion& region,
+                       const SampleLayout& layout, const OutputStyle& style, const PreviewBuffer& preview) {
+    if (preview.pixels == nullptr) return;
+    const Rect32& rect = tile.imageRect;
+    const std::size_t width = static_cast<std::size_t>(rect.right - rect.left);
+    const std::size_t plane = width * static_cast<std::size_t>(rect.bottom - rect.top);
+    const std::size_t previewPlane = static_cast<std::size_t>(preview.width) * static_cast<std::size_t>(preview.height);
+    const std::int32_t left = std::max(rect.left, 0), right = std::min(rect.right, preview.width);
+    if (left >= right) return;
+    for (std::int32_t y = std::max(rect.top, 0); y < std::min(rect.bottom, preview.height); ++y) {
+        const std::size_t in =
+            static_cast<std::size_t>(y - rect.top) * width + static_cast<std::size_t>(left - rect.left);
+        const std::size_t out =
+            static_cast<std::size_t>(y) * static_cast<std::size_t>(preview.width) + static_cast<std::size_t>(left);
+        if (region.mask == nullptr) {
+            for (int p = 0; p < PreviewPlanes(preview); ++p)
+                std::memcpy(preview.pixels + out + p * previewPlane, samples.data() + in + p * plane,
+                            static_cast<std::size_t>(right - left));
+            continue;
+        }
+        // As for the host image: a partly selected pixel blends with the source here.
+        for (std::int32_t x = left; x < right; ++x) {
+            const std::size_t i = in + static_cast<std::size_t>(x - left), o = out + static_cast<std::size_t>(x - left);
+            if (MaskAt(region, rect, x, y) < 1.0f) {
+                StorePreviewPixel(preview, x, y, PreviewPixel(tile, region, layout, style, x, y));
+                continue;
+            }
+            for (int p = 0; p < PreviewPlanes(preview); ++p)
+                preview.pixels[o + p * previewPlane] = samples[i + p * plane];
         }
     }
 }
@@ -159,8 +239,15 @@ bool HostImageSink::FinishOnWorker(const FinishedTile& tile, std::vector<std::ui
 Status PreviewSink::TakeTile(const FinishedTile& tile) {
     HostRegion region;
     if (const Status result = source_.Fetch(tile.imageRect, region); !IsOk(result)) return result;
-    WriteTileToPreview(tile, region, layout_, style_, preview_);
+    if (tile.finishedOnWorker)
+        CopyTileToPreview(tile, tile.cells->samples, region, layout_, style_, preview_);
+    else
+        WriteTileToPreview(tile, region, layout_, style_, preview_);
     return Status::Ok;
+}
+
+bool PreviewSink::FinishOnWorker(const FinishedTile& tile, std::vector<std::uint8_t>& samples) const {
+    return preview_.pixels != nullptr && ConvertTileForPreview(tile, style_, preview_, samples);
 }
 
 }  // namespace orbivane

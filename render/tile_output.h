@@ -66,6 +66,9 @@ public:
                 const PreviewBuffer& preview)
         : source_(source), layout_(layout), style_(style), preview_(preview) {}
     Status TakeTile(const FinishedTile& tile) override;
+    // Modes that do not read the source: the tile over the checkerboard in
+    // the preview's planes.
+    bool FinishOnWorker(const FinishedTile& tile, std::vector<std::uint8_t>& samples) const override;
 
 private:
     RegionSource& source_;
@@ -94,5 +97,17 @@ void CopyTileToHost(const FinishedTile& tile, const std::vector<std::uint8_t>& s
 // through the mask, into the preview (pixels outside it are skipped).
 void WriteTileToPreview(const FinishedTile& tile, const HostRegion& region, const SampleLayout& layout,
                         const OutputStyle& style, const PreviewBuffer& preview);
+
+// The tile's pixels through OutputColour and over the checkerboard into
+// samples, a plane at a time of the tile's rows, for a style that does not
+// read the source; false (nothing done) for one that does.
+bool ConvertTileForPreview(const FinishedTile& tile, const OutputStyle& style, const PreviewBuffer& preview,
+                           std::vector<std::uint8_t>& samples);
+
+// ConvertTileForPreview's samples into the preview, as WriteTileToPreview
+// writes them: copied where the pixel is wholly selected, blended with the
+// source where the mask selects it in part (pixels outside it are skipped).
+void CopyTileToPreview(const FinishedTile& tile, const std::vector<std::uint8_t>& samples, const HostRegion& region,
+                       const SampleLayout& layout, const OutputStyle& style, const PreviewBuffer& preview);
 
 }  // namespace orbivane

@@ -235,6 +235,67 @@ TEST(HostOutput, PreviewTargetPaintsOverTheCheckerboard) {
     EXPECT_EQ(preview[3 * 16 + 15], 7) << "pixels outside the buffer are not written";
 }
 
+// A tile's preview pixels finished on the worker and copied on the calling
+// thread equal those written there in one go: with and without a mask that
+// selects pixels wholly, in part and not at all, in grey and in colour, with
+// the tile reaching past the preview's edges.
+TEST(HostOutput, PreviewFinishedOnTheWorkerIsWhatTheCallingThreadWrites) {
+    hostapi::FilterRecord record = FlatRgb8Record();
+    PlanetSettings settings{};
+    settings.OutputMode = 1;
+    InstanceRecord instance{};
+    CurrentFilterRecord = &record;
+    Settings = &settings;
+    Instance = &instance;
+    const Rect32 rect{-2, 5, 14, 25};  // 20 x 16 pixels; the preview is 24 x 12
+    CellBuffer cells;
+    cells.width = 22;
+    cells.height = 18;
+    cells.originX = cells.originY = -1;
+    cells.cells = AllocateCells(22 * 18);
+    for (int i = 0; i < 22 * 18; ++i) {
+        PixelCell& c = cells.cells[i];
+        c = PixelCell{};
+        for (int k = 0; k < 4; ++k) c.v[kOutputColour + k] = static_cast<float>((i * 37 + k * 11) % 29) / 23.0f - 0.1f;
+        c.v[kOutputWords + 1] = 1.0f;
+    }
+    FinishedTile tile;
+    tile.cells = &cells;
+    tile.tileRect = Rect32{0, 0, 16, 20};
+    tile.imageRect = rect;
+    std::vector<std::uint8_t> mask(20 * 16), source(20 * 16 * 3);
+    for (std::size_t i = 0; i < mask.size(); ++i) mask[i] = static_cast<std::uint8_t>(i % 3 == 0 ? 255 : i * 53);
+    for (std::size_t i = 0; i < source.size(); ++i) source[i] = static_cast<std::uint8_t>(i * 11);
+    const OutputStyle style = output::HostOutputStyle(OutputMode::Normal);
+    for (const bool masked : {false, true}) {
+        for (const int planes : {1, 3}) {
+            HostRegion region;
+            region.in = source.data();
+            region.inRowBytes = 20 * 3;
+            if (masked) {
+                region.mask = mask.data();
+                region.maskRowBytes = 20;
+            }
+            std::vector<std::uint8_t> direct(24 * 12 * 3, 7), copied(direct);
+            WriteTileToPreview(tile, region, output::HostSampleLayout(), style,
+                               PreviewBuffer{direct.data(), 24, 12, planes});
+            const PreviewBuffer preview{copied.data(), 24, 12, planes};
+            std::vector<std::uint8_t> samples;
+            ASSERT_TRUE(ConvertTileForPreview(tile, style, preview, samples));
+            CopyTileToPreview(tile, samples, region, output::HostSampleLayout(), style, preview);
+            EXPECT_EQ(copied, direct) << "mask " << masked << ", planes " << planes;
+            EXPECT_EQ(copied[11 * 24 + 4], 7) << "pixels left of the tile are not written";
+        }
+    }
+    std::vector<std::uint8_t> samples;
+    EXPECT_FALSE(ConvertTileForPreview(tile, output::HostOutputStyle(OutputMode::Composite),
+                                       PreviewBuffer{nullptr, 24, 12, 3}, samples))
+        << "a mode that reads the source stays on the calling thread";
+    CurrentFilterRecord = nullptr;
+    Settings = nullptr;
+    Instance = nullptr;
+}
+
 TEST(HostOutput, SpillRules) {
     struct Row {
         Colour4 in, out;
