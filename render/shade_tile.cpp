@@ -10,6 +10,7 @@
 #include "render/clouds.h"
 #include "render/contour_pass.h"
 #include "render/light_and_air.h"
+#include "render/pixel_finish.h"
 #include "render/surface.h"
 #include "render/surface_colour.h"
 
@@ -229,18 +230,6 @@ void AddClouds(const TileShading& s, ShadedPixel* px, const int* list, int count
     }
 }
 
-// Whole colour steps inside the disc, black beyond its limit, scaled by the edge coverage.
-Colour3 DiscEdge(const TileShading& s, const PixelGeometry& g, const Colour3& colour) {
-    bool keep = true;
-    if (!s.map) {
-        const auto quarter = static_cast<std::int32_t>(std::sqrt(16.0f * (g.dx * g.dx + g.dy * g.dy)));
-        keep = quarter < s.discLimit;
-    }
-    const Colour3 c =
-        keep ? Colour3{std::trunc(colour.r), std::trunc(colour.g), std::trunc(colour.b)} : Colour3{0.0f, 0.0f, 0.0f};
-    return {std::trunc(c.r * g.discCoverage), std::trunc(c.g * g.discCoverage), std::trunc(c.b * g.discCoverage)};
-}
-
 // The modes whose output is a grey map or the city lights alone replace the colour.
 Colour3 ModeOutput(const TileShading& s, const PixelCell& cell, const Colour3& colour, float frozen, float coverage,
                    const CloudResult& cloud, const Colour3& cityLight) {
@@ -310,6 +299,39 @@ void SurfaceColours(const TileShading& s, const CellBuffer& cells, ShadedPixel* 
     SurfaceColourSpan(s, span, n);
 }
 
+// The disc edge, the air and the output step of a stretch's pixels in vector
+// lanes (for a tile FinishSpanApplies to), into their cells as StoreOutput
+// leaves them.
+void FinishStretch(const TileShading& s, const ShadedPixel* px, int count, FinishSpan& span) {
+    for (int i = 0; i < count; ++i) {
+        const ShadedPixel& a = px[i];
+        span.r[i] = a.colour.r, span.g[i] = a.colour.g, span.b[i] = a.colour.b;
+        span.onPlanet[i] = a.g.onPlanet ? 1.0f : 0.0f;
+        span.px[i] = a.g.p.x, span.py[i] = a.g.p.y, span.pz[i] = a.g.p.z;
+        span.dx[i] = a.g.dx, span.dy[i] = a.g.dy, span.nx[i] = a.g.nx, span.ny[i] = a.g.ny;
+        span.discCoverage[i] = a.g.discCoverage;
+        span.lx[i] = a.light.x, span.ly[i] = a.light.y, span.lz[i] = a.light.z;
+    }
+    // The lanes past the last pixel work on zeros.
+    for (int i = count; i < std::min(count + 16, FinishSpan::kSize); ++i) {
+        for (float* a : {span.r, span.g, span.b, span.onPlanet, span.px, span.py, span.pz, span.dx, span.dy, span.nx,
+                         span.ny, span.discCoverage, span.lx, span.ly, span.lz})
+            a[i] = 0.0f;
+    }
+    FinishSpanLanes(s, span, count);
+    for (int i = 0; i < count; ++i) {
+        float* out = &px[i].cell->v[kOutputColour];
+        out[0] = span.outR[i];
+        out[1] = span.outG[i];
+        out[2] = span.outB[i];
+        out[3] = 1.0f;
+        out[kOutputWords - kOutputColour] = 0.0f;  // no air opacity outside the composite
+        out[kOutputWords - kOutputColour + 1] = px[i].g.discCoverage;
+        out[kOutputWords - kOutputColour + 2] = 0.0f;
+        out[kOutputWords - kOutputColour + 3] = 0.0f;
+    }
+}
+
 // Pass two, a stretch of a row at a time: geometry and the land noise of every
 // pixel first, the surface colour pixel by pixel (the stream and the city
 // sparkle drawn in pixel order), the clouds in shared batches, then the edge,
@@ -323,6 +345,8 @@ void PassTwo(const TileShading& s, CellBuffer& cells, const Rect32& t, std::int3
     float landN[kMostSpanPoints], landAlt[kMostSpanPoints];
     const bool spanColours = SurfaceSpanApplies(s);
     SurfaceSpan span;
+    const bool finishLanes = FinishSpanApplies(s);
+    FinishSpan finish;
     for (std::int32_t y = t.top; y < t.bottom; ++y) {
         for (std::int32_t x0 = t.left; x0 < t.right; x0 += kMostSpanPoints) {
             const int count = static_cast<int>(std::min(t.right - x0, kMostSpanPoints));
@@ -388,6 +412,10 @@ void PassTwo(const TileShading& s, CellBuffer& cells, const Rect32& t, std::int3
                 }
             }
             if (s.cloudsOn) AddClouds(s, px, planet, n);
+            if (finishLanes) {
+                FinishStretch(s, px, count, finish);
+                continue;
+            }
             for (int i = 0; i < count; ++i) {
                 ShadedPixel& a = px[i];
                 if (a.g.onPlanet) a.colour = DiscEdge(s, a.g, a.colour);

@@ -8,6 +8,7 @@
 #include "procgen/image_sampler.h"
 #include "render/clouds.h"
 #include "render/light_and_air.h"
+#include "render/pixel_finish.h"
 #include "render/set_up_render.h"
 #include "render/shade_tile.h"
 #include "render/surface.h"
@@ -365,6 +366,87 @@ TEST(Shading, SurfaceColourSpanGivesTheReferenceBitsOnEveryTarget) {
         }
     }
     EXPECT_GE(modesCompared, 8);
+}
+
+// Every output mode whose last steps (the disc edge, the air, the output
+// step) go through the vector span, at 8 and 16 bits, on globes and maps, on
+// every instruction set this build has and this processor runs: every stored
+// bit equals the pixel-by-pixel reference's, for pixels on and off the disc,
+// inside and beyond the air's shell, lit, in the shadow's edge cases and
+// over-bright enough for the soft clip.
+TEST(Shading, FinishSpanGivesTheReferenceBitsOnEveryTarget) {
+    std::mt19937 random(12);
+    std::uniform_real_distribution<float> unit(-1.0f, 1.0f);
+    const auto bits = [](float v) {
+        std::uint32_t b;
+        std::memcpy(&b, &v, 4);
+        return b;
+    };
+    int globes = 0, maps = 0, aired = 0, haloed = 0;
+    for (int mode = 0; mode < kOutputModeCount; ++mode) {
+        for (const int depth : {8, 16}) {
+            PlanetSettings settings = DefaultSettings(256, 256);
+            settings.OutputMode = mode;
+            if (depth == 16) {  // the light from behind: the back of the shell glows as a halo
+                settings.LightDirection[0] = 0.1f;
+                settings.LightDirection[1] = 0.2f;
+                settings.LightDirection[2] = -0.97f;
+            }
+            Shading shading(settings, 256, 256, depth);
+            const TileShading& s = shading.s;
+            if (!FinishSpanApplies(s)) continue;
+            (s.map ? maps : globes) += 1;
+            aired += s.airOn ? 1 : 0;
+            haloed += s.airOn && s.haloGate > 0.0f ? 1 : 0;
+            const int count = FinishSpan::kSize - 5;  // a part vector at the end
+            const float radius = s.setup->radius, reach = 1.3f * radius * (1.0f + s.airDepth);
+            FinishSpan in{};
+            for (int i = 0; i < count; ++i) {
+                in.r[i] = (0.7f + 0.8f * unit(random)) * s.full;  // some below 0, some over-bright
+                in.g[i] = (0.5f + 0.6f * unit(random)) * s.full;
+                in.b[i] = (0.5f + 0.6f * unit(random)) * s.full;
+                in.dx[i] = std::round(reach * unit(random)), in.dy[i] = std::round(reach * unit(random));
+                in.nx[i] = in.dx[i] / radius, in.ny[i] = in.dy[i] / radius;
+                const float rho2 = in.nx[i] * in.nx[i] + in.ny[i] * in.ny[i];
+                in.onPlanet[i] = s.map || rho2 < 1.0f ? 1.0f : 0.0f;
+                in.px[i] = unit(random), in.py[i] = unit(random);
+                in.pz[i] = rho2 < 1.0f ? std::sqrt(1.0f - rho2) : 0.0f;
+                in.discCoverage[i] = i % 4 == 0 ? 1.0f : (i % 4 == 1 ? 0.0f : 0.5f + 0.5f * unit(random));
+                in.lx[i] = unit(random), in.ly[i] = unit(random), in.lz[i] = unit(random);
+            }
+            // Light along the view, behind the planet, and exactly edge-on.
+            const float lights[][3] = {{0, 0, 1}, {0, 0, -1}, {1, 0, 0}, {0, -1, 0}, {0.6f, 0, -0.8f}};
+            for (int e = 0; e < 5; ++e) {
+                in.lx[e] = lights[e][0], in.ly[e] = lights[e][1], in.lz[e] = lights[e][2];
+                in.lx[e + 5] = lights[e][0], in.ly[e + 5] = lights[e][1], in.lz[e + 5] = lights[e][2];
+                in.dx[e + 5] = in.dy[e + 5] = in.nx[e + 5] = in.ny[e + 5] = 0.0f;  // the disc's centre
+                in.onPlanet[e + 5] = 1.0f, in.pz[e + 5] = 1.0f;
+            }
+            in.r[12] = std::nanf("");
+            FinishSpan expected = in;
+            for (int i = 0; i < count; ++i) FinishPixel(s, expected, i);
+            for (const std::int64_t target : hwy::SupportedAndGeneratedTargets()) {
+                hwy::SetSupportedTargetsForTest(target);
+                ASSERT_STREQ(FinishSpanTarget(), hwy::TargetName(target));
+                FinishSpan out = in;
+                FinishSpanLanes(s, out, count);
+                int differing = 0, first = -1;
+                for (int i = 0; i < count; ++i) {
+                    for (const auto member : {&FinishSpan::outR, &FinishSpan::outG, &FinishSpan::outB}) {
+                        const float a = (out.*member)[i], b = (expected.*member)[i];
+                        if (bits(a) != bits(b) && !(std::isnan(a) && std::isnan(b)) && differing++ == 0) first = i;
+                    }
+                }
+                EXPECT_EQ(differing, 0) << "mode " << mode << ", " << depth << "-bit, " << hwy::TargetName(target)
+                                        << ": first at pixel " << first;
+            }
+            hwy::SetSupportedTargetsForTest(0);
+        }
+    }
+    EXPECT_GE(globes, 2);
+    EXPECT_GE(maps, 2);
+    EXPECT_GE(aired, 4);
+    EXPECT_GE(haloed, 1);
 }
 
 }  // namespace
