@@ -6,6 +6,7 @@
 #include "procgen/image_sampler.h"
 #include "procgen/noise.h"
 #include "procgen/noise_batch.h"
+#include "render/rotation_batch.h"
 
 namespace orbivane {
 namespace {
@@ -18,8 +19,8 @@ constexpr float kGain = 0.6f;
 constexpr int kCloudChunkDensities = 256;
 constexpr int kMostDetailOctaves = 30;
 
-// The density's start at q: the base by latitude, the storms' bulges and
-// swirls, and the Coriolis turn of the point the noise is read at.
+// The density's start at q: the base by latitude, and the storms' bulges and
+// swirls of the point the noise is read at (before its Coriolis turn).
 struct CloudStart {
     float d;
     Vec3f w;
@@ -47,8 +48,7 @@ CloudStart StartCloud(const TileShading& s, Vec3f q, float latitude) {
             w = RotateTransposed(w, centre, f * t.stormSwirl[j]);
         }
     }
-    const Vec3f axis{t.axis[0], t.axis[1], t.axis[2]};
-    return {d, RotateTransposed(w, axis, (1.0f - latitude * latitude) * s.setup->coriolis)};
+    return {d, w};
 }
 
 float RealCloud(const TileShading& s, Vec3f q) {
@@ -70,15 +70,24 @@ void ProceduralChunk(const TileShading& s, const Vec3f* q, const float* latitude
     float xs[kCloudChunkDensities], ys[kCloudChunkDensities], zs[kCloudChunkDensities], ns[kCloudChunkDensities];
     float startDensity[kCloudChunkDensities], bx[kCloudChunkDensities], by[kCloudChunkDensities],
         bz[kCloudChunkDensities];
+    float sn[kCloudChunkDensities], cs[kCloudChunkDensities];
     CloudStart starts[kCloudChunkDensities];
     for (int i = 0; i < count; ++i) {
         starts[i] = StartCloud(s, q[i], latitude[i]);
         xs[i] = starts[i].w.x, ys[i] = starts[i].w.y, zs[i] = starts[i].w.z;
+        const float angle = (1.0f - latitude[i] * latitude[i]) * s.setup->coriolis;
+        sn[i] = std::sin(angle * 0.5f);
+        cs[i] = std::cos(angle * 0.5f);
     }
+    // The Coriolis turns of every point at once; the lanes past the last point turn zeros.
+    for (int i = count; i < std::min(count + 16, kCloudChunkDensities); ++i)
+        xs[i] = ys[i] = zs[i] = sn[i] = cs[i] = 0.0f;
+    RotateTransposedSpan(Vec3f{t.axis[0], t.axis[1], t.axis[2]}, sn, cs, xs, ys, zs, count);
     Noise3Many(noise, xs, ys, zs, ns, static_cast<std::size_t>(count));
     for (int i = 0; i < count; ++i) {
+        const Vec3f turned{xs[i], ys[i], zs[i]};
         const float warp = s.setup->one * ns[i];
-        const Vec3f w2 = 3.0f * (starts[i].w + Vec3f{warp, warp, warp}) + kNoiseOffset;
+        const Vec3f w2 = 3.0f * (turned + Vec3f{warp, warp, warp}) + kNoiseOffset;
         const Vec3f w3 = t.cloudOctaveScale * (3.0f * q[i] + kNoiseOffset);
         startDensity[i] = starts[i].d;
         xs[i] = w2.x, ys[i] = w2.y, zs[i] = w2.z;

@@ -21,15 +21,20 @@ inline Vec3f Normalised(Vec3f v) {
     return {v.x * s, v.y * s, v.z * s};
 }
 
-// The rotation by angle about a unit axis, as the matrix of the unit quaternion
-// (axis sin(angle/2), cos(angle/2)), applied transposed: a turn by -angle.
-inline Vec3f RotateTransposed(Vec3f v, Vec3f axis, float angle) {
-    const float s = std::sin(angle * 0.5f);
-    const float x = axis.x * s, y = axis.y * s, z = axis.z * s, w = std::cos(angle * 0.5f);
+// The rotation about a unit axis by the angle whose half has sine sn and
+// cosine cs, as the matrix of the unit quaternion (axis sn, cs), applied
+// transposed: a turn by minus the angle.
+inline Vec3f RotateTransposedBy(Vec3f v, Vec3f axis, float sn, float cs) {
+    const float x = axis.x * sn, y = axis.y * sn, z = axis.z * sn, w = cs;
     const float m00 = 1 - 2 * (y * y + z * z), m01 = 2 * (x * y - z * w), m02 = 2 * (x * z + y * w);
     const float m10 = 2 * (x * y + z * w), m11 = 1 - 2 * (x * x + z * z), m12 = 2 * (y * z - x * w);
     const float m20 = 2 * (x * z - y * w), m21 = 2 * (y * z + x * w), m22 = 1 - 2 * (x * x + y * y);
     return {m00 * v.x + m10 * v.y + m20 * v.z, m01 * v.x + m11 * v.y + m21 * v.z, m02 * v.x + m12 * v.y + m22 * v.z};
+}
+
+// The same for the angle itself: a turn of v by minus angle about the axis.
+inline Vec3f RotateTransposed(Vec3f v, Vec3f axis, float angle) {
+    return RotateTransposedBy(v, axis, std::sin(angle * 0.5f), std::cos(angle * 0.5f));
 }
 
 // A row-major 3 x 3 matrix times v.

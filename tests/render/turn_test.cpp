@@ -1,7 +1,12 @@
 // An animation frame's turn of the planet and drift of its clouds.
 #include <gtest/gtest.h>
+#include <hwy/targets.h>
 
 #include <cmath>
+#include <cstring>
+#include <random>
+
+#include "render/rotation_batch.h"
 
 #include "tests/render/render_harness.h"
 
@@ -105,6 +110,41 @@ TEST(Turn, WholeTurnsAreStillAndAFrameChangesOnlyTheDisc) {
             }
         }
     EXPECT_GT(changedOnDisc, onDisc / 2);
+}
+
+// Points turned in vector lanes, on every instruction set this build has and
+// this processor runs, land on exactly the bits of the one-point turn: any
+// axis, angles up to whole turns either way, no turn, and points far out.
+TEST(Turn, PointsTurnedInLanesAreTheOnePointTurnsBits) {
+    std::mt19937 random(5);
+    std::uniform_real_distribution<float> unit(-1.0f, 1.0f);
+    constexpr int kCount = 253;  // a part vector at the end
+    constexpr int kRoom = 256;
+    float sn[kRoom] = {}, cs[kRoom] = {}, x[kRoom] = {}, y[kRoom] = {}, z[kRoom] = {};
+    Vec3f expected[kCount];
+    for (const Vec3f axis : {Vec3f{0.0f, 1.0f, 0.0f}, Normalised(Vec3f{0.3f, -0.8f, 0.52f})}) {
+        for (int i = 0; i < kCount; ++i) {
+            const float angle = i < 3 ? 0.0f : 6.5f * unit(random);
+            sn[i] = std::sin(angle * 0.5f);
+            cs[i] = std::cos(angle * 0.5f);
+            const float scale = i % 7 == 0 ? 9000.0f : 1.0f;
+            x[i] = scale * unit(random), y[i] = scale * unit(random), z[i] = scale * unit(random);
+            expected[i] = RotateTransposedBy(Vec3f{x[i], y[i], z[i]}, axis, sn[i], cs[i]);
+        }
+        for (const std::int64_t target : hwy::SupportedAndGeneratedTargets()) {
+            hwy::SetSupportedTargetsForTest(target);
+            ASSERT_STREQ(RotationTarget(), hwy::TargetName(target));
+            float ox[kRoom], oy[kRoom], oz[kRoom];
+            std::memcpy(ox, x, sizeof ox), std::memcpy(oy, y, sizeof oy), std::memcpy(oz, z, sizeof oz);
+            RotateTransposedSpan(axis, sn, cs, ox, oy, oz, kCount);
+            int differing = 0;
+            for (int i = 0; i < kCount; ++i)
+                differing += std::memcmp(&ox[i], &expected[i].x, 4) != 0 ||
+                             std::memcmp(&oy[i], &expected[i].y, 4) != 0 || std::memcmp(&oz[i], &expected[i].z, 4) != 0;
+            EXPECT_EQ(differing, 0) << hwy::TargetName(target);
+        }
+        hwy::SetSupportedTargetsForTest(0);
+    }
 }
 
 }  // namespace
