@@ -298,6 +298,7 @@ float CraterRelief(const TileShading& s, Vec3f p, float viewCos) {
 
 void CraterReliefSpan(const TileShading& s, const Vec3f* p, const float* viewCos, int count, float* out) {
     const int craters = s.context->cratersPlaced - 1;
+    if (count <= 0) return;
     if (craters > kMostCulledCraters) {
         for (int i = 0; i < count; ++i) out[i] = CraterRelief(s, p[i], viewCos[i]);
         return;
@@ -318,23 +319,34 @@ void CraterReliefSpan(const TileShading& s, const Vec3f* p, const float* viewCos
         centreLength[j] = std::sqrt(Dot(centre, centre));
         poleLength[j] = std::sqrt(Dot(pole, pole));
     }
-    for (int begin = 0; begin < count; begin += kCraterRun) {
-        const int n = std::min(kCraterRun, count - begin);
-        const Vec3f m = p[begin];
+    // The records of `from` that can reach a point within distance reach of
+    // m's, in their order.
+    const auto cull = [&](const int* from, int records, const Vec3f* m, int points, int* to) {
         float reach2 = 0.0f;
-        for (int i = 1; i < n; ++i) {
-            const Vec3f d = p[begin + i] - m;
+        for (int i = 1; i < points; ++i) {
+            const Vec3f d = m[i] - m[0];
             reach2 = std::max(reach2, Dot(d, d));
         }
         const float reach = std::sqrt(reach2) + 1e-4f;
-        int candidates = 0;
-        for (int j = 0; j < craters; ++j) {
+        int kept = 0;
+        for (int r = 0; r < records; ++r) {
+            const int j = from[r];
             const CraterRecord& c = s.tables->craters[j];
             const Vec3f centre{c.centre[0], c.centre[1], c.centre[2]}, pole{c.pole[0], c.pole[1], c.pole[2]};
-            if (std::fabs(Dot(centre, m)) - centreLength[j] * reach >= c.radius) continue;
-            if (std::fabs(Dot(pole, m)) - poleLength[j] * reach >= c.radius) continue;
-            near[candidates++] = j;
+            if (std::fabs(Dot(centre, m[0])) - centreLength[j] * reach >= c.radius) continue;
+            if (std::fabs(Dot(pole, m[0])) - poleLength[j] * reach >= c.radius) continue;
+            to[kept++] = j;
         }
+        return kept;
+    };
+    // First the records that can reach the stretch, then those of them that
+    // can reach each run.
+    int every[kMostCulledCraters], stretch[kMostCulledCraters];
+    for (int j = 0; j < craters; ++j) every[j] = j;
+    const int reaching = cull(every, craters, p, count, stretch);
+    for (int begin = 0; begin < count; begin += kCraterRun) {
+        const int n = std::min(kCraterRun, count - begin);
+        const int candidates = cull(stretch, reaching, p + begin, n, near);
         for (int i = 0; i < n; ++i) {
             const float lnView = std::log(viewCos[begin + i]);
             out[begin + i] = 0.0f;
