@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "procgen/float_to_int.h"
+#include "render/host_samples.h"
 
 namespace orbivane {
 namespace {
@@ -73,7 +74,13 @@ bool ConvertTileForHost(const FinishedTile& tile, const SampleLayout& layout, co
     const std::size_t rowBytes = static_cast<std::size_t>(rect.right - rect.left) * pixelBytes;
     samples.resize(rowBytes * static_cast<std::size_t>(rect.bottom - rect.top));
     std::uint8_t* out = samples.data();
+    const bool lanes = HostSampleRowApplies(layout, style);
     for (std::int32_t y = rect.top; y < rect.bottom; ++y) {
+        if (lanes) {
+            HostSampleRow(&tile.At(rect.left, y), rect.right - rect.left, layout, style, out);
+            out += rowBytes;
+            continue;
+        }
         for (std::int32_t x = rect.left; x < rect.right; ++x, out += pixelBytes) {
             const PixelCell& cell = tile.At(x, y);
             WriteBufferPixel(out, OutputColour(ShadedColour(cell), Colour4{}, style, &cell.v[kOutputWords]), layout);

@@ -1,14 +1,17 @@
 #include <gtest/gtest.h>
+#include <hwy/targets.h>
 
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <random>
 #include <tuple>
 #include <vector>
 
 #include "frame/export_render.h"
 #include "frame/host_output.h"
 #include "frame/plugin_globals.h"
+#include "render/host_samples.h"
 #include "render/tile_output.h"
 #include "tests/frame/test_host.h"
 
@@ -294,6 +297,64 @@ TEST(HostOutput, PreviewFinishedOnTheWorkerIsWhatTheCallingThreadWrites) {
     CurrentFilterRecord = nullptr;
     Settings = nullptr;
     Instance = nullptr;
+}
+
+// A row of cells into the host's samples in vector lanes, on every
+// instruction set this build has and this processor runs, gives the bytes the
+// one-pixel form gives: 8 and 16 bits, colour and grey, with and without
+// transparency, over and opaque, for colours below zero, over full (which
+// spill), on rounding's halves and not-a-number.
+TEST(HostOutput, HostSampleRowGivesTheOnePixelFormsBytesOnEveryTarget) {
+    std::mt19937 random(3);
+    std::uniform_real_distribution<float> unit(-0.2f, 1.1f);
+    constexpr int kCount = 203;  // a part vector at the end
+    std::vector<PixelCell> cells(kCount);
+    for (int i = 0; i < kCount; ++i) {
+        float* c = &cells[static_cast<std::size_t>(i)].v[kOutputColour];
+        for (int k = 0; k < 3; ++k) c[k] = i % 5 == 0 ? unit(random) : std::min(1.0f, std::fabs(unit(random)));
+        c[3] = i % 3 == 0 ? 1.0f : std::fabs(unit(random));
+        for (int k = 0; k < 4; ++k) c[kOutputWords - kOutputColour + k] = 0.5f;
+    }
+    cells[7].v[kOutputColour] = (1000.0f + 0.5f) / 32768.0f;  // exactly half a step
+    cells[8].v[kOutputColour + 1] = std::nanf("");
+    cells[9].v[kOutputColour + 3] = std::nanf("");
+    cells[10].v[kOutputColour + 3] = 0.995f;
+    struct Case {
+        int bits, planes;
+        bool grey, alpha;
+        ModeTreatment treatment;
+    } cases[] = {{8, 3, false, false, ModeTreatment::Over},  {8, 4, false, true, ModeTreatment::Over},
+                 {16, 3, false, false, ModeTreatment::Over}, {16, 4, false, true, ModeTreatment::Opaque},
+                 {8, 1, true, false, ModeTreatment::Over},   {16, 2, true, true, ModeTreatment::Opaque}};
+    for (const Case& c : cases) {
+        const SampleLayout layout = MakeSampleLayout(c.bits, c.planes, c.grey, c.alpha, c.planes - 1);
+        OutputStyle style;
+        style.grey = c.grey;
+        style.treatment = c.treatment;
+        ASSERT_TRUE(HostSampleRowApplies(layout, style));
+        std::vector<std::uint8_t> expected(kCount * layout.PixelBytes(), 0xEE);
+        for (int i = 0; i < kCount; ++i) {
+            const PixelCell& cell = cells[static_cast<std::size_t>(i)];
+            const float* v = &cell.v[kOutputColour];
+            WriteBufferPixel(expected.data() + static_cast<std::size_t>(i) * layout.PixelBytes(),
+                             OutputColour(Colour4{v[0], v[1], v[2], v[3]}, Colour4{}, style, &cell.v[kOutputWords]),
+                             layout);
+        }
+        for (const std::int64_t target : hwy::SupportedAndGeneratedTargets()) {
+            hwy::SetSupportedTargetsForTest(target);
+            ASSERT_STREQ(HostSampleTarget(), hwy::TargetName(target));
+            std::vector<std::uint8_t> got(expected.size(), 0xEE);
+            HostSampleRow(cells.data(), kCount, layout, style, got.data());
+            EXPECT_EQ(got, expected) << c.bits << "-bit, " << c.planes << " planes, " << hwy::TargetName(target);
+        }
+        hwy::SetSupportedTargetsForTest(0);
+    }
+    OutputStyle floats;
+    floats.isFloat = true;
+    EXPECT_FALSE(HostSampleRowApplies(MakeSampleLayout(32, 3, false, false, 3), floats));
+    OutputStyle composite;
+    composite.treatment = ModeTreatment::Composite;
+    EXPECT_FALSE(HostSampleRowApplies(MakeSampleLayout(8, 3, false, false, 3), composite));
 }
 
 TEST(HostOutput, SpillRules) {
