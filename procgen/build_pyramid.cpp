@@ -17,6 +17,11 @@ Status BuildPyramid(TiledImage& image, int firstLevel) {
     image.pyramidBuilt = false;
     for (int l = firstLevel < 0 ? 0 : firstLevel; l < image.coarsestLevel; ++l) {
         const LevelSize& next = image.levels[l + 1];
+        // A level of one job is reduced here: a worker thread would cost more than the job.
+        if (next.width <= kRenderTileSize && next.height <= kRenderTileSize) {
+            ReduceLevelJob(image, l, Rect32{0, 0, next.height, next.width});
+            continue;
+        }
         JobSet<LevelJob> jobs;
         jobs.area = Rect32{0, 0, next.height, next.width};
         jobs.partition = 0;

@@ -1,5 +1,6 @@
 #include "render/image_loading.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -24,8 +25,15 @@ Status LoadBuiltInMap(TiledImage& image, int id, std::int32_t width, std::int32_
     const std::size_t pixels = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
     if (image.format == kGrey8) {
         if (size < pixels) return Status::WorkingImages;
-        for (std::int32_t y = 0; y < height; ++y)
-            for (std::int32_t x = 0; x < width; ++x) PutPixel(image, x, y, 0, data[y * width + x], 0, 0, 0);
+        // A row's bytes straight into each tile it crosses.
+        for (std::int32_t y = 0; y < height; ++y) {
+            for (std::int32_t x = 0; x < width;) {
+                const std::int32_t run = std::min(width - x, kImageTileSize - x % kImageTileSize);
+                std::memcpy(PixelAddress(image, x, y, 0), data + static_cast<std::size_t>(y) * width + x,
+                            static_cast<std::size_t>(run));
+                x += run;
+            }
+        }
     } else if (image.format == kRgba8) {
         if (size < 3 * pixels) return Status::WorkingImages;
         for (std::int32_t y = 0; y < height; ++y) {
