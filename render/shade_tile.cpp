@@ -9,6 +9,7 @@
 #include "procgen/random15.h"
 #include "render/clouds.h"
 #include "render/contour_pass.h"
+#include "render/geometry_row.h"
 #include "render/light_and_air.h"
 #include "render/pixel_finish.h"
 #include "render/surface.h"
@@ -57,9 +58,11 @@ void PassOne(const TileShading& s, CellBuffer& cells, const Rect32& t, std::int3
     float liftedViewCos[kMostSpanPoints], crater[kMostSpanPoints];
     int liftedOf[kMostSpanPoints];
     Terrain terrain[kMostSpanPoints], liftedTerrain[kMostSpanPoints];
+    PixelGeometry geometry[kMostSpanPoints];
     for (std::int32_t y = t.top - 1; y <= t.bottom; ++y) {
         for (std::int32_t x0 = t.left - 1; x0 <= t.right; x0 += kMostSpanPoints) {
             const std::int32_t x1 = std::min(t.right + 1, x0 + kMostSpanPoints);
+            GeometryRow(s, x0, y, static_cast<int>(x1 - x0), geometry);
             int n = 0;
             for (std::int32_t x = x0; x < x1; ++x) {
                 // Every cell of the buffer passes here once. Cells off the planet
@@ -68,8 +71,7 @@ void PassOne(const TileShading& s, CellBuffer& cells, const Rect32& t, std::int3
                 PrefetchCellAhead<1>(*c, kCellsAhead);
                 ClearCell(*c);
                 c->v[kSurfaceHeight] = kMissingCorner;
-                PixelGeometry g;
-                Geometry(s, x, y, g);
+                const PixelGeometry& g = geometry[x - x0];
                 if (!g.onPlanet) continue;
                 cell[n] = c;
                 p[n] = g.p;
@@ -347,13 +349,15 @@ void PassTwo(const TileShading& s, CellBuffer& cells, const Rect32& t, std::int3
     SurfaceSpan span;
     const bool finishLanes = FinishSpanApplies(s);
     FinishSpan finish;
+    PixelGeometry geometry[kMostSpanPoints];
     for (std::int32_t y = t.top; y < t.bottom; ++y) {
         for (std::int32_t x0 = t.left; x0 < t.right; x0 += kMostSpanPoints) {
             const int count = static_cast<int>(std::min(t.right - x0, kMostSpanPoints));
             int n = 0;
+            GeometryRow(s, x0, y, count, geometry);
             for (int i = 0; i < count; ++i) {
                 ShadedPixel& a = px[i];
-                Geometry(s, x0 + i, y, a.g);
+                a.g = geometry[i];
                 a.cell = cells.At(x0 + i, y);
                 PrefetchCellAhead<0>(*a.cell, kCellsAhead);
                 a.light = s.light;

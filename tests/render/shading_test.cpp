@@ -7,6 +7,7 @@
 
 #include "procgen/image_sampler.h"
 #include "render/clouds.h"
+#include "render/geometry_row.h"
 #include "render/light_and_air.h"
 #include "render/pixel_finish.h"
 #include "render/set_up_render.h"
@@ -447,6 +448,44 @@ TEST(Shading, FinishSpanGivesTheReferenceBitsOnEveryTarget) {
     EXPECT_GE(maps, 2);
     EXPECT_GE(aired, 4);
     EXPECT_GE(haloed, 1);
+}
+
+// A row's geometry in vector lanes, on every instruction set this build has
+// and this processor runs, is Geometry's bit for bit: rows above, across and
+// below the globe, stretches that start off the disc and end past it, a part
+// vector at the end, and on a map (one pixel at a time there).
+TEST(Shading, GeometryRowIsGeometrysBitsOnEveryTarget) {
+    for (const int mode : {1, 3}) {
+        PlanetSettings settings = DefaultSettings(300, 280);
+        settings.OutputMode = mode;
+        Shading shading(settings, 300, 280);
+        const TileShading& s = shading.s;
+        for (const std::int32_t y : {-3, 0, 61, 140, 279, 300}) {
+            for (const std::int32_t x0 : {-20, 37}) {
+                constexpr int kCount = kMostSpanPoints - 3;
+                PixelGeometry expected[kMostSpanPoints];
+                for (int i = 0; i < kCount; ++i) Geometry(s, x0 + i, y, expected[i]);
+                for (const std::int64_t target : hwy::SupportedAndGeneratedTargets()) {
+                    hwy::SetSupportedTargetsForTest(target);
+                    ASSERT_STREQ(GeometryRowTarget(), hwy::TargetName(target));
+                    PixelGeometry got[kMostSpanPoints];
+                    std::memset(got, 0x5A, sizeof got);
+                    GeometryRow(s, x0, y, kCount, got);
+                    int differing = 0;
+                    for (int i = 0; i < kCount; ++i) {
+                        const PixelGeometry& a = got[i];
+                        const PixelGeometry& b = expected[i];
+                        const float ga[] = {a.p.x, a.p.y, a.p.z, a.dx, a.dy, a.nx, a.ny, a.discCoverage, a.u, a.v};
+                        const float gb[] = {b.p.x, b.p.y, b.p.z, b.dx, b.dy, b.nx, b.ny, b.discCoverage, b.u, b.v};
+                        differing += a.onPlanet != b.onPlanet || std::memcmp(ga, gb, sizeof ga) != 0;
+                    }
+                    EXPECT_EQ(differing, 0)
+                        << "mode " << mode << ", row " << y << " from " << x0 << ", " << hwy::TargetName(target);
+                }
+                hwy::SetSupportedTargetsForTest(0);
+            }
+        }
+    }
 }
 
 }  // namespace
