@@ -79,8 +79,11 @@ void HostSampleLanesOn(const PixelCell* cells, int count, const SampleLayout& la
         }
         cr = MinOf(hn::Div(kr, k32768), one), cg = MinOf(hn::Div(kg, k32768), one),
         cb = MinOf(hn::Div(kb, k32768), one);
+        // A transparency that is not a number stays so through the clamp; its
+        // pixel is the one-pixel form's, and its lane converts 0 instead.
         const auto sample = [&](VF c) {
-            return hn::ConvertTo(di, StdClamp(hn::Add(hn::Mul(c, scale), half), zero, most));
+            const VF v = StdClamp(hn::Add(hn::Mul(c, scale), half), zero, most);
+            return hn::ConvertTo(di, hn::IfThenZeroElse(hn::IsNaN(v), v));
         };
         hn::StoreU(sample(cr), di, r + i);
         hn::StoreU(sample(cg), di, g + i);
