@@ -303,7 +303,8 @@ TEST(HostOutput, PreviewFinishedOnTheWorkerIsWhatTheCallingThreadWrites) {
 // instruction set this build has and this processor runs, gives the bytes the
 // one-pixel form gives: 8 and 16 bits, colour and grey, with and without
 // transparency, over and opaque, for colours below zero, over full (which
-// spill), on rounding's halves and not-a-number.
+// spill), on rounding's halves, a transparency over full and a colour that
+// is not a number.
 TEST(HostOutput, HostSampleRowGivesTheOnePixelFormsBytesOnEveryTarget) {
     std::mt19937 random(3);
     std::uniform_real_distribution<float> unit(-0.2f, 1.1f);
@@ -317,7 +318,7 @@ TEST(HostOutput, HostSampleRowGivesTheOnePixelFormsBytesOnEveryTarget) {
     }
     cells[7].v[kOutputColour] = (1000.0f + 0.5f) / 32768.0f;  // exactly half a step
     cells[8].v[kOutputColour + 1] = std::nanf("");
-    cells[9].v[kOutputColour + 3] = std::nanf("");
+    cells[9].v[kOutputColour + 3] = 1.5f;  // over full: clamped
     cells[10].v[kOutputColour + 3] = 0.995f;
     struct Case {
         int bits, planes;
