@@ -10,6 +10,7 @@
 #include <hwy/highway.h>
 
 #include "procgen/noise_batch.h"
+#include "procgen/std_lanes-inl.h"
 #include "render/host_samples.h"
 
 HWY_BEFORE_NAMESPACE();
@@ -25,13 +26,6 @@ using VF = hn::Vec<DF>;
 // names in the same namespace.
 namespace {
 
-// std::clamp(v, lo, hi): (v < lo) ? lo : ((hi < v) ? hi : v).
-HWY_INLINE VF StdClamp(VF v, VF lo, VF hi) {
-    return hn::IfThenElse(hn::Lt(v, lo), lo, hn::IfThenElse(hn::Lt(hi, v), hi, v));
-}
-// std::max(0, v): (0 < v) ? v : 0; std::min(v, hi): (hi < v) ? hi : v.
-HWY_INLINE VF MaxZero(VF v) { return hn::IfThenElse(hn::Lt(hn::Zero(DF()), v), v, hn::Zero(DF())); }
-HWY_INLINE VF MinOf(VF v, VF hi) { return hn::IfThenElse(hn::Lt(hi, v), hi, v); }
 // RoundHalfAway for the values below 2^23 in size; larger ones, infinities
 // and not-a-number stay as they are.
 HWY_INLINE VF RoundHalfAway(VF v) {
@@ -65,7 +59,7 @@ void HostSampleLanesOn(const PixelCell* cells, int count, const SampleLayout& la
         const auto load = [&](int channel) { return hn::GatherIndex(df, at + channel, index); };
         VF cr = load(0), cg = load(1), cb = load(2), ca = load(3);
         ca = StdClamp(hn::Mul(ca, hn::Set(df, 1.007f)), zero, one);
-        cr = MaxZero(cr), cg = MaxZero(cg), cb = MaxZero(cb);
+        cr = StdMax(zero, cr), cg = StdMax(zero, cg), cb = StdMax(zero, cb);
         const auto spill = hn::Or(hn::Or(hn::Gt(cr, one), hn::Gt(cg, one)), hn::Or(hn::Gt(cb, one), hn::IsNaN(ca)));
         if (style.grey) {
             cr = cg = cb = hn::Add(hn::Add(hn::Mul(hn::Set(df, 0.3f), cr), hn::Mul(hn::Set(df, 0.59f), cg)),
@@ -77,8 +71,8 @@ void HostSampleLanesOn(const PixelCell* cells, int count, const SampleLayout& la
             ca = one;
             kr = StdClamp(kr, zero, k32768), kg = StdClamp(kg, zero, k32768), kb = StdClamp(kb, zero, k32768);
         }
-        cr = MinOf(hn::Div(kr, k32768), one), cg = MinOf(hn::Div(kg, k32768), one),
-        cb = MinOf(hn::Div(kb, k32768), one);
+        cr = StdMin(hn::Div(kr, k32768), one), cg = StdMin(hn::Div(kg, k32768), one),
+        cb = StdMin(hn::Div(kb, k32768), one);
         // A transparency that is not a number stays so through the clamp; its
         // pixel is the one-pixel form's, and its lane converts 0 instead.
         const auto sample = [&](VF c) {

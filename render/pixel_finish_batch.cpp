@@ -10,6 +10,7 @@
 #include <hwy/highway.h>
 
 #include "procgen/noise_batch.h"
+#include "procgen/std_lanes-inl.h"
 #include "render/pixel_finish.h"
 
 HWY_BEFORE_NAMESPACE();
@@ -25,12 +26,6 @@ using MF = hn::Mask<DF>;
 // Internal linkage: other files' vector code declares helpers of the same
 // names in the same namespace.
 namespace {
-
-// std::max(a, b): (a < b) ? b : a; std::min(a, b): (b < a) ? b : a.
-HWY_INLINE VF StdMax(VF a, VF b) { return hn::IfThenElse(hn::Lt(a, b), b, a); }
-HWY_INLINE VF StdMin(VF a, VF b) { return hn::IfThenElse(hn::Lt(b, a), b, a); }
-// a != b, true for not-a-number as in C++.
-HWY_INLINE MF NotEqual(VF a, VF b) { return hn::Not(hn::Eq(a, b)); }
 
 struct Rgb {
     VF r, g, b;

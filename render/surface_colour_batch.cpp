@@ -10,6 +10,7 @@
 #include <hwy/highway.h>
 
 #include "procgen/noise_batch.h"
+#include "procgen/std_lanes-inl.h"
 #include "render/surface_colour.h"
 
 HWY_BEFORE_NAMESPACE();
@@ -26,11 +27,6 @@ using MF = hn::Mask<DF>;
 // build would call whichever one the linker kept.
 namespace {
 
-// std::max(a, b): (a < b) ? b : a; std::min(a, b): (b < a) ? b : a.
-HWY_INLINE VF StdMax(VF a, VF b) { return hn::IfThenElse(hn::Lt(a, b), b, a); }
-HWY_INLINE VF StdMin(VF a, VF b) { return hn::IfThenElse(hn::Lt(b, a), b, a); }
-// std::clamp(v, lo, hi): std::min(std::max(v, lo), hi).
-HWY_INLINE VF StdClamp(VF v, VF lo, VF hi) { return StdMin(StdMax(v, lo), hi); }
 // a + t * (b - a)
 HWY_INLINE VF Lerp(VF a, VF b, VF t) { return hn::Add(a, hn::Mul(t, hn::Sub(b, a))); }
 

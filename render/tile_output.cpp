@@ -142,18 +142,24 @@ bool InPreview(const PreviewBuffer& preview, std::int32_t x, std::int32_t y) {
     return x >= 0 && y >= 0 && x < preview.width && y < preview.height;
 }
 
-// Pixel (x, y) of the preview, which must lie inside it.
-void StorePreviewPixel(const PreviewBuffer& preview, std::int32_t x, std::int32_t y, const Colour4& colour) {
-    const std::size_t plane = static_cast<std::size_t>(preview.width) * static_cast<std::size_t>(preview.height);
-    std::uint8_t* base = preview.pixels + static_cast<std::size_t>(x) +
-                         static_cast<std::size_t>(y) * static_cast<std::size_t>(preview.width);
-    if (PreviewPlanes(preview) == 1) {
+// The colour's bytes at base in planes `plane` bytes apart: green alone, or
+// red, green and blue.
+void StorePreviewBytes(std::uint8_t* base, std::size_t plane, int planes, const Colour4& colour) {
+    if (planes == 1) {
         base[0] = PreviewByte(colour.g);
     } else {
         base[0] = PreviewByte(colour.r);
         base[plane] = PreviewByte(colour.g);
         base[2 * plane] = PreviewByte(colour.b);
     }
+}
+
+// Pixel (x, y) of the preview, which must lie inside it.
+void StorePreviewPixel(const PreviewBuffer& preview, std::int32_t x, std::int32_t y, const Colour4& colour) {
+    const std::size_t plane = static_cast<std::size_t>(preview.width) * static_cast<std::size_t>(preview.height);
+    StorePreviewBytes(preview.pixels + static_cast<std::size_t>(x) +
+                          static_cast<std::size_t>(y) * static_cast<std::size_t>(preview.width),
+                      plane, PreviewPlanes(preview), colour);
 }
 
 }  // namespace
@@ -181,15 +187,10 @@ bool ConvertTileForPreview(const FinishedTile& tile, const OutputStyle& style, c
         for (std::int32_t x = rect.left; x < rect.right; ++x, ++out) {
             const PixelCell& cell = tile.At(x, y);
             Colour4 background;
-            const Colour4 colour = OverCheckerboard(
-                OutputColour(ShadedColour(cell), Colour4{}, style, &cell.v[kOutputWords]), x, y, background);
-            if (planes == 1) {
-                out[0] = PreviewByte(colour.g);
-            } else {
-                out[0] = PreviewByte(colour.r);
-                out[plane] = PreviewByte(colour.g);
-                out[2 * plane] = PreviewByte(colour.b);
-            }
+            StorePreviewBytes(
+                out, plane, planes,
+                OverCheckerboard(OutputColour(ShadedColour(cell), Colour4{}, style, &cell.v[kOutputWords]), x, y,
+                                 background));
         }
     }
     return true;
