@@ -39,12 +39,32 @@ inline void TurnPoints(bool turned, const float* rotation, Vec3f* points, int co
     for (int i = 0; i < count; ++i) points[i] = Transform(rotation, points[i]);
 }
 
-// Pass one, a row at a time over the tile and its border (every cell of the
-// buffer, each cleared first): the geometry of every pixel of a stretch of the
-// row first, then their terrain noise in shared batches, then the craters and
-// the heights at the light-displaced points the same way. Every value is the
-// one a pixel-by-pixel pass gives; only the order of independent calls differs.
-void PassOne(const TileShading& s, CellBuffer& cells, const Rect32& t, std::int32_t& k) {
+// How many pixels of the tile and its border lie on the planet: all of a map's,
+// those of a globe's disc as GeometryRow finds them.
+std::int64_t PlanetPixelCount(const TileShading& s, const Rect32& t) {
+    const std::int64_t width = std::int64_t{t.right} - t.left + 2;
+    const std::int64_t height = std::int64_t{t.bottom} - t.top + 2;
+    if (s.map) return width * height;
+    PixelGeometry geometry[kMostSpanPoints];
+    std::int64_t count = 0;
+    for (std::int32_t y = t.top - 1; y <= t.bottom; ++y) {
+        for (std::int32_t x0 = t.left - 1; x0 <= t.right; x0 += kMostSpanPoints) {
+            const int n = static_cast<int>(std::min(t.right + 1, x0 + kMostSpanPoints) - x0);
+            GeometryRow(s, x0, y, n, geometry);
+            for (int i = 0; i < n; ++i) count += geometry[i].onPlanet ? 1 : 0;
+        }
+    }
+    return count;
+}
+
+// Pass one over rows first..last of the tile and its border (every cell of
+// those rows, each cleared first): the geometry of every pixel of a stretch of
+// the row first, then their terrain noise in shared batches, then the craters
+// and the heights at the light-displaced points the same way. Every value is
+// the one a pixel-by-pixel pass gives; only the order of independent calls
+// differs. A row's cells depend on nothing but the row.
+void PassOne(const TileShading& s, CellBuffer& cells, const Rect32& t, std::int32_t first, std::int32_t last,
+             std::int32_t& k) {
     const RenderTables& tables = *s.tables;
     const float landTexture = s.setup->landTexture;
     PixelCell* cell[kMostSpanPoints];
@@ -59,7 +79,7 @@ void PassOne(const TileShading& s, CellBuffer& cells, const Rect32& t, std::int3
     int liftedOf[kMostSpanPoints];
     Terrain terrain[kMostSpanPoints], liftedTerrain[kMostSpanPoints];
     PixelGeometry geometry[kMostSpanPoints];
-    for (std::int32_t y = t.top - 1; y <= t.bottom; ++y) {
+    for (std::int32_t y = first; y <= last; ++y) {
         for (std::int32_t x0 = t.left - 1; x0 <= t.right; x0 += kMostSpanPoints) {
             const std::int32_t x1 = std::min(t.right + 1, x0 + kMostSpanPoints);
             GeometryRow(s, x0, y, static_cast<int>(x1 - x0), geometry);
@@ -334,11 +354,13 @@ void FinishStretch(const TileShading& s, const ShadedPixel* px, int count, Finis
     }
 }
 
-// Pass two, a stretch of a row at a time: geometry and the land noise of every
-// pixel first, the surface colour pixel by pixel (the stream and the city
-// sparkle drawn in pixel order), the clouds in shared batches, then the edge,
-// the air and the output.
-void PassTwo(const TileShading& s, CellBuffer& cells, const Rect32& t, std::int32_t& k, Random15& sparkle) {
+// Pass two over rows first..last of the tile, a stretch of a row at a time:
+// geometry and the land noise of every pixel first, the surface colour pixel by
+// pixel (the stream and the city sparkle drawn in pixel order), the clouds in
+// shared batches, then the edge, the air and the output. A row reads pass one's
+// cells of its own row and the row above, and pass two's of the row above.
+void PassTwo(const TileShading& s, CellBuffer& cells, const Rect32& t, std::int32_t first, std::int32_t last,
+             std::int32_t& k, Random15& sparkle) {
     const RenderTables& tables = *s.tables;
     ShadedPixel px[kMostSpanPoints];
     int planet[kMostSpanPoints];
@@ -350,7 +372,7 @@ void PassTwo(const TileShading& s, CellBuffer& cells, const Rect32& t, std::int3
     const bool finishLanes = FinishSpanApplies(s);
     FinishSpan finish;
     PixelGeometry geometry[kMostSpanPoints];
-    for (std::int32_t y = t.top; y < t.bottom; ++y) {
+    for (std::int32_t y = first; y <= last; ++y) {
         for (std::int32_t x0 = t.left; x0 < t.right; x0 += kMostSpanPoints) {
             const int count = static_cast<int>(std::min(t.right - x0, kMostSpanPoints));
             int n = 0;
@@ -471,12 +493,28 @@ void ShadeTile(TileJob& job) {
     CellBuffer& cells = *job.cells;
     const Rect32& t = job.plan.tileRect;
     std::int32_t k = s.streamStart;
-    PassOne(s, cells, t, k);
-    if (s.hypsometric) ContourPass(cells, t, s.tables->seaLevelShift);
     // City sparkle draws from a sequence of the tile's own, started afresh for
     // every tile, so no pixel depends on which worker shaded it.
     Random15 sparkle;
-    PassTwo(s, cells, t, k, sparkle);
+    if (s.hypsometric) {
+        // The contours read the heights all around a pixel: pass one first for the whole tile.
+        PassOne(s, cells, t, t.top - 1, t.bottom, k);
+        ContourPass(cells, t, s.tables->seaLevelShift);
+        PassTwo(s, cells, t, t.top, t.bottom - 1, k, sparkle);
+        return;
+    }
+    // Pass two's row y reads only rows y - 1 and y, so it follows pass one's row
+    // y while that row's cells are still in the nearer caches. Its stream
+    // counter starts where pass one's ends, one step for each planet pixel of
+    // the tile and its border, counted first.
+    std::int32_t k2 =
+        static_cast<std::int32_t>(static_cast<std::uint32_t>(k) + static_cast<std::uint32_t>(PlanetPixelCount(s, t)));
+    PassOne(s, cells, t, t.top - 1, t.top - 1, k);
+    for (std::int32_t y = t.top; y < t.bottom; ++y) {
+        PassOne(s, cells, t, y, y, k);
+        PassTwo(s, cells, t, y, y, k2, sparkle);
+    }
+    PassOne(s, cells, t, t.bottom, t.bottom, k);
 }
 
 }  // namespace orbivane
