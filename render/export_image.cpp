@@ -67,10 +67,9 @@ void ExportSink::WriteTile(const FinishedTile& tile) const {
         for (std::int32_t x = r.left; x < r.right; ++x) {
             const std::int32_t column = x - area_.left;
             if (column < 0 || column >= image_.width) continue;
-            const PixelCell& cell = tile.At(x, y);
-            const float* c = &cell.v[kOutputColour];
-            const Colour4 colour =
-                OutputColour(Colour4{c[0], c[1], c[2], c[3]}, transparent, style_, &cell.v[kOutputWords]);
+            const OutputCell& cell = tile.At(x, y);
+            const float* c = cell.colour;
+            const Colour4 colour = OutputColour(Colour4{c[0], c[1], c[2], c[3]}, transparent, style_, cell.words);
             WriteBufferPixel(image_.Pixel(column, row), colour, image_.layout);
         }
     }

@@ -18,7 +18,7 @@ bool HostSampleRowApplies(const SampleLayout& layout, const OutputStyle& style);
 // The samples of count cells of a row (cells[i] for pixel i, one after
 // another in memory) into out, packed, each pixel as
 // WriteBufferPixel(OutputColour(...)) writes it.
-void HostSampleRow(const PixelCell* cells, int count, const SampleLayout& layout, const OutputStyle& style,
+void HostSampleRow(const OutputCell* cells, int count, const SampleLayout& layout, const OutputStyle& style,
                    std::uint8_t* out);
 
 // The instruction set HostSampleRow runs on.

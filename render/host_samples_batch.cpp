@@ -42,7 +42,7 @@ HWY_INLINE VF RoundHalfAway(VF v) {
 
 // Sample values (before their store's cast) of count cells into r, g, b and
 // a; general[i] is set where the one-pixel form must do pixel i.
-void HostSampleLanesOn(const PixelCell* cells, int count, const SampleLayout& layout, const OutputStyle& style,
+void HostSampleLanesOn(const OutputCell* cells, int count, const SampleLayout& layout, const OutputStyle& style,
                        std::int32_t* r, std::int32_t* g, std::int32_t* b, std::int32_t* a, std::uint8_t* general) {
     const DF df;
     const DI di;
@@ -50,11 +50,11 @@ void HostSampleLanesOn(const PixelCell* cells, int count, const SampleLayout& la
     const VF zero = hn::Zero(df), one = hn::Set(df, 1.0f), k32768 = hn::Set(df, 32768.0f);
     const VF scale = hn::Set(df, layout.scale), half = hn::Set(df, 0.5f);
     const VF most = hn::Set(df, layout.bytes == 1 ? 255.0f : 32768.0f);
-    const float* base = &cells[0].v[kOutputColour];
-    const auto stride = hn::Mul(hn::Iota(di, 0), hn::Set(di, 32));
+    const float* base = cells[0].colour;
+    const auto stride = hn::Mul(hn::Iota(di, 0), hn::Set(di, 8));
     for (int i = 0; i < count; i += N) {
         const auto valid = hn::RebindMask(di, hn::FirstN(df, static_cast<std::size_t>(count - i)));
-        const float* at = base + static_cast<std::ptrdiff_t>(i) * 32;
+        const float* at = base + static_cast<std::ptrdiff_t>(i) * 8;
         const auto index = hn::IfThenElseZero(valid, stride);  // lanes past the row read its first cell
         const auto load = [&](int channel) { return hn::GatherIndex(df, at + channel, index); };
         VF cr = load(0), cg = load(1), cb = load(2), ca = load(3);
@@ -105,7 +105,7 @@ bool HostSampleRowApplies(const SampleLayout& layout, const OutputStyle& style) 
     return !style.isFloat && style.treatment != ModeTreatment::Composite && (layout.bytes == 1 || layout.bytes == 2);
 }
 
-void HostSampleRow(const PixelCell* cells, int count, const SampleLayout& layout, const OutputStyle& style,
+void HostSampleRow(const OutputCell* cells, int count, const SampleLayout& layout, const OutputStyle& style,
                    std::uint8_t* out) {
     constexpr int kChunk = 256;
     std::int32_t r[kChunk], g[kChunk], b[kChunk], a[kChunk];
@@ -117,11 +117,10 @@ void HostSampleRow(const PixelCell* cells, int count, const SampleLayout& layout
         const int n = std::min(kChunk, count - begin);
         HWY_DYNAMIC_DISPATCH(HostSampleLanesOn)(cells + begin, n, layout, style, r, g, b, a, general);
         for (int i = 0; i < n; ++i, out += pixelBytes) {
-            const PixelCell& cell = cells[begin + i];
+            const OutputCell& cell = cells[begin + i];
             if (general[i] != 0) {
-                const float* c = &cell.v[kOutputColour];
-                WriteBufferPixel(out,
-                                 OutputColour(Colour4{c[0], c[1], c[2], c[3]}, Colour4{}, style, &cell.v[kOutputWords]),
+                const float* c = cell.colour;
+                WriteBufferPixel(out, OutputColour(Colour4{c[0], c[1], c[2], c[3]}, Colour4{}, style, cell.words),
                                  layout);
                 continue;
             }

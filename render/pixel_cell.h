@@ -21,8 +21,6 @@ enum CellChannel : int {
     kIceSource = 20,
     kContourInk = 21,
     kLatitude = 22,
-    kOutputColour = 24,  // 24..27: red, green, blue in 0..1, then 1.0
-    kOutputWords = 28,   // 28: air opacity, 29: disc coverage, 30 and 31 unused
 };
 
 struct PixelCell {
@@ -30,16 +28,25 @@ struct PixelCell {
 };
 static_assert(sizeof(PixelCell) == 128);
 
-// Asks for both cache lines of the cell `ahead` cells past this one in memory
+// A finished pixel, as the sinks read it: the output colour (red, green, blue
+// in 0..1, then 1.0) and the output words (air opacity, disc coverage, two
+// unused).
+struct OutputCell {
+    float colour[4];
+    float words[4];
+};
+static_assert(sizeof(OutputCell) == 32);
+
+// Asks for the cache lines of the cell `ahead` cells past this one in memory
 // (a later cell of the same row), for reading or, with kForWriting, writing.
 // A tile's cells outgrow the nearer caches, and a sink reads cells another
 // processor wrote. The address is only computed, never read, so the cell past
 // the buffer's end is harmless.
-template <int kForWriting>
-inline void PrefetchCellAhead(const PixelCell& cell, std::uintptr_t ahead) {
-    const std::uintptr_t at = reinterpret_cast<std::uintptr_t>(&cell) + ahead * sizeof(PixelCell);
-    __builtin_prefetch(reinterpret_cast<const void*>(at), kForWriting);
-    __builtin_prefetch(reinterpret_cast<const void*>(at + 64), kForWriting);
+template <int kForWriting, class Cell>
+inline void PrefetchCellAhead(const Cell& cell, std::uintptr_t ahead) {
+    const std::uintptr_t at = reinterpret_cast<std::uintptr_t>(&cell) + ahead * sizeof(Cell);
+    for (std::uintptr_t line = 0; line < sizeof(Cell); line += 64)
+        __builtin_prefetch(reinterpret_cast<const void*>(at + line), kForWriting);
 }
 
 // Sets every channel of the cell to 0 with whole-vector stores (a call to

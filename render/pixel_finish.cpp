@@ -33,11 +33,11 @@ void FinishPixel(const TileShading& s, FinishSpan& span, int i) {
     if (g.onPlanet) colour = DiscEdge(s, g, colour);
     float airOpacity = 0.0f;
     if (s.airOn) airOpacity = AddAir(s, g, {span.lx[i], span.ly[i], span.lz[i]}, colour).opacity;
-    PixelCell cell{};
-    StoreOutput(s, colour, airOpacity, g.discCoverage, cell);
-    span.outR[i] = cell.v[kOutputColour];
-    span.outG[i] = cell.v[kOutputColour + 1];
-    span.outB[i] = cell.v[kOutputColour + 2];
+    OutputCell out{};
+    StoreOutput(s, colour, airOpacity, g.discCoverage, out);
+    span.outR[i] = out.colour[0];
+    span.outG[i] = out.colour[1];
+    span.outB[i] = out.colour[2];
 }
 
 }  // namespace orbivane

@@ -11,8 +11,7 @@
 
 namespace orbivane {
 
-// A shaded tile as the render driver hands it over: output colours in 0..1 at
-// kOutputColour and the output words at kOutputWords, per pixel.
+// A shaded tile as the render driver hands it over: its finished pixels.
 struct FinishedTile {
     const CellBuffer* cells = nullptr;
     Rect32 tileRect{};   // relative to the render area's top-left corner
@@ -21,9 +20,10 @@ struct FinishedTile {
     // Set when the sink's FinishOnWorker did the tile's work on the worker.
     bool finishedOnWorker = false;
 
-    // The cell of image pixel (x, y), which must lie inside imageRect.
-    const PixelCell& At(std::int32_t x, std::int32_t y) const {
-        return *cells->At(x - imageRect.left + tileRect.left, y - imageRect.top + tileRect.top);
+    // The finished pixel (x, y) of the image, which must lie inside imageRect;
+    // a row's pixels follow one another in memory.
+    const OutputCell& At(std::int32_t x, std::int32_t y) const {
+        return *cells->Output(x - imageRect.left + tileRect.left, y - imageRect.top + tileRect.top);
     }
 };
 

@@ -18,10 +18,11 @@ Status RenderPlanet(RenderContext& context, const PlanetSettings& settings, cons
     JobSet<TileJob> jobs;
     jobs.area = render.area;
     jobs.partition = 0;
+    const std::int32_t rowMask = ShadingRowMask(render);
     jobs.prepare = [&](TileJob& job) {
         job.context = &context;
         job.settings = &settings;
-        return cells.Prepare(job);
+        return cells.Prepare(job, rowMask);
     };
     jobs.release = [&cells](TileJob& job) { cells.Release(job); };
     const auto finished = [&render](const TileJob& job) {

@@ -191,6 +191,7 @@ struct CloudResult {
 struct ShadedPixel {
     PixelGeometry g;
     PixelCell* cell;
+    OutputCell* output;
     Vec3f light;
     float latitude;
     DayLight day;
@@ -342,15 +343,15 @@ void FinishStretch(const TileShading& s, const ShadedPixel* px, int count, Finis
     }
     FinishSpanLanes(s, span, count);
     for (int i = 0; i < count; ++i) {
-        float* out = &px[i].cell->v[kOutputColour];
-        out[0] = span.outR[i];
-        out[1] = span.outG[i];
-        out[2] = span.outB[i];
-        out[3] = 1.0f;
-        out[kOutputWords - kOutputColour] = 0.0f;  // no air opacity outside the composite
-        out[kOutputWords - kOutputColour + 1] = px[i].g.discCoverage;
-        out[kOutputWords - kOutputColour + 2] = 0.0f;
-        out[kOutputWords - kOutputColour + 3] = 0.0f;
+        OutputCell& out = *px[i].output;
+        out.colour[0] = span.outR[i];
+        out.colour[1] = span.outG[i];
+        out.colour[2] = span.outB[i];
+        out.colour[3] = 1.0f;
+        out.words[0] = 0.0f;  // no air opacity outside the composite
+        out.words[1] = px[i].g.discCoverage;
+        out.words[2] = 0.0f;
+        out.words[3] = 0.0f;
     }
 }
 
@@ -381,6 +382,7 @@ void PassTwo(const TileShading& s, CellBuffer& cells, const Rect32& t, std::int3
                 ShadedPixel& a = px[i];
                 a.g = geometry[i];
                 a.cell = cells.At(x0 + i, y);
+                a.output = cells.Output(x0 + i, y);
                 PrefetchCellAhead<0>(*a.cell, kCellsAhead);
                 a.light = s.light;
                 a.colour = {0.0f, 0.0f, 0.0f};
@@ -449,7 +451,7 @@ void PassTwo(const TileShading& s, CellBuffer& cells, const Rect32& t, std::int3
                 if (s.airOn) airOpacity = AddAir(s, a.g, a.light, a.colour).opacity;
                 if (s.mode.airOnly && !s.airOn) a.colour = {0.0f, 0.0f, 0.0f};
                 a.colour = ModeOutput(s, *a.cell, a.colour, a.frozen, a.coverage, a.cloud, a.cityLight);
-                StoreOutput(s, a.colour, airOpacity, a.g.discCoverage, *a.cell);
+                StoreOutput(s, a.colour, airOpacity, a.g.discCoverage, *a.output);
             }
         }
     }
@@ -474,17 +476,19 @@ Colour3 SoftClip(Colour3 c) {
     return c;
 }
 
-void StoreOutput(const TileShading& s, const Colour3& colour, float airOpacity, float discCoverage, PixelCell& cell) {
+void StoreOutput(const TileShading& s, const Colour3& colour, float airOpacity, float discCoverage, OutputCell& out) {
     Colour3 c = SoftClip({colour.r / s.full, colour.g / s.full, colour.b / s.full});
-    cell.v[kOutputColour] = std::trunc(c.r * s.full) / s.full;
-    cell.v[kOutputColour + 1] = std::trunc(c.g * s.full) / s.full;
-    cell.v[kOutputColour + 2] = std::trunc(c.b * s.full) / s.full;
-    cell.v[kOutputColour + 3] = 1.0f;
-    cell.v[kOutputWords] = airOpacity;
-    cell.v[kOutputWords + 1] = discCoverage;
-    cell.v[kOutputWords + 2] = 0.0f;
-    cell.v[kOutputWords + 3] = 0.0f;
+    out.colour[0] = std::trunc(c.r * s.full) / s.full;
+    out.colour[1] = std::trunc(c.g * s.full) / s.full;
+    out.colour[2] = std::trunc(c.b * s.full) / s.full;
+    out.colour[3] = 1.0f;
+    out.words[0] = airOpacity;
+    out.words[1] = discCoverage;
+    out.words[2] = 0.0f;
+    out.words[3] = 0.0f;
 }
+
+std::int32_t ShadingRowMask(const RenderRequest& request) { return TraitsOf(request.mode).hypsometric ? -1 : 1; }
 
 void ShadeTile(TileJob& job) {
     if (job.cells == nullptr || job.context == nullptr || job.settings == nullptr) return;
@@ -497,14 +501,17 @@ void ShadeTile(TileJob& job) {
     // every tile, so no pixel depends on which worker shaded it.
     Random15 sparkle;
     if (s.hypsometric) {
-        // The contours read the heights all around a pixel: pass one first for the whole tile.
+        // The contours read the heights all around a pixel: pass one first for
+        // the whole tile, whose cells must then keep every row.
+        if (cells.rowMask >= 0) return;
         PassOne(s, cells, t, t.top - 1, t.bottom, k);
         ContourPass(cells, t, s.tables->seaLevelShift);
         PassTwo(s, cells, t, t.top, t.bottom - 1, k, sparkle);
         return;
     }
     // Pass two's row y reads only rows y - 1 and y, so it follows pass one's row
-    // y while that row's cells are still in the nearer caches. Its stream
+    // y while that row's cells are still in the nearer caches (and the cells
+    // need keep only those two rows). Its stream
     // counter starts where pass one's ends, one step for each planet pixel of
     // the tile and its border, counted first.
     std::int32_t k2 =

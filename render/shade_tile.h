@@ -7,12 +7,18 @@
 namespace orbivane {
 
 // Pass 1 over the tile and its border ring, the contour pass in mode 13, then
-// pass 2 with surface, clouds, air and the output step. Writes only the job's cells.
+// pass 2 with surface, clouds, air and the output step. Writes only the job's
+// cells and finished pixels.
 void ShadeTile(TileJob& job);
+
+// The rows of cells ShadeTile needs at once for a render (a CellBuffer's
+// rowMask): every row for the contour modes, whose contours read all around a
+// pixel, else the last two.
+std::int32_t ShadingRowMask(const RenderRequest& request);
 
 // The output step of a pixel: mode-specific grey values, the soft clip and the
 // truncation to the host's steps. colour is in colour units.
-void StoreOutput(const TileShading& s, const Colour3& colour, float airOpacity, float discCoverage, PixelCell& cell);
+void StoreOutput(const TileShading& s, const Colour3& colour, float airOpacity, float discCoverage, OutputCell& out);
 
 // The grey of the height maps (modes 6 and 14), in colour units: height 0 is half.
 float HeightGrey(const TileShading& s, float height);

@@ -1,5 +1,6 @@
 #include "render/tile_job.h"
 
+#include <algorithm>
 #include <mutex>
 #include <new>
 #include <vector>
@@ -39,7 +40,9 @@ public:
 
 private:
     static constexpr std::size_t kKeptCellBytes = std::size_t{64} << 20;
-    static std::size_t Bytes(const PooledCells& cells) { return cells.capacity * sizeof(PixelCell); }
+    static std::size_t Bytes(const PooledCells& cells) {
+        return cells.capacity * sizeof(PixelCell) + cells.outputCapacity * sizeof(OutputCell);
+    }
     std::mutex mutex_;
     std::vector<PooledCells> kept_;
     std::size_t keptBytes_ = 0;
@@ -47,28 +50,26 @@ private:
 
 }  // namespace
 
-void CellMemoryFree::operator()(PixelCell* cells) const {
-    ::operator delete (static_cast<void*>(cells), std::align_val_t{kCellAlignment});
-}
+void TileMemoryFree::operator()(void* memory) const { ::operator delete (memory, std::align_val_t{kCellAlignment}); }
 
-CellMemory AllocateCells(std::size_t count) {
-    if (count == 0 || count > (std::size_t{1} << 40) / sizeof(PixelCell)) return nullptr;
-    const std::size_t bytes = (count * sizeof(PixelCell) + kCellAlignment - 1) / kCellAlignment * kCellAlignment;
+void* AllocateTileBytes(std::size_t count, std::size_t size) {
+    if (count == 0 || size == 0 || count > (std::size_t{1} << 40) / size) return nullptr;
+    const std::size_t bytes = (count * size + kCellAlignment - 1) / kCellAlignment * kCellAlignment;
     void* memory = ::operator new (bytes, std::align_val_t{kCellAlignment}, std::nothrow);
     if (memory == nullptr) return nullptr;
 #if defined(__linux__) && defined(MADV_HUGEPAGE)
-    madvise(memory, bytes, MADV_HUGEPAGE);  // advice only: without huge pages the memory serves as it is
+    // Advice only: without huge pages the memory serves as it is. Less than a
+    // huge page is left to small pages, which only the part touched costs.
+    if (count * size >= kCellAlignment) madvise(memory, bytes, MADV_HUGEPAGE);
 #endif
-    auto* cells = static_cast<PixelCell*>(memory);
-    for (std::size_t i = 0; i < count; ++i) new (cells + i) PixelCell;
-    return CellMemory(cells);
+    return memory;
 }
 
 CellPool::~CellPool() {
     for (PooledCells& cells : spare_) CellCache::Shared().Give(std::move(cells));
 }
 
-Status CellPool::Prepare(TileJob& job) {
+Status CellPool::Prepare(TileJob& job, std::int32_t rowMask) {
     PooledCells& cells = job.pooled;
     if (!spare_.empty()) {
         cells = std::move(spare_.back());
@@ -84,16 +85,28 @@ Status CellPool::Prepare(TileJob& job) {
     buffer.height = t.bottom - t.top + 2;
     buffer.originX = t.left - 1;
     buffer.originY = t.top - 1;
+    buffer.rowMask = rowMask;
     buffer.setup = TileSetup{};
     job.plan.cellsWide = buffer.width;
     job.plan.cellsHigh = buffer.height;
-    const std::size_t count = static_cast<std::size_t>(buffer.width) * static_cast<std::size_t>(buffer.height);
+    const std::size_t rows =
+        static_cast<std::size_t>(rowMask < 0 ? buffer.height : std::min(buffer.height, rowMask + 1));
+    const std::size_t count = static_cast<std::size_t>(buffer.width) * rows;
     if (count > cells.capacity) {
         buffer.cells.reset();
         cells.capacity = 0;
         buffer.cells = AllocateCells(count);
         if (!buffer.cells) return Status::MemoryFull;
         cells.capacity = count;
+    }
+    const std::size_t outputs =
+        static_cast<std::size_t>(buffer.width - 2) * static_cast<std::size_t>(buffer.height - 2);
+    if (outputs > cells.outputCapacity) {
+        buffer.outputs.reset();
+        cells.outputCapacity = 0;
+        buffer.outputs = AllocateOutputs(outputs);
+        if (!buffer.outputs) return Status::MemoryFull;
+        cells.outputCapacity = outputs;
     }
     job.cells = &buffer;
     return Status::Ok;

@@ -13,22 +13,36 @@
 
 namespace orbivane {
 
-// Cell memory: aligned to 2 MB and, where the system offers it, in huge
-// pages, so that a tile's cells cost a few page faults rather than one per
-// 4 KB and stay within a few address-translation entries.
-struct CellMemoryFree {
-    void operator()(PixelCell* cells) const;
+// Tile memory: aligned to 2 MB and, for 2 MB or more where the system offers
+// it, in huge pages, so that a tile's cells cost a few page faults rather than
+// one per 4 KB and stay within a few address-translation entries.
+struct TileMemoryFree {
+    void operator()(void* memory) const;
 };
-using CellMemory = std::unique_ptr<PixelCell[], CellMemoryFree>;
-// Memory for count cells, their values undefined; null when it cannot be had.
-CellMemory AllocateCells(std::size_t count);
+template <class T>
+using TileMemory = std::unique_ptr<T[], TileMemoryFree>;
+using CellMemory = TileMemory<PixelCell>;
+using OutputMemory = TileMemory<OutputCell>;
+// Memory for count records of a trivial type, their values undefined; null
+// when it cannot be had.
+void* AllocateTileBytes(std::size_t count, std::size_t size);
+inline CellMemory AllocateCells(std::size_t count) {
+    return CellMemory(static_cast<PixelCell*>(AllocateTileBytes(count, sizeof(PixelCell))));
+}
+inline OutputMemory AllocateOutputs(std::size_t count) {
+    return OutputMemory(static_cast<OutputCell*>(AllocateTileBytes(count, sizeof(OutputCell))));
+}
 
 // One tile's cells with a one-cell border on every side, addressed by area
-// coordinates. Reads outside return 0 and writes outside are ignored.
+// coordinates (reads outside return 0 and writes outside are ignored), and
+// the tile's finished pixels. The cells hold every row of the tile, or only
+// the last two rows shaded: row y at (y - originY) & rowMask.
 struct CellBuffer {
     std::int32_t width = 0, height = 0;     // tile width + 2, tile height + 2
     std::int32_t originX = 0, originY = 0;  // area coordinates of cell (0, 0)
+    std::int32_t rowMask = -1;              // -1: every row; 1: the last two
     CellMemory cells;
+    OutputMemory outputs;  // (width - 2) x (height - 2), the tile's own pixels
     TileSetup setup{};
     // The tile's pixels in the sink's own format, when the sink finishes
     // tiles on the workers (kept with the cells from one tile to the next).
@@ -38,7 +52,8 @@ struct CellBuffer {
         const std::int32_t cx = x - originX;
         const std::int32_t cy = y - originY;
         if (cx < 0 || cy < 0 || cx >= width || cy >= height) return nullptr;
-        return &cells[static_cast<std::size_t>(cy) * static_cast<std::size_t>(width) + static_cast<std::size_t>(cx)];
+        return &cells[static_cast<std::size_t>(cy & rowMask) * static_cast<std::size_t>(width) +
+                      static_cast<std::size_t>(cx)];
     }
     const PixelCell* At(std::int32_t x, std::int32_t y) const { return const_cast<CellBuffer*>(this)->At(x, y); }
     float Read(std::int32_t x, std::int32_t y, int channel) const {
@@ -48,12 +63,23 @@ struct CellBuffer {
     void Write(std::int32_t x, std::int32_t y, int channel, float value) {
         if (PixelCell* c = At(x, y)) c->v[channel] = value;
     }
+    // The finished pixel (x, y) of the tile itself, or null outside it.
+    OutputCell* Output(std::int32_t x, std::int32_t y) {
+        const std::int32_t cx = x - originX - 1;
+        const std::int32_t cy = y - originY - 1;
+        if (cx < 0 || cy < 0 || cx >= width - 2 || cy >= height - 2) return nullptr;
+        return &outputs[static_cast<std::size_t>(cy) * static_cast<std::size_t>(width - 2) +
+                        static_cast<std::size_t>(cx)];
+    }
+    const OutputCell* Output(std::int32_t x, std::int32_t y) const {
+        return const_cast<CellBuffer*>(this)->Output(x, y);
+    }
 };
 
-// A cell buffer and the number of cells its memory holds.
+// A cell buffer and the number of cells and of finished pixels its memory holds.
 struct PooledCells {
     std::unique_ptr<CellBuffer> buffer;
-    std::size_t capacity = 0;
+    std::size_t capacity = 0, outputCapacity = 0;
 };
 
 struct TileJob {
@@ -75,9 +101,10 @@ public:
     CellPool(const CellPool&) = delete;
     CellPool& operator=(const CellPool&) = delete;
     ~CellPool();
-    // Sizes the job's cells for its rectangle with the border ring; MemoryFull
+    // Sizes the job's cells for its rectangle with the border ring (every row,
+    // or the two rows that rowMask 1 keeps) and its finished pixels; MemoryFull
     // when they cannot be had.
-    Status Prepare(TileJob& job);
+    Status Prepare(TileJob& job, std::int32_t rowMask);
     // Takes the job's cells back for the next job.
     void Release(TileJob& job);
 

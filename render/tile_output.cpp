@@ -29,8 +29,8 @@ float MaskAt(const HostRegion& region, const Rect32& rect, std::int32_t x, std::
            (1.0f / 255.0f);
 }
 
-Colour4 ShadedColour(const PixelCell& cell) {
-    const float* c = &cell.v[kOutputColour];
+Colour4 ShadedColour(const OutputCell& cell) {
+    const float* c = cell.colour;
     return Colour4{c[0], c[1], c[2], c[3]};
 }
 
@@ -38,12 +38,12 @@ Colour4 ShadedColour(const PixelCell& cell) {
 inline void WriteHostPixel(const FinishedTile& tile, const HostRegion& region, const SampleLayout& layout,
                            const OutputStyle& style, std::int32_t x, std::int32_t y) {
     const Rect32& rect = tile.imageRect;
-    const PixelCell& cell = tile.At(x, y);
+    const OutputCell& cell = tile.At(x, y);
     // The source pixel is read only where the mode or a partial mask needs it.
     const float mask = MaskAt(region, rect, x, y);
     const bool readSource = style.ReadsSource() || mask < 1.0f;
     const Colour4 source = readSource ? SourcePixel(region, layout, rect, x, y) : Colour4{};
-    Colour4 colour = OutputColour(ShadedColour(cell), source, style, &cell.v[kOutputWords]);
+    Colour4 colour = OutputColour(ShadedColour(cell), source, style, cell.words);
     colour = MaskBlend(colour, source, mask);
     WriteBufferPixel(region.out +
                          static_cast<std::ptrdiff_t>(x - rect.left) * static_cast<std::ptrdiff_t>(layout.PixelBytes()) +
@@ -82,8 +82,8 @@ bool ConvertTileForHost(const FinishedTile& tile, const SampleLayout& layout, co
             continue;
         }
         for (std::int32_t x = rect.left; x < rect.right; ++x, out += pixelBytes) {
-            const PixelCell& cell = tile.At(x, y);
-            WriteBufferPixel(out, OutputColour(ShadedColour(cell), Colour4{}, style, &cell.v[kOutputWords]), layout);
+            const OutputCell& cell = tile.At(x, y);
+            WriteBufferPixel(out, OutputColour(ShadedColour(cell), Colour4{}, style, cell.words), layout);
         }
     }
     return true;
@@ -131,9 +131,9 @@ int PreviewPlanes(const PreviewBuffer& preview) { return preview.planes < 3 ? 1 
 // the checkerboard unless the mode reads the source, and through the mask.
 Colour4 PreviewPixel(const FinishedTile& tile, const HostRegion& region, const SampleLayout& layout,
                      const OutputStyle& style, std::int32_t x, std::int32_t y) {
-    const PixelCell& cell = tile.At(x, y);
+    const OutputCell& cell = tile.At(x, y);
     Colour4 source = style.ReadsSource() ? SourcePixel(region, layout, tile.imageRect, x, y) : Colour4{};
-    Colour4 colour = OutputColour(ShadedColour(cell), source, style, &cell.v[kOutputWords]);
+    Colour4 colour = OutputColour(ShadedColour(cell), source, style, cell.words);
     colour = OverCheckerboard(colour, x, y, source);
     return MaskBlend(colour, source, MaskAt(region, tile.imageRect, x, y));
 }
@@ -185,12 +185,11 @@ bool ConvertTileForPreview(const FinishedTile& tile, const OutputStyle& style, c
     std::uint8_t* out = samples.data();
     for (std::int32_t y = rect.top; y < rect.bottom; ++y) {
         for (std::int32_t x = rect.left; x < rect.right; ++x, ++out) {
-            const PixelCell& cell = tile.At(x, y);
+            const OutputCell& cell = tile.At(x, y);
             Colour4 background;
             StorePreviewBytes(
                 out, plane, planes,
-                OverCheckerboard(OutputColour(ShadedColour(cell), Colour4{}, style, &cell.v[kOutputWords]), x, y,
-                                 background));
+                OverCheckerboard(OutputColour(ShadedColour(cell), Colour4{}, style, cell.words), x, y, background));
         }
     }
     return true;

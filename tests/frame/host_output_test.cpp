@@ -25,14 +25,13 @@ struct OnePixelTile {
     OnePixelTile(std::int32_t x, std::int32_t y, const Colour4& colour, const float coverage[4]) {
         cells.width = cells.height = 3;
         cells.originX = cells.originY = -1;
-        cells.cells = AllocateCells(9);
-        for (int i = 0; i < 9; ++i) cells.cells[i] = PixelCell{};
-        PixelCell& c = *cells.At(0, 0);
-        c.v[kOutputColour] = colour.r;
-        c.v[kOutputColour + 1] = colour.g;
-        c.v[kOutputColour + 2] = colour.b;
-        c.v[kOutputColour + 3] = colour.a;
-        for (int i = 0; i < 4; ++i) c.v[kOutputWords + i] = coverage[i];
+        cells.outputs = AllocateOutputs(1);
+        OutputCell& c = *cells.Output(0, 0);
+        c.colour[0] = colour.r;
+        c.colour[1] = colour.g;
+        c.colour[2] = colour.b;
+        c.colour[3] = colour.a;
+        for (int i = 0; i < 4; ++i) c.words[i] = coverage[i];
         tile.cells = &cells;
         tile.tileRect = Rect32{0, 0, 1, 1};
         tile.imageRect = Rect32{y, x, y + 1, x + 1};
@@ -255,12 +254,12 @@ TEST(HostOutput, PreviewFinishedOnTheWorkerIsWhatTheCallingThreadWrites) {
     cells.width = 22;
     cells.height = 18;
     cells.originX = cells.originY = -1;
-    cells.cells = AllocateCells(22 * 18);
-    for (int i = 0; i < 22 * 18; ++i) {
-        PixelCell& c = cells.cells[i];
-        c = PixelCell{};
-        for (int k = 0; k < 4; ++k) c.v[kOutputColour + k] = static_cast<float>((i * 37 + k * 11) % 29) / 23.0f - 0.1f;
-        c.v[kOutputWords + 1] = 1.0f;
+    cells.outputs = AllocateOutputs(20 * 16);
+    for (int i = 0; i < 20 * 16; ++i) {
+        OutputCell& c = cells.outputs[i];
+        c = OutputCell{};
+        for (int k = 0; k < 4; ++k) c.colour[k] = static_cast<float>((i * 37 + k * 11) % 29) / 23.0f - 0.1f;
+        c.words[1] = 1.0f;
     }
     FinishedTile tile;
     tile.cells = &cells;
@@ -309,17 +308,17 @@ TEST(HostOutput, HostSampleRowGivesTheOnePixelFormsBytesOnEveryTarget) {
     std::mt19937 random(3);
     std::uniform_real_distribution<float> unit(-0.2f, 1.1f);
     constexpr int kCount = 203;  // a part vector at the end
-    std::vector<PixelCell> cells(kCount);
+    std::vector<OutputCell> cells(kCount);
     for (int i = 0; i < kCount; ++i) {
-        float* c = &cells[static_cast<std::size_t>(i)].v[kOutputColour];
-        for (int k = 0; k < 3; ++k) c[k] = i % 5 == 0 ? unit(random) : std::min(1.0f, std::fabs(unit(random)));
-        c[3] = i % 3 == 0 ? 1.0f : std::fabs(unit(random));
-        for (int k = 0; k < 4; ++k) c[kOutputWords - kOutputColour + k] = 0.5f;
+        OutputCell& c = cells[static_cast<std::size_t>(i)];
+        for (int k = 0; k < 3; ++k) c.colour[k] = i % 5 == 0 ? unit(random) : std::min(1.0f, std::fabs(unit(random)));
+        c.colour[3] = i % 3 == 0 ? 1.0f : std::fabs(unit(random));
+        for (int k = 0; k < 4; ++k) c.words[k] = 0.5f;
     }
-    cells[7].v[kOutputColour] = (1000.0f + 0.5f) / 32768.0f;  // exactly half a step
-    cells[8].v[kOutputColour + 1] = std::nanf("");
-    cells[9].v[kOutputColour + 3] = 1.5f;  // over full: clamped
-    cells[10].v[kOutputColour + 3] = 0.995f;
+    cells[7].colour[0] = (1000.0f + 0.5f) / 32768.0f;  // exactly half a step
+    cells[8].colour[1] = std::nanf("");
+    cells[9].colour[3] = 1.5f;  // over full: clamped
+    cells[10].colour[3] = 0.995f;
     struct Case {
         int bits, planes;
         bool grey, alpha;
@@ -335,11 +334,10 @@ TEST(HostOutput, HostSampleRowGivesTheOnePixelFormsBytesOnEveryTarget) {
         ASSERT_TRUE(HostSampleRowApplies(layout, style));
         std::vector<std::uint8_t> expected(kCount * layout.PixelBytes(), 0xEE);
         for (int i = 0; i < kCount; ++i) {
-            const PixelCell& cell = cells[static_cast<std::size_t>(i)];
-            const float* v = &cell.v[kOutputColour];
+            const OutputCell& cell = cells[static_cast<std::size_t>(i)];
+            const float* v = cell.colour;
             WriteBufferPixel(expected.data() + static_cast<std::size_t>(i) * layout.PixelBytes(),
-                             OutputColour(Colour4{v[0], v[1], v[2], v[3]}, Colour4{}, style, &cell.v[kOutputWords]),
-                             layout);
+                             OutputColour(Colour4{v[0], v[1], v[2], v[3]}, Colour4{}, style, cell.words), layout);
         }
         for (const std::int64_t target : hwy::SupportedAndGeneratedTargets()) {
             hwy::SetSupportedTargetsForTest(target);

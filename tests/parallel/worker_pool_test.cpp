@@ -80,9 +80,9 @@ void Shade(TileJob& job, Record* r) {
     // The border ring is writable; beyond it writes vanish and reads give 0.
     for (std::int32_t y = t.top - 1; y <= t.bottom; ++y)
         for (std::int32_t x = t.left - 1; x <= t.right; ++x)
-            cells.Write(x, y, kOutputColour, static_cast<float>(job.plan.jobIndex + 1));
-    cells.Write(t.left - 2, t.top, kOutputColour, 5.0f);
-    if (cells.Read(t.left - 2, t.top, kOutputColour) != 0.0f || cells.Read(t.right, t.bottom, kOutputColour) == 0.0f)
+            cells.Write(x, y, kLatitude, static_cast<float>(job.plan.jobIndex + 1));
+    cells.Write(t.left - 2, t.top, kLatitude, 5.0f);
+    if (cells.Read(t.left - 2, t.top, kLatitude) != 0.0f || cells.Read(t.right, t.bottom, kLatitude) == 0.0f)
         r->bordersSound = false;
     std::this_thread::sleep_for(std::chrono::milliseconds(job.plan.jobIndex % 3));
     ++r->shaded;
@@ -98,7 +98,7 @@ void Finish(TileJob& job, Record* r) {
 JobSet<TileJob> TileJobs(const Rect32& area, CellPool& cells, Record& record) {
     JobSet<TileJob> jobs;
     jobs.area = area;
-    jobs.prepare = [&cells](TileJob& job) { return cells.Prepare(job); };
+    jobs.prepare = [&cells](TileJob& job) { return cells.Prepare(job, -1); };
     jobs.release = [&cells](TileJob& job) { cells.Release(job); };
     jobs.run = [&record](TileJob& job) { Shade(job, &record); };
     jobs.finish = [&record](TileJob& job) { Finish(job, &record); };

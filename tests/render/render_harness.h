@@ -54,10 +54,10 @@ public:
         const Rect32& r = tile.imageRect;
         for (std::int32_t y = r.top; y < r.bottom; ++y)
             for (std::int32_t x = r.left; x < r.right; ++x) {
-                const PixelCell& c = tile.At(x, y);
+                const OutputCell& c = tile.At(x, y);
                 for (int i = 0; i < 4; ++i) {
-                    out_.colour[static_cast<std::size_t>((y * out_.width + x) * 4 + i)] = c.v[kOutputColour + i];
-                    out_.words[static_cast<std::size_t>((y * out_.width + x) * 4 + i)] = c.v[kOutputWords + i];
+                    out_.colour[static_cast<std::size_t>((y * out_.width + x) * 4 + i)] = c.colour[i];
+                    out_.words[static_cast<std::size_t>((y * out_.width + x) * 4 + i)] = c.words[i];
                 }
             }
         return Status::Ok;

@@ -264,9 +264,9 @@ TEST(Output, SoftClipAndHeightGreys) {
         s.OutputMode = 6;
         Shading sh(s, 256, 256, b.bits);
         const float grey = HeightGrey(sh.s, 0.5f);
-        PixelCell cell{};
-        StoreOutput(sh.s, Colour3{grey, grey, grey}, 0.0f, 1.0f, cell);
-        EXPECT_FLOAT_EQ(cell.v[kOutputColour], b.expected) << b.bits;
+        OutputCell out{};
+        StoreOutput(sh.s, Colour3{grey, grey, grey}, 0.0f, 1.0f, out);
+        EXPECT_FLOAT_EQ(out.colour[0], b.expected) << b.bits;
     }
 }
 
