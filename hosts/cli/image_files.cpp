@@ -124,8 +124,12 @@ bool SavePng(std::FILE* file, const HostImage& image, std::string& error) {
     png_set_IHDR(png, info, static_cast<png_uint_32>(image.width), static_cast<png_uint_32>(image.height), image.depth,
                  type, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     // zlib's level 3 with the adaptive row filters: about half the encoding
-    // time of the default level for files a few per cent larger.
+    // time of the default level for files a few per cent larger. The choice
+    // leaves out Paeth, the dearest filter to try: on planets and their maps
+    // it cost a fifth of the encoding and the files came out no larger (0.7 %
+    // larger to 1.7 % smaller).
     png_set_compression_level(png, 3);
+    png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE | PNG_FILTER_SUB | PNG_FILTER_UP | PNG_FILTER_AVG);
     png_write_info(png, info);
     if (image.depth == 16) png_set_swap(png);
     for (std::int32_t y = 0; y < image.height; ++y) {
