@@ -74,8 +74,8 @@ void PassOne(const TileShading& s, CellBuffer& cells, const Rect32& t, std::int3
     const float* turn = s.context->surfaceTurn;
     // The surface's points: the view's own, or those of a turned planet.
     const Vec3f* onSurface = turned ? surface : p;
-    float viewCos[kMostSpanPoints], octaves[kMostSpanPoints], liftedOctaves[kMostSpanPoints];
-    float liftedViewCos[kMostSpanPoints], crater[kMostSpanPoints];
+    float lnView[kMostSpanPoints], octaves[kMostSpanPoints], liftedOctaves[kMostSpanPoints];
+    float liftedLnView[kMostSpanPoints], crater[kMostSpanPoints];
     int liftedOf[kMostSpanPoints];
     Terrain terrain[kMostSpanPoints], liftedTerrain[kMostSpanPoints];
     PixelGeometry geometry[kMostSpanPoints];
@@ -98,13 +98,13 @@ void PassOne(const TileShading& s, CellBuffer& cells, const Rect32& t, std::int3
                 if (turned) surface[n] = Transform(turn, g.p);
                 light[n] = s.perPixelLight ? PixelLight(s, g) : s.light;
                 cell[n]->v[kLatitude] = g.p.x * tables.axis[0] + g.p.y * tables.axis[1] + g.p.z * tables.axis[2];
-                viewCos[n] = s.map ? kMapViewCos : g.p.z;
-                octaves[n] = TerrainOctaves(s, viewCos[n]);
+                lnView[n] = std::log(s.map ? kMapViewCos : g.p.z);
+                octaves[n] = TerrainOctaves(s, lnView[n]);
                 ++k;
                 ++n;
             }
             TerrainHeightSpan(s, onSurface, octaves, n, terrain);
-            CraterReliefSpan(s, onSurface, viewCos, n, crater);
+            CraterReliefSpan(s, onSurface, lnView, n, crater);
             int m = 0;
             for (int i = 0; i < n; ++i) {
                 PixelCell& c = *cell[i];
@@ -129,8 +129,8 @@ void PassOne(const TileShading& s, CellBuffer& cells, const Rect32& t, std::int3
             }
             TurnPoints(turned, turn, lifted, m);
             TerrainHeightSpan(s, lifted, liftedOctaves, m, liftedTerrain);
-            for (int j = 0; j < m; ++j) liftedViewCos[j] = viewCos[liftedOf[j]];
-            CraterReliefSpan(s, lifted, liftedViewCos, m, crater);
+            for (int j = 0; j < m; ++j) liftedLnView[j] = lnView[liftedOf[j]];
+            CraterReliefSpan(s, lifted, liftedLnView, m, crater);
             for (int j = 0; j < m; ++j)
                 cell[liftedOf[j]]->v[kLitHeight] = SurfaceHeight(crater[j], landTexture * liftedTerrain[j].relief);
         }

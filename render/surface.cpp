@@ -101,8 +101,8 @@ Vec3f PixelLight(const TileShading& s, const PixelGeometry& g) {
     return {g.p.x * c + toward.x * sn, g.p.y * c + toward.y * sn, g.p.z * c + toward.z * sn};
 }
 
-float TerrainOctaves(const TileShading& s, float viewCos) {
-    const float octaves = (s.setup->lnR + std::log(viewCos)) / 0.4604494165f - 2.0f;
+float TerrainOctaves(const TileShading& s, float lnView) {
+    const float octaves = (s.setup->lnR + lnView) / 0.4604494165f - 2.0f;
     return (std::isnan(octaves) || octaves < 1.0f) ? 1.0f : octaves;
 }
 
@@ -285,9 +285,10 @@ constexpr int kMostCulledCraters = 128;
 
 }  // namespace
 
-float CraterRelief(const TileShading& s, Vec3f p, float viewCos) {
+namespace {
+
+float CraterReliefAt(const TileShading& s, Vec3f p, float lnView) {
     const int count = s.context->cratersPlaced - 1;
-    const float lnView = std::log(viewCos);
     float sum = 0.0f;
     for (int j = 0; j < count; ++j) {
         float term;
@@ -296,11 +297,15 @@ float CraterRelief(const TileShading& s, Vec3f p, float viewCos) {
     return sum;
 }
 
-void CraterReliefSpan(const TileShading& s, const Vec3f* p, const float* viewCos, int count, float* out) {
+}  // namespace
+
+float CraterRelief(const TileShading& s, Vec3f p, float viewCos) { return CraterReliefAt(s, p, std::log(viewCos)); }
+
+void CraterReliefSpan(const TileShading& s, const Vec3f* p, const float* lnView, int count, float* out) {
     const int craters = s.context->cratersPlaced - 1;
     if (count <= 0) return;
     if (craters > kMostCulledCraters) {
-        for (int i = 0; i < count; ++i) out[i] = CraterRelief(s, p[i], viewCos[i]);
+        for (int i = 0; i < count; ++i) out[i] = CraterReliefAt(s, p[i], lnView[i]);
         return;
     }
     // For a run of nearby points, only the records that can reach one of them:
@@ -348,12 +353,12 @@ void CraterReliefSpan(const TileShading& s, const Vec3f* p, const float* viewCos
         const int n = std::min(kCraterRun, count - begin);
         const int candidates = cull(stretch, reaching, p + begin, n, near);
         for (int i = 0; i < n; ++i) {
-            const float lnView = std::log(viewCos[begin + i]);
             out[begin + i] = 0.0f;
             terms.MakeRoom(candidates);
             for (int q = 0; q < candidates; ++q) {
                 CraterSpot spot;
-                if (FindCraterSpot(s, near[q], p[begin + i], lnView, spot)) terms.Add(begin + i, near[q], spot);
+                if (FindCraterSpot(s, near[q], p[begin + i], lnView[begin + i], spot))
+                    terms.Add(begin + i, near[q], spot);
             }
         }
     }
