@@ -1,9 +1,20 @@
 #include "procgen/grey8_pyramid.h"
 
+#include <cstdlib>
 #include <cstring>
 
 namespace orbivane {
 namespace {
+
+bool KernelFitsInt32(const FilterKernelTable& kernel) {
+    std::int64_t most = 0;
+    for (const auto& phase : kernel.weights2048) {
+        std::int64_t sum = 0;
+        for (const std::int32_t w : phase) sum += std::llabs(w);
+        most = std::max(most, sum);
+    }
+    return 255 * most * most < (std::int64_t{1} << 31);
+}
 
 // The bytes of image's bordered levels; 0 when the image does not suit.
 std::size_t BorderedBytes(const TiledImage& image) {
@@ -53,6 +64,7 @@ std::size_t CopyBordered(const TiledImage& image, std::vector<std::uint8_t>& sto
     }
     pyramid.coarsestLevel = image.coarsestLevel;
     pyramid.kernel = image.kernel ? image.kernel : &SharedFilterKernel();
+    pyramid.kernelFitsInt32 = KernelFitsInt32(*pyramid.kernel);
     pyramid.ready = true;
     return at;
 }

@@ -31,6 +31,9 @@ struct Grey8Pyramid {
     Level levels[kMaxLevels]{};
     std::int32_t coarsestLevel = 0;
     const FilterKernelTable* kernel = nullptr;
+    // Whether every phase's weights keep 255 x (sum of |column weights|) x
+    // (sum of |row weights|) below 2^31, so that 32-bit window totals are exact.
+    bool kernelFitsInt32 = false;
 };
 
 // Bytes past the last level's copy, so that a 4-byte read at any pixel stays

@@ -92,33 +92,14 @@ HWY_AFTER_NAMESPACE();
 #include <cstdlib>
 
 namespace orbivane {
-namespace {
-
-// Whether every phase's weights keep 255 x (sum of |column weights|) x (sum
-// of |row weights|) below 2^31, so that the lanes' 32-bit totals are exact.
-bool FitsInLanes(const FilterKernelTable& kernel) {
-    std::int64_t most = 0;
-    for (const auto& phase : kernel.weights2048) {
-        std::int64_t sum = 0;
-        for (const std::int32_t w : phase) sum += std::llabs(w);
-        most = std::max(most, sum);
-    }
-    return 255 * most * most < (std::int64_t{1} << 31);
-}
-
-}  // namespace
-
 HWY_EXPORT(FilterGrey8ReadsOn);
 
 void FilterGrey8Reads(const std::vector<std::uint8_t>& storage, const Grey8Pyramid& pyramid, Grey8Reads& reads) {
-    const FilterKernelTable& kernel = *pyramid.kernel;
-    const bool lanes = FitsInLanes(kernel) && storage.size() >= kGrey8StoragePadding;
+    const bool lanes = pyramid.kernelFitsInt32 && storage.size() >= kGrey8StoragePadding;
     if (lanes) {
         ChooseVectorTargetOnce();
-        HWY_DYNAMIC_DISPATCH(FilterGrey8ReadsOn)(storage.data(), kernel, reads);
+        HWY_DYNAMIC_DISPATCH(FilterGrey8ReadsOn)(storage.data(), *pyramid.kernel, reads);
     }
-    Grey8Pyramid one;
-    one.kernel = &kernel;
     for (int i = 0; i < reads.count; ++i) {
         if (lanes && reads.general[i] == 0) continue;
         Grey8Pyramid::Level l;
@@ -126,7 +107,7 @@ void FilterGrey8Reads(const std::vector<std::uint8_t>& storage, const Grey8Pyram
         l.stride = reads.stride[i];
         l.maxX = reads.maxX[i];
         l.maxY = reads.maxY[i];
-        reads.value[i] = grey8::FilterLevel(one, l, reads.x[i], reads.y[i]);
+        reads.value[i] = grey8::FilterLevel(pyramid, l, reads.x[i], reads.y[i]);
     }
 }
 

@@ -324,6 +324,7 @@ TEST(Sampler, BorderedPyramidReadsGiveTheGeneralSamplersBits) {
     std::vector<std::uint8_t> storage;
     MakeGrey8Pyramids(images, 2, pyramids, storage);
     ASSERT_TRUE(pyramids[0].ready && pyramids[1].ready);
+    ASSERT_TRUE(pyramids[0].kernelFitsInt32) << "the sampler's kernel is read in lanes";
     const auto bits = [](float v) {
         std::uint32_t b;
         std::memcpy(&b, &v, 4);
