@@ -57,14 +57,23 @@ std::int64_t PlanetPixelCount(const TileShading& s, const Rect32& t) {
     return count;
 }
 
-// Pass one over rows first..last of the tile and its border (every cell of
-// those rows, each cleared first): the geometry of every pixel of a stretch of
-// the row first, then their terrain noise in shared batches, then the craters
-// and the heights at the light-displaced points the same way. Every value is
-// the one a pixel-by-pixel pass gives; only the order of independent calls
-// differs. A row's cells depend on nothing but the row.
+// A row's pixel geometry as pass one found it, from column `left` on, for
+// pass two's row to take instead of finding it again.
+struct RowGeometry {
+    static constexpr int kSize = kRenderTileSize + 2;
+    std::int32_t left = 0, count = 0;
+    PixelGeometry g[kSize];
+};
+
+// Pass one over rows first..last of the tile and its border, columns from
+// the left border to right (exclusive), every cell cleared first: the geometry
+// of every pixel of a stretch of the row first, then their terrain noise in
+// shared batches, then the craters and the heights at the light-displaced
+// points the same way. Every value is the one a pixel-by-pixel pass gives; only
+// the order of independent calls differs. A row's cells depend on nothing but
+// the row. With keep, a row that fits leaves its geometry there.
 void PassOne(const TileShading& s, CellBuffer& cells, const Rect32& t, std::int32_t first, std::int32_t last,
-             std::int32_t& k) {
+             std::int32_t right, std::int32_t& k, RowGeometry* keep) {
     const RenderTables& tables = *s.tables;
     const float landTexture = s.setup->landTexture;
     PixelCell* cell[kMostSpanPoints];
@@ -78,10 +87,16 @@ void PassOne(const TileShading& s, CellBuffer& cells, const Rect32& t, std::int3
     float liftedLnView[kMostSpanPoints], crater[kMostSpanPoints];
     int liftedOf[kMostSpanPoints];
     Terrain terrain[kMostSpanPoints], liftedTerrain[kMostSpanPoints];
-    PixelGeometry geometry[kMostSpanPoints];
+    PixelGeometry stretchGeometry[kMostSpanPoints];
+    const bool keepRow = keep != nullptr && right - (t.left - 1) <= RowGeometry::kSize;
+    if (keep != nullptr) {
+        keep->left = t.left - 1;
+        keep->count = keepRow ? right - keep->left : 0;
+    }
     for (std::int32_t y = first; y <= last; ++y) {
-        for (std::int32_t x0 = t.left - 1; x0 <= t.right; x0 += kMostSpanPoints) {
-            const std::int32_t x1 = std::min(t.right + 1, x0 + kMostSpanPoints);
+        for (std::int32_t x0 = t.left - 1; x0 < right; x0 += kMostSpanPoints) {
+            const std::int32_t x1 = std::min(right, x0 + kMostSpanPoints);
+            PixelGeometry* geometry = keepRow ? keep->g + (x0 - keep->left) : stretchGeometry;
             GeometryRow(s, x0, y, static_cast<int>(x1 - x0), geometry);
             int n = 0;
             for (std::int32_t x = x0; x < x1; ++x) {
@@ -356,12 +371,13 @@ void FinishStretch(const TileShading& s, const ShadedPixel* px, int count, Finis
 }
 
 // Pass two over rows first..last of the tile, a stretch of a row at a time:
-// geometry and the land noise of every pixel first, the surface colour pixel by
-// pixel (the stream and the city sparkle drawn in pixel order), the clouds in
-// shared batches, then the edge, the air and the output. A row reads pass one's
-// cells of its own row and the row above, and pass two's of the row above.
+// geometry (pass one's, when it kept a single row's) and the land noise of
+// every pixel first, the surface colour pixel by pixel (the stream and the city
+// sparkle drawn in pixel order), the clouds in shared batches, then the edge,
+// the air and the output. A row reads pass one's cells of its own row and the
+// row above, and pass two's of the row above.
 void PassTwo(const TileShading& s, CellBuffer& cells, const Rect32& t, std::int32_t first, std::int32_t last,
-             std::int32_t& k, Random15& sparkle) {
+             std::int32_t& k, Random15& sparkle, const RowGeometry* known) {
     const RenderTables& tables = *s.tables;
     ShadedPixel px[kMostSpanPoints];
     int planet[kMostSpanPoints];
@@ -372,12 +388,16 @@ void PassTwo(const TileShading& s, CellBuffer& cells, const Rect32& t, std::int3
     SurfaceSpan span;
     const bool finishLanes = FinishSpanApplies(s);
     FinishSpan finish;
-    PixelGeometry geometry[kMostSpanPoints];
+    PixelGeometry stretchGeometry[kMostSpanPoints];
     for (std::int32_t y = first; y <= last; ++y) {
         for (std::int32_t x0 = t.left; x0 < t.right; x0 += kMostSpanPoints) {
             const int count = static_cast<int>(std::min(t.right - x0, kMostSpanPoints));
             int n = 0;
-            GeometryRow(s, x0, y, count, geometry);
+            const PixelGeometry* geometry = stretchGeometry;
+            if (known != nullptr && first == last && x0 - known->left + count <= known->count)
+                geometry = known->g + (x0 - known->left);
+            else
+                GeometryRow(s, x0, y, count, stretchGeometry);
             for (int i = 0; i < count; ++i) {
                 ShadedPixel& a = px[i];
                 a.g = geometry[i];
@@ -504,24 +524,25 @@ void ShadeTile(TileJob& job) {
         // The contours read the heights all around a pixel: pass one first for
         // the whole tile, whose cells must then keep every row.
         if (cells.rowMask >= 0) return;
-        PassOne(s, cells, t, t.top - 1, t.bottom, k);
+        PassOne(s, cells, t, t.top - 1, t.bottom, t.right + 1, k, nullptr);
         ContourPass(cells, t, s.tables->seaLevelShift);
-        PassTwo(s, cells, t, t.top, t.bottom - 1, k, sparkle);
+        PassTwo(s, cells, t, t.top, t.bottom - 1, k, sparkle, nullptr);
         return;
     }
     // Pass two's row y reads only rows y - 1 and y, so it follows pass one's row
     // y while that row's cells are still in the nearer caches (and the cells
-    // need keep only those two rows). Its stream
-    // counter starts where pass one's ends, one step for each planet pixel of
-    // the tile and its border, counted first.
+    // need keep only those two rows); nothing reads the bottom border row or
+    // the right border column, so pass one leaves them out. Pass two's stream
+    // counter starts where a whole pass one's would end, one step for each
+    // planet pixel of the tile and its border, counted first.
     std::int32_t k2 =
         static_cast<std::int32_t>(static_cast<std::uint32_t>(k) + static_cast<std::uint32_t>(PlanetPixelCount(s, t)));
-    PassOne(s, cells, t, t.top - 1, t.top - 1, k);
+    RowGeometry row;
+    PassOne(s, cells, t, t.top - 1, t.top - 1, t.right, k, nullptr);
     for (std::int32_t y = t.top; y < t.bottom; ++y) {
-        PassOne(s, cells, t, y, y, k);
-        PassTwo(s, cells, t, y, y, k2, sparkle);
+        PassOne(s, cells, t, y, y, t.right, k, &row);
+        PassTwo(s, cells, t, y, y, k2, sparkle, &row);
     }
-    PassOne(s, cells, t, t.bottom, t.bottom, k);
 }
 
 }  // namespace orbivane
