@@ -300,8 +300,7 @@ void SetCoverage(const TileShading& s, const CellBuffer& cells, std::int32_t x, 
     const PixelCell* cc = cells.At(x - 1, y);
     a.coverage = CellCoverage(ca->v[kSurfaceHeight], cb->v[kSurfaceHeight], cc->v[kSurfaceHeight],
                               cell.v[kSurfaceHeight], s.tables->seaLevelShift);
-    a.frozen =
-        CellCoverage(ca->v[kIceSource], cb->v[kIceSource], cc->v[kIceSource], cell.v[kIceSource], s.iceThreshold);
+    a.frozen = s.frozenCoverage;
 }
 
 // The surface colours of the planet's pixels of a stretch in vector lanes:

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "procgen/cell_coverage.h"
 #include "render/set_up_render.h"
 
 namespace orbivane {
@@ -61,6 +62,7 @@ void PrepareTileShading(const TileJob& job, TileShading& s) {
     s.colourFreq = static_cast<float>(settings.LandComplexity * 0.01 / 0.57 * 1.5);
     s.desertAmount = static_cast<float>((settings.Desert * 0.01 - 0.03) * 1.4285714285714286);
     s.iceThreshold = static_cast<float>(3.0 - settings.Ice * 0.01 * 6.0);
+    s.frozenCoverage = CellCoverage(0.0f, 0.0f, 0.0f, 0.0f, s.iceThreshold);
     const Vec3f sum = s.light + Vec3f{0.0f, 0.0f, 1.0f};
     s.halfVector = (sum.x == 0.0f && sum.y == 0.0f && sum.z == 0.0f) ? Vec3f{0.0f, 0.0f, -1.0f} : Normalised(sum);
     const Rect32& t = job.plan.tileRect;

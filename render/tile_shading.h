@@ -39,6 +39,9 @@ struct TileShading {
     float colourFreq;
     float desertAmount;
     float iceThreshold;
+    // The frozen sea's coverage of every pixel: pass one leaves each cell's
+    // ice source 0, so it is CellCoverage of four zeros at iceThreshold.
+    float frozenCoverage;
     Vec3f halfVector;          // H
     std::int32_t streamStart;  // k at the start of the tile
 
