@@ -35,8 +35,8 @@ HWY_INLINE VI Truncate(DF df, DI di, VF t) {
     return hn::IfThenElse(hn::RebindMask(di, inRange), hn::ConvertTo(di, safe), hn::Set(di, INT32_MIN));
 }
 
-HWY_INLINE LatticeLanes Split(DF df, DI di, VF v) {
-    const VF t = hn::Add(v, hn::Set(df, 4096.0f));
+// Split's steps from the offset coordinate t = v + 4096 on.
+HWY_INLINE LatticeLanes SplitOffset(DF df, DI di, VF t) {
     const VI whole = Truncate(df, di, t);
     const VI below = Truncate(df, di, hn::Sub(t, hn::Set(df, 1.0f)));
     const VI floorPart = hn::IfThenElse(hn::RebindMask(di, hn::Ge(t, hn::Zero(df))), whole, below);
@@ -44,6 +44,18 @@ HWY_INLINE LatticeLanes Split(DF df, DI di, VF v) {
     c.b0 = hn::And(whole, hn::Set(di, 255));
     c.b1 = hn::And(hn::Add(c.b0, hn::Set(di, 1)), hn::Set(di, 255));
     c.r0 = hn::Sub(t, hn::ConvertTo(df, floorPart));
+    c.r1 = hn::Sub(c.r0, hn::Set(df, 1.0f));
+    return c;
+}
+
+// SplitOffset where 0 <= t < 2^31: the truncation is the plain conversion and
+// the floor is the whole part, so the same values come from fewer steps.
+HWY_INLINE LatticeLanes SplitInRange(DF df, DI di, VF t) {
+    const VI whole = hn::ConvertTo(di, t);
+    LatticeLanes c;
+    c.b0 = hn::And(whole, hn::Set(di, 255));
+    c.b1 = hn::And(hn::Add(c.b0, hn::Set(di, 1)), hn::Set(di, 255));
+    c.r0 = hn::Sub(t, hn::ConvertTo(df, whole));
     c.r1 = hn::Sub(c.r0, hn::Set(df, 1.0f));
     return c;
 }
@@ -71,10 +83,23 @@ struct CellLanes {
 HWY_INLINE CellLanes LocateLanes(VF px, VF py, VF pz) {
     const DF df;
     const DI di;
+    const VF offset = hn::Set(df, 4096.0f);
+    const VF tx = hn::Add(px, offset), ty = hn::Add(py, offset), tz = hn::Add(pz, offset);
+    // Every point a render reads lies well inside the range (not-a-number
+    // fails both comparisons).
+    const VF zero = hn::Zero(df), most = hn::Set(df, 2147483648.0f);
+    const auto inside = [&](VF t) { return hn::And(hn::Ge(t, zero), hn::Lt(t, most)); };
+    const bool inRange = hn::AllTrue(df, hn::And(inside(tx), hn::And(inside(ty), inside(tz))));
     CellLanes c;
-    c.x = Split(df, di, px);
-    c.y = Split(df, di, py);
-    c.z = Split(df, di, pz);
+    if (inRange) {
+        c.x = SplitInRange(df, di, tx);
+        c.y = SplitInRange(df, di, ty);
+        c.z = SplitInRange(df, di, tz);
+    } else {
+        c.x = SplitOffset(df, di, tx);
+        c.y = SplitOffset(df, di, ty);
+        c.z = SplitOffset(df, di, tz);
+    }
     c.sx = Ease(df, c.x.r0);
     c.sy = Ease(df, c.y.r0);
     c.sz = Ease(df, c.z.r0);

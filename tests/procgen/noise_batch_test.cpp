@@ -20,10 +20,12 @@ using testing::Bits;
 
 // Points that reach every branch: ordinary ones, lattice boundaries and their
 // neighbours, the -4096 shift's edge, coordinates beyond the 32-bit range, and
-// non-finite ones; an odd count so the padded tail runs too.
+// non-finite ones; an odd count so the padded tail runs too. The first half
+// stays where a render's points lie (above the shift's edge, finite), so
+// whole vectors of them take the lanes' in-range steps.
 std::vector<float> Coordinates(std::mt19937& random, std::size_t count) {
     std::uniform_real_distribution<float> ordinary(-300.0f, 300.0f);
-    std::uniform_int_distribution<int> lattice(-5000, 5000);
+    std::uniform_int_distribution<int> anyLattice(-5000, 5000), nearLattice(-4000, 5000);
     const float special[] = {0.0f,
                              -0.0f,
                              -4096.0f,
@@ -42,7 +44,9 @@ std::vector<float> Coordinates(std::mt19937& random, std::size_t count) {
                              std::numeric_limits<float>::quiet_NaN()};
     std::vector<float> v(count);
     for (std::size_t i = 0; i < count; ++i) {
-        switch (i % 8) {
+        const bool near = i < count / 2;
+        auto& lattice = near ? nearLattice : anyLattice;
+        switch (near && i % 8 == 3 ? 4 : i % 8) {
             case 0: v[i] = static_cast<float>(lattice(random)); break;
             case 1: v[i] = std::nextafter(static_cast<float>(lattice(random)), 1e30f); break;
             case 2: v[i] = std::nextafter(static_cast<float>(lattice(random)), -1e30f); break;
