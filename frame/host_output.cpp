@@ -42,6 +42,7 @@ public:
     void Progress(std::int32_t done, std::int32_t total) override {
         if (CurrentFilterRecord && CurrentFilterRecord->progressProc) CurrentFilterRecord->progressProc(done, total);
     }
+    bool MayGiveMask() const override { return CurrentFilterRecord == nullptr || CurrentFilterRecord->haveMask != 0; }
 
 private:
     View view_;

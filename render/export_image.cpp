@@ -58,21 +58,24 @@ bool ExportSink::FinishOnWorker(const FinishedTile& tile, std::vector<std::uint8
     return true;
 }
 
-void ExportSink::WriteTile(const FinishedTile& tile) const {
+void ExportSink::FinishRow(const FinishedTile& tile, std::int32_t y, std::vector<std::uint8_t>&) const {
     const Colour4 transparent{0.0f, 0.0f, 0.0f, 0.0f};
     const Rect32& r = tile.imageRect;
-    for (std::int32_t y = r.top; y < r.bottom; ++y) {
-        const std::int32_t row = y - area_.top;
-        if (row < 0 || row >= image_.height) continue;
-        for (std::int32_t x = r.left; x < r.right; ++x) {
-            const std::int32_t column = x - area_.left;
-            if (column < 0 || column >= image_.width) continue;
-            const OutputCell& cell = tile.At(x, y);
-            const float* c = cell.colour;
-            const Colour4 colour = OutputColour(Colour4{c[0], c[1], c[2], c[3]}, transparent, style_, cell.words);
-            WriteBufferPixel(image_.Pixel(column, row), colour, image_.layout);
-        }
+    const std::int32_t row = y - area_.top;
+    if (row < 0 || row >= image_.height) return;
+    for (std::int32_t x = r.left; x < r.right; ++x) {
+        const std::int32_t column = x - area_.left;
+        if (column < 0 || column >= image_.width) continue;
+        const OutputCell& cell = tile.At(x, y);
+        const float* c = cell.colour;
+        const Colour4 colour = OutputColour(Colour4{c[0], c[1], c[2], c[3]}, transparent, style_, cell.words);
+        WriteBufferPixel(image_.Pixel(column, row), colour, image_.layout);
     }
+}
+
+void ExportSink::WriteTile(const FinishedTile& tile) const {
+    std::vector<std::uint8_t> none;
+    for (std::int32_t y = tile.imageRect.top; y < tile.imageRect.bottom; ++y) FinishRow(tile, y, none);
 }
 
 }  // namespace orbivane

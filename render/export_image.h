@@ -46,6 +46,9 @@ public:
     Status TakeTile(const FinishedTile& tile) override;
     // The tile's pixels straight into the image, on the worker.
     bool FinishOnWorker(const FinishedTile& tile, std::vector<std::uint8_t>& samples) const override;
+    // Every row straight into the image, as it is shaded.
+    bool FinishesRows() const override { return true; }
+    void FinishRow(const FinishedTile& tile, std::int32_t y, std::vector<std::uint8_t>& samples) const override;
 
 private:
     void WriteTile(const FinishedTile& tile) const;

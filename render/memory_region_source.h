@@ -18,6 +18,7 @@ public:
     MemoryRegionSource(std::uint8_t* pixels, std::int32_t width, std::int32_t height, std::int32_t pixelBytes,
                        std::int32_t rowBytes, std::int32_t zoom = 1, std::int32_t panX = 0, std::int32_t panY = 0);
     Status Fetch(const Rect32& rect, HostRegion& region) override;
+    bool MayGiveMask() const override { return false; }
 
 private:
     std::uint8_t* pixels_;

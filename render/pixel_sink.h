@@ -17,8 +17,12 @@ struct FinishedTile {
     Rect32 tileRect{};   // relative to the render area's top-left corner
     Rect32 imageRect{};  // the same pixels in image coordinates
     std::int32_t jobIndex = 0;
-    // Set when the sink's FinishOnWorker did the tile's work on the worker.
+    // Set when the sink's FinishOnWorker or FinishRow did the tile's work on the worker.
     bool finishedOnWorker = false;
+    // False when the sink finished the tile's rows on the worker as they were
+    // shaded: only the last row's finished pixels are kept, and At must not be
+    // read after the tile is shaded.
+    bool pixelsKept = true;
 
     // The finished pixel (x, y) of the image, which must lie inside imageRect;
     // a row's pixels follow one another in memory.
@@ -43,6 +47,15 @@ public:
     virtual bool FinishOnWorker(const FinishedTile& /*tile*/, std::vector<std::uint8_t>& /*samples*/) const {
         return false;
     }
+    // Whether every tile's output is done on the workers a row at a time, by
+    // FinishRow as each row is shaded, so that TakeTile needs none of the
+    // tile's finished pixels (asked once per render, before the first tile).
+    virtual bool FinishesRows() const { return false; }
+    // Row y (image coordinates) of the tile, on the worker, just after it is
+    // shaded; a tile's rows come in order, the top one first. The same rules
+    // as for FinishOnWorker hold.
+    virtual void FinishRow(const FinishedTile& /*tile*/, std::int32_t /*y*/,
+                           std::vector<std::uint8_t>& /*samples*/) const {}
     // Progress of the render, on the calling thread, at most every 2 seconds,
     // for renders that ask for it.
     virtual void Progress(std::int32_t /*done*/, std::int32_t /*total*/) {}

@@ -19,13 +19,15 @@ Status RenderPlanet(RenderContext& context, const PlanetSettings& settings, cons
     jobs.area = render.area;
     jobs.partition = 0;
     const std::int32_t rowMask = ShadingRowMask(render);
+    // A sink that finishes rows as they are shaded needs only the last row's pixels kept.
+    const bool rowsOnWorker = sink.FinishesRows();
     jobs.prepare = [&](TileJob& job) {
         job.context = &context;
         job.settings = &settings;
-        return cells.Prepare(job, rowMask);
+        return cells.Prepare(job, rowMask, rowsOnWorker ? 0 : -1);
     };
     jobs.release = [&cells](TileJob& job) { cells.Release(job); };
-    const auto finished = [&render](const TileJob& job) {
+    const auto finished = [&render, rowsOnWorker](const TileJob& job) {
         const Rect32& t = job.plan.tileRect;
         const Rect32& a = render.area;
         FinishedTile tile;
@@ -34,11 +36,30 @@ Status RenderPlanet(RenderContext& context, const PlanetSettings& settings, cons
         tile.imageRect = Rect32{t.top + a.top, t.left + a.left, t.bottom + a.top, t.right + a.left};
         tile.jobIndex = job.plan.jobIndex;
         tile.finishedOnWorker = job.finishedOnWorker;
+        tile.pixelsKept = !rowsOnWorker;
         return tile;
     };
-    jobs.run = [&abandoned, &sink, &finished](TileJob& job) {
+    // A row of a tile through the sink on the worker that shaded it.
+    struct RowOnWorker {
+        const PixelSink* sink;
+        TileJob* job;
+        FinishedTile tile;
+        std::int32_t rows = 0;
+        static void Call(void* context, std::int32_t y) {
+            auto* r = static_cast<RowOnWorker*>(context);
+            r->sink->FinishRow(r->tile, y + r->tile.imageRect.top - r->tile.tileRect.top, r->job->cells->samples);
+            ++r->rows;
+        }
+    };
+    jobs.run = [&abandoned, &sink, &finished, rowsOnWorker](TileJob& job) {
         if (abandoned.load(std::memory_order_relaxed)) return;
         SetUpTile(*job.context, *job.settings, job.cells->setup);
+        if (rowsOnWorker) {
+            RowOnWorker row{&sink, &job, finished(job)};
+            ShadeTile(job, RowFinished{&RowOnWorker::Call, &row});
+            job.finishedOnWorker = row.rows == row.tile.tileRect.bottom - row.tile.tileRect.top;
+            return;
+        }
         ShadeTile(job);
         job.finishedOnWorker = sink.FinishOnWorker(finished(job), job.cells->samples);
     };

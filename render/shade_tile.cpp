@@ -509,7 +509,7 @@ void StoreOutput(const TileShading& s, const Colour3& colour, float airOpacity, 
 
 std::int32_t ShadingRowMask(const RenderRequest& request) { return TraitsOf(request.mode).hypsometric ? -1 : 1; }
 
-void ShadeTile(TileJob& job) {
+void ShadeTile(TileJob& job, RowFinished rowFinished) {
     if (job.cells == nullptr || job.context == nullptr || job.settings == nullptr) return;
     TileShading s;
     PrepareTileShading(job, s);
@@ -525,7 +525,10 @@ void ShadeTile(TileJob& job) {
         if (cells.rowMask >= 0) return;
         PassOne(s, cells, t, t.top - 1, t.bottom, t.right + 1, k, nullptr);
         ContourPass(cells, t, s.tables->seaLevelShift);
-        PassTwo(s, cells, t, t.top, t.bottom - 1, k, sparkle, nullptr);
+        for (std::int32_t y = t.top; y < t.bottom; ++y) {
+            PassTwo(s, cells, t, y, y, k, sparkle, nullptr);
+            if (rowFinished.call != nullptr) rowFinished.call(rowFinished.context, y);
+        }
         return;
     }
     // Pass two's row y reads only rows y - 1 and y, so it follows pass one's row
@@ -541,6 +544,7 @@ void ShadeTile(TileJob& job) {
     for (std::int32_t y = t.top; y < t.bottom; ++y) {
         PassOne(s, cells, t, y, y, t.right, k, &row);
         PassTwo(s, cells, t, y, y, k2, sparkle, &row);
+        if (rowFinished.call != nullptr) rowFinished.call(rowFinished.context, y);
     }
 }
 

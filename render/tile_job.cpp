@@ -69,7 +69,7 @@ CellPool::~CellPool() {
     for (PooledCells& cells : spare_) CellCache::Shared().Give(std::move(cells));
 }
 
-Status CellPool::Prepare(TileJob& job, std::int32_t rowMask) {
+Status CellPool::Prepare(TileJob& job, std::int32_t rowMask, std::int32_t outputRowMask) {
     PooledCells& cells = job.pooled;
     if (!spare_.empty()) {
         cells = std::move(spare_.back());
@@ -86,6 +86,7 @@ Status CellPool::Prepare(TileJob& job, std::int32_t rowMask) {
     buffer.originX = t.left - 1;
     buffer.originY = t.top - 1;
     buffer.rowMask = rowMask;
+    buffer.outputRowMask = outputRowMask;
     buffer.setup = TileSetup{};
     job.plan.cellsWide = buffer.width;
     job.plan.cellsHigh = buffer.height;
@@ -99,8 +100,9 @@ Status CellPool::Prepare(TileJob& job, std::int32_t rowMask) {
         if (!buffer.cells) return Status::MemoryFull;
         cells.capacity = count;
     }
-    const std::size_t outputs =
-        static_cast<std::size_t>(buffer.width - 2) * static_cast<std::size_t>(buffer.height - 2);
+    const std::int32_t outputRows =
+        outputRowMask < 0 ? buffer.height - 2 : std::min(buffer.height - 2, outputRowMask + 1);
+    const std::size_t outputs = static_cast<std::size_t>(buffer.width - 2) * static_cast<std::size_t>(outputRows);
     if (outputs > cells.outputCapacity) {
         buffer.outputs.reset();
         cells.outputCapacity = 0;

@@ -36,11 +36,13 @@ inline OutputMemory AllocateOutputs(std::size_t count) {
 // One tile's cells with a one-cell border on every side, addressed by area
 // coordinates (reads outside return 0 and writes outside are ignored), and
 // the tile's finished pixels. The cells hold every row of the tile, or only
-// the last two rows shaded: row y at (y - originY) & rowMask.
+// the last two rows shaded: row y at (y - originY) & rowMask. The finished
+// pixels are every row's, or (outputRowMask 0) the last row's.
 struct CellBuffer {
     std::int32_t width = 0, height = 0;     // tile width + 2, tile height + 2
     std::int32_t originX = 0, originY = 0;  // area coordinates of cell (0, 0)
     std::int32_t rowMask = -1;              // -1: every row; 1: the last two
+    std::int32_t outputRowMask = -1;        // -1: every row; 0: the last one
     CellMemory cells;
     OutputMemory outputs;  // (width - 2) x (height - 2), the tile's own pixels
     TileSetup setup{};
@@ -68,7 +70,7 @@ struct CellBuffer {
         const std::int32_t cx = x - originX - 1;
         const std::int32_t cy = y - originY - 1;
         if (cx < 0 || cy < 0 || cx >= width - 2 || cy >= height - 2) return nullptr;
-        return &outputs[static_cast<std::size_t>(cy) * static_cast<std::size_t>(width - 2) +
+        return &outputs[static_cast<std::size_t>(cy & outputRowMask) * static_cast<std::size_t>(width - 2) +
                         static_cast<std::size_t>(cx)];
     }
     const OutputCell* Output(std::int32_t x, std::int32_t y) const {
@@ -102,9 +104,10 @@ public:
     CellPool& operator=(const CellPool&) = delete;
     ~CellPool();
     // Sizes the job's cells for its rectangle with the border ring (every row,
-    // or the two rows that rowMask 1 keeps) and its finished pixels; MemoryFull
-    // when they cannot be had.
-    Status Prepare(TileJob& job, std::int32_t rowMask);
+    // or the two rows that rowMask 1 keeps) and its finished pixels (every
+    // row, or the one that outputRowMask 0 keeps); MemoryFull when they cannot
+    // be had.
+    Status Prepare(TileJob& job, std::int32_t rowMask, std::int32_t outputRowMask = -1);
     // Takes the job's cells back for the next job.
     void Release(TileJob& job);
 

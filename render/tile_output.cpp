@@ -66,26 +66,28 @@ void WriteTileToHost(const FinishedTile& tile, const HostRegion& region, const S
     }
 }
 
-bool ConvertTileForHost(const FinishedTile& tile, const SampleLayout& layout, const OutputStyle& style,
-                        std::vector<std::uint8_t>& samples) {
-    if (style.ReadsSource()) return false;
+void ConvertRowForHost(const FinishedTile& tile, std::int32_t y, const SampleLayout& layout, const OutputStyle& style,
+                       std::vector<std::uint8_t>& samples) {
     const Rect32& rect = tile.imageRect;
     const std::size_t pixelBytes = layout.PixelBytes();
     const std::size_t rowBytes = static_cast<std::size_t>(rect.right - rect.left) * pixelBytes;
-    samples.resize(rowBytes * static_cast<std::size_t>(rect.bottom - rect.top));
-    std::uint8_t* out = samples.data();
-    const bool lanes = HostSampleRowApplies(layout, style);
-    for (std::int32_t y = rect.top; y < rect.bottom; ++y) {
-        if (lanes) {
-            HostSampleRow(&tile.At(rect.left, y), rect.right - rect.left, layout, style, out);
-            out += rowBytes;
-            continue;
-        }
-        for (std::int32_t x = rect.left; x < rect.right; ++x, out += pixelBytes) {
-            const OutputCell& cell = tile.At(x, y);
-            WriteBufferPixel(out, OutputColour(ShadedColour(cell), Colour4{}, style, cell.words), layout);
-        }
+    if (y == rect.top) samples.resize(rowBytes * static_cast<std::size_t>(rect.bottom - rect.top));
+    std::uint8_t* out = samples.data() + static_cast<std::size_t>(y - rect.top) * rowBytes;
+    if (HostSampleRowApplies(layout, style)) {
+        HostSampleRow(&tile.At(rect.left, y), rect.right - rect.left, layout, style, out);
+        return;
     }
+    for (std::int32_t x = rect.left; x < rect.right; ++x, out += pixelBytes) {
+        const OutputCell& cell = tile.At(x, y);
+        WriteBufferPixel(out, OutputColour(ShadedColour(cell), Colour4{}, style, cell.words), layout);
+    }
+}
+
+bool ConvertTileForHost(const FinishedTile& tile, const SampleLayout& layout, const OutputStyle& style,
+                        std::vector<std::uint8_t>& samples) {
+    if (style.ReadsSource()) return false;
+    for (std::int32_t y = tile.imageRect.top; y < tile.imageRect.bottom; ++y)
+        ConvertRowForHost(tile, y, layout, style, samples);
     return true;
 }
 
@@ -108,12 +110,19 @@ void CopyTileToHost(const FinishedTile& tile, const std::vector<std::uint8_t>& s
             continue;
         }
         // A wholly selected pixel is what the worker wrote; a partly selected
-        // one blends with the source, which only this thread can read.
+        // one blends with the source, which only this thread can read (from
+        // the worker's sample when the tile's pixels were not kept: a source
+        // that said it gives no mask and gave one).
         for (std::int32_t x = left; x < right; ++x, in += pixelBytes, out += pixelBytes) {
-            if (!(MaskAt(region, rect, x, y) < 1.0f))
+            const float mask = MaskAt(region, rect, x, y);
+            if (!(mask < 1.0f)) {
                 std::memcpy(out, in, pixelBytes);
-            else
+            } else if (tile.pixelsKept) {
                 WriteHostPixel(tile, region, layout, style, x, y);
+            } else {
+                const Colour4 source = SourcePixel(region, layout, rect, x, y);
+                WriteBufferPixel(out, MaskBlend(ReadBufferPixel(in, layout), source, mask), layout);
+            }
         }
     }
 }
@@ -174,24 +183,28 @@ void WriteTileToPreview(const FinishedTile& tile, const HostRegion& region, cons
                 StorePreviewPixel(preview, x, y, PreviewPixel(tile, region, layout, style, x, y));
 }
 
-bool ConvertTileForPreview(const FinishedTile& tile, const OutputStyle& style, const PreviewBuffer& preview,
-                           std::vector<std::uint8_t>& samples) {
-    if (style.ReadsSource()) return false;
+void ConvertRowForPreview(const FinishedTile& tile, std::int32_t y, const OutputStyle& style,
+                          const PreviewBuffer& preview, std::vector<std::uint8_t>& samples) {
     const Rect32& rect = tile.imageRect;
     const std::size_t width = static_cast<std::size_t>(rect.right - rect.left);
     const std::size_t plane = width * static_cast<std::size_t>(rect.bottom - rect.top);
     const int planes = PreviewPlanes(preview);
-    samples.resize(plane * static_cast<std::size_t>(planes));
-    std::uint8_t* out = samples.data();
-    for (std::int32_t y = rect.top; y < rect.bottom; ++y) {
-        for (std::int32_t x = rect.left; x < rect.right; ++x, ++out) {
-            const OutputCell& cell = tile.At(x, y);
-            Colour4 background;
-            StorePreviewBytes(
-                out, plane, planes,
-                OverCheckerboard(OutputColour(ShadedColour(cell), Colour4{}, style, cell.words), x, y, background));
-        }
+    if (y == rect.top) samples.resize(plane * static_cast<std::size_t>(planes));
+    std::uint8_t* out = samples.data() + static_cast<std::size_t>(y - rect.top) * width;
+    for (std::int32_t x = rect.left; x < rect.right; ++x, ++out) {
+        const OutputCell& cell = tile.At(x, y);
+        Colour4 background;
+        StorePreviewBytes(
+            out, plane, planes,
+            OverCheckerboard(OutputColour(ShadedColour(cell), Colour4{}, style, cell.words), x, y, background));
     }
+}
+
+bool ConvertTileForPreview(const FinishedTile& tile, const OutputStyle& style, const PreviewBuffer& preview,
+                           std::vector<std::uint8_t>& samples) {
+    if (style.ReadsSource()) return false;
+    for (std::int32_t y = tile.imageRect.top; y < tile.imageRect.bottom; ++y)
+        ConvertRowForPreview(tile, y, style, preview, samples);
     return true;
 }
 
@@ -215,10 +228,12 @@ void CopyTileToPreview(const FinishedTile& tile, const std::vector<std::uint8_t>
                             static_cast<std::size_t>(right - left));
             continue;
         }
-        // As for the host image: a partly selected pixel blends with the source here.
+        // As for the host image: a partly selected pixel blends with the source
+        // here (a source that said it gives no mask and gave one shows the
+        // worker's bytes, the tile's pixels being gone).
         for (std::int32_t x = left; x < right; ++x) {
             const std::size_t i = in + static_cast<std::size_t>(x - left), o = out + static_cast<std::size_t>(x - left);
-            if (MaskAt(region, rect, x, y) < 1.0f) {
+            if (MaskAt(region, rect, x, y) < 1.0f && tile.pixelsKept) {
                 StorePreviewPixel(preview, x, y, PreviewPixel(tile, region, layout, style, x, y));
                 continue;
             }
@@ -243,6 +258,12 @@ bool HostImageSink::FinishOnWorker(const FinishedTile& tile, std::vector<std::ui
     return ConvertTileForHost(tile, layout_, style_, samples);
 }
 
+bool HostImageSink::FinishesRows() const { return !style_.ReadsSource() && !source_.MayGiveMask(); }
+
+void HostImageSink::FinishRow(const FinishedTile& tile, std::int32_t y, std::vector<std::uint8_t>& samples) const {
+    ConvertRowForHost(tile, y, layout_, style_, samples);
+}
+
 Status PreviewSink::TakeTile(const FinishedTile& tile) {
     HostRegion region;
     if (const Status result = source_.Fetch(tile.imageRect, region); !IsOk(result)) return result;
@@ -255,6 +276,14 @@ Status PreviewSink::TakeTile(const FinishedTile& tile) {
 
 bool PreviewSink::FinishOnWorker(const FinishedTile& tile, std::vector<std::uint8_t>& samples) const {
     return preview_.pixels != nullptr && ConvertTileForPreview(tile, style_, preview_, samples);
+}
+
+bool PreviewSink::FinishesRows() const {
+    return preview_.pixels != nullptr && !style_.ReadsSource() && !source_.MayGiveMask();
+}
+
+void PreviewSink::FinishRow(const FinishedTile& tile, std::int32_t y, std::vector<std::uint8_t>& samples) const {
+    ConvertRowForPreview(tile, y, style_, preview_, samples);
 }
 
 }  // namespace orbivane

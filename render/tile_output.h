@@ -41,6 +41,8 @@ public:
     virtual Status Fetch(const Rect32& rect, HostRegion& region) = 0;
     // The render's progress, for sources whose host shows it.
     virtual void Progress(std::int32_t /*done*/, std::int32_t /*total*/) {}
+    // Whether a fetched region may come with a selection mask (asked once per render).
+    virtual bool MayGiveMask() const { return true; }
 };
 
 // Finished tiles into the host image.
@@ -51,6 +53,9 @@ public:
     Status TakeTile(const FinishedTile& tile) override;
     // Modes that do not read the source: the tile's samples in the host's format.
     bool FinishOnWorker(const FinishedTile& tile, std::vector<std::uint8_t>& samples) const override;
+    // The same a row at a time, where no mask can ask for a blend with the source.
+    bool FinishesRows() const override;
+    void FinishRow(const FinishedTile& tile, std::int32_t y, std::vector<std::uint8_t>& samples) const override;
     void Progress(std::int32_t done, std::int32_t total) override { source_.Progress(done, total); }
 
 private:
@@ -69,6 +74,9 @@ public:
     // Modes that do not read the source: the tile over the checkerboard in
     // the preview's planes.
     bool FinishOnWorker(const FinishedTile& tile, std::vector<std::uint8_t>& samples) const override;
+    // The same a row at a time, where no mask can ask for a blend with the source.
+    bool FinishesRows() const override;
+    void FinishRow(const FinishedTile& tile, std::int32_t y, std::vector<std::uint8_t>& samples) const override;
 
 private:
     RegionSource& source_;
@@ -86,6 +94,9 @@ void WriteTileToHost(const FinishedTile& tile, const HostRegion& region, const S
 // done) for one that does.
 bool ConvertTileForHost(const FinishedTile& tile, const SampleLayout& layout, const OutputStyle& style,
                         std::vector<std::uint8_t>& samples);
+// Row y of it (image coordinates); the tile's top row sizes samples.
+void ConvertRowForHost(const FinishedTile& tile, std::int32_t y, const SampleLayout& layout, const OutputStyle& style,
+                       std::vector<std::uint8_t>& samples);
 
 // ConvertTileForHost's samples into region.out, as WriteTileToHost writes
 // them: copied where the pixel is wholly selected, blended with the source
@@ -103,6 +114,9 @@ void WriteTileToPreview(const FinishedTile& tile, const HostRegion& region, cons
 // read the source; false (nothing done) for one that does.
 bool ConvertTileForPreview(const FinishedTile& tile, const OutputStyle& style, const PreviewBuffer& preview,
                            std::vector<std::uint8_t>& samples);
+// Row y of it (image coordinates); the tile's top row sizes samples.
+void ConvertRowForPreview(const FinishedTile& tile, std::int32_t y, const OutputStyle& style,
+                          const PreviewBuffer& preview, std::vector<std::uint8_t>& samples);
 
 // ConvertTileForPreview's samples into the preview, as WriteTileToPreview
 // writes them: copied where the pixel is wholly selected, blended with the

@@ -12,6 +12,8 @@
 #include "frame/host_output.h"
 #include "frame/plugin_globals.h"
 #include "render/host_samples.h"
+#include "render/memory_region_source.h"
+#include "render/render_driver.h"
 #include "render/tile_output.h"
 #include "tests/frame/test_host.h"
 
@@ -373,6 +375,75 @@ TEST(HostOutput, SpillRules) {
         EXPECT_NEAR(c.g, row.out.g, 1e-5f);
         EXPECT_NEAR(c.b, row.out.b, 1e-5f);
     }
+}
+
+// An image in memory as a region source that says whether it may give a
+// selection mask, and gives `mask` (when set) with every region it fetches.
+class MaskingSource : public MemoryRegionSource {
+public:
+    MaskingSource(std::vector<std::uint8_t>& image, std::int32_t width, std::int32_t height, bool saysMask,
+                  const std::vector<std::uint8_t>* mask)
+        : MemoryRegionSource(image.data(), width, height, 3, width * 3), width_(width), says_(saysMask), mask_(mask) {}
+    Status Fetch(const Rect32& rect, HostRegion& region) override {
+        const Status status = MemoryRegionSource::Fetch(rect, region);
+        if (mask_ != nullptr) {
+            region.mask = mask_->data() + static_cast<std::ptrdiff_t>(rect.top) * width_ + rect.left;
+            region.maskRowBytes = width_;
+        }
+        return status;
+    }
+    bool MayGiveMask() const override { return says_; }
+
+private:
+    std::int32_t width_;
+    bool says_;
+    const std::vector<std::uint8_t>* mask_;
+};
+
+// Tiles finished on the workers a row at a time (a source without a mask)
+// give the host and the preview the bytes whole tiles give; a source that
+// says it gives no mask and gives one still gets its selection: wholly
+// selected pixels as rendered, unselected ones kept, partly selected ones
+// blended from the rendered samples.
+TEST(HostOutput, RowsFinishedOnTheWorkersAreWhatWholeTilesGive) {
+    constexpr std::int32_t kWidth = 600, kHeight = 300;  // three by two tiles
+    setenv("ORBIVANE_WORKERS", "2", 1);
+    PlanetSettings settings{};
+    ResetTransientFields(settings, Rect32{0, 0, kHeight, kWidth});
+    RenderRequest request;
+    request.area = Rect32{0, 0, kHeight, kWidth};
+    request.mode = OutputModeFromNumber(1);
+    request.bitsPerChannel = 8;
+    const SampleLayout layout = MakeSampleLayout(8, 3, false, false, 0);
+    OutputStyle style;
+    style.treatment = TraitsOf(request.mode).treatment;
+    std::vector<std::uint8_t> mask(static_cast<std::size_t>(kWidth * kHeight));
+    for (std::size_t i = 0; i < mask.size(); ++i)
+        mask[i] = static_cast<std::uint8_t>(i % 3 == 0 ? 255 : i % 3 == 1 ? 0 : 128);
+    const auto render = [&](bool saysMask, const std::vector<std::uint8_t>* given, bool preview) {
+        std::vector<std::uint8_t> image(static_cast<std::size_t>(kWidth * kHeight * 3), 90);
+        std::vector<std::uint8_t> planes(image.size(), 7);
+        MaskingSource source(image, kWidth, kHeight, saysMask, given);
+        HostImageSink host(source, layout, style);
+        PreviewSink view(source, layout, style, PreviewBuffer{planes.data(), kWidth, kHeight, 3});
+        PixelSink& sink = preview ? static_cast<PixelSink&>(view) : host;
+        EXPECT_EQ(sink.FinishesRows(), !saysMask);
+        auto context = std::make_unique<RenderContext>();
+        EXPECT_EQ(RenderPlanet(*context, settings, request, sink), Status::Ok);
+        return preview ? planes : image;
+    };
+    for (const bool preview : {false, true})
+        EXPECT_EQ(render(false, nullptr, preview), render(true, nullptr, preview)) << "preview " << preview;
+    const std::vector<std::uint8_t> plain = render(false, nullptr, false);
+    const std::vector<std::uint8_t> lied = render(false, &mask, false);
+    const std::vector<std::uint8_t> told = render(true, &mask, false);
+    for (std::size_t i = 0; i < lied.size(); ++i) {
+        const std::uint8_t m = mask[i / 3];
+        if (m == 255) ASSERT_EQ(lied[i], plain[i]) << i;
+        if (m == 0) ASSERT_EQ(lied[i], 90) << i;
+        if (m == 128) ASSERT_NEAR(lied[i], told[i], 1) << i;
+    }
+    unsetenv("ORBIVANE_WORKERS");
 }
 
 TEST(HostOutput, FullRunPaintsThePlanetAndStopsAtAFailedRegion) {
