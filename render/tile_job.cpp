@@ -1,6 +1,8 @@
 #include "render/tile_job.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <limits>
 #include <mutex>
 #include <new>
 #include <vector>
@@ -53,7 +55,10 @@ private:
 void TileMemoryFree::operator()(void* memory) const { ::operator delete (memory, std::align_val_t{kCellAlignment}); }
 
 void* AllocateTileBytes(std::size_t count, std::size_t size) {
-    if (count == 0 || size == 0 || count > (std::size_t{1} << 40) / size) return nullptr;
+    // At most 2^40 bytes, and room to round up to the alignment where size_t is 32 bits.
+    const std::uint64_t most =
+        std::min<std::uint64_t>(std::uint64_t{1} << 40, std::numeric_limits<std::size_t>::max() - kCellAlignment);
+    if (count == 0 || size == 0 || count > most / size) return nullptr;
     const std::size_t bytes = (count * size + kCellAlignment - 1) / kCellAlignment * kCellAlignment;
     void* memory = ::operator new (bytes, std::align_val_t{kCellAlignment}, std::nothrow);
     if (memory == nullptr) return nullptr;
