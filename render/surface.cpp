@@ -7,6 +7,7 @@
 #include "procgen/image_sampler.h"
 #include "procgen/noise.h"
 #include "render/colour_space.h"
+#include "render/crater_spots.h"
 #include "render/cube_face.h"
 
 namespace orbivane {
@@ -156,38 +157,6 @@ void TerrainHeightSpan(const TileShading& s, const Vec3f* p, const float* octave
 
 namespace {
 
-// Where crater record j's patch is read for p: the patch, its level and the
-// blend toward the next, and the patch coordinates.
-struct CraterSpot {
-    int patch;
-    int level;
-    float fraction;
-    float u, v;
-};
-
-// False (no term) when p lies outside record j's square.
-inline bool FindCraterSpot(const TileShading& s, int j, Vec3f p, float lnView, CraterSpot& spot) {
-    const RenderTables& tables = *s.tables;
-    const CraterRecord& c = tables.craters[j];
-    const float a = c.centre[0] * p.x + c.centre[1] * p.y + c.centre[2] * p.z;
-    if (!(std::fabs(a) < c.radius)) return false;
-    const float b = c.pole[0] * p.x + c.pole[1] * p.y + c.pole[2] * p.z;
-    if (!(std::fabs(b) < c.radius)) return false;
-    static constexpr float kSigns[4][2] = {{0.5f, 0.5f}, {-0.5f, 0.5f}, {0.5f, -0.5f}, {-0.5f, -0.5f}};
-    const float* sign = kSigns[(j / 4) % 4];
-    // Mip level for the crater's size in pixels; there is nothing finer than level 0.
-    float level = -(tables.lodShift + c.logRadius + lnView) * 1.442695f;
-    if (!(level > 0.0f)) level = 0.0f;
-    if (level > 19.0f) level = 19.0f;
-    const float whole = std::trunc(level);
-    spot.patch = j % 4;
-    spot.level = static_cast<int>(whole);
-    spot.fraction = level - whole;
-    spot.u = sign[0] * a * c.inverseRadius + 0.5f;
-    spot.v = sign[1] * b * c.inverseRadius + 0.5f;
-    return true;
-}
-
 inline float CraterTermOf(const TileShading& s, int j, float sample) {
     return (sample - 128.0f) * s.tables->craterTexture * s.tables->craters[j].radius;
 }
@@ -211,7 +180,7 @@ public:
     CraterTerms(const TileShading& s, float* out) : s_(s), out_(out) {}
     ~CraterTerms() { Flush(); }
 
-    // Room for one more point's terms (at most `records` of them).
+    // Room for `records` more terms.
     void MakeRoom(int records) {
         if (reads_.count + 2 * records > Grey8Reads::kSize || count_ + records > kMostTerms) Flush();
     }
@@ -280,7 +249,7 @@ private:
     int count_ = 0;
 };
 
-constexpr int kCraterRun = 16;
+constexpr int kCraterRun = CraterSpotRun::kSize;
 constexpr int kMostCulledCraters = 128;
 
 }  // namespace
@@ -349,16 +318,27 @@ void CraterReliefSpan(const TileShading& s, const Vec3f* p, const float* lnView,
     int every[kMostCulledCraters], stretch[kMostCulledCraters];
     for (int j = 0; j < craters; ++j) every[j] = j;
     const int reaching = cull(every, craters, p, count, stretch);
+    // A run's spots come a record at a time, for all its points in lanes; each
+    // point still gets its terms in record order.
+    CraterSpotRun run;
     for (int begin = 0; begin < count; begin += kCraterRun) {
         const int n = std::min(kCraterRun, count - begin);
         const int candidates = cull(stretch, reaching, p + begin, n, near);
-        for (int i = 0; i < n; ++i) {
-            out[begin + i] = 0.0f;
-            terms.MakeRoom(candidates);
-            for (int q = 0; q < candidates; ++q) {
-                CraterSpot spot;
-                if (FindCraterSpot(s, near[q], p[begin + i], lnView[begin + i], spot))
-                    terms.Add(begin + i, near[q], spot);
+        for (int i = 0; i < CraterSpotRun::kSize; ++i) {
+            const bool in = i < n;
+            run.x[i] = in ? p[begin + i].x : 0.0f;
+            run.y[i] = in ? p[begin + i].y : 0.0f;
+            run.z[i] = in ? p[begin + i].z : 0.0f;
+            run.lnView[i] = in ? lnView[begin + i] : 0.0f;
+            if (in) out[begin + i] = 0.0f;
+        }
+        for (int q = 0; q < candidates; ++q) {
+            const int j = near[q];
+            terms.MakeRoom(n);
+            FindCraterSpots(s, j, n, run);
+            for (int i = 0; i < n; ++i) {
+                if (run.hit[i] == 0) continue;
+                terms.Add(begin + i, j, CraterSpot{j % 4, run.level[i], run.fraction[i], run.u[i], run.v[i]});
             }
         }
     }

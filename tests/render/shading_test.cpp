@@ -3,10 +3,12 @@
 
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <random>
 
 #include "procgen/image_sampler.h"
 #include "render/clouds.h"
+#include "render/crater_spots.h"
 #include "render/geometry_row.h"
 #include "render/light_and_air.h"
 #include "render/pixel_finish.h"
@@ -486,6 +488,59 @@ TEST(Shading, GeometryRowIsGeometrysBitsOnEveryTarget) {
             }
         }
     }
+}
+
+// A crater record's spots for a run of points in vector lanes, on every
+// instruction set, are FindCraterSpot's bits: points inside, outside and on
+// the edge of the record's square, view logarithms that give levels inside
+// 0..19, beyond them and not-a-number, and short runs.
+TEST(Shading, CraterSpotsInLanesAreTheOnePointSpotsOnEveryTarget) {
+    PlanetSettings settings = DefaultSettings(256, 256);
+    settings.CraterCount = 100;
+    Shading shading(settings);
+    const TileShading& s = shading.s;
+    const int records = shading.context->cratersPlaced - 1;
+    ASSERT_GT(records, 8);
+    std::mt19937 random(11);
+    std::uniform_real_distribution<float> unit(-1.0f, 1.0f);
+    const float views[] = {0.0f, -0.5f, -3.0f, -40.0f, 40.0f, -std::numeric_limits<float>::infinity(), std::nanf("")};
+    int hits = 0, misses = 0;
+    for (int j = 0; j < records; ++j) {
+        const CraterRecord& c = s.tables->craters[j];
+        const Vec3f centre{c.centre[0], c.centre[1], c.centre[2]}, pole{c.pole[0], c.pole[1], c.pole[2]};
+        const Vec3f normal = Normalised(Cross(centre, pole));
+        const int n = 1 + j % CraterSpotRun::kSize;
+        CraterSpotRun run;
+        std::memset(&run, 0, sizeof run);
+        for (int i = 0; i < n; ++i) {
+            // Up to twice the radius off the square's middle; some exactly on its edge.
+            const float t1 = i % 7 == 3 ? 1.0f : 2.0f * unit(random), t2 = 2.0f * unit(random);
+            const Vec3f p =
+                normal + (t1 * c.radius / Dot(centre, centre)) * centre + (t2 * c.radius / Dot(pole, pole)) * pole;
+            run.x[i] = p.x, run.y[i] = p.y, run.z[i] = p.z;
+            run.lnView[i] = i % 4 == 0 ? views[(i / 4 + j) % 7] : -3.0f * std::fabs(unit(random));
+        }
+        for (const std::int64_t target : hwy::SupportedAndGeneratedTargets()) {
+            hwy::SetSupportedTargetsForTest(target);
+            ASSERT_STREQ(CraterSpotsTarget(), hwy::TargetName(target));
+            FindCraterSpots(s, j, n, run);
+            for (int i = 0; i < n; ++i) {
+                CraterSpot spot{};
+                const bool hit = FindCraterSpot(s, j, Vec3f{run.x[i], run.y[i], run.z[i]}, run.lnView[i], spot);
+                ASSERT_EQ(run.hit[i] != 0, hit) << "record " << j << ", point " << i << ", " << hwy::TargetName(target);
+                (hit ? hits : misses) += 1;
+                if (!hit) continue;
+                const float got[] = {run.fraction[i], run.u[i], run.v[i]};
+                const float want[] = {spot.fraction, spot.u, spot.v};
+                EXPECT_EQ(run.level[i], spot.level) << "record " << j << ", point " << i;
+                EXPECT_EQ(std::memcmp(got, want, sizeof got), 0)
+                    << "record " << j << ", point " << i << ", " << hwy::TargetName(target);
+            }
+        }
+        hwy::SetSupportedTargetsForTest(0);
+    }
+    EXPECT_GT(hits, 100);
+    EXPECT_GT(misses, 100);
 }
 
 }  // namespace
