@@ -35,11 +35,8 @@ HWY_INLINE VI Truncate(DF df, DI di, VF t) {
     return hn::IfThenElse(hn::RebindMask(di, inRange), hn::ConvertTo(di, safe), hn::Set(di, INT32_MIN));
 }
 
-// Split's steps from the offset coordinate t = v + 4096 on.
-HWY_INLINE LatticeLanes SplitOffset(DF df, DI di, VF t) {
-    const VI whole = Truncate(df, di, t);
-    const VI below = Truncate(df, di, hn::Sub(t, hn::Set(df, 1.0f)));
-    const VI floorPart = hn::IfThenElse(hn::RebindMask(di, hn::Ge(t, hn::Zero(df))), whole, below);
+// The lattice coordinates of offset coordinate t from its truncation and floor.
+HWY_INLINE LatticeLanes Lattice(DF df, DI di, VF t, VI whole, VI floorPart) {
     LatticeLanes c;
     c.b0 = hn::And(whole, hn::Set(di, 255));
     c.b1 = hn::And(hn::Add(c.b0, hn::Set(di, 1)), hn::Set(di, 255));
@@ -48,16 +45,18 @@ HWY_INLINE LatticeLanes SplitOffset(DF df, DI di, VF t) {
     return c;
 }
 
+// Split's steps from the offset coordinate t = v + 4096 on.
+HWY_INLINE LatticeLanes SplitOffset(DF df, DI di, VF t) {
+    const VI whole = Truncate(df, di, t);
+    const VI below = Truncate(df, di, hn::Sub(t, hn::Set(df, 1.0f)));
+    return Lattice(df, di, t, whole, hn::IfThenElse(hn::RebindMask(di, hn::Ge(t, hn::Zero(df))), whole, below));
+}
+
 // SplitOffset where 0 <= t < 2^31: the truncation is the plain conversion and
 // the floor is the whole part, so the same values come from fewer steps.
 HWY_INLINE LatticeLanes SplitInRange(DF df, DI di, VF t) {
     const VI whole = hn::ConvertTo(di, t);
-    LatticeLanes c;
-    c.b0 = hn::And(whole, hn::Set(di, 255));
-    c.b1 = hn::And(hn::Add(c.b0, hn::Set(di, 1)), hn::Set(di, 255));
-    c.r0 = hn::Sub(t, hn::ConvertTo(df, whole));
-    c.r1 = hn::Sub(c.r0, hn::Set(df, 1.0f));
-    return c;
+    return Lattice(df, di, t, whole, whole);
 }
 
 HWY_INLINE VF Ease(DF df, VF t) {

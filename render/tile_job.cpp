@@ -50,6 +50,19 @@ private:
     std::size_t keptBytes_ = 0;
 };
 
+// Memory for at least count records in `memory`, whose capacity is kept in
+// `capacity`; false when it cannot be had.
+template <class T>
+bool Reserve(TileMemory<T>& memory, std::size_t& capacity, std::size_t count) {
+    if (count <= capacity) return true;
+    memory.reset();
+    capacity = 0;
+    memory = TileMemory<T>(static_cast<T*>(AllocateTileBytes(count, sizeof(T))));
+    if (!memory) return false;
+    capacity = count;
+    return true;
+}
+
 }  // namespace
 
 void TileMemoryFree::operator()(void* memory) const { ::operator delete (memory, std::align_val_t{kCellAlignment}); }
@@ -95,26 +108,14 @@ Status CellPool::Prepare(TileJob& job, std::int32_t rowMask, std::int32_t output
     buffer.setup = TileSetup{};
     job.plan.cellsWide = buffer.width;
     job.plan.cellsHigh = buffer.height;
-    const std::size_t rows =
-        static_cast<std::size_t>(rowMask < 0 ? buffer.height : std::min(buffer.height, rowMask + 1));
-    const std::size_t count = static_cast<std::size_t>(buffer.width) * rows;
-    if (count > cells.capacity) {
-        buffer.cells.reset();
-        cells.capacity = 0;
-        buffer.cells = AllocateCells(count);
-        if (!buffer.cells) return Status::MemoryFull;
-        cells.capacity = count;
-    }
-    const std::int32_t outputRows =
-        outputRowMask < 0 ? buffer.height - 2 : std::min(buffer.height - 2, outputRowMask + 1);
-    const std::size_t outputs = static_cast<std::size_t>(buffer.width - 2) * static_cast<std::size_t>(outputRows);
-    if (outputs > cells.outputCapacity) {
-        buffer.outputs.reset();
-        cells.outputCapacity = 0;
-        buffer.outputs = AllocateOutputs(outputs);
-        if (!buffer.outputs) return Status::MemoryFull;
-        cells.outputCapacity = outputs;
-    }
+    // The rows a mask keeps of a height: all of them (-1), or mask + 1.
+    const auto kept = [](std::int32_t height, std::int32_t mask) {
+        return static_cast<std::size_t>(mask < 0 ? height : std::min(height, mask + 1));
+    };
+    const std::size_t count = static_cast<std::size_t>(buffer.width) * kept(buffer.height, rowMask);
+    const std::size_t outputs = static_cast<std::size_t>(buffer.width - 2) * kept(buffer.height - 2, outputRowMask);
+    if (!Reserve(buffer.cells, cells.capacity, count) || !Reserve(buffer.outputs, cells.outputCapacity, outputs))
+        return Status::MemoryFull;
     job.cells = &buffer;
     return Status::Ok;
 }
