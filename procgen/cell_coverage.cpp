@@ -16,14 +16,7 @@ inline float AllButCorner(float s1, float s2) { return 1.0f - 0.5f * (1.0f - s1)
 
 }  // namespace
 
-float CellCoverage(float a, float b, float c, float d, float threshold, int* caseNumber) {
-    const float replacement = d + 0.00001f;
-    if (a == kMissingCorner) a = replacement;
-    if (b == kMissingCorner) b = replacement;
-    if (c == kMissingCorner) c = replacement;
-
-    const int n = (a > threshold ? 1 : 0) | (b > threshold ? 2 : 0) | (c > threshold ? 4 : 0) | (d > threshold ? 8 : 0);
-    *caseNumber = n;
+float EdgeCoverage(float a, float b, float c, float d, float threshold, int n) {
     a -= threshold;
     b -= threshold;
     c -= threshold;
