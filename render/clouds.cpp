@@ -26,7 +26,9 @@ struct CloudStart {
     Vec3f w;
 };
 
-CloudStart StartCloud(const TileShading& s, Vec3f q, float latitude) {
+// The density's start at q, given the storms (their indices, in order) that
+// can reach it: the storms left out are those q lies outside of.
+CloudStart StartCloud(const TileShading& s, Vec3f q, float latitude, const int* storms, int stormCount) {
     const RenderTables& t = *s.tables;
     float d = t.cloudCoverage;
     const float a = std::fabs(latitude);
@@ -36,8 +38,8 @@ CloudStart StartCloud(const TileShading& s, Vec3f q, float latitude) {
         d += (a - 0.7f) * 1.5f;
 
     Vec3f w = q;
-    const int storms = s.context->stormsPlaced;
-    for (int j = 0; j < storms; ++j) {
+    for (int k = 0; k < stormCount; ++k) {
+        const int j = storms[k];
         const Vec3f centre{t.stormX[j], t.stormY[j], t.stormZ[j]};
         const Vec3f v = centre - q;
         const float distance2 = Dot(v, v);
@@ -60,6 +62,30 @@ float RealCloud(const TileShading& s, Vec3f q) {
     return sample * 0.005f + s.tables->cloudCoverageLow;
 }
 
+// The storms, in order, that can reach any of count points: a point within
+// distance R of the first point m lies at least |centre - m| - R from a
+// storm's centre, so a storm whose size that exceeds (with room for
+// rounding) reaches none of them.
+int StormsReaching(const TileShading& s, const Vec3f* q, int count, int* storms) {
+    const RenderTables& t = *s.tables;
+    const int placed = s.context->stormsPlaced;
+    if (count <= 0) return 0;
+    float reach2 = 0.0f;
+    for (int i = 1; i < count; ++i) {
+        const Vec3f d = q[i] - q[0];
+        reach2 = std::max(reach2, Dot(d, d));
+    }
+    const float reach = std::sqrt(reach2) + 1e-4f;
+    int kept = 0;
+    for (int j = 0; j < placed; ++j) {
+        const Vec3f v = Vec3f{t.stormX[j], t.stormY[j], t.stormZ[j]} - q[0];
+        // Not-a-number in a point or a storm keeps the storm.
+        if (std::sqrt(Dot(v, v)) - reach - 1e-4f >= t.stormSize[j]) continue;
+        storms[kept++] = j;
+    }
+    return kept;
+}
+
 // Procedural densities of count points (at most kCloudChunkDensities): the
 // warps of every point in one batch, then every point's octaves, summed in
 // the order of the one-point form.
@@ -72,8 +98,10 @@ void ProceduralChunk(const TileShading& s, const Vec3f* q, const float* latitude
         bz[kCloudChunkDensities];
     float sn[kCloudChunkDensities], cs[kCloudChunkDensities];
     CloudStart starts[kCloudChunkDensities];
+    int storms[kMaxStorms];
+    const int stormCount = StormsReaching(s, q, count, storms);
     for (int i = 0; i < count; ++i) {
-        starts[i] = StartCloud(s, q[i], latitude[i]);
+        starts[i] = StartCloud(s, q[i], latitude[i], storms, stormCount);
         xs[i] = starts[i].w.x, ys[i] = starts[i].w.y, zs[i] = starts[i].w.z;
         const float angle = (1.0f - latitude[i] * latitude[i]) * s.setup->coriolis;
         sn[i] = std::sin(angle * 0.5f);

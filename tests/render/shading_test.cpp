@@ -5,6 +5,7 @@
 #include <cstring>
 #include <limits>
 #include <random>
+#include <vector>
 
 #include "procgen/image_sampler.h"
 #include "render/clouds.h"
@@ -541,6 +542,52 @@ TEST(Shading, CraterSpotsInLanesAreTheOnePointSpotsOnEveryTarget) {
     }
     EXPECT_GT(hits, 100);
     EXPECT_GT(misses, 100);
+}
+
+// Cloud densities with the storms a chunk of nearby points cannot reach left
+// out are the densities with every storm: points just inside and just outside
+// storms' edges, in small groups, against the same points in one chunk whose
+// far point keeps every storm.
+TEST(Shading, StormsLeftOutOfAChunkReachNoneOfItsPoints) {
+    PlanetSettings settings = DefaultSettings(256, 256);
+    settings.StormCount = 100;
+    settings.StormSize = 10;
+    Shading shading(settings);
+    const TileShading& s = shading.s;
+    const RenderTables& t = *s.tables;
+    const int storms = shading.context->stormsPlaced;
+    ASSERT_GT(storms, 10);
+    std::mt19937 random(5);
+    std::uniform_real_distribution<float> unit(-1.0f, 1.0f);
+    constexpr int kGroup = 8;
+    std::vector<Vec3f> q;
+    std::vector<float> latitude;
+    for (int j = 0; j < storms; ++j) {
+        const Vec3f centre{t.stormX[j], t.stormY[j], t.stormZ[j]};
+        for (int i = 0; i < kGroup; ++i) {
+            const Vec3f direction = Normalised(Vec3f{unit(random), unit(random), unit(random)});
+            const float edge = 1.0f + (i % 2 == 0 ? 1.0f : -1.0f) * std::ldexp(1.0f, -8 - 2 * (i / 2));
+            q.push_back(centre + (t.stormSize[j] * edge) * direction);
+            latitude.push_back(unit(random));
+        }
+    }
+    const int count = static_cast<int>(q.size());
+    std::vector<float> grouped(static_cast<std::size_t>(count));
+    for (int begin = 0; begin < count; begin += kGroup)
+        CloudDensitySpan(s, q.data() + begin, latitude.data() + begin, kGroup, grouped.data() + begin);
+    int differing = 0;
+    for (int begin = 0; begin < count; begin += kGroup) {
+        // The group behind a point opposite its first: a chunk that reaches every storm.
+        Vec3f all[kGroup + 1];
+        float lat[kGroup + 1], every[kGroup + 1];
+        for (int i = 0; i < kGroup; ++i) all[i + 1] = q[static_cast<std::size_t>(begin + i)];
+        for (int i = 0; i < kGroup; ++i) lat[i + 1] = latitude[static_cast<std::size_t>(begin + i)];
+        all[0] = -1.0f * all[1], lat[0] = 0.0f;
+        CloudDensitySpan(s, all, lat, kGroup + 1, every);
+        for (int i = 0; i < kGroup; ++i)
+            differing += std::memcmp(&every[i + 1], &grouped[static_cast<std::size_t>(begin + i)], sizeof(float)) != 0;
+    }
+    EXPECT_EQ(differing, 0);
 }
 
 }  // namespace
