@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 #include "procgen/image_sampler.h"
 #include "procgen/noise.h"
@@ -100,10 +102,21 @@ void ProceduralChunk(const TileShading& s, const Vec3f* q, const float* latitude
     CloudStart starts[kCloudChunkDensities];
     int storms[kMaxStorms];
     const int stormCount = StormsReaching(s, q, count, storms);
+    std::uint32_t previousBits = 0;
     for (int i = 0; i < count; ++i) {
         starts[i] = StartCloud(s, q[i], latitude[i], storms, stormCount);
         xs[i] = starts[i].w.x, ys[i] = starts[i].w.y, zs[i] = starts[i].w.z;
         const float angle = (1.0f - latitude[i] * latitude[i]) * s.setup->coriolis;
+        // A pixel's cloud points share its latitude, and so its turn (the
+        // same bits, so that -0 is not taken for 0).
+        std::uint32_t bits;
+        std::memcpy(&bits, &angle, sizeof bits);
+        if (i > 0 && bits == previousBits) {
+            sn[i] = sn[i - 1];
+            cs[i] = cs[i - 1];
+            continue;
+        }
+        previousBits = bits;
         sn[i] = std::sin(angle * 0.5f);
         cs[i] = std::cos(angle * 0.5f);
     }
