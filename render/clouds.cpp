@@ -72,12 +72,7 @@ int StormsReaching(const TileShading& s, const Vec3f* q, int count, int* storms)
     const RenderTables& t = *s.tables;
     const int placed = s.context->stormsPlaced;
     if (count <= 0) return 0;
-    float reach2 = 0.0f;
-    for (int i = 1; i < count; ++i) {
-        const Vec3f d = q[i] - q[0];
-        reach2 = std::max(reach2, Dot(d, d));
-    }
-    const float reach = std::sqrt(reach2) + 1e-4f;
+    const float reach = ReachFromFirst(q, count);
     int kept = 0;
     for (int j = 0; j < placed; ++j) {
         const Vec3f v = Vec3f{t.stormX[j], t.stormY[j], t.stormZ[j]} - q[0];

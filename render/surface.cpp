@@ -296,12 +296,7 @@ void CraterReliefSpan(const TileShading& s, const Vec3f* p, const float* lnView,
     // The records of `from` that can reach a point within distance reach of
     // m's, in their order.
     const auto cull = [&](const int* from, int records, const Vec3f* m, int points, int* to) {
-        float reach2 = 0.0f;
-        for (int i = 1; i < points; ++i) {
-            const Vec3f d = m[i] - m[0];
-            reach2 = std::max(reach2, Dot(d, d));
-        }
-        const float reach = std::sqrt(reach2) + 1e-4f;
+        const float reach = ReachFromFirst(m, points);
         int kept = 0;
         for (int r = 0; r < records; ++r) {
             const int j = from[r];

@@ -1,6 +1,7 @@
 // Small 3-vector helpers for the shading code (32-bit floats).
 #pragma once
 
+#include <algorithm>
 #include <cmath>
 
 namespace orbivane {
@@ -19,6 +20,18 @@ inline Vec3f Normalised(Vec3f v) {
     if (l == 0.0f) return {0.0f, 0.0f, 1.0f};
     const float s = 1.0f / std::sqrt(l);
     return {v.x * s, v.y * s, v.z * s};
+}
+
+// How far the farthest of count points lies from the first, rounded up (by
+// 1e-4) for the conservative distance tests that leave out what none of the
+// points can reach.
+inline float ReachFromFirst(const Vec3f* p, int count) {
+    float reach2 = 0.0f;
+    for (int i = 1; i < count; ++i) {
+        const Vec3f d = p[i] - p[0];
+        reach2 = std::max(reach2, Dot(d, d));
+    }
+    return std::sqrt(reach2) + 1e-4f;
 }
 
 // The rotation about a unit axis by the angle whose half has sine sn and
