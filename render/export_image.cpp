@@ -67,9 +67,7 @@ void ExportSink::FinishRow(const FinishedTile& tile, std::int32_t y, std::vector
         const std::int32_t column = x - area_.left;
         if (column < 0 || column >= image_.width) continue;
         const OutputCell& cell = tile.At(x, y);
-        const float* c = cell.colour;
-        const Colour4 colour = OutputColour(Colour4{c[0], c[1], c[2], c[3]}, transparent, style_, cell.words);
-        WriteBufferPixel(image_.Pixel(column, row), colour, image_.layout);
+        WriteBufferPixel(image_.Pixel(column, row), OutputColour(cell, transparent, style_), image_.layout);
     }
 }
 

@@ -119,9 +119,7 @@ void HostSampleRow(const OutputCell* cells, int count, const SampleLayout& layou
         for (int i = 0; i < n; ++i, out += pixelBytes) {
             const OutputCell& cell = cells[begin + i];
             if (general[i] != 0) {
-                const float* c = cell.colour;
-                WriteBufferPixel(out, OutputColour(Colour4{c[0], c[1], c[2], c[3]}, Colour4{}, style, cell.words),
-                                 layout);
+                WriteBufferPixel(out, OutputColour(cell, Colour4{}, style), layout);
                 continue;
             }
             const auto put = [bytes](std::uint8_t* p, std::int32_t v) {

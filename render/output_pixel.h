@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "procgen/float_to_int.h"
+#include "render/pixel_cell.h"
 #include "settings/output_modes.h"
 
 namespace orbivane {
@@ -138,6 +139,12 @@ void SpillOverflow(Colour4& colour);
         colour.b = std::min(colour.b, 65535.0f);
     }
     return colour;
+}
+// The same for a finished pixel: its colour with its words.
+[[gnu::always_inline]] inline Colour4 OutputColour(const OutputCell& cell, const Colour4& source,
+                                                   const OutputStyle& style) {
+    return OutputColour(Colour4{cell.colour[0], cell.colour[1], cell.colour[2], cell.colour[3]}, source, style,
+                        cell.words);
 }
 // The colour over the preview's checkerboard at (x, y): light squares 1, dark 0.8.
 Colour4 OverCheckerboard(const Colour4& colour, std::int32_t x, std::int32_t y, Colour4& background);

@@ -29,11 +29,6 @@ float MaskAt(const HostRegion& region, const Rect32& rect, std::int32_t x, std::
            (1.0f / 255.0f);
 }
 
-Colour4 ShadedColour(const OutputCell& cell) {
-    const float* c = cell.colour;
-    return Colour4{c[0], c[1], c[2], c[3]};
-}
-
 // One pixel of the tile through OutputColour and the mask into region.out.
 inline void WriteHostPixel(const FinishedTile& tile, const HostRegion& region, const SampleLayout& layout,
                            const OutputStyle& style, std::int32_t x, std::int32_t y) {
@@ -43,7 +38,7 @@ inline void WriteHostPixel(const FinishedTile& tile, const HostRegion& region, c
     const float mask = MaskAt(region, rect, x, y);
     const bool readSource = style.ReadsSource() || mask < 1.0f;
     const Colour4 source = readSource ? SourcePixel(region, layout, rect, x, y) : Colour4{};
-    Colour4 colour = OutputColour(ShadedColour(cell), source, style, cell.words);
+    Colour4 colour = OutputColour(cell, source, style);
     colour = MaskBlend(colour, source, mask);
     WriteBufferPixel(region.out +
                          static_cast<std::ptrdiff_t>(x - rect.left) * static_cast<std::ptrdiff_t>(layout.PixelBytes()) +
@@ -79,7 +74,7 @@ void ConvertRowForHost(const FinishedTile& tile, std::int32_t y, const SampleLay
     }
     for (std::int32_t x = rect.left; x < rect.right; ++x, out += pixelBytes) {
         const OutputCell& cell = tile.At(x, y);
-        WriteBufferPixel(out, OutputColour(ShadedColour(cell), Colour4{}, style, cell.words), layout);
+        WriteBufferPixel(out, OutputColour(cell, Colour4{}, style), layout);
     }
 }
 
@@ -142,7 +137,7 @@ Colour4 PreviewPixel(const FinishedTile& tile, const HostRegion& region, const S
                      const OutputStyle& style, std::int32_t x, std::int32_t y) {
     const OutputCell& cell = tile.At(x, y);
     Colour4 source = style.ReadsSource() ? SourcePixel(region, layout, tile.imageRect, x, y) : Colour4{};
-    Colour4 colour = OutputColour(ShadedColour(cell), source, style, cell.words);
+    Colour4 colour = OutputColour(cell, source, style);
     colour = OverCheckerboard(colour, x, y, source);
     return MaskBlend(colour, source, MaskAt(region, tile.imageRect, x, y));
 }
@@ -194,9 +189,7 @@ void ConvertRowForPreview(const FinishedTile& tile, std::int32_t y, const Output
     for (std::int32_t x = rect.left; x < rect.right; ++x, ++out) {
         const OutputCell& cell = tile.At(x, y);
         Colour4 background;
-        StorePreviewBytes(
-            out, plane, planes,
-            OverCheckerboard(OutputColour(ShadedColour(cell), Colour4{}, style, cell.words), x, y, background));
+        StorePreviewBytes(out, plane, planes, OverCheckerboard(OutputColour(cell, Colour4{}, style), x, y, background));
     }
 }
 

@@ -336,10 +336,8 @@ TEST(HostOutput, HostSampleRowGivesTheOnePixelFormsBytesOnEveryTarget) {
         ASSERT_TRUE(HostSampleRowApplies(layout, style));
         std::vector<std::uint8_t> expected(kCount * layout.PixelBytes(), 0xEE);
         for (int i = 0; i < kCount; ++i) {
-            const OutputCell& cell = cells[static_cast<std::size_t>(i)];
-            const float* v = cell.colour;
             WriteBufferPixel(expected.data() + static_cast<std::size_t>(i) * layout.PixelBytes(),
-                             OutputColour(Colour4{v[0], v[1], v[2], v[3]}, Colour4{}, style, cell.words), layout);
+                             OutputColour(cells[static_cast<std::size_t>(i)], Colour4{}, style), layout);
         }
         for (const std::int64_t target : hwy::SupportedAndGeneratedTargets()) {
             hwy::SetSupportedTargetsForTest(target);
