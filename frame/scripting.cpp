@@ -78,7 +78,7 @@ PIDescriptorParameters* Descriptors() {
 // stores it with the shared conversions. `type` is what getKey reported: for
 // an enumerated value its enumeration's type, or the bare enumerated type from
 // a host that does not tell which.
-void ReadValue(PIReadDescriptor token, DescType type, const ParameterSpec& spec, PlanetSettings& settings) {
+void ReadValue(PIReadDescriptor token, DescType type, const ParameterSpec& spec, ScriptReading& reading) {
     const ReadDescriptorProcs* r = Descriptors()->readDescriptorProcs;
     ScriptValue v;
     switch (spec.kind) {
@@ -105,7 +105,19 @@ void ReadValue(PIReadDescriptor token, DescType type, const ParameterSpec& spec,
             if (r->getEnumeratedProc(token, &v.enumValue) != 0) v.type = ScriptValue::Type::Integer;
             break;
     }
-    ApplyScriptValue(settings, spec, v);
+    reading.Planet(spec, v);
+}
+
+// Reads a full colour key's value: an integer, or a float from a host that
+// keeps every number as one.
+void ReadFullColour(PIReadDescriptor token, const FullColourKey& full, ScriptReading& reading) {
+    const ReadDescriptorProcs* r = Descriptors()->readDescriptorProcs;
+    ScriptValue v;
+    if (r->getIntegerProc(token, &v.integer) != 0) {
+        v.type = ScriptValue::Type::Float;
+        if (r->getFloatProc(token, &v.number) != 0) return;
+    }
+    reading.FullColour(full, v);
 }
 
 // Reads the current key's value as one of a render's own inputs (spec's
@@ -175,22 +187,25 @@ std::uint16_t ReadScriptParameters(InstanceRecord& instance) {
     PIReadDescriptor token = d->readDescriptorProcs->openReadDescriptorProc(d->descriptor, ScriptKeyList());
     if (token != nullptr) {
         ResetSettings(*Settings);
+        ScriptReading reading(*Settings);
         DescriptorKeyID key = 0;
         DescType type = 0;
         std::int32_t flags = 0;
         while (d->readDescriptorProcs->getKeyProc(token, &key, &type, &flags)) {
             for (const ParameterSpec& spec : kParameters) {
                 if (KeyCode(spec.key) == key) {
-                    ReadValue(token, type, spec, *Settings);
+                    ReadValue(token, type, spec, reading);
                     break;
                 }
             }
+            if (const FullColourKey* full = FindFullColourKey(key)) ReadFullColour(token, *full, reading);
             double* frame[] = {&instance.turnDegrees, &instance.cloudDriftDegrees, &cubeFace};
             static_assert(std::size(frame) == kFrameParameters.size());
             for (std::size_t i = 0; i < kFrameParameters.size(); ++i)
                 if (KeyCode(kFrameParameters[i].key) == key && !ReadFrameValue(token, kFrameParameters[i], *frame[i]))
                     result = static_cast<std::uint16_t>(kFilterBadParameters);
         }
+        reading.Finish();
         instance.cubeFace = static_cast<std::int32_t>(cubeFace);
         const OSErr closed = d->readDescriptorProcs->closeReadDescriptorProc(token);
         if (closed != 0 && closed != kErrMissingParameter) result = static_cast<std::uint16_t>(closed);
@@ -213,6 +228,12 @@ std::int16_t WriteScriptParameters(InstanceRecord& instance) {
         if (frame[i] != 0.0) d->writeDescriptorProcs->putFloatProc(token, KeyCode(kFrameParameters[i].key), &frame[i]);
     if (instance.cubeFace != 0)
         d->writeDescriptorProcs->putIntegerProc(token, KeyCode(kFrameParameters[2].key), instance.cubeFace);
+    // The colours' low bytes, which the 8-bit keys drop, so that the descriptor repeats the render at every depth.
+    for (const FullColourKey& full : FullColourKeys()) {
+        std::int32_t value = 0;
+        if (FullColourValue(*Settings, full, value))
+            d->writeDescriptorProcs->putIntegerProc(token, KeyCode(full.key.c_str()), value);
+    }
     PIDescriptorHandle fresh = nullptr;
     const OSErr closed = d->writeDescriptorProcs->closeWriteDescriptorProc(token, &fresh);
     if (d->descriptor != nullptr) DisposeHandle(d->descriptor);

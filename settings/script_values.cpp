@@ -1,5 +1,8 @@
 #include "settings/script_values.h"
 
+#include <cmath>
+
+#include "base/four_char_code.h"
 #include "settings/output_modes.h"
 
 namespace orbivane {
@@ -62,6 +65,48 @@ void ApplyScriptValue(PlanetSettings& settings, const ParameterSpec& spec, const
             SetIntegerField(settings, spec, mode);
             return;
         }
+    }
+}
+
+ScriptReading::ScriptReading(PlanetSettings& settings) : settings_(settings) {}
+
+void ScriptReading::Planet(const ParameterSpec& spec, const ScriptValue& value) {
+    ApplyScriptValue(settings_, spec, value);
+    if (spec.kind != ParamKind::ColourChannel) return;
+    for (const FullColourKey& full : FullColourKeys())
+        if (full.channel == &spec) eightBit_[static_cast<std::size_t>(FullColourIndex(full))] = settings_.ScratchWord;
+}
+
+void ScriptReading::FullColour(const FullColourKey& full, const ScriptValue& value) {
+    // Only a whole channel value counts; anything else leaves the 8-bit key alone.
+    std::optional<std::uint16_t>& slot = full_[static_cast<std::size_t>(FullColourIndex(full))];
+    slot.reset();
+    double v = -1;
+    if (value.type == ScriptValue::Type::Integer) v = value.integer;
+    if (value.type == ScriptValue::Type::Float) v = value.number;
+    if (v >= 0 && v <= 65535 && v == std::floor(v)) slot = static_cast<std::uint16_t>(v);
+}
+
+bool ScriptReading::Item(std::uint32_t key, const ScriptValue& value) {
+    for (const ParameterSpec& spec : kParameters) {
+        if (KeyCode(spec.key) == key) {
+            Planet(spec, value);
+            return true;
+        }
+    }
+    if (const FullColourKey* full = FindFullColourKey(key)) {
+        FullColour(*full, value);
+        return true;
+    }
+    return false;
+}
+
+void ScriptReading::Finish() {
+    for (const FullColourKey& full : FullColourKeys()) {
+        const auto i = static_cast<std::size_t>(FullColourIndex(full));
+        if (!full_[i]) continue;
+        const std::int32_t eightBit = eightBit_[i].value_or(High8(GetChannelField(settings_, *full.channel)));
+        if (eightBit == High8(*full_[i])) SetChannelField(settings_, *full.channel, *full_[i]);
     }
 }
 

@@ -3,8 +3,11 @@
 // settings (presets, the dice).
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <optional>
 
+#include "settings/full_colour_keys.h"
 #include "settings/parameter_table.h"
 
 namespace orbivane {
@@ -27,5 +30,25 @@ ScriptValue ScriptValueOf(const PlanetSettings& settings, const ParameterSpec& s
 void ApplyScriptValue(PlanetSettings& settings, const ParameterSpec& spec, const ScriptValue& value);
 
 std::uint32_t OutputModeEnumType();
+
+// A descriptor read into settings as the module reads it: each planet value
+// stored with its conversion as it comes, each full colour key kept aside and
+// applied at the end, when its high byte is the 8-bit key's value (or, without
+// the 8-bit key, the channel's): otherwise a host or a user edited the 8-bit
+// key, and it wins.
+class ScriptReading {
+public:
+    explicit ScriptReading(PlanetSettings& settings);
+    void Planet(const ParameterSpec& spec, const ScriptValue& value);
+    void FullColour(const FullColourKey& full, const ScriptValue& value);
+    // Reads one item by key; false when the key is neither a planet key nor a full colour key.
+    bool Item(std::uint32_t key, const ScriptValue& value);
+    void Finish();
+
+private:
+    PlanetSettings& settings_;
+    std::array<std::optional<std::int32_t>, kColourChannelCount> eightBit_;  // the 8-bit values read
+    std::array<std::optional<std::uint16_t>, kColourChannelCount> full_;     // the full values read
+};
 
 }  // namespace orbivane

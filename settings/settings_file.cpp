@@ -29,6 +29,43 @@ public:
 
 std::int32_t Round(double v) { return static_cast<std::int32_t>(std::lround(v)); }
 
+// ---- the exact values ----------------------------------------------------------
+// The words keep directions to 1/100 and the centre to 1/65536. After the
+// thumbnail comes a block with the exact value of each such word: a tag, the
+// count of words that follow, then each value's float bits in slot order. A
+// reader of the words alone closes the file at the thumbnail's end and never
+// sees it. Ours takes a value only when it rounds to the word the file holds,
+// so a file whose words another program rewrote reads as its words say.
+constexpr std::int32_t kExactValuesTag = 0x4F525831;  // "ORX1"
+constexpr std::int32_t kMostExactWords = 256;         // room for later values; more is not this block
+
+bool IsRounded(const FileStep& step) {
+    return step.kind == FileStepKind::Direction || step.kind == FileStepKind::Centre;
+}
+float& RoundedField(PlanetSettings& s, const FileStep& step) {
+    return step.kind == FileStepKind::Direction ? (s.*step.vector)[step.index] : s.*step.real;
+}
+float RoundedValue(const PlanetSettings& s, const FileStep& step) {
+    return step.kind == FileStepKind::Direction ? (s.*step.vector)[step.index] : s.*step.real;
+}
+// The word a rounded slot holds for a value; 0 for a value no word can hold
+// (not a number, or beyond 2^31 once scaled), on every platform alike.
+std::int32_t RoundedWord(const FileStep& step, float value) {
+    const double scaled = value * (step.kind == FileStepKind::Direction ? 100.0 : 65536.0);
+    return std::isfinite(scaled) && std::fabs(scaled) < 2147483647.0 ? Round(scaled) : 0;
+}
+
+std::int32_t FloatBits(float v) {
+    std::int32_t bits = 0;
+    std::memcpy(&bits, &v, sizeof bits);
+    return bits;
+}
+float BitsFloat(std::int32_t bits) {
+    float v = 0;
+    std::memcpy(&v, &bits, sizeof v);
+    return v;
+}
+
 // ---- reading -----------------------------------------------------------------
 
 class WordReader {
@@ -91,17 +128,25 @@ struct Reading {
         std::int32_t v = 0;
         return Int(v);
     }
-    bool Direction(float& field) {
-        std::int32_t v = 0;
-        if (Int(v)) field = static_cast<float>(v * 0.01);
-        return ok;
-    }
-    bool Centre(float& field) {
-        std::int32_t v = 0;
-        if (Int(v)) field = static_cast<float>(v / 65536.0);
-        return ok;
-    }
 };
+
+// A rounded slot as read: the exact value after the thumbnail must give its word.
+struct RoundedRead {
+    const FileStep* step;
+    std::int32_t word;
+};
+
+void ReadExactValues(Reading& r, const std::vector<RoundedRead>& rounded, PlanetSettings& s) {
+    std::int32_t tag = 0, count = 0;
+    if (!r.in.Word(tag) || tag != kExactValuesTag || !r.in.Word(count)) return;
+    if (count < static_cast<std::int32_t>(rounded.size()) || count > kMostExactWords) return;
+    for (const RoundedRead& read : rounded) {
+        std::int32_t bits = 0;
+        if (!r.in.Word(bits)) return;
+        const float exact = BitsFloat(bits);
+        if (std::isfinite(exact) && RoundedWord(*read.step, exact) == read.word) RoundedField(s, *read.step) = exact;
+    }
+}
 
 void ReadOldThumbnail(Reading& r, bool want, SettingsThumbnail* thumbnail, SettingsReadResult& result) {
     std::int32_t present = 0;
@@ -132,7 +177,10 @@ void ReadJpegThumbnail(Reading& r, bool want, SettingsThumbnail* thumbnail, Sett
     if (!r.Int(width) || !r.Int(height) || !r.Int(count)) return;
     width = std::clamp(width, 0, kMaxThumbnailSide);
     height = std::clamp(height, 0, kMaxThumbnailSide);
-    if (count < 0) return;
+    if (count < 0) {
+        r.ok = false;  // nothing after a block of no length can be found
+        return;
+    }
     const auto n = static_cast<std::size_t>(count);
     if (present > 1 || !want || thumbnail == nullptr || count > kMaxThumbnailBytes) {
         r.in.Skip(n);
@@ -170,8 +218,8 @@ std::vector<std::uint8_t> EncodeSettings(const PlanetSettings& s, const Settings
             case FileStepKind::Colour: w.Colour(s.*step.colour); break;
             case FileStepKind::Integer: w.Word(s.*step.integer); break;
             case FileStepKind::Constant: w.Word(step.constant); break;
-            case FileStepKind::Direction: w.Word(Round((s.*step.vector)[step.index] * 100.0)); break;
-            case FileStepKind::Centre: w.Word(Round(s.*step.real * 65536.0)); break;
+            case FileStepKind::Direction:
+            case FileStepKind::Centre: w.Word(RoundedWord(step, RoundedValue(s, step))); break;
             case FileStepKind::OldThumbnail: w.Word(0); break;  // always empty now
             case FileStepKind::JpegThumbnail:
                 w.Word(thumb ? 1 : 0);
@@ -182,6 +230,15 @@ std::vector<std::uint8_t> EncodeSettings(const PlanetSettings& s, const Settings
                     w.bytes.insert(w.bytes.end(), thumbnail->bytes.begin(), thumbnail->bytes.end());
                 }
                 break;
+            case FileStepKind::ExactValues: {
+                std::vector<std::int32_t> exact;
+                for (const FileStep& slot : SettingsFileSteps())
+                    if (IsRounded(slot)) exact.push_back(FloatBits(RoundedValue(s, slot)));
+                w.Word(kExactValuesTag);
+                w.Word(static_cast<std::int32_t>(exact.size()));
+                for (const std::int32_t bits : exact) w.Word(bits);
+                break;
+            }
             case FileStepKind::Upgrade: break;
         }
     }
@@ -206,6 +263,7 @@ SettingsReadResult DecodeSettings(const std::uint8_t* data, std::size_t size, Pl
     PlanetSettings scratch = target;
     PlanetSettings& s = thumbnailOnly ? scratch : target;
     Reading r{in};
+    std::vector<RoundedRead> rounded;  // for the exact values after the thumbnail
     for (const FileStep& step : SettingsFileSteps()) {
         if (step.kind == FileStepKind::Upgrade) {
             if (r.ok && v >= step.from && v < step.below) step.upgrade(s);
@@ -216,13 +274,23 @@ SettingsReadResult DecodeSettings(const std::uint8_t* data, std::size_t size, Pl
             case FileStepKind::Colour: r.Colour(s.*step.colour); break;
             case FileStepKind::Integer: r.Int(s.*step.integer); break;
             case FileStepKind::Constant: r.Ignore(); break;
-            case FileStepKind::Direction: r.Direction((s.*step.vector)[step.index]); break;
-            case FileStepKind::Centre: r.Centre(s.*step.real); break;
+            case FileStepKind::Direction:
+            case FileStepKind::Centre: {
+                std::int32_t word = 0;
+                if (!r.Int(word)) break;
+                RoundedField(s, step) = step.kind == FileStepKind::Direction ? static_cast<float>(word * 0.01)
+                                                                             : static_cast<float>(word / 65536.0);
+                rounded.push_back({&step, word});
+                break;
+            }
             case FileStepKind::OldThumbnail:
                 if (r.ok) ReadOldThumbnail(r, wantThumbnail, thumbnail, result);
                 break;
             case FileStepKind::JpegThumbnail:
                 if (r.ok) ReadJpegThumbnail(r, wantThumbnail, thumbnail, result);
+                break;
+            case FileStepKind::ExactValues:
+                if (r.ok) ReadExactValues(r, rounded, s);
                 break;
             case FileStepKind::Upgrade: break;
         }

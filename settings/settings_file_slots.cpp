@@ -123,6 +123,7 @@ const auto kSteps = std::to_array<FileStep>({
                 s.LandColour = Rgb16{7710, 15420, 7710};
             }),
     FileStep{K::JpegThumbnail, 40},
+    FileStep{K::ExactValues, 40},
 });
 
 }  // namespace

@@ -19,6 +19,8 @@ enum class FileStepKind : std::uint8_t {
     Centre,         // round(fraction x 65536)
     OldThumbnail,   // the raw RGB slot of versions 22 to 39; written empty
     JpegThumbnail,  // the JPEG slot of version 40
+    ExactValues,    // after the thumbnail: the exact values the rounded words stand for (readers of
+                    // the words alone stop before it)
     Upgrade,        // a rule for files of versions from..below-1; no words
 };
 

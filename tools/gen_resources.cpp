@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "settings/frame_parameters.h"
+#include "settings/full_colour_keys.h"
 #include "settings/output_modes.h"
 #include "settings/parameter_table.h"
 
@@ -150,7 +151,8 @@ Bytes Terminology(Form form) {
     PutCode(b, "#ImR");
     PutPascal(b, "");
     Put16(b, 0xB000);
-    Put16(b, static_cast<std::uint16_t>(kParameters.size() + orbivane::kFrameParameters.size()));
+    Put16(b, static_cast<std::uint16_t>(kParameters.size() + orbivane::kFrameParameters.size() +
+                                        orbivane::FullColourKeys().size()));
     for (const orbivane::ParameterSpec& p : kParameters) {
         PutPascal(b, p.name);
         PutCode(b, p.key);
@@ -166,6 +168,14 @@ Bytes Terminology(Form form) {
         PutPascal(b, p.name);
         PutCode(b, p.key);
         PutCode(b, p.type);
+        PutPascal(b, p.meaning);
+        Put16(b, 0x8000);
+    }
+    // The colours' full 16 bits, optional, after them.
+    for (const orbivane::FullColourKey& p : orbivane::FullColourKeys()) {
+        PutPascal(b, p.name);
+        PutCode(b, p.key.c_str());
+        PutCode(b, "long");
         PutPascal(b, p.meaning);
         Put16(b, 0x8000);
     }

@@ -267,7 +267,8 @@ bool ReadAction(const std::string& path, const Terminology& terminology, Action&
     try {
         const json root = json::parse(text);
         if (!root.is_object()) throw std::runtime_error("not a JSON object");
-        WarnUnknownMembers(path, root, {"playMode", "descriptor"});
+        // preset show adds the settings file's name and thumbnail to the action it prints.
+        WarnUnknownMembers(path, root, {"playMode", "descriptor", "name", "thumbnail"});
         action = Action{};
         if (root.contains("playMode") && !PlayModeFromName(TextOf(root, "playMode"), action.playMode))
             throw std::runtime_error("unknown playMode " + Quoted(root.at("playMode")));

@@ -62,27 +62,37 @@ std::vector<DescriptorItem> ItemsFromSettings(const PlanetSettings& settings) {
         }
         items.push_back(item);
     }
+    // The colours' low bytes, as the filter returns them.
+    for (const FullColourKey& full : FullColourKeys()) {
+        std::int32_t value = 0;
+        if (FullColourValue(settings, full, value)) {
+            DescriptorItem item;
+            item.key = KeyCode(full.key.c_str());
+            item.type = hostapi::kTypeInteger;
+            item.integer = value;
+            items.push_back(item);
+        }
+    }
     return items;
 }
 
 PlanetSettings SettingsFromItems(const std::vector<DescriptorItem>& items) {
     PlanetSettings settings{};
     ResetSettings(settings);
+    ScriptReading reading(settings);
     for (const DescriptorItem& item : items) {
-        for (const ParameterSpec& spec : kParameters) {
-            if (KeyCode(spec.key) != item.key) continue;
-            ScriptValue v;
-            v.integer = static_cast<std::int32_t>(item.integer);
-            if (item.type == hostapi::kTypeBoolean) v.type = ScriptValue::Type::Boolean;
-            if (item.type == hostapi::kTypeFloat) v.type = ScriptValue::Type::Float, v.number = item.number;
-            if (item.type == hostapi::kTypeEnumerated) {
-                v.type = ScriptValue::Type::Enumerated;
-                v.enumType = item.enumType;
-                v.enumValue = static_cast<std::uint32_t>(item.integer);
-            }
-            ApplyScriptValue(settings, spec, v);
+        ScriptValue v;
+        v.integer = static_cast<std::int32_t>(item.integer);
+        if (item.type == hostapi::kTypeBoolean) v.type = ScriptValue::Type::Boolean;
+        if (item.type == hostapi::kTypeFloat) v.type = ScriptValue::Type::Float, v.number = item.number;
+        if (item.type == hostapi::kTypeEnumerated) {
+            v.type = ScriptValue::Type::Enumerated;
+            v.enumType = item.enumType;
+            v.enumValue = static_cast<std::uint32_t>(item.integer);
         }
+        reading.Item(item.key, v);
     }
+    reading.Finish();
     return settings;
 }
 
@@ -98,6 +108,43 @@ bool ReadPreset(const std::string& path, PlanetSettings& settings, bool wantThum
     }
 }
 
+namespace {
+
+void SetItem(std::vector<DescriptorItem>& items, const DescriptorItem& item) {
+    // A colour set by its 8-bit key is that value alone: its full key, which
+    // would keep the old low byte, goes. A colour set by its full key takes
+    // its 8-bit key along, so that the two agree.
+    std::uint32_t twin = 0;
+    DescriptorItem eightBit;
+    if (const FullColourKey* full = FindFullColourKey(item.key)) {
+        twin = KeyCode(full->channel->key);
+        if (item.type == hostapi::kTypeInteger && item.integer >= 0 && item.integer <= 65535) {
+            eightBit.key = twin;
+            eightBit.type = hostapi::kTypeInteger;
+            eightBit.integer = item.integer >> 8;
+        }
+    } else {
+        for (const FullColourKey& other : FullColourKeys())
+            if (KeyCode(other.channel->key) == item.key) twin = KeyCode(other.key.c_str());
+    }
+    std::erase_if(items, [&](const DescriptorItem& other) { return other.key == item.key || other.key == twin; });
+    if (eightBit.key != 0) items.push_back(eightBit);
+    items.push_back(item);
+}
+
+bool ApplySets(const PluginModule& module, const std::vector<std::string>& sets, Action& action, bool& haveDescriptor,
+               std::string& error) {
+    for (const std::string& text : sets) {
+        DescriptorItem item;
+        if (!ParseSetting(text, module.terminology, item, error)) return false;
+        SetItem(action.items, item);
+        haveDescriptor = true;
+    }
+    return true;
+}
+
+}  // namespace
+
 bool BuildAction(const PluginModule& module, const std::string& play, const std::vector<std::string>& sets,
                  Action& action, bool& haveDescriptor, std::string& error) {
     haveDescriptor = false;
@@ -105,14 +152,7 @@ bool BuildAction(const PluginModule& module, const std::string& play, const std:
         if (!ReadAction(play, module.terminology, action, error)) return false;
         haveDescriptor = true;
     }
-    for (const std::string& text : sets) {
-        DescriptorItem item;
-        if (!ParseSetting(text, module.terminology, item, error)) return false;
-        std::erase_if(action.items, [&](const DescriptorItem& other) { return other.key == item.key; });
-        action.items.push_back(item);
-        haveDescriptor = true;
-    }
-    return true;
+    return ApplySets(module, sets, action, haveDescriptor, error);
 }
 
 namespace {
@@ -170,12 +210,15 @@ bool BuildRunAction(const PluginModule& module, const RenderArgs& a, Action& act
         action.items = ItemsFromSettings(base);
     }
     Action played;
-    if (!BuildAction(module, a.play, a.sets, played, haveDescriptor, error)) return false;
+    if (!BuildAction(module, a.play, {}, played, haveDescriptor, error)) return false;
     for (const DescriptorItem& item : played.items) {
         std::erase_if(action.items, [&](const DescriptorItem& other) { return other.key == item.key; });
         action.items.push_back(item);
     }
     if (!a.play.empty()) action.playMode = played.playMode;
+    bool set = false;
+    if (!ApplySets(module, a.sets, action, set, error)) return false;
+    haveDescriptor = haveDescriptor || set;
     return true;
 }
 

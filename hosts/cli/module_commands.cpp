@@ -30,10 +30,12 @@ ParameterHelp HelpFor(const TerminologyParameter& p) {
     ParameterHelp help;
     for (const FrameParameterSpec& frame : kFrameParameters)
         if (p.key == frame.key) return {true, frame.minimum, frame.maximum, 0, frame.meaning};
-    const ParameterSpec* spec = FindParameterByKey(p.key.c_str());
-    if (spec == nullptr) return help;
     PlanetSettings defaults{};
     ResetSettings(defaults);
+    if (const FullColourKey* full = FindFullColourKey(KeyCode(p.key.c_str())))
+        return {true, 0, 65535, GetChannelField(defaults, *full->channel), full->meaning};
+    const ParameterSpec* spec = FindParameterByKey(p.key.c_str());
+    if (spec == nullptr) return help;
     const ScriptValue v = ScriptValueOf(defaults, *spec);
     help.known = true;
     help.meaning = spec->meaning;

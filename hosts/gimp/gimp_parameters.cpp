@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "settings/frame_parameters.h"
+#include "settings/full_colour_keys.h"
 #include "settings/parameter_table.h"
 
 namespace orbivane::gimp {
@@ -35,6 +36,8 @@ std::vector<ProcedureParameter> ProcedureParameters(const host::Terminology& ter
         // A cube face is for map exports, which GIMP does not make: the
         // procedures keep the arguments scripts already pass.
         if (p.key == kFrameParameters[2].key) continue;
+        // The colours' full 16 bits come back through the last values, not as arguments.
+        if (FindFullColourKey(host::FourCharCode(p.key)) != nullptr) continue;
         ProcedureParameter out;
         out.name = ProcedureName(p.name);
         out.source = p;

@@ -29,7 +29,7 @@ TEST(CommandLine, DescribeReadsTheModuleResources) {
     EXPECT_NE(o.out.find("name: Orbivane..."), std::string::npos);
     EXPECT_NE(o.out.find("category: Tarnwick"), std::string::npos);
     EXPECT_NE(o.out.find("modes: GrayScaleMode RGBMode Gray16Mode RGB48Mode RGB96Mode Gray32Mode"), std::string::npos);
-    EXPECT_NE(o.out.find("parameters: 62"), std::string::npos);
+    EXPECT_NE(o.out.find("parameters: 83"), std::string::npos);
     EXPECT_NE(o.out.find("0059  doub  planet turn"), std::string::npos);
     EXPECT_NE(o.out.find("0061  long  cube face: 0..6, default 0; "), std::string::npos);
     // Each parameter with what a script may give it, its default and what it does.
@@ -39,10 +39,11 @@ TEST(CommandLine, DescribeReadsTheModuleResources) {
     EXPECT_NE(o.out.find("0020  long  real clouds: 0..1, default 0; "), std::string::npos);
     EXPECT_NE(o.out.find("0001  long  land red: 0..255, default 59; "), std::string::npos);
     EXPECT_NE(o.out.find("LGky  LGty  glue: 1..14 or a name, default normal; "), std::string::npos);
+    EXPECT_NE(o.out.find("1601  long  land red 16-bit: 0..65535, default 15132; "), std::string::npos);
     const Outcome j = Orbivane("describe --json");
     ASSERT_EQ(j.status, 0) << j.err;
     const nlohmann::json described = nlohmann::json::parse(j.out);
-    ASSERT_EQ(described.at("parameters").size(), 62u);
+    ASSERT_EQ(described.at("parameters").size(), 83u);
     for (const nlohmann::json& p : described.at("parameters")) {
         EXPECT_FALSE(p.at("meaning").get<std::string>().empty()) << p;
         if (p.at("key") == "LGky") continue;  // its default is a value's name
@@ -207,13 +208,16 @@ TEST(Scripting, DescriptorValuesAndConversions) {
         Scripted("s1", "render --size 64x64 -o " + Dir() + "/s.png --play " + seedOnly + " --record " + record).status,
         0);
     json a = Recorded(record);
-    ASSERT_EQ(a.at("descriptor").size(), 59u);
+    // The 59, then the full 16 bits of every default colour channel (none has a low byte of 0).
+    ASSERT_EQ(a.at("descriptor").size(), 59u + 21u);
     std::vector<std::string> keys;
     for (const json& item : a.at("descriptor")) keys.push_back(item.at("key"));
     EXPECT_EQ(keys.front(), "0001");
     EXPECT_EQ(keys[24], "24p5");
     EXPECT_EQ(keys[33], "LGky");
-    EXPECT_EQ(keys.back(), "0058");
+    EXPECT_EQ(keys[58], "0058");
+    EXPECT_EQ(keys[59], "1601");
+    EXPECT_EQ(Item(a, "1601")->at("value"), 15132);
     EXPECT_EQ(Item(a, "0045")->at("value"), 1234);
     EXPECT_EQ(Item(a, "0022")->at("value"), 50);
     EXPECT_EQ(Item(a, "0001")->at("value"), 59);  // high byte of 15132

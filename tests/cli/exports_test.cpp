@@ -119,7 +119,8 @@ TEST(ExportMaps, EveryMapIsTheRenderOfItsModeAndTheListingSaysSo) {
         const json listing = json::parse(Slurp(folder + "/maps.json"));
         EXPECT_EQ(listing.at("bitsPerChannel"), depth);
         ASSERT_EQ(listing.at("maps").size(), 13u) << "ten rendered maps, then normal, roughness and clouds";
-        EXPECT_EQ(listing.at("settings").size(), 58u) << "every setting but the output mode";
+        EXPECT_EQ(listing.at("settings").size(), 58u + 21u)
+            << "every setting but the output mode, and the colours' full 16 bits";
         bool seaLevel = false;
         for (const json& item : listing.at("settings"))
             if (item.at("key") == "0022") seaLevel = item.at("value") == 60;

@@ -115,9 +115,9 @@ TEST(ModuleResources, Terminology) {
     EXPECT_EQ(c.Text(), "");
     EXPECT_EQ(c.Short(), 0xB000);
     const std::uint16_t count = c.Short();
-    // The planet's 59, then a render's three optional inputs: a frame's two
-    // angles and the cube face.
-    ASSERT_EQ(count, 62);
+    // The planet's 59, then a render's three optional inputs (a frame's two
+    // angles and the cube face), then the 21 colour channels' full 16 bits.
+    ASSERT_EQ(count, 83);
     std::vector<std::string> keys;
     std::map<std::string, std::string> nameOf, typeOf, descriptionOf;
     for (int i = 0; i < count; ++i) {
@@ -148,7 +148,12 @@ TEST(ModuleResources, Terminology) {
     expected.push_back("0059");
     expected.push_back("0060");
     expected.push_back("0061");
+    for (const char* colour : {"01", "02", "03", "04", "05", "06", "07", "08", "09", "27", "28",
+                               "29", "48", "49", "50", "51", "52", "53", "54", "55", "56"})
+        expected.push_back(std::string("16") + colour);
     EXPECT_EQ(keys, expected);
+    EXPECT_EQ(nameOf["1604"], "air red 16-bit");
+    EXPECT_EQ(typeOf["1656"], "long");
     EXPECT_EQ(nameOf["0061"], "cube face");
     EXPECT_EQ(typeOf["0061"], "long");
     EXPECT_EQ(nameOf["0059"], "planet turn");

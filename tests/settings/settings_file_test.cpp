@@ -82,7 +82,8 @@ TEST(SettingsFile, VersionFortyRoundTrip) {
     EXPECT_EQ(got.bytes, thumbnail.bytes);
 
     std::ifstream f(path, std::ios::binary | std::ios::ate);
-    EXPECT_EQ(static_cast<std::size_t>(f.tellg()), 75u * 4u + 4u) << "72 words, the thumbnail header and its bytes";
+    EXPECT_EQ(static_cast<std::size_t>(f.tellg()), 75u * 4u + 4u + 10u * 4u)
+        << "72 words, the thumbnail header and its bytes, then the exact values: tag, count and eight values";
 }
 
 TEST(SettingsFile, OldVersionsAreUpgraded) {
@@ -277,6 +278,100 @@ TEST(SettingsFile, JpegThumbnailBlock) {
             EXPECT_EQ(t.height, 20);
             EXPECT_EQ(t.bytes.size(), 100u);
         }
+    }
+}
+
+// The version-40 words as the format defines them, built word by word: what
+// every reader of the format reads, whatever comes after them.
+Words FortyWordsOf(const PlanetSettings& s) {
+    const auto colour = [](Words& w, const Rgb16& c) { w.Colour(c.red, c.green, c.blue); };
+    const auto hundredths = [](float v) { return static_cast<std::int32_t>(std::lround(v * 100.0)); };
+    Words w;
+    w << 40;
+    colour(w, s.LandColour), colour(w, s.AirColour), colour(w, s.SeaColour);
+    for (std::int32_t v :
+         {s.AirDepth,  s.CloudHeight, s.CloudShadows, s.Sunset,        s.PlanetSize, s.LandComplexity, s.SpareLevel1,
+          s.StormSize, s.StormCount,  s.StormSwirl,   s.AirBrightness, s.RealClouds, s.Backlighting,   s.SeaLevel,
+          s.Desert,    s.CraterCount, s.CraterSize,   s.CraterTexture, s.CloudEdges, s.SpareLevel2})
+        w << v;
+    colour(w, s.CloudColour), colour(w, s.CloudColour), colour(w, s.SpareColour);
+    w << s.LandTexture << s.CloudCoverage << s.RealLuna << s.OutputMode << 1 << s.Cities << s.CloudViscosity
+      << s.LunarClimate << s.Ice << s.CloudTexture;
+    for (float v : s.LightDirection) w << hundredths(v);
+    for (float v : s.AxisDirection) w << hundredths(v);
+    w << s.RandomSeed << s.CloudCoriolis << 1 << s.DownloadedClouds;
+    colour(w, s.DesertColour), colour(w, s.IceColour);
+    w << 0;
+    colour(w, s.CityColour);
+    w << static_cast<std::int32_t>(std::lround(s.CentreX * 65536.0))
+      << static_cast<std::int32_t>(std::lround(s.CentreY * 65536.0));
+    return w;
+}
+
+TEST(SettingsFile, ExactValuesFollowTheUnchangedWords) {
+    PlanetSettings s = Defaults();
+    const float light[3] = {-0.6812345f, -0.6798765f, 0.27422f}, axis[3] = {0.0123f, -0.99992f, 0.0049f};
+    std::memcpy(s.LightDirection, light, sizeof light);
+    std::memcpy(s.AxisDirection, axis, sizeof axis);
+    s.CentreX = 0.30000114f;
+    s.CentreY = 0.7123456f;
+    SettingsThumbnail thumbnail;
+    thumbnail.present = true;
+    thumbnail.width = thumbnail.height = 16;
+    thumbnail.bytes = {0xFF, 0xD8, 0xFF, 0xD9};
+    for (const bool withThumbnail : {false, true}) {
+        SCOPED_TRACE(withThumbnail ? "with a thumbnail" : "without a thumbnail");
+        const std::vector<std::uint8_t> file = EncodeSettings(s, withThumbnail ? &thumbnail : nullptr);
+        // The words every reader reads, then the thumbnail, then the block: a tag, a count and eight values.
+        Words words = FortyWordsOf(s);
+        if (withThumbnail)
+            (words << 1 << 16 << 16 << 4)
+                .bytes.insert(words.bytes.end(), thumbnail.bytes.begin(), thumbnail.bytes.end());
+        else
+            words << 0;
+        ASSERT_EQ(file.size(), words.bytes.size() + 40u);
+        EXPECT_TRUE(std::equal(words.bytes.begin(), words.bytes.end(), file.begin())) << "the version-40 words changed";
+
+        // A reader of the words alone (here: the words without the block) gets them to 1/100 and 1/65536.
+        PlanetSettings old = Defaults();
+        ASSERT_EQ(Decode(words, old).status, kFileOk);
+        EXPECT_EQ(old.LightDirection[2], 0.27f);
+        EXPECT_EQ(old.CentreX, static_cast<float>(19661 / 65536.0));
+
+        // Ours reads back every bit.
+        PlanetSettings back = Defaults();
+        ASSERT_EQ(DecodeSettings(file.data(), file.size(), back, false, false, nullptr).status, kFileOk);
+        EXPECT_EQ(std::memcmp(back.LightDirection, light, sizeof light), 0);
+        EXPECT_EQ(std::memcmp(back.AxisDirection, axis, sizeof axis), 0);
+        EXPECT_EQ(back.CentreX, s.CentreX);
+        EXPECT_EQ(back.CentreY, s.CentreY);
+    }
+
+    // Where the words and the block disagree, or the block is not one, the words win.
+    const std::vector<std::uint8_t> file = EncodeSettings(s, nullptr);
+    const std::size_t block = file.size() - 40, lightX = 49 * 4;  // word 50 is light x
+    struct Row {
+        const char* what;
+        std::size_t at;  // the byte changed, or the length cut to
+        bool cut;
+        float lightX, lightY;
+    } rows[] = {
+        {"light x's word rewritten by another program", lightX + 3, false, -0.67f, light[1]},
+        {"another tag", block + 1, false, -0.68f, -0.68f},
+        {"a count too small for the values", block + 7, false, -0.68f, -0.68f},
+        {"the block cut after its first value", block + 12, true, light[0], -0.68f},
+        {"the block cut in its tag", block + 2, true, -0.68f, -0.68f},
+    };
+    for (const Row& row : rows) {
+        std::vector<std::uint8_t> changed = file;
+        if (row.cut)
+            changed.resize(row.at);
+        else
+            changed[row.at] = row.at == block + 7 ? 3 : static_cast<std::uint8_t>(changed[row.at] + 1);
+        PlanetSettings back = Defaults();
+        ASSERT_EQ(DecodeSettings(changed.data(), changed.size(), back, false, false, nullptr).status, kFileOk);
+        EXPECT_EQ(back.LightDirection[0], row.lightX) << row.what;
+        EXPECT_EQ(back.LightDirection[1], row.lightY) << row.what;
     }
 }
 
