@@ -1,5 +1,7 @@
 // The editor window opened by `orbivane render --dialog` on a virtual display
 // (Xvfb), with keys pressed in it by xdotool.
+#include <nlohmann/json.hpp>
+
 #include "tests/cli/cli_harness.h"
 
 namespace orbivane::testing {
@@ -127,6 +129,34 @@ TEST(EditorRun, LayersExportAfterZoomAndPanHoldsThePlainLayers) {
         "render --quiet --dialog --size 600x400 -o " + Dir() + "/unused.png");
     ASSERT_TRUE(Exists(psd));
     EXPECT_TRUE(facts(psd, Dir() + "/edited-layers.json") == want) << "the layers differ from export layers";
+}
+
+// A light dragged on the ball, stored in a memory dot, dragged elsewhere and
+// recalled from the dot, is the light that was stored (the dot's file once
+// kept it to two decimals).
+TEST(EditorRun, AMemoryDotGivesBackTheLightItStored) {
+    if (!HaveVirtualDisplay()) GTEST_SKIP() << "Xvfb and xdotool are not installed";
+    const std::string drag = "drag:377,53,398,37";  // on the light ball
+    const std::string dot = "click:479,507";        // the second memory dot, empty in a new cache folder
+    const auto lightAfter = [](const std::string& name, const std::string& actions) {
+        const std::string record = Dir() + "/" + name + ".json";
+        const Outcome o =
+            PressInEditor(Dir() + "/" + name, actions,
+                          "render --quiet --dialog --size 96x72 -o " + Dir() + "/dot.png --record " + record);
+        EXPECT_EQ(o.status, 0) << o.err;
+        std::vector<double> light;
+        const nlohmann::json recorded = nlohmann::json::parse(Slurp(record));
+        for (const nlohmann::json& item : recorded.at("descriptor"))
+            if (item.at("key") == "0039" || item.at("key") == "0040" || item.at("key") == "0041")
+                light.push_back(item.at("value"));
+        return light;
+    };
+    const std::vector<double> dragged = lightAfter("dot_dragged", drag + " Return");
+    const std::vector<double> recalled =
+        lightAfter("dot_recalled", drag + " " + dot + " drag:377,53,352,80 " + dot + " Return");
+    ASSERT_EQ(dragged.size(), 3u);
+    EXPECT_NE(std::lround(dragged[0] * 1e4) % 100, 0) << "the drag gives a light two decimals cannot hold";
+    EXPECT_EQ(recalled, dragged);
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #   window:NAME     waits (up to 300 s) for a window whose title starts with NAME and focuses it
 #   type:TEXT       TEXT typed into whatever has the focus (a file dialog's name field)
 #   await:PATH      waits (up to 300 s) until the file PATH exists, then refocuses the editor
+#   shot:PATH       a screenshot of the whole display as PNG (needs xwd and netpbm)
 set -u
 actions=$1
 shift
@@ -57,6 +58,7 @@ if [ -n "$wid" ]; then
         [ -n "$other" ] && xdotool windowfocus "$other" 2>/dev/null
         sleep 0.3 ;;
       type:*) xdotool type --delay 20 "${action#type:}" ;;
+      shot:*) xwd -root -silent | xwdtopnm 2>/dev/null | pnmtopng > "${action#shot:}" ;;
       await:*)
         for i in $(seq 1 1500); do [ -e "${action#await:}" ] && break; sleep 0.2; done
         sleep 0.5

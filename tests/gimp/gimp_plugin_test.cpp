@@ -192,11 +192,14 @@ protected:
             std::filesystem::create_directories(Dir() + "/gimp2/" + data);
         std::filesystem::copy_file(ORBIVANE_GIMP_PLUGIN, folder + "/orbivane");
         std::filesystem::copy_file(ORBIVANE_MODULE, folder + "/Orbivane.8bf");
+        std::filesystem::copy_file(ORBIVANE_EDITOR,
+                                   folder + "/" + std::filesystem::path(ORBIVANE_EDITOR).filename().string());
     }
 
-    // Runs GIMP once with the batch commands; returns what it printed.
-    static std::string Gimp(const std::vector<std::string>& commands) {
-        std::string line = "GIMP2_DIRECTORY=" + Dir() + "/gimp2 timeout 300 gimp -i -d -f";
+    // Runs GIMP once with the batch commands (after a prefix command, given
+    // GIMP's command line); returns what it printed.
+    static std::string Gimp(const std::vector<std::string>& commands, const std::string& prefix = "") {
+        std::string line = prefix + " env GIMP2_DIRECTORY=" + Dir() + "/gimp2 timeout 300 gimp -i -d -f";
         for (const std::string& c : commands) {
             std::string quoted;
             for (char ch : c) quoted += ch == '\'' ? std::string("'\\''") : std::string(1, ch);
@@ -309,6 +312,26 @@ TEST_F(GimpPlugin, RepeatsTheLastValuesRefusesABadValueAndNamesItsParameters) {
     EXPECT_GT(LargestDifference(a, s), 0) << "seed 99 differs from seed 7";
     EXPECT_GT(LargestDifference(a, turned), 0) << "the frame is turned";
     EXPECT_EQ(LargestDifference(a, after), 0) << "a repeat after a frame renders the still planet";
+}
+
+// OK in the editor, then Filters > Repeat, on a 16-bit image: the repeat
+// renders what OK rendered (the default colours' low bytes once went missing
+// from the last values, and the repeat drew other colours).
+TEST_F(GimpPlugin, OkThenRepeatOnASixteenBitImageGiveTheSamePixels) {
+    if (std::system("command -v Xvfb >/dev/null && command -v xdotool >/dev/null") != 0)
+        GTEST_SKIP() << "Xvfb and xdotool are not installed";
+    const std::string values = ValuesWith({}).gimp;
+    const Case& c = kCases[1];
+    ASSERT_STREQ(c.precision, "PRECISION-U16-GAMMA");
+    const std::string press = std::string(ORBIVANE_SOURCE) + "/tests/editor/press_in_editor.sh Return";
+    const std::string log = Gimp({Batch(c, values, "RUN-INTERACTIVE", Dir() + "/ok16.png", ""),
+                                  Batch(c, values, "RUN-WITH-LAST-VALS", Dir() + "/repeat16.png", "")},
+                                 press);
+    HostImage ok, repeated;
+    ASSERT_TRUE(Load(Dir() + "/ok16.png", ok)) << log;
+    ASSERT_TRUE(Load(Dir() + "/repeat16.png", repeated)) << log;
+    EXPECT_EQ(ok.depth, 16);
+    EXPECT_EQ(LargestDifference(ok, repeated), 0);
 }
 
 // What the filter cannot draw into is refused with GIMP's error and a reason
