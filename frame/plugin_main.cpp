@@ -3,6 +3,7 @@
 #include <cstring>
 #include <new>
 
+#include "base/floating_point_environment.h"
 #include "frame/dialogs.h"
 #include "frame/host_output.h"
 #include "frame/host_services.h"
@@ -162,6 +163,8 @@ extern "C" __attribute__((visibility("default"))) void PluginMain(std::int16_t s
         SetResult(hostapi::kFilterBadParameters);
         return;
     }
+    // The host's floating-point environment is its own: ours while the selector runs, the host's again after.
+    const ScopedFloatingPointEnvironment environment;
     // No exception crosses into the host: memory that runs out anywhere below
     // becomes the out-of-memory result.
     try {

@@ -1,5 +1,7 @@
 #include "parallel/worker_pool.h"
 
+#include "base/floating_point_environment.h"
+
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
@@ -119,6 +121,8 @@ private:
     // A slot's worker: one job per start signal, until told to quit. A thread
     // kept from job to job spares the system a thread (and its stack) per tile.
     void WorkerLoop(int slotIndex) {
+        // A new thread starts with its creator's environment, which is the host's.
+        const ScopedFloatingPointEnvironment environment;
         Slot& slot = slots_[static_cast<std::size_t>(slotIndex)];
         for (;;) {
             slot.start.Wait();

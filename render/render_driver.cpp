@@ -2,6 +2,8 @@
 
 #include <atomic>
 
+#include "base/floating_point_environment.h"
+
 #include "render/set_up_render.h"
 #include "render/shade_tile.h"
 
@@ -9,6 +11,7 @@ namespace orbivane {
 
 Status RenderPlanet(RenderContext& context, const PlanetSettings& settings, const RenderRequest& render,
                     PixelSink& sink) {
+    const ScopedFloatingPointEnvironment environment;  // for the set-up and the sink on this thread
     if (const Status setUp = SetUpRender(context, settings, render); !IsOk(setUp)) return setUp;
 
     // Set on the calling thread when the sink refuses a tile; workers then skip their shading.

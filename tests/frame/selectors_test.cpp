@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <xmmintrin.h>
 
 #include "frame/instance_record.h"
 #include "settings/planet_settings.h"
@@ -55,6 +56,24 @@ TEST(Selectors, FullRunAndRepeatedRun) {
     EXPECT_EQ(host.Run(false), 0);
     EXPECT_EQ(InstanceOf(host).ShowDialog, 0);
     EXPECT_EQ(SettingsOf(host).SeaLevel, 50);
+}
+
+// A host that runs with another floating-point environment (flush-to-zero,
+// denormals-are-zero, rounding toward zero, an exception unmasked) gets the
+// render it gets with the default one, and its own environment back.
+TEST(Selectors, TheHostsFloatingPointEnvironmentNeitherReachesThePixelsNorIsLost) {
+    TestHost plain(96, 64, 3);
+    ASSERT_EQ(plain.Run(true), 0);
+    TestHost odd(96, 64, 3);
+    const unsigned saved = _mm_getcsr();
+    const unsigned hosts = (0x1F80u & ~0x0200u) | 0x8000u | 0x0040u | 0x6000u;  // divide-by-zero unmasked
+    _mm_setcsr(hosts);
+    const int result = odd.Run(true);
+    const unsigned after = _mm_getcsr();
+    _mm_setcsr(saved);
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(after & ~0x3Fu, hosts) << "the host's control bits come back";
+    EXPECT_TRUE(odd.image == plain.image) << "the host's environment changed the pixels";
 }
 
 TEST(Selectors, AnEditorWithoutADisplayEndsTheRunWithAMessage) {
