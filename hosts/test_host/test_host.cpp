@@ -6,10 +6,13 @@
 //   orbivane-test-host MODULE --list
 //   orbivane-test-host MODULE --about
 //   orbivane-test-host MODULE --render OUT.raw WIDTHxHEIGHT [--depth 8|16|32] [--grey] [--transparent]
-//                      [--items FILE]
+//                      [--items FILE] [--input IN.raw] [--selection X,Y,W,H] [--mask MASK.raw]
 //
 // An items file has one scripted value a line: KEY TYPE VALUE [ENUMERATION],
-// TYPE one of long, doub, bool, enum ("LGky enum LG03 LGty").
+// TYPE one of long, doub, bool, enum ("LGky enum LG03 LGty"). A raw image is
+// a line "orbivane-raw WIDTH HEIGHT CHANNELS ALPHA DEPTH" and the samples in
+// this machine's byte order; an input must match the canvas, a mask is one
+// 8-bit channel of the canvas's size.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -69,13 +72,29 @@ bool ReadItems(const std::string& path, std::vector<DescriptorItem>& items, std:
     return true;
 }
 
+// A raw image's header and samples.
+bool ReadRaw(const std::string& path, HostImage& image, std::string& error) {
+    std::ifstream in(path, std::ios::binary);
+    std::string magic;
+    int alpha = 0;
+    if (!(in >> magic >> image.width >> image.height >> image.colourChannels >> alpha >> image.depth) ||
+        magic != "orbivane-raw" || in.get() != '\n')
+        return error = path + ": not a raw image", false;
+    image.hasAlpha = alpha != 0;
+    image.data.assign(image.RowBytes() * static_cast<std::size_t>(image.height), 0);
+    if (!in.read(reinterpret_cast<char*>(image.data.data()), static_cast<std::streamsize>(image.data.size())))
+        return error = path + ": shorter than its header says", false;
+    return true;
+}
+
 int Render(PluginModule& module, int argc, char** argv) {
     if (argc < 5) return Fail("--render needs OUT.raw and WIDTHxHEIGHT");
     const std::string out = argv[3];
     int width = 0, height = 0, depth = 8;
     bool grey = false, transparent = false;
     std::vector<DescriptorItem> items;
-    std::string error;
+    std::string error, input, maskPath;
+    HostOptions options;
     if (std::sscanf(argv[4], "%dx%d", &width, &height) != 2) return Fail(std::string(argv[4]) + ": expected WxH");
     for (int i = 5; i < argc; ++i) {
         const std::string option = argv[i];
@@ -87,16 +106,39 @@ int Render(PluginModule& module, int argc, char** argv) {
             transparent = true;
         } else if (option == "--items" && i + 1 < argc) {
             if (!ReadItems(argv[++i], items, error)) return Fail(error);
+        } else if (option == "--input" && i + 1 < argc) {
+            input = argv[++i];
+        } else if (option == "--mask" && i + 1 < argc) {
+            maskPath = argv[++i];
+        } else if (option == "--selection" && i + 1 < argc) {
+            int x = 0, y = 0, w = 0, h = 0;
+            if (std::sscanf(argv[++i], "%d,%d,%d,%d", &x, &y, &w, &h) != 4)
+                return Fail(std::string(argv[i]) + ": expected X,Y,W,H");
+            options.selection = hostapi::Rect32{y, x, y + h, x + w};
         } else {
             return Fail("unknown option " + option);
         }
     }
     HostImage image;
     if (!MakeCanvas(image, width, height, depth, grey, transparent, error)) return Fail(error);
+    if (!input.empty()) {
+        HostImage read;
+        if (!ReadRaw(input, read, error)) return Fail(error);
+        if (read.width != image.width || read.height != image.height || read.Planes() != image.Planes() ||
+            read.depth != image.depth)
+            return Fail(input + ": not an image of the canvas's size, planes and depth");
+        image.data = std::move(read.data);
+    }
+    if (!maskPath.empty()) {
+        HostImage mask;
+        if (!ReadRaw(maskPath, mask, error)) return Fail(error);
+        if (mask.width != width || mask.height != height || mask.Planes() != 1 || mask.depth != 8)
+            return Fail(maskPath + ": not an 8-bit grey mask of the canvas's size");
+        options.mask = std::move(mask.data);
+    }
     DescriptorHost descriptors;
     descriptors.SetPlayMode(hostapi::kPlaySilent);
     descriptors.SetDescriptor(items, true);
-    HostOptions options;
     options.descriptorParameters = descriptors.Parameters();
     FilterHost host(module, image, std::move(options));
     std::string reason;
