@@ -80,14 +80,26 @@ void RemoveTemporariesAndDie(int signal) {
 }
 
 // Where a write to the path lands: a symbolic link's target, so that the link
-// itself stays.
-std::string ResolveTarget(const std::string& target) {
+// itself stays. Only a link of the user's own to a file of theirs is followed:
+// a link another user planted (in a shared folder, say) could point at any of
+// this user's files. `refusal` says why a link is not followed (empty when it is
+// none or is followed); the path itself is returned then.
+std::string ResolveTarget(const std::string& target, std::string* refusal = nullptr) {
+    if (refusal) refusal->clear();
     struct stat st {};
     if (lstat(target.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return target;
+    const auto refuse = [&](const char* why) {
+        if (refusal) *refusal = target + ": " + why + " (not written through)";
+        return target;
+    };
+    if (st.st_uid != geteuid()) return refuse("is a link of another user's");
     char* real = realpath(target.c_str(), nullptr);
-    if (real == nullptr) return target;
+    if (real == nullptr) return target;  // a link to nothing: replaced like a file
     std::string resolved = real;
     std::free(real);
+    struct stat file {};
+    if (stat(resolved.c_str(), &file) == 0 && file.st_uid != geteuid())
+        return refuse("is a link to a file of another user's");
     return resolved;
 }
 
@@ -99,7 +111,9 @@ std::string FolderOf(const std::string& path) {
 }
 
 bool CanWriteFileAt(const std::string& path, std::string& error) {
-    const std::string resolved = ResolveTarget(path);
+    std::string refusal;
+    const std::string resolved = ResolveTarget(path, &refusal);
+    if (!refusal.empty()) return error = refusal, false;
     const std::string folder = FolderOf(resolved);
     struct stat st {};
     if (stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
@@ -211,7 +225,9 @@ void RemoveStaleTemporaries(const std::string& folder) { RemoveStaleFiles(folder
 bool TemporaryFile::CreateBeside(const std::string& target, std::string& error, AtLink atLink) {
     Discard();
     atLink_ = atLink;
-    const std::string resolved = atLink == AtLink::kWriteThrough ? ResolveTarget(target) : target;
+    std::string refusal;
+    const std::string resolved = atLink == AtLink::kWriteThrough ? ResolveTarget(target, &refusal) : target;
+    if (!refusal.empty()) return error = refusal, false;
     const std::string folder = FolderOf(resolved);
     RemoveStaleTemporaries(folder);
     std::string pattern = folder + "/.orbivane-" + std::to_string(getpid()) + "-XXXXXX";
@@ -254,7 +270,13 @@ bool TemporaryFile::Commit(const std::string& target, std::string& error) {
         ok = close(fd_) == 0 && ok;
         fd_ = -1;
     }
-    const std::string destination = atLink_ == AtLink::kWriteThrough ? ResolveTarget(target) : target;
+    std::string refusal;
+    const std::string destination = atLink_ == AtLink::kWriteThrough ? ResolveTarget(target, &refusal) : target;
+    if (!refusal.empty()) {  // a link planted while the file was written
+        error = refusal;
+        Discard();
+        return false;
+    }
     if (ok && std::rename(path_.c_str(), destination.c_str()) == 0) {
         UnregisterForSignals(signalSlot_);
         signalSlot_ = -1;

@@ -382,6 +382,59 @@ TEST(BadInput, OutputsKeepTheirModeAndTheirLinks) {
     EXPECT_EQ(st.st_mode & 0777, 0640u);
 }
 
+// A link another user planted in a shared folder, pointing at one of this
+// user's files, is never written through: every output refuses it, naming it,
+// and the user's file stays as it was. (Planting a link as another user needs
+// root, as CI runs.)
+TEST(BadInput, LinksOfAnotherUserAreNeverWrittenThrough) {
+    if (geteuid() != 0) GTEST_SKIP() << "a link of another user's can only be made as root";
+    const std::string shared = Dir() + "/shared";
+    std::filesystem::create_directories(shared);
+    chmod(shared.c_str(), 01777);
+    const std::string notes = WriteText("notes.txt", "the user's private notes");
+    const std::string preset = Dir() + "/for-show.q1q";
+    ASSERT_EQ(RunOrbivane(Dir(), "preset save " + preset).status, 0);
+    struct Row {
+        const char* name;     // the planted link's name
+        std::string command;  // writes to shared/NAME
+    } rows[] = {
+        {"out.png", "render --quiet --size 16x16 -o "},
+        {"out.tif", "render --quiet --size 16x16 --depth 32 -o "},
+        {"spin.webp", "animate --quiet --frames 2 --size 16x16 -o "},
+        {"spin.mp4", "animate --quiet --frames 2 --size 16x16 -o "},
+        {"spin.webm", "animate --quiet --frames 2 --size 16x16 -o "},
+        {"frames.png", "animate --quiet --frames 2 --size 16x16 --sheet 2 -o "},
+        {"layers.psd", "export layers --quiet --size 16x16 -o "},
+        {"sheet.png", "sheet --size 16 -o "},
+        {"gallery.html", "export presets " + Dir() + " -o "},
+        {"planet.q1q", "preset save --force "},
+        {"action.json", "render --quiet --size 16x16 -o " + Dir() + "/plain.png --record "},
+        {"thumb.jpg", "preset show " + preset + " --thumbnail "},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const std::string link = shared + "/" + row.name;
+        std::filesystem::remove(link);
+        std::filesystem::create_symlink(notes, link);
+        ASSERT_EQ(lchown(link.c_str(), 12345, 12345), 0);
+        const Outcome o = RunOrbivane(Dir(), row.command + link);
+        EXPECT_NE(o.status, 0) << o.err;
+        EXPECT_NE(o.err.find(link + ": is a link of another user's"), std::string::npos) << o.err;
+        EXPECT_EQ(Slurp(notes), "the user's private notes");
+        EXPECT_TRUE(std::filesystem::is_symlink(link));
+    }
+    // A sprite sheet's description beside it is refused the same way, and the sheet is not left half-made.
+    const std::string json = shared + "/sprites.json";
+    std::filesystem::create_symlink(notes, json);
+    ASSERT_EQ(lchown(json.c_str(), 12345, 12345), 0);
+    const Outcome o =
+        RunOrbivane(Dir(), "animate --quiet --frames 2 --size 16x16 --sheet 2 -o " + shared + "/sprites.png");
+    EXPECT_NE(o.status, 0);
+    EXPECT_NE(o.err.find(json + ": is a link of another user's"), std::string::npos) << o.err;
+    EXPECT_EQ(Slurp(notes), "the user's private notes");
+    EXPECT_FALSE(Exists(shared + "/sprites.png")) << "the sheet was written though its description could not be";
+}
+
 TEST(BadInput, ActionFilesWarnAboutWhatTheyIgnore) {
     const std::string action = WriteText(
         "unknown.json",
