@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -44,11 +45,24 @@ bool Exchange(const std::string& stage, const std::string& target, std::string& 
     return false;
 }
 
-// Removes a folder's set files and our temporary files, then the folder if
-// nothing else is left in it (a user's file that was on its way back stays).
-void RemoveSetFiles(const std::string& folder, const std::function<bool(const std::string&)>& belongsToSet) {
-    for (const std::string& name : NamesIn(folder))
-        if (belongsToSet(name) || name.rfind(".orbivane-", 0) == 0) unlink((folder + "/" + name).c_str());
+// Whether two paths are names of one file.
+bool OneFile(const std::string& a, const std::string& b) {
+    struct stat x {
+    }, y{};
+    return lstat(a.c_str(), &x) == 0 && lstat(b.c_str(), &y) == 0 && x.st_ino == y.st_ino && x.st_dev == y.st_dev;
+}
+
+// Removes a folder's set files, our temporary files and second names of files
+// that are in `twins` under the same name, then the folder if nothing else is
+// left in it (a user's file that was on its way back stays).
+void RemoveSetFiles(const std::string& folder, const std::function<bool(const std::string&)>& belongsToSet,
+                    const std::string& twins = {}) {
+    for (const std::string& name : NamesIn(folder)) {
+        const std::string path = folder + "/" + name;
+        if (belongsToSet(name) || name.rfind(".orbivane-", 0) == 0 ||
+            (!twins.empty() && OneFile(path, twins + "/" + name)))
+            unlink(path.c_str());
+    }
     rmdir(folder.c_str());
 }
 
@@ -107,7 +121,8 @@ bool StagedFolder::CommitFiles(std::string& error) {
 
 bool StagedFolder::MakeStage(const std::string& parent, std::string& error) {
     for (const std::string& name : NamesIn(parent))
-        if (LeftByEndedRun(parent, name, ".orbivane-", true)) RemoveSetFiles(parent + "/" + name, belongsToSet_);
+        if (LeftByEndedRun(parent, name, ".orbivane-", true))
+            RemoveSetFiles(parent + "/" + name, belongsToSet_, parent == target_ ? std::string() : target_);
     std::string pattern = parent + "/.orbivane-" + std::to_string(getpid()) + "-XXXXXX";
     std::vector<char> name(pattern.begin(), pattern.end());
     name.push_back('\0');
@@ -120,31 +135,64 @@ bool StagedFolder::MakeStage(const std::string& parent, std::string& error) {
 
 bool StagedFolder::Commit(std::string& error) {
     if (stage_.empty()) return error = target_ + ": nothing was staged", false;
-    // From here the stage holds the set on its way in, then the user's files on their way back.
-    KeepFolderOnSignals(signalSlot_);
-    signalSlot_ = -1;
-    chmod(stage_.c_str(), targetMode_);
+    chmod(stage_.c_str(), targetMode_ | S_IRWXU);
     if (!targetExisted_) {
+        KeepFolderOnSignals(signalSlot_);
+        signalSlot_ = -1;
+        chmod(stage_.c_str(), targetMode_);
         // rename refuses to replace a folder that appeared meanwhile unless it is empty.
         if (std::rename(stage_.c_str(), target_.c_str()) != 0)
             return error = target_ + ": cannot put the new files in place (" + std::strerror(errno) + ")", false;
         stage_.clear();
         return true;
     }
+    // The user's own files join the new set as second names of the same files
+    // (hard links), so that no file of theirs is ever only in the stage or in
+    // the old folder: whatever ends the run, each one is in the folder. A file
+    // that cannot be linked (a folder, another user's file) keeps the folder
+    // in place: the set's files then go in one by one.
+    for (const std::string& name : NamesIn(target_)) {
+        if (belongsToSet_(name) || name.rfind(".orbivane-", 0) == 0) continue;
+        if (link((target_ + "/" + name).c_str(), (stage_ + "/" + name).c_str()) != 0) return PlaceFilesAmong(error);
+    }
+    chmod(stage_.c_str(), targetMode_);
     std::string aside;
     if (!Exchange(stage_, target_, aside))
         return error = target_ + ": cannot put the new files in place (" + std::strerror(errno) + ")", false;
-    stage_ = aside;  // the old set, removed below with the stage
+    // The old folder: the old set and the first names of the user's files. A
+    // file that arrived while the set was made is only there: it goes back
+    // beside the new set (never over a file there) before the old folder goes.
+    KeepFolderOnSignals(signalSlot_);
+    signalSlot_ = -1;
+    stage_ = aside;
+    chmod(aside.c_str(), S_IRWXU);
     for (const std::string& name : NamesIn(aside)) {
         if (belongsToSet_(name)) continue;
-        // The user's own file goes back beside the new set, never over a file there.
         const std::string from = aside + "/" + name, to = target_ + "/" + name;
-        if (link(from.c_str(), to.c_str()) == 0)
+        if (OneFile(from, to))
+            unlink(from.c_str());
+        else if (link(from.c_str(), to.c_str()) == 0)
             unlink(from.c_str());
         else if (errno != EEXIST && access(to.c_str(), F_OK) != 0)
             std::rename(from.c_str(), to.c_str());
     }
     RemoveStage();  // what could not go back stays in the old folder, which is then kept
+    return true;
+}
+
+bool StagedFolder::PlaceFilesAmong(std::string& error) {
+    // The stage's links to the user's files go first: only the set's files move.
+    for (const std::string& name : NamesIn(stage_)) {
+        if (belongsToSet_(name)) continue;
+        const std::string path = stage_ + "/" + name;
+        if (OneFile(path, target_ + "/" + name)) unlink(path.c_str());
+    }
+    const std::vector<std::string> before = NamesIn(target_), fresh = NamesIn(stage_);
+    if (!CommitFiles(error)) return false;
+    // An earlier set's files that the new one does not have would describe another planet.
+    for (const std::string& name : before)
+        if (belongsToSet_(name) && std::find(fresh.begin(), fresh.end(), name) == fresh.end())
+            unlink((target_ + "/" + name).c_str());
     return true;
 }
 

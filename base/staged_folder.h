@@ -34,12 +34,15 @@ public:
     // file of the same name), then removes the stage.
     bool CommitFiles(std::string& error);
 
-    // Puts the stage in place of the target in one rename. Files of the old
-    // folder that are not the set's (the user's own) are moved into the new
-    // one; the old set is removed.
+    // Puts the stage in place of the target in one rename; the old set is
+    // removed. Files of the old folder that are not the set's (the user's own)
+    // are linked into the stage first and never move: whatever ends the run,
+    // each one is in the folder. When one cannot be linked (a folder, another
+    // user's file), the set's files go in one by one instead.
     bool Commit(std::string& error);
 
 private:
+    bool PlaceFilesAmong(std::string& error);
     void RemoveStage();
     bool MakeStage(const std::string& parent, std::string& error);
     std::function<bool(const std::string& name)> belongsToSet_;

@@ -2,6 +2,8 @@
 // independent reader (psd-tools), every layer the render of its output mode;
 // the map set for 3D tools, every map the render of its mode.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
 
 #include <chrono>
 #include <cmath>
@@ -9,6 +11,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <string>
 
 #include <nlohmann/json.hpp>
@@ -334,6 +337,95 @@ TEST(ExportMaps, OpenExrMapsHoldTheFloatTiffSamples) {
 // the old set or the new one, each with the listing of its own settings; a new
 // set replaces an earlier one (at another depth too) and keeps the user's other
 // files; another user's folder, or a link, is refused.
+// The user's own files in an output folder never leave it: not while a new
+// set is put in place (the run ended by SIGTERM at any moment), not in a
+// read-only folder, not beside a subfolder of theirs. (They were moved into a
+// hidden folder beside it and left there.)
+TEST(ExportMaps, TheUsersFilesInTheFolderNeverLeaveIt) {
+    namespace fs = std::filesystem;
+    constexpr int kFiles = 20000;
+    const auto fill = [](const std::string& folder) {
+        fs::remove_all(folder);
+        fs::create_directory(folder);
+        for (int i = 0; i < kFiles; ++i) std::ofstream(folder + "/note" + std::to_string(i) + ".txt") << i;
+    };
+    const auto usersFilesThere = [](const std::string& folder) {
+        int found = 0;
+        for (int i = 0; i < kFiles; ++i)
+            found += Slurp(folder + "/note" + std::to_string(i) + ".txt") == std::to_string(i);
+        return found;
+    };
+    const auto hiddenBeside = [](const std::string& folder) {
+        std::set<std::string> hidden;
+        for (const auto& entry : fs::directory_iterator(fs::path(folder).parent_path()))
+            if (entry.path().filename().string().rfind(".orbivane-", 0) == 0) hidden.insert(entry.path().string());
+        return hidden;
+    };
+    const std::string parent = Dir() + "/users-folder";
+    fs::create_directories(parent);
+    const std::string folder = parent + "/maps";
+    {
+        // SIGTERM the moment the new set takes the folder's place.
+        SCOPED_TRACE("ended as the set is put in place");
+        fill(folder);
+        struct stat st {};
+        ASSERT_EQ(stat(folder.c_str(), &st), 0);
+        const ino_t original = st.st_ino;
+        const std::string command = "exec env " + WorkingFoldersEnvironment(Dir()) + " " + ORBIVANE_BINARY +
+                                    " export maps --quiet --size 64x32 -o " + folder + " >/dev/null 2>&1";
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            execl("/bin/bash", "bash", "-c", command.c_str(), static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        bool ended = false;
+        while (!ended) {
+            if (stat(folder.c_str(), &st) == 0 && st.st_ino != original) break;
+            ended = waitpid(child, nullptr, WNOHANG) == child;
+        }
+        if (!ended) {
+            kill(child, SIGTERM);
+            waitpid(child, nullptr, 0);
+        }
+        EXPECT_FALSE(ended) << "the run ended before the set was put in place";
+        EXPECT_EQ(usersFilesThere(folder), kFiles);
+    }
+    {
+        SCOPED_TRACE("a read-only folder");
+        fill(folder);
+        const std::set<std::string> hidden = hiddenBeside(folder);
+        chmod(folder.c_str(), 0555);
+        const Outcome o = RunOrbivane(Dir(), "export maps --quiet --size 32x16 -o " + folder);
+        chmod(folder.c_str(), 0755);
+        EXPECT_EQ(usersFilesThere(folder), kFiles);
+        if (o.status == 0) {
+            EXPECT_TRUE(Exists(folder + "/maps.json")) << "success, and no maps";
+            EXPECT_EQ(hiddenBeside(folder), hidden);
+        } else {
+            EXPECT_NE(o.err.find(folder), std::string::npos) << o.err;
+        }
+    }
+    {
+        SCOPED_TRACE("a subfolder of the user's");
+        fill(folder);
+        fs::create_directory(folder + "/sketches");
+        std::ofstream(folder + "/sketches/a.txt") << "sketch";
+        const std::set<std::string> hidden = hiddenBeside(folder);
+        struct stat before {};
+        stat((folder + "/sketches").c_str(), &before);
+        ASSERT_EQ(RunOrbivane(Dir(), "export maps --quiet --size 32x16 -o " + folder).status, 0);
+        EXPECT_EQ(usersFilesThere(folder), kFiles);
+        EXPECT_EQ(Slurp(folder + "/sketches/a.txt"), "sketch");
+        struct stat after {};
+        stat((folder + "/sketches").c_str(), &after);
+        EXPECT_EQ(after.st_ino, before.st_ino);
+        EXPECT_TRUE(Exists(folder + "/maps.json"));
+        EXPECT_EQ(hiddenBeside(folder), hidden);
+    }
+    fs::remove_all(parent);
+}
+
 TEST(ExportMaps, ASetIsReplacedWholeOrNotAtAll) {
     namespace fs = std::filesystem;
     const std::string folder = Dir() + "/whole-set";
