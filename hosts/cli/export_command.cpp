@@ -209,6 +209,13 @@ int ExportMaps(const std::string& pluginPath, const MapsArgs& m) {
     Action action;
     bool haveDescriptor = false;
     if (!BuildRunAction(module, a, action, haveDescriptor, error)) return Fail(error);
+    // The maps' projection is --projection's: a cube face given as a setting would draw that face in every map.
+    const std::uint32_t faceKey = KeyCode(kFrameParameters[2].key);
+    for (const DescriptorItem& item : action.items)
+        if (item.key == faceKey && (item.integer != 0 || item.number != 0.0))
+            return Fail(std::string("\"") + kFrameParameters[2].name +
+                        "\" is not a setting of export maps: --projection cube writes the six faces");
+    std::erase_if(action.items, [faceKey](const DescriptorItem& item) { return item.key == faceKey; });
 
     nlohmann::json listing;
     listing["width"] = width;

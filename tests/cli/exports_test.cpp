@@ -204,6 +204,12 @@ TEST(ExportMaps, ACubeIsSixFacesOfEveryMap) {
             RunOrbivane(Dir(), std::string("render --quiet --size 8x8 --set \"cube face=") + bad + "\" -o " + single);
         EXPECT_NE(refused.status, 0) << bad;
     }
+    // A face given as a setting of export maps would be drawn as every map of an equirectangular set: refused.
+    const std::string faced = Dir() + "/faced";
+    const Outcome face5 = RunOrbivane(Dir(), "export maps --quiet --size 32x16 --set \"cube face=5\" -o " + faced);
+    EXPECT_NE(face5.status, 0);
+    EXPECT_NE(face5.err.find("\"cube face\" is not a setting of export maps"), std::string::npos) << face5.err;
+    EXPECT_FALSE(Exists(faced));
 }
 
 // The normal map: every texel a unit vector, (0, 0, 1) on flat sea, and its

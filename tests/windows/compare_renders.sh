@@ -1,10 +1,9 @@
 #!/usr/bin/env bash
-# The golden cases rendered silently by the Windows modules through the test
-# host (hosts/common built for Windows) under Wine, against the Linux build's
-# render of the same descriptor through the same host. The C library's maths
-# on Windows rounds a few results differently from glibc's, so a case may
-# differ in a few pixels; a difference in more than 1 % of a case's pixels, or
-# by more than 16 levels of 255, fails.
+# The golden cases, and cases with an input image, a selection, a mask and
+# real clouds, rendered silently by the Windows modules through the test host
+# (hosts/common built for Windows) under Wine, against the Linux build's
+# render of the same descriptor through the same host. Every render must be
+# byte for byte the Linux one.
 #   compare_renders.sh SOURCE_DIR BUILD_DIR
 # Exit 77 (skipped) when no Windows build or no Wine can run one.
 set -euo pipefail
@@ -15,42 +14,70 @@ mkdir -p "$work"
 cd "$work"
 source "$source_dir/tests/windows/wine_env.sh"
 
-# name | canvas (the test host's options) | what the command line sets
+# Every run keeps its state and caches here, the Windows ones in the Wine prefix.
+export XDG_STATE_HOME=$work/state XDG_CACHE_HOME=$work/cache
+mkdir -p "$XDG_STATE_HOME" "$XDG_CACHE_HOME"
+
+# Inputs: an 8-bit and a 16-bit picture to filter, a selection mask, and a
+# satellite picture (a cloud-mask render) imported as source 0's clouds.
+python3 - <<'PY'
+import struct
+w, h = 300, 200
+def write(name, channels, depth, sample):
+    with open(name, "wb") as f:
+        f.write(f"orbivane-raw {w} {h} {channels} 0 {depth}\n".encode())
+        values = [sample(x, y, c) for y in range(h) for x in range(w) for c in range(channels)]
+        f.write(bytes(values) if depth == 8 else struct.pack(f"<{len(values)}H", *values))
+write("photo8.raw", 3, 8, lambda x, y, c: (x * 7 + y * 3 + c * 50) % 256)
+write("photo16.raw", 3, 16, lambda x, y, c: (x * 109 + y * 37 + c * 9000) % 32769)
+write("mask.raw", 1, 8, lambda x, y, c: max(0, 255 - int(((x - 150) ** 2 + (y - 100) ** 2) ** 0.5 * 2.5)))
+PY
+"$build/orbivane" render --quiet --size 480x470 --set 'glue=cloud mask' --set 'planet size=95' -o satellite.png
+ffmpeg -loglevel error -y -i satellite.png -pix_fmt gray satellite.gif
+"$build/orbivane" clouds import satellite.gif --source 0 >/dev/null
+
+# name | canvas (both hosts) | the test host's own inputs | what the command line sets
 cases=(
-    "mode1-8bit||--set glue=normal"
-    "mode2-8bit||--set glue=composite"
-    "mode3-8bit||--set 'glue=lit map'"
-    "mode4-8bit||--set 'glue=map color'"
-    "mode5-8bit||--set 'glue=land color'"
-    "mode6-8bit||--set 'glue=land bump'"
-    "mode7-8bit||--set 'glue=ocean mask'"
-    "mode8-8bit||--set 'glue=air color'"
-    "mode9-8bit||--set 'glue=cloud mask'"
-    "mode10-8bit||--set 'glue=cloud bump'"
-    "mode11-8bit||--set glue=cities"
-    "mode12-8bit||--set glue=mural"
-    "mode13-8bit||--set glue=hypsometric"
-    "mode14-8bit||--set 'glue=bump w/o ocean'"
-    "mode1-16bit|--depth 16|--set glue=normal"
-    "mode3-16bit|--depth 16|--set 'glue=lit map'"
-    "mode12-16bit|--depth 16|--set glue=mural"
-    "mode13-16bit|--depth 16|--set glue=hypsometric"
-    "mode1-32bit|--depth 32|--set glue=normal"
-    "mode3-32bit|--depth 32|--set 'glue=lit map'"
-    "mode12-32bit|--depth 32|--set glue=mural"
-    "mode13-32bit|--depth 32|--set glue=hypsometric"
-    "grey-image|--grey|--set 'sea level=60'"
-    "composite-transparent|--transparent|--set glue=composite"
-    "dice-1||--dice 1"
-    "dice-7||--dice 7"
-    "dice-4242||--dice 4242"
-    "dice-7-lit-map||--dice 7 --set 'glue=lit map'"
-    "real-luna||--set 'real luna=1' --set 'crater count=80'"
-    "lunar-climate||--set 'lunar climate=1' --set 'sea level=20'"
-    "backlighting||--set backlighting=1 --set 'light z=-0.6' --set 'light x=0.5'"
-    "storms-and-craters||--set 'storm count=100' --set 'storm size=70' --set 'crater count=100' --set 'crater size=80'"
-    "grey-16bit|--grey --depth 16|--set 'sea level=60'"
-    "grey-16bit-composite|--grey --depth 16|--set glue=composite"
+    "mode1-8bit|||--set glue=normal"
+    "mode2-8bit|||--set glue=composite"
+    "mode3-8bit|||--set 'glue=lit map'"
+    "mode4-8bit|||--set 'glue=map color'"
+    "mode5-8bit|||--set 'glue=land color'"
+    "mode6-8bit|||--set 'glue=land bump'"
+    "mode7-8bit|||--set 'glue=ocean mask'"
+    "mode8-8bit|||--set 'glue=air color'"
+    "mode9-8bit|||--set 'glue=cloud mask'"
+    "mode10-8bit|||--set 'glue=cloud bump'"
+    "mode11-8bit|||--set glue=cities"
+    "mode12-8bit|||--set glue=mural"
+    "mode13-8bit|||--set glue=hypsometric"
+    "mode14-8bit|||--set 'glue=bump w/o ocean'"
+    "mode1-16bit|--depth 16||--set glue=normal"
+    "mode3-16bit|--depth 16||--set 'glue=lit map'"
+    "mode12-16bit|--depth 16||--set glue=mural"
+    "mode13-16bit|--depth 16||--set glue=hypsometric"
+    "mode1-32bit|--depth 32||--set glue=normal"
+    "mode3-32bit|--depth 32||--set 'glue=lit map'"
+    "mode12-32bit|--depth 32||--set glue=mural"
+    "mode13-32bit|--depth 32||--set glue=hypsometric"
+    "grey-image|--grey||--set 'sea level=60'"
+    "composite-transparent|--transparent||--set glue=composite"
+    "dice-1|||--dice 1"
+    "dice-7|||--dice 7"
+    "dice-4242|||--dice 4242"
+    "dice-7-lit-map|||--dice 7 --set 'glue=lit map'"
+    "real-luna|||--set 'real luna=1' --set 'crater count=80'"
+    "lunar-climate|||--set 'lunar climate=1' --set 'sea level=20'"
+    "backlighting|||--set backlighting=1 --set 'light z=-0.6' --set 'light x=0.5'"
+    "storms-and-craters|||--set 'storm count=100' --set 'storm size=70' --set 'crater count=100' --set 'crater size=80'"
+    "grey-16bit|--grey --depth 16||--set 'sea level=60'"
+    "grey-16bit-composite|--grey --depth 16||--set glue=composite"
+    "photo-8bit||--input photo8.raw|--set glue=composite"
+    "photo-16bit|--depth 16|--input photo16.raw|--set glue=composite"
+    "selection|--depth 16|--input photo16.raw --selection 40,30,200,150|--set 'sea level=60'"
+    "mask|--depth 16|--input photo16.raw --mask mask.raw|--set glue=composite"
+    "real-clouds||--input photo8.raw|--set 'real clouds=1' --set 'downloaded clouds=0' --set 'cloud coverage=70'"
+    "real-clouds-lit-map|--depth 32||--set 'real clouds=1' --set 'downloaded clouds=0' --set 'glue=lit map'"
 )
 
 ran=()
@@ -64,9 +91,16 @@ for arch in x86_64 i686; do
     fi
 done
 [ ${#ran[@]} -gt 0 ] || exit 77
+# The cloud cache where the Windows module looks for it: the user's local application data.
+for arch in "${ran[@]}"; do
+    "$(wine_for $arch)" cmd /c echo >/dev/null 2>&1 || true  # makes the prefix when it is new
+done
+windows_cache="$WINEPREFIX/drive_c/users/$(id -un)/AppData/Local/Orbivane/Cache"
+mkdir -p "$windows_cache"
+cp "$XDG_CACHE_HOME/orbivane/Orbivane cached clouds 00" "$windows_cache/"
 
 for entry in "${cases[@]}"; do
-    IFS='|' read -r name canvas args <<<"$entry"
+    IFS='|' read -r name canvas inputs args <<<"$entry"
     # The command line resolves the settings and records the descriptor the filter returns.
     eval "'$build/orbivane' render -o '$name.tif' --quiet --size 300x200 --set cities=60 $canvas $args --record '$name.json'"
     python3 - "$name.json" "$name.items" <<'PY'
@@ -82,10 +116,11 @@ with open(sys.argv[2], "w") as out:
         else:
             out.write(f'{item["key"]} {item["type"]} {value!r}\n')
 PY
-    "$build/orbivane-test-host" "$build/Orbivane.8bf" --render "$name-linux.raw" 300x200 $canvas --items "$name.items"
+    "$build/orbivane-test-host" "$build/Orbivane.8bf" --render "$name-linux.raw" 300x200 $canvas $inputs \
+        --items "$name.items"
     for arch in "${ran[@]}"; do
         "$(wine_for $arch)" "$source_dir/build-windows-$arch/orbivane-test-host.exe" \
-            "$source_dir/build-windows-$arch/Orbivane.8bf" --render "$name-$arch.raw" 300x200 $canvas \
+            "$source_dir/build-windows-$arch/Orbivane.8bf" --render "$name-$arch.raw" 300x200 $canvas $inputs \
             --items "$name.items"
     done
 done
@@ -128,9 +163,7 @@ for name in names:
         most = max((abs(a[i] - b[i]) for i in range(min(len(a), len(b)))), default=0)
         levels = most * {8: 1, 16: 255 / 32768, 32: 255}[header[4]]
         line += f" | {arch} {len(differ)} pixels differ, by at most {most:g} ({levels:.1f} of 255)"
-        if len(differ) * 100 > header[0] * header[1] or levels > 16:
-            line += " TOO MANY"
-            failed = True
+        failed = True
     print(line)
 print(f"{identical} of {len(names) * len(archs)} renders identical")
 sys.exit(1 if failed else 0)
