@@ -78,25 +78,26 @@ PIDescriptorParameters* Descriptors() {
 // stores it with the shared conversions. `type` is what getKey reported: for
 // an enumerated value its enumeration's type, or the bare enumerated type from
 // a host that does not tell which.
-void ReadValue(PIReadDescriptor token, DescType type, const ParameterSpec& spec, ScriptReading& reading) {
+// False for a value the field cannot hold.
+bool ReadValue(PIReadDescriptor token, DescType type, const ParameterSpec& spec, ScriptReading& reading) {
     const ReadDescriptorProcs* r = Descriptors()->readDescriptorProcs;
     ScriptValue v;
     switch (spec.kind) {
         case ParamKind::ColourChannel:
         case ParamKind::Slider:
         case ParamKind::Seed:
-            if (r->getIntegerProc(token, &v.integer) != 0) return;
+            if (r->getIntegerProc(token, &v.integer) != 0) return true;
             break;
         case ParamKind::Switch: {
             Boolean b = 0;
-            if (r->getBooleanProc(token, &b) != 0) return;
+            if (r->getBooleanProc(token, &b) != 0) return true;
             v.type = ScriptValue::Type::Boolean;
             v.integer = b ? 1 : 0;
             break;
         }
         case ParamKind::Float:
             v.type = ScriptValue::Type::Float;
-            if (r->getFloatProc(token, &v.number) != 0) return;
+            if (r->getFloatProc(token, &v.number) != 0) return true;
             break;
         case ParamKind::Enumeration:
             // An item that cannot be read as an enumeration is "any other type": mode 0.
@@ -105,7 +106,7 @@ void ReadValue(PIReadDescriptor token, DescType type, const ParameterSpec& spec,
             if (r->getEnumeratedProc(token, &v.enumValue) != 0) v.type = ScriptValue::Type::Integer;
             break;
     }
-    reading.Planet(spec, v);
+    return reading.Planet(spec, v);
 }
 
 // Reads a full colour key's value: an integer, or a float from a host that
@@ -194,7 +195,8 @@ std::uint16_t ReadScriptParameters(InstanceRecord& instance) {
         while (d->readDescriptorProcs->getKeyProc(token, &key, &type, &flags)) {
             for (const ParameterSpec& spec : kParameters) {
                 if (KeyCode(spec.key) == key) {
-                    ReadValue(token, type, spec, reading);
+                    if (!ReadValue(token, type, spec, reading))
+                        result = static_cast<std::uint16_t>(kFilterBadParameters);
                     break;
                 }
             }

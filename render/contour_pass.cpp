@@ -3,12 +3,15 @@
 #include <algorithm>
 #include <cmath>
 
+#include "procgen/float_to_int.h"
+
 namespace orbivane {
 
 int ContourBand(float height, float seaLevelShift) {
     if (height == -2.0f) return 0;
     const float v = (height - seaLevelShift) / 0.03f;
-    return v >= 0.0f ? static_cast<int>(v) : static_cast<int>(v - 1.0f);
+    // A sea level far beyond the slider's range puts every band outside int's range: truncated as the processor does.
+    return v >= 0.0f ? TruncateToInt32(v) : TruncateToInt32(v - 1.0f);
 }
 
 namespace {

@@ -1,6 +1,7 @@
 #include "settings/script_values.h"
 
 #include <cmath>
+#include <limits>
 
 #include "base/four_char_code.h"
 #include "settings/output_modes.h"
@@ -34,28 +35,35 @@ ScriptValue ScriptValueOf(const PlanetSettings& settings, const ParameterSpec& s
     return v;
 }
 
-void ApplyScriptValue(PlanetSettings& settings, const ParameterSpec& spec, const ScriptValue& v) {
-    const auto integer = [&v]() -> std::int32_t {
-        return v.type == ScriptValue::Type::Float ? static_cast<std::int32_t>(v.number) : v.integer;
+bool ApplyScriptValue(PlanetSettings& settings, const ParameterSpec& spec, const ScriptValue& v) {
+    const bool number = v.type == ScriptValue::Type::Float;
+    const auto integer = [&v, number]() -> std::int32_t {
+        return number ? static_cast<std::int32_t>(v.number) : v.integer;
     };
+    const bool integerKind =
+        spec.kind == ParamKind::ColourChannel || spec.kind == ParamKind::Slider || spec.kind == ParamKind::Seed;
+    if (number && integerKind && !(v.number > -2147483649.0 && v.number < 2147483648.0)) return false;
+    if (number && spec.kind == ParamKind::Float && std::isfinite(v.number) &&
+        std::fabs(v.number) > static_cast<double>(std::numeric_limits<float>::max()))
+        return false;
     switch (spec.kind) {
         case ParamKind::ColourChannel:
             settings.ScratchWord = integer();
             SetChannelField(
                 settings, spec,
                 static_cast<std::uint16_t>((static_cast<std::uint32_t>(settings.ScratchWord) * 256u) % 65536u));
-            return;
+            return true;
         case ParamKind::Slider:
-        case ParamKind::Seed: SetIntegerField(settings, spec, integer()); return;
+        case ParamKind::Seed: SetIntegerField(settings, spec, integer()); return true;
         case ParamKind::Switch:
             SetIntegerField(settings, spec,
                             (v.type == ScriptValue::Type::Float ? v.number != 0.0 : v.integer != 0) ? 1 : 0);
-            return;
+            return true;
         case ParamKind::Float:
             SetFloatField(
                 settings, spec,
                 static_cast<float>(v.type == ScriptValue::Type::Float ? v.number : static_cast<double>(v.integer)));
-            return;
+            return true;
         case ParamKind::Enumeration: {
             std::int32_t mode = 0;
             if (v.type == ScriptValue::Type::Enumerated && v.enumType == OutputModeEnumType()) {
@@ -63,18 +71,20 @@ void ApplyScriptValue(PlanetSettings& settings, const ParameterSpec& spec, const
                     if (KeyCode(info.code) == v.enumValue) mode = info.number();
             }
             SetIntegerField(settings, spec, mode);
-            return;
+            return true;
         }
     }
+    return true;
 }
 
 ScriptReading::ScriptReading(PlanetSettings& settings) : settings_(settings) {}
 
-void ScriptReading::Planet(const ParameterSpec& spec, const ScriptValue& value) {
-    ApplyScriptValue(settings_, spec, value);
-    if (spec.kind != ParamKind::ColourChannel) return;
+bool ScriptReading::Planet(const ParameterSpec& spec, const ScriptValue& value) {
+    if (!ApplyScriptValue(settings_, spec, value)) return false;
+    if (spec.kind != ParamKind::ColourChannel) return true;
     for (const FullColourKey& full : FullColourKeys())
         if (full.channel == &spec) eightBit_[static_cast<std::size_t>(FullColourIndex(full))] = settings_.ScratchWord;
+    return true;
 }
 
 void ScriptReading::FullColour(const FullColourKey& full, const ScriptValue& value) {
@@ -89,10 +99,7 @@ void ScriptReading::FullColour(const FullColourKey& full, const ScriptValue& val
 
 bool ScriptReading::Item(std::uint32_t key, const ScriptValue& value) {
     for (const ParameterSpec& spec : kParameters) {
-        if (KeyCode(spec.key) == key) {
-            Planet(spec, value);
-            return true;
-        }
+        if (KeyCode(spec.key) == key) return Planet(spec, value);
     }
     if (const FullColourKey* full = FindFullColourKey(key)) {
         FullColour(*full, value);

@@ -26,8 +26,10 @@ struct ScriptValue {
 ScriptValue ScriptValueOf(const PlanetSettings& settings, const ParameterSpec& spec);
 
 // Stores a value read for a parameter: a colour as (v * 256) mod 65536 through
-// ScratchWord, an enumeration of another type or value as mode 0.
-void ApplyScriptValue(PlanetSettings& settings, const ParameterSpec& spec, const ScriptValue& value);
+// ScratchWord, an enumeration of another type or value as mode 0. False, with
+// nothing stored, for a number the field cannot hold (beyond a 32-bit integer's
+// or a float's range).
+bool ApplyScriptValue(PlanetSettings& settings, const ParameterSpec& spec, const ScriptValue& value);
 
 std::uint32_t OutputModeEnumType();
 
@@ -39,9 +41,11 @@ std::uint32_t OutputModeEnumType();
 class ScriptReading {
 public:
     explicit ScriptReading(PlanetSettings& settings);
-    void Planet(const ParameterSpec& spec, const ScriptValue& value);
+    // False when the value cannot be held (ApplyScriptValue).
+    bool Planet(const ParameterSpec& spec, const ScriptValue& value);
     void FullColour(const FullColourKey& full, const ScriptValue& value);
-    // Reads one item by key; false when the key is neither a planet key nor a full colour key.
+    // Reads one item by key; false when the key is neither a planet key nor a
+    // full colour key, or its value cannot be held.
     bool Item(std::uint32_t key, const ScriptValue& value);
     void Finish();
 

@@ -2,6 +2,8 @@
 
 #include "base/atomic_file.h"
 #include "base/four_char_code.h"
+#include "settings/frame_parameters.h"
+#include "settings/parameter_table.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -9,6 +11,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <limits>
 #include <nlohmann/json.hpp>
 #include <sstream>
 
@@ -61,6 +64,38 @@ std::string Shortened(const std::string& s, std::size_t most = 60) {
     cut.append(s, 0, most - 3);
     cut.append("...");
     return cut;
+}
+
+// A number for a message: 1e+300, not three hundred digits.
+std::string Shown(double v) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.6g", v);
+    return text;
+}
+
+// Whether a value fits its parameter before the filter converts it: a whole-number
+// parameter's value within 32 bits, a frame's value within its range.
+bool ValueFits(const TerminologyParameter& p, const DescriptorItem& item, std::string& error) {
+    const double v = item.type == kTypeFloat ? item.number : static_cast<double>(item.integer);
+    if (item.type != kTypeFloat && item.type != kTypeInteger) return true;
+    for (const FrameParameterSpec& frame : kFrameParameters) {
+        if (p.key != frame.key) continue;
+        if (!(v >= frame.minimum && v <= frame.maximum))
+            return error = "\"" + p.name + "\" = " + Shown(v) + " is outside " + Shown(frame.minimum) + ".." +
+                           Shown(frame.maximum),
+                   false;
+        return true;
+    }
+    // The light, the axis and the centre are floats, though declared as whole numbers.
+    const ParameterSpec* spec = FindParameterByKey(p.key.c_str());
+    if (spec != nullptr && spec->kind == ParamKind::Float) {
+        if (std::fabs(v) > static_cast<double>(std::numeric_limits<float>::max()))
+            return error = "\"" + p.name + "\" = " + Shown(v) + " is beyond a 32-bit float's range", false;
+        return true;
+    }
+    if (p.type == "long" && !(v > -2147483649.0 && v < 2147483648.0))
+        return error = "\"" + p.name + "\" = " + Shown(v) + " is out of range for a 32-bit whole number", false;
+    return true;
 }
 
 std::string Trim(const std::string& s) {
@@ -118,17 +153,21 @@ bool ParseSetting(const std::string& text, const Terminology& terminology, Descr
             error = "--set " + Shortened(text) + ": \"" + Shortened(value) + "\" is not a number";
             return false;
         }
-        if (p->type == "long" && !(number >= -2147483648.0 && number <= 2147483647.0)) {
+        const ParameterSpec* spec = FindParameterByKey(p->key.c_str());
+        const bool real = spec != nullptr && spec->kind == ParamKind::Float;
+        if (p->type == "long" && !real && !(number >= -2147483648.0 && number <= 2147483647.0)) {
             error = "--set " + Shortened(text) + ": " + Shortened(value) + " is out of range for a 32-bit whole number";
             return false;
         }
-        if (p->type == "long" && number == std::floor(number)) {
+        if (p->type == "long" && !real && number == std::floor(number)) {
             item.type = kTypeInteger;
             item.integer = static_cast<std::int64_t>(number);
         } else {
             item.type = kTypeFloat;
             item.number = number;
         }
+        std::string why;
+        if (!ValueFits(*p, item, why)) return error = "--set " + Shortened(text) + ": " + why, false;
         return true;
     }
     if (p->type == terminology.enumerationId) {
@@ -314,6 +353,9 @@ bool ReadAction(const std::string& path, const Terminology& terminology, Action&
             } else {
                 throw std::runtime_error("unknown type " + Quoted(json(type)));
             }
+            std::string why;
+            if (const TerminologyParameter* p = ByKey(terminology, key); p && !ValueFits(*p, item, why))
+                throw std::runtime_error(why);
             action.items.push_back(item);
         }
     } catch (const std::exception& e) {

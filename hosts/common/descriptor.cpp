@@ -47,7 +47,10 @@ extern "C" Boolean GetKey(PIReadDescriptor token, DescriptorKeyID* key, DescType
 extern "C" OSErr GetInteger(PIReadDescriptor token, std::int32_t* value) {
     const DescriptorItem* item = Current(token);
     if (!item || item->type == kTypeEnumerated) return kErrMissingParameter;
-    *value = static_cast<std::int32_t>(item->type == kTypeFloat ? item->number : static_cast<double>(item->integer));
+    const double number = item->type == kTypeFloat ? item->number : static_cast<double>(item->integer);
+    // A number no 32-bit integer holds (or not a number) is not there as an integer.
+    if (!(number > -2147483649.0 && number < 2147483648.0)) return kErrMissingParameter;
+    *value = static_cast<std::int32_t>(number);
     return kNoErr;
 }
 extern "C" OSErr GetFloat(PIReadDescriptor token, double* value) {

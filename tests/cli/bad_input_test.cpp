@@ -229,6 +229,48 @@ TEST(BadInput, ValuesFarOutOfRangeRenderInBoundedTime) {
     }
 }
 
+// Values no field can hold are refused before any conversion, naming the
+// parameter and the value (they were converted with undefined behaviour: a
+// planet size of -1e300 became -2147483648); a sea level at the end of the
+// integers, in the contour mode, renders (its bands overflowed int).
+TEST(BadInput, ValuesBeyondTheirTypesAreRefusedByName) {
+    struct Row {
+        const char* args;
+        const char* message;  // in the one line of the refusal; nullptr: the run succeeds
+    } rows[] = {
+        {"--play PLAY:0014:-1e300", "\"planet size\" = -1e+300 is out of range for a 32-bit whole number"},
+        {"--play PLAY:0047:1e300", "\"downloaded clouds\" = 1e+300 is out of range for a 32-bit whole number"},
+        {"--play PLAY:0039:1e300", "\"light x\" = 1e+300 is beyond a 32-bit float's range"},
+        {"--play PLAY:0059:1e308", "\"planet turn\" = 1e+308 is outside -1e+09..1e+09"},
+        {"--set \"planet turn=1e308\"", "\"planet turn\" = 1e+308 is outside -1e+09..1e+09"},
+        {"--set \"axis y=-1e39\"", "\"axis y\" = -1e+39 is beyond a 32-bit float's range"},
+        {"--set glue=13 --set \"sea level=2147483647\"", nullptr},
+        {"--set glue=13 --set \"sea level=-2147483648\"", nullptr},
+    };
+    for (const Row& row : rows) {
+        std::string args = row.args;
+        if (const std::size_t at = args.find("PLAY:"); at != std::string::npos) {
+            const std::string key = args.substr(at + 5, 4), value = args.substr(at + 10);
+            args = args.substr(0, at) + WriteText("beyond.json", R"({"descriptor": [{"key": ")" + key +
+                                                                     R"(", "type": "doub", "value": )" + value + "}]}");
+        }
+        const Outcome o = RunOrbivane(Dir(), "render --quiet --size 24x24 " + args + " -o " + Dir() + "/beyond.png");
+        if (row.message == nullptr) {
+            EXPECT_EQ(o.status, 0) << row.args << ": " << o.err;
+            continue;
+        }
+        EXPECT_EQ(o.status, 1) << row.args;
+        EXPECT_NE(o.err.find(row.message), std::string::npos) << row.args << ": " << o.err;
+        EXPECT_EQ(std::count(o.err.begin(), o.err.end(), '\n'), 1) << o.err;
+    }
+    // A host that hands the filter such a value itself gets "bad parameters", and nothing is converted.
+    const std::string items = WriteText("beyond.items", "0039 doub 1e300\n");
+    const std::string command = std::string(ORBIVANE_TEST_HOST) + " " + ORBIVANE_MODULE + " --render " + Dir() +
+                                "/beyond.raw 24x24 --items " + items + " 2>" + Dir() + "/beyond.err";
+    EXPECT_NE(std::system(command.c_str()), 0);
+    EXPECT_NE(Slurp(Dir() + "/beyond.err").find("bad parameters"), std::string::npos);
+}
+
 // Every scripted parameter at the ends of its type, across the output modes: each
 // run ends normally (under the sanitizer build: without undefined behaviour).
 TEST(BadInput, EveryParameterTakesExtremeValues) {

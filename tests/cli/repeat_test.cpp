@@ -75,8 +75,12 @@ TEST(ExactRepeat, DirectionsTwoDecimalsCannotHoldComeBackFromEveryFile) {
     ASSERT_EQ(shown.status, 0) << shown.err;
     const json action = json::parse(shown.out);
     for (const json& item : action.at("descriptor")) {
-        if (item.at("key") == "0039") EXPECT_EQ(item.at("value").get<double>(), double{-0.6312345f});
-        if (item.at("key") == "0057") EXPECT_EQ(item.at("value").get<double>(), double{0.4123457f});
+        if (item.at("key") == "0039") {
+            EXPECT_EQ(item.at("value").get<double>(), double{-0.6312345f});
+        }
+        if (item.at("key") == "0057") {
+            EXPECT_EQ(item.at("value").get<double>(), double{0.4123457f});
+        }
     }
     const std::string showed = WriteText("shown.json", shown.out);
     EXPECT_TRUE(Rendered(cache, "shown.png", "--size 96x64 --depth 16 --play " + showed) == set);
