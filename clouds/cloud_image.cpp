@@ -247,15 +247,66 @@ bool DiskBoundsPlausible(const float bounds[4]) {
     return true;
 }
 
+namespace {
+
+// How many pixels an image's LZW codes give (up to `wanted`), from its
+// minimum code size and its data sub-blocks' bytes; -1 when a code is one no
+// decoder could have made. Only the lengths of the table's strings are kept.
+std::int64_t LzwPixelCount(int minimumCodeSize, const std::vector<std::uint8_t>& bytes, std::int64_t wanted) {
+    if (minimumCodeSize < 2 || minimumCodeSize > 11) return -1;
+    const int clear = 1 << minimumCodeSize, end = clear + 1;
+    std::vector<std::uint32_t> length(4096, 1);
+    int size = minimumCodeSize + 1, next = clear + 2, previous = -1;
+    std::int64_t pixels = 0;
+    std::uint32_t buffer = 0;
+    int bits = 0;
+    for (const std::uint8_t byte : bytes) {
+        buffer |= static_cast<std::uint32_t>(byte) << bits;
+        bits += 8;
+        while (bits >= size) {
+            const int code = static_cast<int>(buffer & ((1u << size) - 1));
+            buffer >>= size;
+            bits -= size;
+            if (code == clear) {
+                size = minimumCodeSize + 1;
+                next = clear + 2;
+                previous = -1;
+                continue;
+            }
+            if (code == end) return pixels;
+            if (previous < 0) {
+                if (code >= clear) return -1;  // the first code after a clear is a pixel
+                pixels += 1;
+            } else {
+                if (code > next) return -1;
+                const std::uint32_t added = length[static_cast<std::size_t>(previous)] + 1;
+                pixels += code == next ? added : length[static_cast<std::size_t>(code)];
+                if (next < 4096) {
+                    length[static_cast<std::size_t>(next)] = added;
+                    ++next;
+                    if (next == (1 << size) && size < 12) ++size;
+                }
+            }
+            previous = code;
+            if (pixels >= wanted) return pixels;
+        }
+    }
+    return pixels;
+}
+
+}  // namespace
+
 bool GifImageComplete(const std::uint8_t* data, std::size_t size) {
     std::size_t at = 13;  // header and logical screen descriptor
     if (size < at) return false;
     if (data[10] & 0x80) at += 3u * (2u << (data[10] & 7));  // global colour table
-    // Data sub-blocks from `at` to their zero-length terminator; false when cut off.
-    const auto skipBlocks = [&]() {
+    // Data sub-blocks from `at` to their zero-length terminator, their bytes
+    // kept when asked; false when cut off.
+    const auto readBlocks = [&](std::vector<std::uint8_t>* kept) {
         while (at < size) {
             const std::size_t length = data[at++];
             if (length == 0) return true;
+            if (kept != nullptr && at + length <= size) kept->insert(kept->end(), data + at, data + at + length);
             at += length;
         }
         return false;
@@ -263,14 +314,19 @@ bool GifImageComplete(const std::uint8_t* data, std::size_t size) {
     while (at < size) {
         const std::uint8_t kind = data[at++];
         if (kind == 0x21) {  // an extension: its label, then sub-blocks
-            if (++at > size || !skipBlocks()) return false;
+            if (++at > size || !readBlocks(nullptr)) return false;
         } else if (kind == 0x2C) {  // the image: descriptor, local colour table, code size, sub-blocks
             if (at + 9 > size) return false;
+            const std::int64_t pixels =
+                static_cast<std::int64_t>(data[at + 4] | data[at + 5] << 8) * (data[at + 6] | data[at + 7] << 8);
             const std::uint8_t flags = data[at + 8];
             at += 9;
             if (flags & 0x80) at += 3u * (2u << (flags & 7));
-            if (++at > size) return false;
-            return skipBlocks();
+            if (at >= size) return false;
+            const int codeSize = data[at++];
+            std::vector<std::uint8_t> codes;
+            // Every pixel of the image must come out of its codes: data that stops short is no picture.
+            return readBlocks(&codes) && LzwPixelCount(codeSize, codes, pixels) >= pixels;
         } else {
             return false;  // the trailer or anything else before an image: no image
         }

@@ -110,6 +110,34 @@ TEST(CloudPicture, ThresholdReMeasuresTheDisk) {
     EXPECT_EQ(clouds.bounds[1], 120.0f);
 }
 
+// A GIF whose image data holds only the first half of its codes, in whole
+// sub-blocks with their terminator and the trailer after them: every block
+// is sound, the picture is not.
+std::vector<std::uint8_t> ShortLzwGif(const std::vector<std::uint8_t>& gif) {
+    std::size_t at = 13;
+    if (gif[10] & 0x80) at += 3u * (2u << (gif[10] & 7));
+    while (gif[at] == 0x21) {  // extensions before the image
+        at += 2;
+        while (gif[at] != 0) at += gif[at] + 1u;
+        ++at;
+    }
+    at += 10;  // the image descriptor (no local colour table in these)
+    std::vector<std::uint8_t> out(gif.begin(), gif.begin() + static_cast<std::ptrdiff_t>(at) + 1);  // + code size
+    std::vector<std::uint8_t> codes;
+    for (std::size_t b = at + 1; gif[b] != 0; b += gif[b] + 1u)
+        codes.insert(codes.end(), &gif[b + 1], &gif[b + 1 + gif[b]]);
+    codes.resize(codes.size() / 2);
+    for (std::size_t i = 0; i < codes.size(); i += 255) {
+        const std::size_t n = std::min<std::size_t>(255, codes.size() - i);
+        out.push_back(static_cast<std::uint8_t>(n));
+        out.insert(out.end(), codes.begin() + static_cast<std::ptrdiff_t>(i),
+                   codes.begin() + static_cast<std::ptrdiff_t>(i + n));
+    }
+    out.push_back(0);
+    out.push_back(0x3B);
+    return out;
+}
+
 TEST(CloudPicture, BrokenPicturesAreRefusedAndChangeNothing) {
     const auto jpeg = SatelliteJpeg(SatelliteScene{});
     std::vector<std::uint8_t> hugeGif = {'G', 'I', 'F', '8', '9', 'a', 0xFF, 0xFF, 0xFF, 0xFF, 0, 0, 0};
@@ -129,6 +157,8 @@ TEST(CloudPicture, BrokenPicturesAreRefusedAndChangeNothing) {
         {"a GIF libgd rejects", brokenGif, "truncated or corrupt"},
         {"a GIF cut off in its picture data", Cut(gif, gif.size() / 2), "truncated or corrupt"},
         {"a GIF without its last data block", Cut(gif, gif.size() - 3), "truncated or corrupt"},
+        {"a GIF whose codes stop short in sound blocks",
+         ShortLzwGif(SatelliteGif(SatelliteScene{400, 400, 200, 200, 300})), "truncated or corrupt"},
         {"a GIF of 65535 x 65535", hugeGif, "too large"},
         {"a GIF of 16384 x 8192", wideGif, "too large"},
         {"a truncated JPEG", std::vector<std::uint8_t>(jpeg.begin(), jpeg.begin() + jpeg.size() / 2),
