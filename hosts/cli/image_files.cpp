@@ -114,8 +114,10 @@ bool SavePng(std::FILE* file, const HostImage& image, std::string& error) {
     }
     std::vector<std::uint8_t> row(image.RowBytes());
     if (setjmp(png_jmpbuf(png))) {
+        // libpng says "Write Error" for every failed write; the system says why.
+        const int why = errno;
         png_destroy_write_struct(&png, &info);
-        error = "PNG write failed (" + message + ")";
+        error = "PNG write failed (" + (why != 0 && message == "Write Error" ? std::strerror(why) : message) + ")";
         return false;
     }
     png_init_io(png, file);
@@ -478,10 +480,17 @@ bool SaveImage(const std::string& path, const HostImage& image, std::string& err
     bool ok = false;
     if (Extension(path) == "png") {
         std::FILE* stream = fdopen(file.Descriptor(), "wb");
-        if (stream) {
+        if (stream == nullptr) {
+            error = std::strerror(errno);
+        } else {
+            errno = 0;
             ok = SavePng(stream, image, error);
-            ok = std::fflush(stream) == 0 && fsync(fileno(stream)) == 0 && ok;
-            ok = std::fclose(stream) == 0 && ok;
+            // The last bytes reach the disk only now: a full disk may say so here first.
+            const bool flushed = std::fflush(stream) == 0 && fsync(fileno(stream)) == 0;
+            if (!flushed && ok) error = std::strerror(errno);
+            const bool closed = std::fclose(stream) == 0;
+            if (!closed && ok && flushed) error = std::strerror(errno);
+            ok = ok && flushed && closed;
             file.ForgetDescriptor();
         }
     } else if (Extension(path) == "exr") {
