@@ -176,9 +176,16 @@ public:
             std::memcpy(sheet_.Sample(x, y + r, 0), image.Sample(0, r, 0), row);
         return true;
     }
+    // The description is written (not yet in place) before the sheet replaces
+    // anything: a description that cannot be written leaves the old sheet.
     bool Finish(std::string& error) override {
+        TemporaryFile json;
+        const std::string text = description_.dump(2) + "\n";
+        if (!CanWriteFileAt(jsonPath_, error) || !json.CreateBeside(jsonPath_, error)) return false;
+        if (!json.Write(text.data(), text.size()) || fsync(json.Descriptor()) != 0)
+            return error = jsonPath_ + ": " + std::strerror(errno), false;
         if (!SaveImage(path_, sheet_, error)) return false;
-        return WriteFileAtomically(jsonPath_, description_.dump(2) + "\n", error);
+        return json.Commit(jsonPath_, error);
     }
 
 private:

@@ -181,5 +181,20 @@ TEST(Animate, AnInterruptLeavesNothingBehind) {
     }
 }
 
+// A sheet whose description can no longer be written when the frames are
+// done leaves the old sheet in place (it was replaced, and the run failed).
+TEST(Animate, ASheetWhoseDescriptionCannotBeWrittenReplacesNothing) {
+    const std::string folder = Dir() + "/sheet-kept";
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    const std::string sheet = WriteText("sheet-kept/s.png", "the old sheet");
+    // The description's name becomes a folder while the frames render.
+    const Outcome o = RunOrbivane(Dir(), "animate --quiet --frames 60 --size 128x128 --sheet 10 -o " + sheet,
+                                  "(sleep 0.2; mkdir " + folder + "/s.json) & ");
+    EXPECT_NE(o.status, 0);
+    EXPECT_NE(o.err.find(folder + "/s.json: is a folder"), std::string::npos) << o.err;
+    EXPECT_TRUE(Slurp(sheet) == "the old sheet") << "the old sheet was replaced";
+}
+
 }  // namespace
 }  // namespace orbivane::testing
