@@ -26,9 +26,9 @@ int CloudsList() {
     std::printf("list version %02d (%s)\n", sources.version, sources.listLoaded ? "list file" : "built in");
     const CloudServerSetting server = ReadCloudServerSetting();
     if (!server.problem.empty())
-        std::printf("cloud server: %s\n", server.problem.c_str());
+        std::printf("cloud server: %s\n", Printable(server.problem).c_str());
     else if (!server.url.empty())
-        std::printf("cloud server: %s (from %s)\n", server.url.c_str(), server.origin.c_str());
+        std::printf("cloud server: %s (from %s)\n", Printable(server.url).c_str(), Printable(server.origin).c_str());
     for (int index = 0; index < kCloudSourceCount; ++index) {
         CloudSource source;
         if (GetCloudSource(sources, index, now, source) != kCloudSourceOk) {

@@ -117,6 +117,12 @@ TEST(RealCloudsCommand, ControlBytesFromTheListAreEscaped) {
     EXPECT_EQ(std::count(o.err.begin(), o.err.end(), '\n'), 1) << o.err;
     for (const std::string& text : {o.out, o.err})
         EXPECT_EQ(text.find_first_of("\x1b\x07\r"), std::string::npos) << text;
+    // A server setting that is refused is shown escaped too.
+    o = RunOrbivane(cache, "clouds list", "ORBIVANE_CLOUD_SERVER=$'\\''ftp://x\\x1b[31mred\\x07'\\''");
+    EXPECT_NE(o.out.find("cloud server: ORBIVANE_CLOUD_SERVER: \"ftp://x\\x1B[31mred\\x07\" is not a server address"),
+              std::string::npos)
+        << o.out;
+    EXPECT_EQ(o.out.find_first_of("\x1b\x07"), std::string::npos) << o.out;
 }
 
 }  // namespace
