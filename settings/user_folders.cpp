@@ -22,15 +22,35 @@ namespace {
 
 enum class Kind { kState, kCache };
 
-// Files of ours in a folder that was open to others: anyone could have put them there.
+// Files of ours in a folder that was open to others: anyone could have put
+// them there, or (empty) folders under their names.
 void RemoveUntrustedFiles(const std::string& folder) {
     DIR* dir = opendir(folder.c_str());
     if (dir == nullptr) return;
     while (const dirent* entry = readdir(dir)) {
         const std::string name = entry->d_name;
-        if (name.rfind("Orbivane ", 0) == 0) unlinkat(dirfd(dir), name.c_str(), 0);
+        if (name.rfind("Orbivane ", 0) != 0) continue;
+        if (unlinkat(dirfd(dir), name.c_str(), 0) != 0) unlinkat(dirfd(dir), name.c_str(), AT_REMOVEDIR);
     }
     closedir(dir);
+}
+
+// The name of a folder that holds one of our file names, or nothing.
+std::string FolderUnderOurName(const std::string& folder) {
+    DIR* dir = opendir(folder.c_str());
+    if (dir == nullptr) return {};
+    std::string found;
+    while (const dirent* entry = readdir(dir)) {
+        const std::string name = entry->d_name;
+        struct stat st {};
+        if (name.rfind("Orbivane ", 0) == 0 && fstatat(dirfd(dir), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+            S_ISDIR(st.st_mode)) {
+            found = name;
+            break;
+        }
+    }
+    closedir(dir);
+    return found;
 }
 
 std::string WithoutTrailingSlashes(std::string path) {
@@ -91,6 +111,9 @@ std::string CheckedFolder(const std::string& folder, std::string* problem) {
             return refuse(std::string("is open to other users and cannot be closed (") + std::strerror(errno) + ")");
         RemoveUntrustedFiles(folder);
     }
+    // Nothing can be kept under a name a folder holds: said, rather than every save failing unseen.
+    if (const std::string stays = FolderUnderOurName(folder); !stays.empty())
+        return refuse("holds a folder \"" + stays + "\" where Orbivane keeps a file: remove it");
     if (access(folder.c_str(), W_OK | X_OK) != 0) return refuse("is not writable");
     if (problem) problem->clear();
     return folder;

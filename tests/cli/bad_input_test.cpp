@@ -375,6 +375,23 @@ TEST(BadInput, AnUnusableStateFolderIsReportedOnce) {
     struct stat st {};
     ASSERT_EQ(stat((loose + "/state/orbivane").c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0700u);
+
+    // Folders planted under its files' names while it was open: said once, not every save failing unseen.
+    const std::string planted2 = Dir() + "/planted-state";
+    const std::string state = planted2 + "/state/orbivane";
+    std::filesystem::create_directories(state + "/Orbivane cached settings D/inside");
+    std::filesystem::create_directories(state + "/Orbivane undo 0");  // empty: simply removed
+    chmod(state.c_str(), 0777);
+    const Outcome ran = RunOrbivane(planted2, "render --quiet --size 16x16 -o " + Dir() + "/c.png");
+    EXPECT_EQ(ran.status, 0) << ran.err;
+    const std::string says =
+        "the state folder " + state + " holds a folder \"Orbivane cached settings D\" where Orbivane keeps a file";
+    EXPECT_NE(ran.err.find(says), std::string::npos) << ran.err;
+    EXPECT_EQ(std::count(ran.err.begin(), ran.err.end(), '\n'), 1) << ran.err;
+    EXPECT_FALSE(Exists(state + "/Orbivane undo 0"));
+    // And again in the next run, the folder closed by now.
+    const Outcome next = RunOrbivane(planted2, "render --quiet --size 16x16 -o " + Dir() + "/c.png");
+    EXPECT_NE(next.err.find(says), std::string::npos) << next.err;
 }
 
 // Files kept by earlier versions in the temporary folder move to the state
