@@ -107,9 +107,17 @@ bool StagedFolder::CreateInside(const std::string& folder, std::function<bool(co
 
 bool StagedFolder::CommitFiles(std::string& error) {
     if (stage_.empty()) return error = target_ + ": nothing was staged", false;
+    const std::vector<std::string> names = NamesIn(stage_);
+    // A name the set cannot take (a folder holds it) is found before any file is replaced, not halfway.
+    for (const std::string& name : names) {
+        struct stat st {};
+        const std::string to = target_ + "/" + name;
+        if (belongsToSet_(name) && lstat(to.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
+            return error = to + ": is a folder", false;
+    }
     KeepFolderOnSignals(signalSlot_);
     signalSlot_ = -1;
-    for (const std::string& name : NamesIn(stage_)) {
+    for (const std::string& name : names) {
         if (!belongsToSet_(name)) continue;
         const std::string to = target_ + "/" + name;
         if (std::rename((stage_ + "/" + name).c_str(), to.c_str()) != 0)

@@ -196,5 +196,20 @@ TEST(Animate, ASheetWhoseDescriptionCannotBeWrittenReplacesNothing) {
     EXPECT_TRUE(Slurp(sheet) == "the old sheet") << "the old sheet was replaced";
 }
 
+// A numbered sequence one of whose names a folder holds replaces none of the
+// frames beside it (it stopped halfway, some frames new and some old).
+TEST(Animate, ASequenceThatCannotBePutInPlaceReplacesNoFrame) {
+    const std::string folder = Dir() + "/sequence-kept";
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder + "/f-0002.png");
+    for (const char* frame : {"f-0000.png", "f-0001.png", "f-0003.png"})
+        WriteText(std::string("sequence-kept/") + frame, "old frame");
+    const Outcome o = RunOrbivane(Dir(), "animate --quiet --frames 4 --size 16x16 -o " + folder + "/f-%04d.png");
+    EXPECT_NE(o.status, 0);
+    EXPECT_NE(o.err.find(folder + "/f-0002.png: is a folder"), std::string::npos) << o.err;
+    for (const char* frame : {"f-0000.png", "f-0001.png", "f-0003.png"})
+        EXPECT_TRUE(Slurp(folder + "/" + frame) == "old frame") << frame << " was replaced";
+}
+
 }  // namespace
 }  // namespace orbivane::testing
