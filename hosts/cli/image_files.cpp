@@ -1,6 +1,8 @@
 #include "hosts/cli/image_files.h"
 
 #include "hosts/cli/exr_file.h"
+#include "hosts/cli/png_bands.h"
+#include "parallel/worker_pool.h"
 
 #include "base/atomic_file.h"
 #include "base/bounded_read.h"
@@ -100,50 +102,6 @@ bool LoadPng(std::FILE* file, const std::string& path, HostImage& image, std::st
         auto* p = reinterpret_cast<std::uint16_t*>(image.data.data());
         for (std::size_t i = 0; i < image.data.size() / 2; ++i) p[i] = From65535(p[i]);
     }
-    return true;
-}
-
-bool SavePng(std::FILE* file, const HostImage& image, std::string& error) {
-    std::string message;
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &message, PngError, PngWarning);
-    png_infop info = png ? png_create_info_struct(png) : nullptr;
-    if (!png || !info) {
-        png_destroy_write_struct(&png, &info);
-        error = "cannot start the PNG writer";
-        return false;
-    }
-    std::vector<std::uint8_t> row(image.RowBytes());
-    if (setjmp(png_jmpbuf(png))) {
-        // libpng says "Write Error" for every failed write; the system says why.
-        const int why = errno;
-        png_destroy_write_struct(&png, &info);
-        error = "PNG write failed (" + (why != 0 && message == "Write Error" ? std::strerror(why) : message) + ")";
-        return false;
-    }
-    png_init_io(png, file);
-    int type = image.colourChannels == 3 ? (image.hasAlpha ? PNG_COLOR_TYPE_RGBA : PNG_COLOR_TYPE_RGB)
-                                         : (image.hasAlpha ? PNG_COLOR_TYPE_GRAY_ALPHA : PNG_COLOR_TYPE_GRAY);
-    png_set_IHDR(png, info, static_cast<png_uint_32>(image.width), static_cast<png_uint_32>(image.height), image.depth,
-                 type, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    // zlib's level 3 with the adaptive row filters: about half the encoding
-    // time of the default level for files a few per cent larger. The choice
-    // leaves out Paeth, the dearest filter to try: on planets and their maps
-    // it cost a fifth of the encoding and the files came out no larger (0.7 %
-    // larger to 1.7 % smaller).
-    png_set_compression_level(png, 3);
-    png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE | PNG_FILTER_SUB | PNG_FILTER_UP | PNG_FILTER_AVG);
-    png_write_info(png, info);
-    if (image.depth == 16) png_set_swap(png);
-    for (std::int32_t y = 0; y < image.height; ++y) {
-        std::memcpy(row.data(), image.Sample(0, y, 0), row.size());
-        if (image.depth == 16) {
-            auto* p = reinterpret_cast<std::uint16_t*>(row.data());
-            for (std::size_t i = 0; i < row.size() / 2; ++i) p[i] = To65535(p[i]);
-        }
-        png_write_row(png, row.data());
-    }
-    png_write_end(png, info);
-    png_destroy_write_struct(&png, &info);
     return true;
 }
 
@@ -484,7 +442,7 @@ bool SaveImage(const std::string& path, const HostImage& image, std::string& err
             error = std::strerror(errno);
         } else {
             errno = 0;
-            ok = SavePng(stream, image, error);
+            ok = WritePngInBands(stream, image, WorkerCount(1 << 20, 0), error);
             // The last bytes reach the disk only now: a full disk may say so here first.
             const bool flushed = std::fflush(stream) == 0 && fsync(fileno(stream)) == 0;
             if (!flushed && ok) error = std::strerror(errno);

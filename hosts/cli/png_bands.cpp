@@ -1,0 +1,201 @@
+#include "hosts/cli/png_bands.h"
+
+#include <zlib.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <cstdint>
+#include <cstring>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+#include "settings/sixteen_bit_units.h"
+
+namespace orbivane::cli {
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+constexpr std::size_t kWindow = 32768;        // deflate's history: a band's dictionary
+constexpr std::size_t kChunkBytes = 1 << 20;  // IDAT chunks of at most this much
+constexpr int kLevel = 3;  // about half the encoding time of the default level, files a few per cent larger
+
+void Put32(Bytes& out, std::uint32_t v) {
+    for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<std::uint8_t>(v >> shift));
+}
+
+void PutChunk(Bytes& out, const char type[4], const std::uint8_t* data, std::size_t size) {
+    Put32(out, static_cast<std::uint32_t>(size));
+    const std::size_t start = out.size();
+    out.insert(out.end(), type, type + 4);
+    out.insert(out.end(), data, data + size);
+    const uLong crc = crc32(0L, out.data() + start, static_cast<uInt>(size + 4));
+    Put32(out, static_cast<std::uint32_t>(crc));
+}
+
+// A row's bytes as the file holds them: 16-bit samples in 0..65535, big-endian.
+void FileRow(const host::HostImage& image, std::int32_t y, std::uint8_t* out) {
+    const std::uint8_t* in = image.Sample(0, y, 0);
+    const std::size_t bytes = image.RowBytes();
+    if (image.depth == 8) {
+        std::memcpy(out, in, bytes);
+        return;
+    }
+    for (std::size_t i = 0; i < bytes; i += 2) {
+        std::uint16_t v = 0;
+        std::memcpy(&v, in + i, 2);
+        const std::uint16_t w = To65535(v);
+        out[i] = static_cast<std::uint8_t>(w >> 8);
+        out[i + 1] = static_cast<std::uint8_t>(w & 0xFF);
+    }
+}
+
+// The filtered row (its filter byte first) whose filtered bytes, taken as
+// signed, sum smallest among none, sub, up and average: the adaptive
+// writer's choice. Paeth, the dearest to try, is left out: on planets and
+// their maps the files came out no larger without it.
+void FilterRow(const std::uint8_t* row, const std::uint8_t* above, std::size_t bytes, std::size_t bpp,
+               std::uint8_t* out, std::uint8_t* trial) {
+    std::uint64_t best = UINT64_MAX;
+    for (std::uint8_t filter = 0; filter <= 3; ++filter) {
+        std::uint64_t cost = 0;
+        for (std::size_t i = 0; i < bytes; ++i) {
+            const unsigned a = i >= bpp ? row[i - bpp] : 0, b = above ? above[i] : 0;
+            unsigned predicted = 0;
+            if (filter == 1) predicted = a;
+            if (filter == 2) predicted = b;
+            if (filter == 3) predicted = (a + b) >> 1;
+            const auto v = static_cast<std::uint8_t>(row[i] - predicted);
+            trial[i] = v;
+            cost += v < 128 ? v : 256u - v;
+        }
+        if (cost < best) {
+            best = cost;
+            out[0] = filter;
+            std::memcpy(out + 1, trial, bytes);
+        }
+    }
+}
+
+// Deflates `size` bytes as raw deflate; the bytes before `data` (up to a
+// window of them) are the stream's dictionary, as they are the decoder's history.
+bool DeflateBand(const std::uint8_t* data, std::size_t size, std::size_t history, bool last, Bytes& out) {
+    z_stream z{};
+    if (deflateInit2(&z, kLevel, Z_DEFLATED, -15, 8, Z_FILTERED) != Z_OK) return false;
+    const std::size_t dictionary = std::min(history, kWindow);
+    if (dictionary > 0 && deflateSetDictionary(&z, data - dictionary, static_cast<uInt>(dictionary)) != Z_OK) {
+        deflateEnd(&z);
+        return false;
+    }
+    out.resize(deflateBound(&z, static_cast<uLong>(size)) + 64);
+    z.next_in = const_cast<Bytef*>(data);
+    z.avail_in = static_cast<uInt>(size);
+    z.next_out = out.data();
+    z.avail_out = static_cast<uInt>(out.size());
+    // A band that is not the last ends with a sync flush: whole bytes, the stream still open.
+    const int result = deflate(&z, last ? Z_FINISH : Z_SYNC_FLUSH);
+    const bool ok = last ? result == Z_STREAM_END : result == Z_OK && z.avail_in == 0;
+    out.resize(out.size() - z.avail_out);
+    deflateEnd(&z);
+    return ok;
+}
+
+}  // namespace
+
+bool WritePngInBands(std::FILE* file, const host::HostImage& image, int threads, std::string& error) {
+    const std::size_t rowBytes = image.RowBytes();
+    const auto height = static_cast<std::size_t>(image.height);
+    const std::size_t bpp = static_cast<std::size_t>(image.Planes() * image.SampleBytes());
+    const std::size_t stride = rowBytes + 1;
+    if (image.width <= 0 || image.height <= 0 || rowBytes > (std::size_t{1} << 31) / 2)
+        return error = "PNG write failed (an image of no size or too wide)", false;
+    Bytes filtered;
+    try {
+        filtered.resize(stride * height);
+    } catch (const std::bad_alloc&) {
+        return error = "PNG write failed (out of memory)", false;
+    }
+    // Bands of whole rows, a few per thread so that uneven ones even out.
+    threads = std::max(1, threads);
+    const std::size_t bands =
+        std::clamp<std::size_t>(static_cast<std::size_t>(threads) * 3, 1, std::max<std::size_t>(1, height / 8));
+    std::vector<Bytes> compressed(bands);
+    std::vector<uLong> adler(bands, 1);
+    std::vector<bool> ok(bands, true);
+    const auto first = [&](std::size_t band) { return height * band / bands; };
+    // Each band is taken by the next free thread; the calling thread works too,
+    // so a system that refuses more threads only makes the work slower.
+    const auto run = [&](const auto& work) {
+        std::atomic<std::size_t> next{0};
+        const auto take = [&] {
+            for (std::size_t band = next++; band < bands; band = next++) work(band);
+        };
+        std::vector<std::thread> helpers;
+        const std::size_t wanted = std::min<std::size_t>(static_cast<std::size_t>(threads), bands) - 1;
+        for (std::size_t t = 0; t < wanted; ++t) {
+            try {
+                helpers.emplace_back(take);
+            } catch (const std::system_error&) {
+                break;
+            }
+        }
+        take();
+        for (std::thread& helper : helpers) helper.join();
+    };
+    // Filtering first (each row needs the unfiltered row above), then deflate,
+    // each band with the filtered bytes before it as its dictionary.
+    run([&](std::size_t band) {
+        Bytes row(rowBytes), above(rowBytes), trial(rowBytes);
+        const std::size_t top = first(band);
+        if (top > 0) FileRow(image, static_cast<std::int32_t>(top - 1), above.data());
+        for (std::size_t y = top; y < first(band + 1); ++y) {
+            FileRow(image, static_cast<std::int32_t>(y), row.data());
+            FilterRow(row.data(), y > 0 ? above.data() : nullptr, rowBytes, bpp, &filtered[y * stride], trial.data());
+            std::swap(row, above);
+        }
+    });
+    run([&](std::size_t band) {
+        const std::size_t begin = first(band) * stride, size = first(band + 1) * stride - begin;
+        ok[band] = DeflateBand(filtered.data() + begin, size, begin, band + 1 == bands, compressed[band]);
+        adler[band] = adler32(1L, filtered.data() + begin, static_cast<uInt>(size));
+    });
+    if (std::find(ok.begin(), ok.end(), false) != ok.end()) return error = "PNG write failed (deflate failed)", false;
+
+    Bytes stream{0x78, 0x5E};  // zlib: deflate with a 32 KB window, a fast level
+    uLong checksum = adler[0];
+    for (std::size_t band = 0; band < bands; ++band) {
+        stream.insert(stream.end(), compressed[band].begin(), compressed[band].end());
+        Bytes().swap(compressed[band]);
+        if (band > 0) {
+            const std::size_t size = (first(band + 1) - first(band)) * stride;
+            checksum = adler32_combine(checksum, adler[band], static_cast<z_off_t>(size));
+        }
+    }
+    Put32(stream, static_cast<std::uint32_t>(checksum));
+
+    Bytes out{0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    Bytes header;
+    Put32(header, static_cast<std::uint32_t>(image.width));
+    Put32(header, static_cast<std::uint32_t>(image.height));
+    const int type = image.colourChannels == 3 ? (image.hasAlpha ? 6 : 2) : (image.hasAlpha ? 4 : 0);
+    header.insert(header.end(), {static_cast<std::uint8_t>(image.depth), static_cast<std::uint8_t>(type), 0, 0, 0});
+    PutChunk(out, "IHDR", header.data(), header.size());
+    const auto write = [&](const Bytes& bytes) {
+        if (std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size()) return true;
+        error = std::string("PNG write failed (") + std::strerror(errno) + ")";
+        return false;
+    };
+    if (!write(out)) return false;
+    for (std::size_t at = 0; at < stream.size(); at += kChunkBytes) {
+        out.clear();
+        PutChunk(out, "IDAT", stream.data() + at, std::min(kChunkBytes, stream.size() - at));
+        if (!write(out)) return false;
+    }
+    out.clear();
+    PutChunk(out, "IEND", nullptr, 0);
+    return write(out);
+}
+
+}  // namespace orbivane::cli
