@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <new>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -82,14 +83,16 @@ void FilterRow(const std::uint8_t* row, const std::uint8_t* above, std::size_t b
 // Deflates `size` bytes as raw deflate; the bytes before `data` (up to a
 // window of them) are the stream's dictionary, as they are the decoder's history.
 bool DeflateBand(const std::uint8_t* data, std::size_t size, std::size_t history, bool last, Bytes& out) {
+    out.resize(compressBound(static_cast<uLong>(size)) + 64);  // before the stream holds memory
     z_stream z{};
-    if (deflateInit2(&z, kLevel, Z_DEFLATED, -15, 8, Z_FILTERED) != Z_OK) return false;
+    const int started = deflateInit2(&z, kLevel, Z_DEFLATED, -15, 8, Z_FILTERED);
+    if (started == Z_MEM_ERROR) throw std::bad_alloc();
+    if (started != Z_OK) return false;
     const std::size_t dictionary = std::min(history, kWindow);
     if (dictionary > 0 && deflateSetDictionary(&z, data - dictionary, static_cast<uInt>(dictionary)) != Z_OK) {
         deflateEnd(&z);
         return false;
     }
-    out.resize(deflateBound(&z, static_cast<uLong>(size)) + 64);
     z.next_in = const_cast<Bytef*>(data);
     z.avail_in = static_cast<uInt>(size);
     z.next_out = out.data();
@@ -102,9 +105,7 @@ bool DeflateBand(const std::uint8_t* data, std::size_t size, std::size_t history
     return ok;
 }
 
-}  // namespace
-
-bool WritePngInBands(std::FILE* file, const host::HostImage& image, int threads, std::string& error) {
+bool WriteBands(std::FILE* file, const host::HostImage& image, int threads, std::string& error) {
     const std::size_t rowBytes = image.RowBytes();
     const auto height = static_cast<std::size_t>(image.height);
     const std::size_t bpp = static_cast<std::size_t>(image.Planes() * image.SampleBytes());
@@ -123,14 +124,21 @@ bool WritePngInBands(std::FILE* file, const host::HostImage& image, int threads,
         std::clamp<std::size_t>(static_cast<std::size_t>(threads) * 3, 1, std::max<std::size_t>(1, height / 8));
     std::vector<Bytes> compressed(bands);
     std::vector<uLong> adler(bands, 1);
-    std::vector<bool> ok(bands, true);
+    std::vector<char> ok(bands, 1);
+    std::atomic<bool> shortOfMemory{false};
     const auto first = [&](std::size_t band) { return height * band / bands; };
     // Each band is taken by the next free thread; the calling thread works too,
     // so a system that refuses more threads only makes the work slower.
     const auto run = [&](const auto& work) {
         std::atomic<std::size_t> next{0};
         const auto take = [&] {
-            for (std::size_t band = next++; band < bands; band = next++) work(band);
+            for (std::size_t band = next++; band < bands; band = next++) {
+                try {
+                    work(band);
+                } catch (const std::bad_alloc&) {
+                    shortOfMemory = true;
+                }
+            }
         };
         std::vector<std::thread> helpers;
         const std::size_t wanted = std::min<std::size_t>(static_cast<std::size_t>(threads), bands) - 1;
@@ -161,7 +169,8 @@ bool WritePngInBands(std::FILE* file, const host::HostImage& image, int threads,
         ok[band] = DeflateBand(filtered.data() + begin, size, begin, band + 1 == bands, compressed[band]);
         adler[band] = adler32(1L, filtered.data() + begin, static_cast<uInt>(size));
     });
-    if (std::find(ok.begin(), ok.end(), false) != ok.end()) return error = "PNG write failed (deflate failed)", false;
+    if (shortOfMemory) return error = "PNG write failed (out of memory)", false;
+    if (std::find(ok.begin(), ok.end(), 0) != ok.end()) return error = "PNG write failed (deflate failed)", false;
 
     Bytes stream{0x78, 0x5E};  // zlib: deflate with a 32 KB window, a fast level
     uLong checksum = adler[0];
@@ -196,6 +205,16 @@ bool WritePngInBands(std::FILE* file, const host::HostImage& image, int threads,
     out.clear();
     PutChunk(out, "IEND", nullptr, 0);
     return write(out);
+}
+
+}  // namespace
+
+bool WritePngInBands(std::FILE* file, const host::HostImage& image, int threads, std::string& error) {
+    try {
+        return WriteBands(file, image, threads, error);
+    } catch (const std::bad_alloc&) {
+        return error = "PNG write failed (out of memory)", false;
+    }
 }
 
 }  // namespace orbivane::cli
