@@ -2,6 +2,7 @@
 
 #include "base/atomic_file.h"
 #include "base/four_char_code.h"
+#include "hosts/cli/parameter_help.h"
 #include "settings/frame_parameters.h"
 #include "settings/parameter_table.h"
 
@@ -166,8 +167,12 @@ bool ParseSetting(const std::string& text, const Terminology& terminology, Descr
             item.type = kTypeFloat;
             item.number = number;
         }
-        std::string why;
+        std::string why, range;
         if (!ValueFits(*p, item, why)) return error = "--set " + Shortened(text) + ": " + why, false;
+        if (!InRange(*p, number, range))
+            return error = "--set " + Shortened(text) + ": " + Shown(number) + " is outside " + p->name + "'s range " +
+                           range + " (orbivane describe lists them)",
+                   false;
         return true;
     }
     if (p->type == terminology.enumerationId) {
@@ -353,9 +358,16 @@ bool ReadAction(const std::string& path, const Terminology& terminology, Action&
             } else {
                 throw std::runtime_error("unknown type " + Quoted(json(type)));
             }
-            std::string why;
-            if (const TerminologyParameter* p = ByKey(terminology, key); p && !ValueFits(*p, item, why))
-                throw std::runtime_error(why);
+            std::string why, range;
+            if (const TerminologyParameter* p = ByKey(terminology, key)) {
+                if (!ValueFits(*p, item, why)) throw std::runtime_error(why);
+                // A recorded run may hold values no slider gives (an old settings file's): played as they are.
+                const double number = item.type == kTypeFloat ? item.number : static_cast<double>(item.integer);
+                if ((item.type == kTypeInteger || item.type == kTypeFloat) && !InRange(*p, number, range))
+                    std::fprintf(stderr,
+                                 "orbivane: %s: warning: \"%s\" = %s is outside its range %s (played as it is)\n",
+                                 path.c_str(), p->name.c_str(), Shown(number).c_str(), range.c_str());
+            }
             action.items.push_back(item);
         }
     } catch (const std::exception& e) {

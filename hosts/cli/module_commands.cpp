@@ -7,6 +7,7 @@
 #include "clouds/cloud_source.h"
 #include "hosts/cli/commands.h"
 #include "hosts/cli/image_files.h"
+#include "hosts/cli/parameter_help.h"
 #include "hosts/common/filter_host.h"
 #include "procgen/jpeg_codec.h"
 #include "settings/frame_parameters.h"
@@ -17,51 +18,6 @@
 namespace orbivane::cli {
 
 namespace {
-
-// What a script may give a parameter, in its scripted units: the range, the
-// default and one line on what it does, from the parameter tables.
-struct ParameterHelp {
-    bool known = false;
-    nlohmann::json minimum, maximum, defaultValue;
-    std::string meaning;
-};
-
-ParameterHelp HelpFor(const TerminologyParameter& p) {
-    ParameterHelp help;
-    for (const FrameParameterSpec& frame : kFrameParameters)
-        if (p.key == frame.key) return {true, frame.minimum, frame.maximum, 0, frame.meaning};
-    PlanetSettings defaults{};
-    ResetSettings(defaults);
-    if (const FullColourKey* full = FindFullColourKey(KeyCode(p.key.c_str())))
-        return {true, 0, 65535, GetChannelField(defaults, *full->channel), full->meaning};
-    const ParameterSpec* spec = FindParameterByKey(p.key.c_str());
-    if (spec == nullptr) return help;
-    const ScriptValue v = ScriptValueOf(defaults, *spec);
-    help.known = true;
-    help.meaning = spec->meaning;
-    help.minimum = spec->minimum;
-    help.maximum = spec->maximum;
-    switch (v.type) {
-        case ScriptValue::Type::Integer:
-            help.defaultValue = v.integer;
-            if (spec->kind == ParamKind::ColourChannel) help.minimum = 0, help.maximum = 255;  // scripted as a byte
-            break;
-        case ScriptValue::Type::Boolean: help.defaultValue = v.integer; break;
-        case ScriptValue::Type::Float: help.defaultValue = v.number; break;
-        case ScriptValue::Type::Enumerated: {
-            const OutputModeInfo* mode = FindOutputMode(static_cast<std::int32_t>(spec->defaultValue));
-            help.defaultValue = mode != nullptr ? mode->name : "";
-            break;
-        }
-    }
-    // The source index runs over the compiled-in sources (the table keeps the editor's 0..100 box).
-    if (spec->field.integer == &PlanetSettings::DownloadedClouds) help.maximum = kCloudSourceCount - 1;
-    if (spec->kind != ParamKind::Float) {
-        help.minimum = static_cast<std::int64_t>(help.minimum.get<double>());
-        help.maximum = static_cast<std::int64_t>(help.maximum.get<double>());
-    }
-    return help;
-}
 
 std::string Shown(const nlohmann::json& value) {
     if (value.is_number_float()) {

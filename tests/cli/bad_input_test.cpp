@@ -220,14 +220,61 @@ TEST(BadInput, SpecialFilesNeverHang) {
     }
 }
 
+// An action (played as it is, where --set keeps to the ranges) giving the
+// named parameters their values, and the output mode.
+std::string ActionWith(const std::vector<std::pair<std::string, std::string>>& values, int mode = 1) {
+    std::string items;
+    for (const auto& [name, value] : values) {
+        const orbivane::ParameterSpec* spec = orbivane::FindParameterByName(name.c_str());
+        EXPECT_NE(spec, nullptr) << name;
+        if (spec == nullptr) continue;
+        const bool real = spec->kind == orbivane::ParamKind::Float || value.find_first_of(".e") != std::string::npos;
+        items += std::string(R"({"key": ")") + spec->key + R"(", "type": ")" + (real ? "doub" : "long") +
+                 R"(", "value": )" + value + "}, ";
+    }
+    char code[5];
+    std::snprintf(code, sizeof code, "LG%02d", mode);
+    return WriteText("values.json", R"({"descriptor": [)" + items +
+                                        R"({"key": "LGky", "type": "enum", "enumType": )"
+                                        R"("LGty", "value": ")" +
+                                        code + "\"}]}");
+}
+
 TEST(BadInput, ValuesFarOutOfRangeRenderInBoundedTime) {
     // Scripts may push sliders past 0..100; no value may make the work unbounded.
-    for (const char* set : {"cloud viscosity=2147483647", "cloud viscosity=-2147483648", "crater count=2147483647",
-                            "sea level=-2147483648", "cloud coverage=2147483647", "X center=1e9"}) {
+    for (const auto& [name, value] :
+         std::vector<std::pair<std::string, std::string>>{{"cloud viscosity", "2147483647"},
+                                                          {"cloud viscosity", "-2147483648"},
+                                                          {"crater count", "2147483647"},
+                                                          {"sea level", "-2147483648"},
+                                                          {"cloud coverage", "2147483647"},
+                                                          {"X center", "1e9"}}) {
         const Outcome o = RunOrbivane(
-            Dir() + "/far", "render --quiet --size 96x96 --set \"" + std::string(set) + "\" -o " + Dir() + "/far.png",
+            Dir() + "/far",
+            "render --quiet --size 96x96 --play " + ActionWith({{name, value}}) + " -o " + Dir() + "/far.png",
             "timeout 120");
-        EXPECT_EQ(o.status, 0) << set << ": " << o.err;
+        EXPECT_EQ(o.status, 0) << name << "=" << value << ": " << o.err;
+        EXPECT_NE(o.err.find("is outside its range"), std::string::npos) << "the action's value is warned of";
+    }
+}
+
+// --set keeps to the ranges `describe` prints, naming the range.
+TEST(BadInput, SetValuesOutsideTheirRangesAreRefused) {
+    struct Row {
+        const char* set;
+        const char* says;
+    } rows[] = {{"sea level=200", "200 is outside sea level's range 0..100"},
+                {"sea level=-5", "-5 is outside sea level's range 0..100"},
+                {"land red=300", "300 is outside land red's range 0..255"},
+                {"land red 16-bit=70000", "70000 is outside land red 16-bit's range 0..65535"},
+                {"light x=1.5", "1.5 is outside light x's range -1..1"},
+                {"downloaded clouds=12", "12 is outside downloaded clouds's range 0..11"},
+                {"real clouds=2", "2 is outside real clouds's range 0..1"}};
+    for (const Row& row : rows) {
+        const Outcome o = RunOrbivane(
+            Dir(), "render --quiet --size 16x16 --set \"" + std::string(row.set) + "\" -o " + Dir() + "/r.png");
+        EXPECT_EQ(o.status, 1) << row.set;
+        EXPECT_NE(o.err.find(row.says), std::string::npos) << row.set << ": " << o.err;
     }
 }
 
@@ -246,11 +293,12 @@ TEST(BadInput, ValuesBeyondTheirTypesAreRefusedByName) {
         {"--play PLAY:0059:1e308", "\"planet turn\" = 1e+308 is outside -1e+09..1e+09"},
         {"--set \"planet turn=1e308\"", "\"planet turn\" = 1e+308 is outside -1e+09..1e+09"},
         {"--set \"axis y=-1e39\"", "\"axis y\" = -1e+39 is beyond a 32-bit float's range"},
-        {"--set glue=13 --set \"sea level=2147483647\"", nullptr},
-        {"--set glue=13 --set \"sea level=-2147483648\"", nullptr},
+        {"CONTOUR:2147483647", nullptr},
+        {"CONTOUR:-2147483648", nullptr},
     };
     for (const Row& row : rows) {
         std::string args = row.args;
+        if (args.rfind("CONTOUR:", 0) == 0) args = "--play " + ActionWith({{"sea level", args.substr(8)}}, 13);
         if (const std::size_t at = args.find("PLAY:"); at != std::string::npos) {
             const std::string key = args.substr(at + 5, 4), value = args.substr(at + 10);
             args = args.substr(0, at) + WriteText("beyond.json", R"({"descriptor": [{"key": ")" + key +
@@ -283,11 +331,10 @@ TEST(BadInput, EveryParameterTakesExtremeValues) {
         if (spec.kind == orbivane::ParamKind::Float) values.insert(values.end(), {"-1e9", "1e9", "0.5"});
         for (const std::string& value : values) {
             const int mode = 1 + run++ % 14;
-            const Outcome o =
-                RunOrbivane(Dir() + "/sweep",
-                            "render --quiet --size 24x20 --set \"" + std::string(spec.name) + "=" + value +
-                                "\" --set glue=" + std::to_string(mode) + " -o " + Dir() + "/sweep.png",
-                            "timeout 120");
+            const Outcome o = RunOrbivane(Dir() + "/sweep",
+                                          "render --quiet --size 24x20 --play " +
+                                              ActionWith({{spec.name, value}}, mode) + " -o " + Dir() + "/sweep.png",
+                                          "timeout 120");
             EXPECT_EQ(o.status, 0) << spec.name << "=" << value << " mode " << mode << ": " << o.err;
         }
     }

@@ -226,8 +226,10 @@ TEST(Scripting, DescriptorValuesAndConversions) {
     EXPECT_EQ(Item(a, "LGky")->at("value"), "LG01");
 
     // A colour of 300 is stored as 300 x 256 mod 65536 = 11264 and written back as 44.
+    const std::string colour300 =
+        WriteText("colour300.json", R"({"descriptor": [{"key": "0001", "type": "long", "value": 300}]})");
     ASSERT_EQ(
-        Scripted("s2", "render --size 64x64 -o " + Dir() + "/s.png --set \"land red=300\" --record " + record).status,
+        Scripted("s2", "render --size 64x64 -o " + Dir() + "/s.png --play " + colour300 + " --record " + record).status,
         0);
     EXPECT_EQ(Item(Recorded(record), "0001")->at("value"), 44);
 
