@@ -1,5 +1,10 @@
+#include <unistd.h>
+
+#include <cerrno>
 #include <chrono>
+#include <climits>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -198,13 +203,27 @@ bool BuildRunAction(const PluginModule& module, const RenderArgs& a, Action& act
         ResetSettings(base);
         if (!a.preset.empty() && !ReadPreset(a.preset, base, false, nullptr, error)) return false;
         if (a.dice) {
-            unsigned long seed = static_cast<unsigned long>(std::time(nullptr));
+            std::uint32_t seed = 0;
             if (!a.diceSeed.empty()) {
                 char* end = nullptr;
-                seed = std::strtoul(a.diceSeed.c_str(), &end, 10);
-                if (!end || *end != '\0') return error = "--dice " + a.diceSeed + ": expected a whole number", false;
+                errno = 0;
+                const unsigned long long given = std::strtoull(a.diceSeed.c_str(), &end, 10);
+                if (!end || *end != '\0' || a.diceSeed[0] == '-' || errno != 0 || given > UINT32_MAX)
+                    return error = "--dice " + a.diceSeed + ": expected a whole number from 0 to 4294967295", false;
+                seed = static_cast<std::uint32_t>(given);
+            } else {
+                // A new roll every run, two in the same second too; the number that repeats it is printed.
+                const auto ticks =
+                    static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()) ^
+                    static_cast<std::uint64_t>(std::chrono::system_clock::now().time_since_epoch().count());
+                std::uint64_t mixed = ticks ^ (static_cast<std::uint64_t>(getpid()) << 32);
+                mixed ^= mixed >> 33;
+                mixed *= 0xFF51AFD7ED558CCDull;
+                mixed ^= mixed >> 33;
+                seed = static_cast<std::uint32_t>(mixed);
+                std::fprintf(stderr, "dice %u\n", seed);
             }
-            Srand15(static_cast<std::uint32_t>(seed));
+            Srand15(seed);
             RandomizeSettings(base);
         }
         action.items = ItemsFromSettings(base);

@@ -51,7 +51,10 @@ int main(int argc, char** argv) {
     render->add_option("--image-mode", r.imageMode, "present the image in another mode (e.g. multichannel)");
     render->add_option("--set", r.sets, "one scripted parameter, NAME=VALUE by terminology name or key; repeatable");
     render->add_option("--preset", r.preset, "start from a settings file (.q1q)");
-    render->add_option("--dice", r.diceSeed, "random settings before the run; N seeds them, so a roll can be repeated")
+    render
+        ->add_option(
+            "--dice", r.diceSeed,
+            "random settings before the run: --dice N repeats roll N; without N a new roll, whose N is printed")
         ->expected(0, 1)
         ->type_name("[N]");
     render->add_option("--play", r.play, "replay a recorded action (JSON)");
@@ -105,7 +108,9 @@ int main(int argc, char** argv) {
     animate->add_option("--depth", an.planet.depth, "8 (default) or 16 bits, PNG frames only")
         ->check(CLI::IsMember({8, 16}));
     animate->add_flag("--transparent", an.planet.transparent, "frames with transparency (PNG and WebP)");
-    animate->add_option("--dice", an.planet.diceSeed, "random settings; N seeds them")
+    animate
+        ->add_option("--dice", an.planet.diceSeed,
+                     "random settings: --dice N repeats roll N; without N a new roll, whose N is printed")
         ->expected(0, 1)
         ->type_name("[N]");
     AddPlanetOptions(animate, an.planet);
@@ -122,7 +127,9 @@ int main(int argc, char** argv) {
         "save", "write a settings file (version 40, with a 128 x 128 thumbnail) of the planet the options make");
     presetSave->add_option("FILE", ps.planet.output, "the settings file (.q1q)")->required();
     presetSave->add_flag("--force", ps.force, "replace an existing file");
-    presetSave->add_option("--dice", ps.planet.diceSeed, "random settings; N seeds them")
+    presetSave
+        ->add_option("--dice", ps.planet.diceSeed,
+                     "random settings: --dice N repeats roll N; without N a new roll, whose N is printed")
         ->expected(0, 1)
         ->type_name("[N]");
     presetSave->add_option("--set", ps.planet.sets, "one scripted parameter, NAME=VALUE; repeatable");

@@ -365,6 +365,27 @@ TEST(Scripting, PresetsAndTheDice) {
 // renders as the options it was made from, with a thumbnail the presets page
 // shows; it replaces a file only with --force. (The light is given at the
 // precision settings files keep directions.)
+// Two rolls in a row (in the same second) give two planets, and each prints
+// the number that rolls it again.
+TEST(Scripting, EveryDiceRollIsNewAndPrintsHowToRepeatIt) {
+    std::string images[2], seeds[2];
+    for (int i = 0; i < 2; ++i) {
+        const std::string out = Dir() + "/roll" + std::to_string(i) + ".png";
+        const Outcome o = Scripted("dice", "render --size 48x48 --dice -o " + out);
+        ASSERT_EQ(o.status, 0) << o.err;
+        ASSERT_EQ(o.err.rfind("dice ", 0), 0u) << o.err;
+        seeds[i] = o.err.substr(5, o.err.find('\n') - 5);
+        images[i] = Slurp(out);
+    }
+    EXPECT_NE(seeds[0], seeds[1]);
+    EXPECT_FALSE(images[0] == images[1]) << "two rolls gave one planet";
+    const std::string again = Dir() + "/again.png";
+    const Outcome o = Scripted("dice", "render --size 48x48 --dice " + seeds[1] + " -o " + again);
+    ASSERT_EQ(o.status, 0) << o.err;
+    EXPECT_EQ(o.err, "") << "a given roll prints nothing";
+    EXPECT_TRUE(Slurp(again) == images[1]) << "--dice " << seeds[1] << " rolls another planet";
+}
+
 TEST(Scripting, PresetSaveWritesASettingsFileWithItsThumbnail) {
     const std::string options = " --set \"sea level=70\" --set \"random seed=5\" --set \"light z=0.27\"";
     const std::string folder = Dir() + "/saved";
