@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -251,8 +252,15 @@ int Animate(const std::string& pluginPath, const AnimateArgs& a) {
     if (a.frames < 1 || a.frames > kMostFrames)
         return Fail("--frames " + std::to_string(a.frames) + ": expected 1 to " + std::to_string(kMostFrames));
     if (!(a.fps > 0.0 && a.fps <= 1000.0)) return Fail("--fps: expected a rate above 0 and at most 1000");
-    for (const auto& [name, turns] : {std::pair{"--turns", a.turns}, {"--cloud-turns", a.cloudTurns}})
+    for (const auto& [name, turns] : {std::pair{"--turns", a.turns}, {"--cloud-turns", a.cloudTurns}}) {
         if (!FrameDegreesValid(360.0 * turns)) return Fail(std::string(name) + ": not a usable number of turns");
+        // The last frame leads back to the first only after whole turns.
+        if (turns != std::floor(turns))
+            std::fprintf(stderr,
+                         "orbivane: warning: %s %g is not a whole number of turns: the loop jumps from the last "
+                         "frame back to the first\n",
+                         name, turns);
+    }
     std::int32_t width = 0, height = 0;
     if (!ParseSize(p.size, width, height)) return Fail("--size " + p.size + ": expected WIDTHxHEIGHT, e.g. 512x512");
     Output output{};
