@@ -1,5 +1,6 @@
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <climits>
@@ -14,6 +15,7 @@
 #include "hosts/common/filter_host.h"
 #include "procgen/random15.h"
 #include "procgen/settings_dice.h"
+#include "settings/output_modes.h"
 #include "settings/parameter_table.h"
 #include "settings/script_values.h"
 
@@ -238,6 +240,27 @@ bool BuildRunAction(const PluginModule& module, const RenderArgs& a, Action& act
     bool set = false;
     if (!ApplySets(module, a.sets, action, set, error)) return false;
     haveDescriptor = haveDescriptor || set;
+    // A new transparent canvas is for a sprite: the planet laid over the
+    // transparency (composite) rather than on black space (normal), unless
+    // --set names the mode.
+    const std::uint32_t modeKey = KeyCode("LGky");
+    const bool modeSet = std::any_of(a.sets.begin(), a.sets.end(), [&](const std::string& text) {
+        DescriptorItem item;
+        std::string unused;
+        return ParseSetting(text, module.terminology, item, unused) && item.key == modeKey;
+    });
+    if (a.transparent && a.input.empty() && !a.repeat && !modeSet) {
+        auto mode = std::find_if(action.items.begin(), action.items.end(),
+                                 [modeKey](const DescriptorItem& item) { return item.key == modeKey; });
+        const OutputModeInfo &normal = *FindOutputMode(1), &composite = *FindOutputMode(2);
+        if (mode == action.items.end() || mode->integer == KeyCode(normal.code)) {
+            if (mode == action.items.end()) mode = action.items.insert(action.items.end(), DescriptorItem{});
+            mode->key = modeKey;
+            mode->type = hostapi::kTypeEnumerated;
+            mode->enumType = OutputModeEnumType();
+            mode->integer = KeyCode(composite.code);
+        }
+    }
     return true;
 }
 

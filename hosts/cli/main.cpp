@@ -45,7 +45,10 @@ int main(int argc, char** argv) {
     render->add_option("--depth", r.depth, "canvas depth: 8, 16 or 32 (an INPUT keeps its own)")
         ->check(CLI::IsMember({8, 16, 32}));
     render->add_flag("--grey,--gray", r.grey, "grey canvas");
-    render->add_flag("--transparent", r.transparent, "the canvas is a layer with editable transparency");
+    render->add_flag(
+        "--transparent", r.transparent,
+        "the canvas is a layer with editable transparency; a new one gets the planet laid over "
+        "transparent space (glue=composite in place of normal, unless --set names the glue), as a sprite needs");
     render->add_option("--selection", r.selection, "filter rectangle X,Y,W,H (default: the whole image)");
     render->add_option("--mask", r.mask, "8-bit grey selection mask of the image's size");
     render->add_option("--image-mode", r.imageMode, "present the image in another mode (e.g. multichannel)");
@@ -107,7 +110,10 @@ int main(int argc, char** argv) {
     animate->add_option("--size", an.planet.size, "frame size WxH (default 512x512)");
     animate->add_option("--depth", an.planet.depth, "8 (default) or 16 bits, PNG frames only")
         ->check(CLI::IsMember({8, 16}));
-    animate->add_flag("--transparent", an.planet.transparent, "frames with transparency (PNG and WebP)");
+    animate->add_flag(
+        "--transparent", an.planet.transparent,
+        "frames of the planet over transparent space (PNG and WebP; glue=composite in place of normal, unless "
+        "--set names the glue)");
     animate
         ->add_option("--dice", an.planet.diceSeed,
                      "random settings: --dice N repeats roll N; without N a new roll, whose N is printed")

@@ -211,5 +211,23 @@ TEST(Animate, ASequenceThatCannotBePutInPlaceReplacesNoFrame) {
         EXPECT_TRUE(Slurp(folder + "/" + frame) == "old frame") << frame << " was replaced";
 }
 
+// A new transparent canvas is a sprite: space around the planet stays
+// transparent in a render and in every frame of an animation (it was black).
+TEST(Animate, TransparentCanvasesGiveSpritesWithTransparentSpace) {
+    const std::string png = Dir() + "/sprite.png";
+    ASSERT_EQ(RunOrbivane(Dir(), "render --quiet --size 64x48 --transparent -o " + png).status, 0);
+    cli::HostImage sprite;
+    std::string error;
+    ASSERT_TRUE(cli::LoadImage(png, sprite, error)) << error;
+    ASSERT_TRUE(sprite.hasAlpha);
+    EXPECT_EQ(*sprite.Sample(0, 0, 3), 0) << "space is transparent";
+    EXPECT_EQ(*sprite.Sample(32, 24, 3), 255) << "the planet is opaque";
+    if (!HaveProgram("webpmux")) GTEST_SKIP() << "webpmux missing (scripts/setup.sh installs it)";
+    const std::string webp = Dir() + "/sprite.webp";
+    ASSERT_EQ(RunOrbivane(Dir(), "animate --quiet --frames 3 --size 64x48 --transparent -o " + webp).status, 0);
+    const std::string info = Output("webpmux -info " + webp);
+    EXPECT_NE(info.find("Features present: animation transparency"), std::string::npos) << info;
+}
+
 }  // namespace
 }  // namespace orbivane::testing
