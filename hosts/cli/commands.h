@@ -84,7 +84,7 @@ struct SheetArgs {
     std::vector<int> modes{1, 3, 4, 5, 6, 7, 11, 12, 13, 14};
     int size = 512;
     int columns = 4;
-    std::vector<std::string> sets;
+    RenderArgs planet;  // the planet's options: --set, --preset, --play, --dice, --quiet
 };
 
 // The action a run hands the filter: a preset or the dice as a complete

@@ -78,14 +78,21 @@ int main(int argc, char** argv) {
         ->group("Host testing");
 
     SheetArgs sh;
-    CLI::App* sheet = app.add_subcommand("sheet", "a contact sheet: one square render per output mode, in a grid");
+    CLI::App* sheet = app.add_subcommand(
+        "sheet", "a contact sheet: the planet in several output modes, in a grid, each tile labelled with its mode");
     sheet->add_option("-o", sh.output, "output PNG or TIFF")->required();
     sheet->add_option("--modes", sh.modes, "output modes in order (default 1 3 4 5 6 7 11 12 13 14)")
         ->check(CLI::Range(1, 14))
         ->delimiter(',');
-    sheet->add_option("--size", sh.size, "side of each square, default 512")->check(CLI::Range(16, 4096));
-    sheet->add_option("--columns", sh.columns, "squares per row, default 4")->check(CLI::Range(1, 14));
-    sheet->add_option("--set", sh.sets, "a scripted parameter for every square, NAME=VALUE; repeatable");
+    sheet->add_option("--size", sh.size, "width of each tile, default 512 (globes square, maps 2:1)")
+        ->check(CLI::Range(16, 4096));
+    sheet->add_option("--columns", sh.columns, "tiles per row, default 4")->check(CLI::Range(1, 14));
+    sheet
+        ->add_option("--dice", sh.planet.diceSeed,
+                     "random settings: --dice N repeats roll N; without N a new roll, whose N is printed")
+        ->expected(0, 1)
+        ->type_name("[N]");
+    AddPlanetOptions(sheet, sh.planet);
 
     AnimateArgs an;
     an.planet.size = "512x512";
@@ -231,6 +238,7 @@ int main(int argc, char** argv) {
     r.dice = render->count("--dice") > 0;
     an.planet.dice = animate->count("--dice") > 0;
     ps.planet.dice = presetSave->count("--dice") > 0;
+    sh.planet.dice = sheet->count("--dice") > 0;
     try {
         if (*render) return Render(pluginPath, r);
         if (*layers) return ExportLayers(pluginPath, ex);

@@ -386,6 +386,43 @@ TEST(Scripting, EveryDiceRollIsNewAndPrintsHowToRepeatIt) {
     EXPECT_TRUE(Slurp(again) == images[1]) << "--dice " << seeds[1] << " rolls another planet";
 }
 
+// The contact sheet: the planet a --dice or --preset gives, each tile under
+// its label, globes square and maps 2:1.
+TEST(Scripting, TheSheetShowsOnePlanetInEachModeLabelled) {
+    const std::string sheet = Dir() + "/sheet.png";
+    const Outcome o = Scripted("sheet", "sheet --quiet --size 64 --columns 2 --modes 1,3 --dice 7 -o " + sheet);
+    ASSERT_EQ(o.status, 0) << o.err;
+    HostImage image;
+    std::string error;
+    ASSERT_TRUE(orbivane::cli::LoadImage(sheet, image, error)) << error;
+    ASSERT_EQ(image.width, 128);
+    ASSERT_EQ(image.height, 64 + 16) << "one row of tiles with its labels";
+    const auto grey = [&](int x, int y) {
+        return *image.Sample(x, y, 0) + *image.Sample(x, y, 1) + *image.Sample(x, y, 2);
+    };
+    // The globe reaches the square's middle rows; the 2:1 map leaves its top and bottom quarters black.
+    EXPECT_GT(grey(32, 32), 0);
+    int mapTop = 0, mapMiddle = 0;
+    for (int x = 64; x < 128; ++x) mapTop += grey(x, 5), mapMiddle += grey(x, 32);
+    EXPECT_EQ(mapTop, 0);
+    EXPECT_GT(mapMiddle, 0);
+    // A label: light text on the dark strip under each tile.
+    for (const int left : {0, 64}) {
+        int light = 0;
+        for (int y = 64; y < 80; ++y)
+            for (int x = left; x < left + 64; ++x) light += grey(x, y) > 500;
+        EXPECT_GT(light, 10) << "no label under the tile at " << left;
+    }
+    // The same sheet from a preset of the same planet.
+    const std::string preset = Dir() + "/sheet-planet.q1q";
+    ASSERT_EQ(Scripted("sheet", "preset save " + preset + " --dice 7").status, 0);
+    const std::string again = Dir() + "/sheet-again.png";
+    ASSERT_EQ(
+        Scripted("sheet", "sheet --quiet --size 64 --columns 2 --modes 1,3 --preset " + preset + " -o " + again).status,
+        0);
+    EXPECT_TRUE(Slurp(again) == Slurp(sheet));
+}
+
 TEST(Scripting, PresetSaveWritesASettingsFileWithItsThumbnail) {
     const std::string options = " --set \"sea level=70\" --set \"random seed=5\" --set \"light z=0.27\"";
     const std::string folder = Dir() + "/saved";
