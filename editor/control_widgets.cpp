@@ -1,5 +1,8 @@
 #include "editor/control_widgets.h"
 
+#include <QKeyEvent>
+#include <QWheelEvent>
+
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -74,6 +77,26 @@ void ChipButton::paintEvent(QPaintEvent*) {
 }
 
 SliderControl::SliderControl(QWidget* parent, int id) : PanelControl(parent, id) {}
+
+void SliderControl::wheelEvent(QWheelEvent* event) {
+    // One step a notch (120 eighths of a degree); a touchpad's smaller deltas add up.
+    wheelEighths_ += event->angleDelta().y();
+    const int steps = wheelEighths_ / 120;
+    wheelEighths_ -= steps * 120;
+    if (steps != 0) emit stepped(steps);
+    event->accept();
+}
+
+void NumberBoxEdit::keyPressEvent(QKeyEvent* event) {
+    const int steps = event->key() == Qt::Key_Up         ? 1
+                      : event->key() == Qt::Key_Down     ? -1
+                      : event->key() == Qt::Key_PageUp   ? 10
+                      : event->key() == Qt::Key_PageDown ? -10
+                                                         : 0;
+    if (steps == 0) return QLineEdit::keyPressEvent(event);
+    emit stepped(steps);
+    event->accept();
+}
 
 void SliderControl::SetValue(int value) {
     if (value == value_) return;

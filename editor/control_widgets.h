@@ -6,6 +6,7 @@
 #pragma once
 
 #include <QImage>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QWidget>
 #include <array>
@@ -69,18 +70,35 @@ public:
 signals:
     void dragged(int value);  // each move that changes the value
     void released();
+    void stepped(int steps);  // the mouse wheel over it: steps up (positive) or down
 
 protected:
     void paintEvent(QPaintEvent*) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
 
 private:
     void DragTo(QPoint panel);
     int value_ = 0;
     QPoint last_{-1, -1};
     bool held_ = false;
+    int wheelEighths_ = 0;
+};
+
+// A slider's number box: a line edit whose Up and Down keys step the value
+// by one and Page Up and Page Down by ten.
+class NumberBoxEdit : public QLineEdit {
+    Q_OBJECT
+public:
+    using QLineEdit::QLineEdit;
+
+signals:
+    void stepped(int steps);
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
 };
 
 // A direction ball: the ball's face and a marker where the vector points;

@@ -49,6 +49,8 @@ void EditorDialog::CreateControls() {
                     FollowDrag(true);
                 });
                 connect(slider, &SliderControl::released, this, [this, id] { ControlReleased(id); });
+                connect(slider, &SliderControl::stepped, this,
+                        [this, id](int steps) { StepNumberBox(DescribeControl(id).numberBoxId, steps); });
                 sliders_[i] = slider;
                 break;
             }
@@ -95,7 +97,7 @@ void EditorDialog::CreateControls() {
                 break;
             }
             case ControlKind::NumberBox: {
-                auto* box = new QLineEdit(this);
+                auto* box = new NumberBoxEdit(this);
                 box->setGeometry(r);
                 QFont boxFont = small;
                 boxFont.setPixelSize(10);  // the box is 12 pixels high
@@ -107,6 +109,7 @@ void EditorDialog::CreateControls() {
                     "QLineEdit { padding: 0px 1px; margin: 0px; border: 1px solid #56657f; background: #f4f6fa; "
                     "color: black; }");
                 connect(box, &QLineEdit::textEdited, this, [this, id] { OnNumberBoxEdited(id); });
+                connect(box, &NumberBoxEdit::stepped, this, [this, id](int steps) { StepNumberBox(id, steps); });
                 boxes_[i] = box;
                 break;
             }
@@ -266,6 +269,16 @@ double EditorDialog::ReadNumberBox(int boxId) {
     const double clamped = ClampToRange(typed, slider.minimum, slider.maximum);
     if (clamped != typed) SetNumberBox(boxId, clamped);
     return clamped;
+}
+
+void EditorDialog::StepNumberBox(int boxId, int steps) {
+    // As if the stepped value had been typed: the commit timer runs, and the commit records the undo step.
+    const ControlDescriptor slider = DescribeControl(DescribeControl(boxId).sliderId);
+    const double typed = ParseNumber(boxes_[static_cast<std::size_t>(boxId)]->text().toStdString());
+    const double stepped = ClampToRange(std::trunc(ClampToRange(typed, slider.minimum, slider.maximum)) + steps,
+                                        slider.minimum, slider.maximum);
+    boxes_[static_cast<std::size_t>(boxId)]->setText(QString::fromStdString(FormatNumber(stepped)));
+    OnNumberBoxEdited(boxId);
 }
 
 void EditorDialog::OnNumberBoxEdited(int boxId) {

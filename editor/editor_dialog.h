@@ -177,6 +177,7 @@ private:
     void SetNumberBox(int boxId, double value);
     double ReadNumberBox(int boxId);
     void OnNumberBoxEdited(int boxId);
+    void StepNumberBox(int boxId, int steps);
     void ModeSelected(int index);
     bool PickColour(int id);
     void RefreshPreview();

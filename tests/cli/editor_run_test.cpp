@@ -159,5 +159,26 @@ TEST(EditorRun, AMemoryDotGivesBackTheLightItStored) {
     EXPECT_EQ(recalled, dragged);
 }
 
+// Up and Down in a number box, and the wheel over a slider, step the value
+// as if it had been typed.
+TEST(EditorRun, NumberBoxKeysAndTheWheelStepTheValue) {
+    if (!HaveVirtualDisplay()) GTEST_SKIP() << "Xvfb and xdotool are not installed";
+    const auto seaLevelAfter = [](const std::string& name, const std::string& actions) {
+        const std::string record = Dir() + "/" + name + ".json";
+        const Outcome o =
+            PressInEditor(Dir() + "/" + name, actions,
+                          "render --quiet --dialog --size 96x72 -o " + Dir() + "/step.png --record " + record);
+        EXPECT_EQ(o.status, 0) << o.err;
+        const nlohmann::json recorded = nlohmann::json::parse(Slurp(record));
+        for (const nlohmann::json& item : recorded.at("descriptor"))
+            if (item.at("key") == "0022") return item.at("value").get<int>();
+        return -1;
+    };
+    // The sea level's box and slider.
+    EXPECT_EQ(seaLevelAfter("step_keys", "click:285,253 ctrl+a type:37 Up Up Return"), 39);
+    EXPECT_EQ(seaLevelAfter("step_pages", "click:285,253 Page_Down Return"), 40);
+    EXPECT_EQ(seaLevelAfter("step_wheel", "wheel:200,255,3 Return"), 53);
+}
+
 }  // namespace
 }  // namespace orbivane::testing

@@ -7,6 +7,7 @@
 # ACTIONS is one word or several separated by spaces, done in order:
 #   KEY             a key press (xdotool key name: Return, Escape, ...)
 #   click:X,Y       a left click at window position X, Y
+#   wheel:X,Y,N     N notches of the mouse wheel at X, Y (up; down when N is negative)
 #   drag:X,Y,X2,Y2  a left-button drag from X, Y to X2, Y2
 #   window:NAME     waits (up to 300 s) for a window whose title starts with NAME and focuses it
 #   type:TEXT       TEXT typed into whatever has the focus (a file dialog's name field)
@@ -38,6 +39,11 @@ if [ -n "$wid" ]; then
       click:*)
         IFS=, read -r x y <<<"${action#click:}"
         xdotool mousemove --window "$wid" "$x" "$y" click 1 ;;
+      wheel:*)
+        IFS=, read -r x y n <<<"${action#wheel:}"
+        button=4
+        [ "$n" -lt 0 ] && button=5 && n=$(( -n ))
+        xdotool mousemove --window "$wid" "$x" "$y" click --repeat "$n" --delay 80 "$button" ;;
       drag:*)
         IFS=, read -r x y x2 y2 <<<"${action#drag:}"
         xdotool mousemove --window "$wid" "$x" "$y" mousedown 1
