@@ -125,7 +125,11 @@ void EditorDialog::CreateControls() {
                 modeList_->setGeometry(r);
                 modeList_->setFont(small);
                 modeList_->setMaxVisibleItems(kOutputModeCount);
-                for (const OutputModeInfo& mode : kOutputModes) modeList_->addItem(mode.name);
+                for (const OutputModeInfo& mode : kOutputModes) {
+                    modeList_->addItem(mode.name);
+                    modeList_->setItemData(modeList_->count() - 1, QString(mode.name) + ": " + mode.effect,
+                                           Qt::ToolTipRole);
+                }
                 connect(modeList_, qOverload<int>(&QComboBox::activated), this,
                         [this](int index) { ModeSelected(index); });
                 break;

@@ -31,9 +31,11 @@ constexpr Tip kTips[] = {
     {kZoomInButton, "Zoom the preview in"},
     {kZoomOutButton, "Zoom the preview out"},
     {kActualPixelsButton, "The preview at actual pixels (100%)"},
-    {kInformationButton, "What the parameters do, in the web browser"},
+    {kInformationButton, "What the parameters do, in a window of its own"},
     {kPresetsPageButton, "A web page of the thumbnails of a folder's settings files"},
-    {kModeList, "Map mode: what the filter draws, the lit globe or one of the maps of the planet"},
+    {kModeList,
+     "Map mode: what the filter draws. normal replaces the selection with the planet on black space; composite "
+     "lays the planet over the image; the others draw maps of the planet (each item says what it draws)"},
     {kPreviewPane, "Preview: click to put the planet's centre there; zoomed in, drag to look around"},
     {kAboutPicture, "About Orbivane"},
     {kDotPreview,

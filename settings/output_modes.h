@@ -70,6 +70,7 @@ struct OutputModeInfo {
     std::int8_t mapFile;   // place among the exported maps (1..), 0: not a map file
     const char* mapName;   // the exported map's file name, without extension
     const char* mapHolds;  // what that map holds, in words
+    const char* effect;    // what the mode does to the selection, in words
 
     std::int32_t number() const { return static_cast<std::int32_t>(mode); }
 };

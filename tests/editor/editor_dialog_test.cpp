@@ -96,6 +96,14 @@ TEST(EditorDialog, EveryControlSaysWhatItDoes) {
     EXPECT_EQ(dialog.NumberBox(BoxFor("sea level"))->toolTip(),
               dialog.ControlWidget(ControlFor("sea level"))->toolTip());
     EXPECT_TRUE(dialog.ControlWidget(ControlFor("light x"))->toolTip().startsWith("Light: "));
+    // The mode list says what normal and composite do to the image, and each item what it draws.
+    EXPECT_TRUE(dialog.ModeList()->toolTip().contains("normal replaces the selection with the planet on black"));
+    EXPECT_TRUE(dialog.ModeList()->toolTip().contains("composite lays the planet over the image"));
+    ASSERT_EQ(dialog.ModeList()->count(), 14);
+    EXPECT_EQ(dialog.ModeList()->itemData(1, Qt::ToolTipRole).toString(),
+              "composite: lays the lit planet and its air over the image (space stays transparent on a layer with "
+              "transparency)");
+    for (int i = 0; i < 14; ++i) EXPECT_FALSE(dialog.ModeList()->itemData(i, Qt::ToolTipRole).toString().isEmpty());
 }
 
 TEST(EditorDialog, NumberBoxesClampTruncateAndCommitAfterASecond) {

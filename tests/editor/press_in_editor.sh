@@ -7,6 +7,8 @@
 # ACTIONS is one word or several separated by spaces, done in order:
 #   KEY             a key press (xdotool key name: Return, Escape, ...)
 #   click:X,Y       a left click at window position X, Y
+#   move:X,Y        the mouse moved to window position X, Y (a hover)
+#   sleep:S         waits S seconds (a tool tip's delay)
 #   wheel:X,Y,N     N notches of the mouse wheel at X, Y (up; down when N is negative)
 #   drag:X,Y,X2,Y2  a left-button drag from X, Y to X2, Y2
 #   window:NAME     waits (up to 300 s) for a window whose title starts with NAME and focuses it
@@ -39,6 +41,10 @@ if [ -n "$wid" ]; then
       click:*)
         IFS=, read -r x y <<<"${action#click:}"
         xdotool mousemove --window "$wid" "$x" "$y" click 1 ;;
+      move:*)
+        IFS=, read -r x y <<<"${action#move:}"
+        xdotool mousemove --window "$wid" "$x" "$y" ;;
+      sleep:*) sleep "${action#sleep:}" ;;
       wheel:*)
         IFS=, read -r x y n <<<"${action#wheel:}"
         button=4

@@ -437,9 +437,15 @@ TEST(HostOutput, RowsFinishedOnTheWorkersAreWhatWholeTilesGive) {
     const std::vector<std::uint8_t> told = render(true, &mask, false);
     for (std::size_t i = 0; i < lied.size(); ++i) {
         const std::uint8_t m = mask[i / 3];
-        if (m == 255) ASSERT_EQ(lied[i], plain[i]) << i;
-        if (m == 0) ASSERT_EQ(lied[i], 90) << i;
-        if (m == 128) ASSERT_NEAR(lied[i], told[i], 1) << i;
+        if (m == 255) {
+            ASSERT_EQ(lied[i], plain[i]) << i;
+        }
+        if (m == 0) {
+            ASSERT_EQ(lied[i], 90) << i;
+        }
+        if (m == 128) {
+            ASSERT_NEAR(lied[i], told[i], 1) << i;
+        }
     }
     unsetenv("ORBIVANE_WORKERS");
 }
