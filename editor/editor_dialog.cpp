@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
+#include <QScreen>
 #include <cmath>
 
 #include "editor/about_box.h"
@@ -174,9 +175,33 @@ bool EditorDialog::PickColour(int id) {
         return true;
     }
     RememberCustomColours(false);
-    const QColor chosen = QColorDialog::getColor(QColor(colour[0] >> 8, colour[1] >> 8, colour[2] >> 8), this, prompt);
+    // The dialog stands beside the editor, and the chip and the preview follow
+    // the colour as it changes; Cancel puts the colour back.
+    const std::array<std::uint16_t, 3> before = colour;
+    QColorDialog dialog(QColor(colour[0] >> 8, colour[1] >> 8, colour[2] >> 8), this);
+    dialog.setWindowTitle(prompt);
+    const QRect editor = frameGeometry();
+    const QRect screen = this->screen() ? this->screen()->availableGeometry() : QRect();
+    const QSize size = dialog.sizeHint();
+    const int x = editor.right() + 8 + size.width() <= screen.right()
+                      ? editor.right() + 8
+                      : std::max(screen.left(), editor.left() - size.width() - 8);
+    dialog.move(x, editor.top());
+    connect(&dialog, &QColorDialog::currentColorChanged, this, [this, id, &colour](const QColor& shown) {
+        colour = {static_cast<std::uint16_t>(shown.red() << 8), static_cast<std::uint16_t>(shown.green() << 8),
+                  static_cast<std::uint16_t>(shown.blue() << 8)};
+        buttons_[static_cast<std::size_t>(id)]->update();
+        FollowDrag(true);
+    });
+    const bool accepted = dialog.exec() == QDialog::Accepted;
     RememberCustomColours(true);
-    if (!chosen.isValid()) return false;
+    if (!accepted) {
+        colour = before;
+        buttons_[static_cast<std::size_t>(id)]->update();
+        RefreshPreview();
+        return false;
+    }
+    const QColor chosen = dialog.selectedColor();
     colour = {static_cast<std::uint16_t>(chosen.red() << 8), static_cast<std::uint16_t>(chosen.green() << 8),
               static_cast<std::uint16_t>(chosen.blue() << 8)};
     return true;

@@ -180,5 +180,27 @@ TEST(EditorRun, NumberBoxKeysAndTheWheelStepTheValue) {
     EXPECT_EQ(seaLevelAfter("step_wheel", "wheel:200,255,3 Return"), 53);
 }
 
+// The colour dialog previews live: a colour chosen and then cancelled leaves
+// the colour as it was, one chosen and accepted is the render's. (On the
+// 1024 x 700 virtual display the dialog opens at the screen's top left,
+// beside the preview; its basic red, OK and Cancel are at fixed places.)
+TEST(EditorRun, TheColourDialogPreviewsLiveAndCancelRestores) {
+    if (!HaveVirtualDisplay()) GTEST_SKIP() << "Xvfb and xdotool are not installed";
+    const auto seaRedAfter = [](const std::string& name, const std::string& actions) {
+        const std::string record = Dir() + "/" + name + ".json";
+        const Outcome o =
+            PressInEditor(Dir() + "/" + name, actions,
+                          "render --quiet --dialog --size 96x72 -o " + Dir() + "/colour.png --record " + record);
+        EXPECT_EQ(o.status, 0) << o.err;
+        const nlohmann::json recorded = nlohmann::json::parse(Slurp(record));
+        for (const nlohmann::json& item : recorded.at("descriptor"))
+            if (item.at("key") == "0007") return item.at("value").get<int>();
+        return -1;
+    };
+    const std::string chip = "click:318,255 sleep:1.5", red = " sclick:52,42 sleep:0.5";
+    EXPECT_EQ(seaRedAfter("colour_cancelled", chip + red + " sclick:484,381 click:919,615"), 12) << "the default sea's red";
+    EXPECT_EQ(seaRedAfter("colour_chosen", chip + red + " sclick:392,381 click:919,615"), 170) << "the basic red, #aa0000";
+}
+
 }  // namespace
 }  // namespace orbivane::testing

@@ -7,6 +7,7 @@
 # ACTIONS is one word or several separated by spaces, done in order:
 #   KEY             a key press (xdotool key name: Return, Escape, ...)
 #   click:X,Y       a left click at window position X, Y
+#   sclick:X,Y      a left click at screen position X, Y (another window of the editor's, a dialog)
 #   move:X,Y        the mouse moved to window position X, Y (a hover)
 #   sleep:S         waits S seconds (a tool tip's delay)
 #   wheel:X,Y,N     N notches of the mouse wheel at X, Y (up; down when N is negative)
@@ -41,6 +42,9 @@ if [ -n "$wid" ]; then
       click:*)
         IFS=, read -r x y <<<"${action#click:}"
         xdotool mousemove --window "$wid" "$x" "$y" click 1 ;;
+      sclick:*)
+        IFS=, read -r x y <<<"${action#sclick:}"
+        xdotool mousemove "$x" "$y" click 1 ;;
       move:*)
         IFS=, read -r x y <<<"${action#move:}"
         xdotool mousemove --window "$wid" "$x" "$y" ;;
