@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <new>
 
+#include "frame/host_checks.h"
 #include "frame/host_services.h"
 #include "frame/plugin_globals.h"
 #include "frame/real_clouds.h"
@@ -34,9 +36,12 @@ class FilterRecordSource : public RegionSource {
 public:
     explicit FilterRecordSource(const View& view) : view_(view) {}
     Status Fetch(const Rect32& rect, HostRegion& region) override {
-        RequestRegion(rect, view_);
+        if (!RequestRegion(rect, view_)) return Status::BadParameters;
         if (const std::int16_t result = FetchRegion()) return StatusFromCode(result);
         region = FetchedRegion();
+        // Buffers that do not hold the tile are neither read nor written.
+        if (!RegionHoldsTile(rect, region, static_cast<std::int64_t>(HostSampleLayout().PixelBytes())))
+            return Status::BadParameters;
         return Status::Ok;
     }
     void Progress(std::int32_t done, std::int32_t total) override {
@@ -69,13 +74,25 @@ View PreviewView(const PlanetSettings& settings) {
     return View{settings.PreviewZoom > 1 ? settings.PreviewZoom : 1, settings.PanOffset[0], settings.PanOffset[1]};
 }
 
-void RequestRegion(const Rect32& area, const View& view) {
+bool RequestRegion(const Rect32& area, const View& view) {
     hostapi::FilterRecord* record = CurrentFilterRecord;
     const std::int32_t z = view.zoom > 1 ? view.zoom : 1;
+    // The rate is 16.16 fixed point.
+    if (z > std::numeric_limits<std::int16_t>::max()) return false;
     const hostapi::Point32 origin = GetFloatOrigin();
-    const std::int32_t dx = origin.h / z + view.panX / z;
-    const std::int32_t dy = origin.v / z + view.panY / z;
-    const Rect32 r{area.top + dy, area.left + dx, area.bottom + dy, area.right + dx};
+    const std::int64_t dx = std::int64_t{origin.h / z} + view.panX / z;
+    const std::int64_t dy = std::int64_t{origin.v / z} + view.panY / z;
+    const std::int64_t edges[] = {area.top + dy, area.left + dx, area.bottom + dy, area.right + dx};
+    // Every edge in the host's fields: its 32-bit coordinates, or its 16-bit ones.
+    const bool big = UsesBigDocument();
+    const std::int64_t lowest =
+        big ? std::numeric_limits<std::int32_t>::min() : std::numeric_limits<std::int16_t>::min();
+    const std::int64_t highest =
+        big ? std::numeric_limits<std::int32_t>::max() : std::numeric_limits<std::int16_t>::max();
+    for (const std::int64_t edge : edges)
+        if (edge < lowest || edge > highest) return false;
+    const Rect32 r{static_cast<std::int32_t>(edges[0]), static_cast<std::int32_t>(edges[1]),
+                   static_cast<std::int32_t>(edges[2]), static_cast<std::int32_t>(edges[3])};
     SetInRect(r);
     SetOutRect(r);
     if (record->haveMask) SetMaskRect(r);
@@ -86,6 +103,7 @@ void RequestRegion(const Rect32& area, const View& view) {
     record->inPreDummyPlanes = record->inPostDummyPlanes = 0;
     record->outPreDummyPlanes = record->outPostDummyPlanes = 0;
     record->autoMask = 0;
+    return true;
 }
 
 std::int16_t FetchRegion() {
@@ -98,7 +116,8 @@ void FetchSourceForPreview(const View& view) {
     InstanceRecord& instance = *Instance;
     hostapi::FilterRecord* record = CurrentFilterRecord;
     if (instance.PreviewImage == nullptr || record->advanceState == nullptr) return;
-    RequestRegion(Rect32{0, 0, instance.PreviewHeight, instance.PreviewWidth}, view);
+    if (!RequestRegion(Rect32{0, 0, instance.PreviewHeight, instance.PreviewWidth}, view))
+        return SetResult(hostapi::kFilterBadParameters);
     const std::size_t plane =
         static_cast<std::size_t>(instance.PreviewWidth) * static_cast<std::size_t>(instance.PreviewHeight);
     const int bytes = HostSampleLayout().bytes;
@@ -107,6 +126,8 @@ void FetchSourceForPreview(const View& view) {
         if (FetchRegion() != 0) return;
         const auto* in = static_cast<const std::uint8_t*>(record->inData);
         if (in == nullptr) return;
+        if (!BufferHolds(GetInRect(), record->inRowBytes, instance.PreviewWidth, instance.PreviewHeight, bytes))
+            return SetResult(hostapi::kFilterBadParameters);
         for (std::int32_t y = 0; y < instance.PreviewHeight; ++y) {
             for (std::int32_t x = 0; x < instance.PreviewWidth; ++x) {
                 const float v = LoadSample(in + static_cast<std::ptrdiff_t>(y) * record->inRowBytes + x * bytes, bytes);

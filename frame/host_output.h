@@ -39,8 +39,10 @@ struct View {
 };
 
 // Sets the host's input, output and mask rectangles (and rates, planes,
-// padding) for the render pixels r in the view.
-void RequestRegion(const Rect32& r, const View& view);
+// padding) for the render pixels r in the view. False, nothing set, when the
+// rectangle the host would be asked for leaves the coordinates its fields
+// hold (or the view's rate its fixed-point field).
+bool RequestRegion(const Rect32& r, const View& view);
 // advanceState; a non-zero result is stored in ResultSlot and returned.
 std::int16_t FetchRegion();
 

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <vector>
 
 #include "frame/plugin_globals.h"
 
@@ -28,6 +29,34 @@ hostapi::Handle NewFallbackHandle(std::int32_t size) {
     return h;
 }
 
+// The handles this module made in this process, at the sizes it asked for: a
+// host's size procedure need not know them (one answers 0 for every handle of
+// its own suite), the module does. A handle counts as one of them while it
+// still leads to the block it was made with: a host that disposed of one may
+// hand over another at the same address.
+struct MadeHandle {
+    hostapi::Handle handle;
+    const char* data;
+    std::size_t size;
+};
+std::vector<MadeHandle>& MadeHandles() {
+    static std::vector<MadeHandle> made;
+    return made;
+}
+const MadeHandle* FindMadeHandle(hostapi::Handle h) {
+    for (const MadeHandle& made : MadeHandles())
+        if (made.handle == h && made.data == *h) return &made;
+    return nullptr;
+}
+hostapi::Handle Remember(hostapi::Handle h, std::int32_t size) {
+    if (h == nullptr) return h;
+    std::vector<MadeHandle>& made = MadeHandles();
+    made.erase(std::remove_if(made.begin(), made.end(), [h](const MadeHandle& m) { return m.handle == h; }),
+               made.end());
+    made.push_back(MadeHandle{h, *h, static_cast<std::size_t>(size)});
+    return h;
+}
+
 using hostapi::From16;
 using hostapi::To16;
 
@@ -44,10 +73,11 @@ bool HostHandleSuiteUsable() {
 }
 
 hostapi::Handle NewHandle(std::int32_t size) {
-    if (HostHandleSuiteUsable()) return Record()->handleProcs->newProc(size);
+    if (size < 0) return nullptr;
+    if (HostHandleSuiteUsable()) return Remember(Record()->handleProcs->newProc(size), size);
     // A host without a usable suite still gets its records: from the plain heap,
     // which the fallback lock, unlock and dispose understand.
-    return NewFallbackHandle(size);
+    return Remember(NewFallbackHandle(size), size);
 }
 
 char* LockHandle(hostapi::Handle h, bool moveHigh) {
@@ -73,6 +103,25 @@ void DisposeHandle(hostapi::Handle h) {
     }
     std::free(*h);
     std::free(h);
+}
+
+bool HandleHolds(hostapi::Handle h, std::size_t size) {
+    if (h == nullptr) return false;
+    if (const MadeHandle* made = FindMadeHandle(h)) return made->size >= size;
+    if (!HostHandleSuiteUsable()) return true;
+    const std::int32_t held = Record()->handleProcs->getSizeProc(h);
+    return held >= 0 && static_cast<std::size_t>(held) >= size;
+}
+
+bool DisposeHostHandle(hostapi::Handle h) {
+    const hostapi::FilterRecord* r = Record();
+    if (h == nullptr || r == nullptr || r->handleProcs == nullptr) return false;
+    // The dispose procedure is the table's second entry.
+    const hostapi::HandleProcs* p = r->handleProcs;
+    if (p->handleProcsVersion != hostapi::kHandleProcsVersion || p->numHandleProcs < 2 || p->disposeProc == nullptr)
+        return false;
+    p->disposeProc(h);
+    return true;
 }
 
 std::int16_t HandleError() { return gHandleError; }

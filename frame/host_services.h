@@ -3,6 +3,7 @@
 // pixel-format predicates and typed accessors.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "hostapi/filter_record.h"
@@ -16,6 +17,13 @@ hostapi::Handle NewHandle(std::int32_t size);
 char* LockHandle(hostapi::Handle h, bool moveHigh);
 void UnlockHandle(hostapi::Handle h);
 void DisposeHandle(hostapi::Handle h);
+// Whether the handle holds at least `size` bytes: a handle NewHandle made
+// holds what it was made for; any other as the host's size procedure tells
+// (a host without a usable suite has none to tell, and is believed).
+bool HandleHolds(hostapi::Handle h, std::size_t size);
+// Disposes of a handle the host made (a descriptor) through the host's own
+// procedure; false, the handle left to the host, when it offers none.
+bool DisposeHostHandle(hostapi::Handle h);
 // The last internal handle error (-109 after disposing a null handle).
 std::int16_t HandleError();
 

@@ -5,6 +5,7 @@
 
 #include "base/floating_point_environment.h"
 #include "frame/dialogs.h"
+#include "frame/host_checks.h"
 #include "frame/host_output.h"
 #include "frame/host_services.h"
 #include "frame/plugin_globals.h"
@@ -51,18 +52,23 @@ void DoPrepare() {
     SetResult(result);
     if (result != 0) return;
 
-    record->bufferSpace = 0;
     const Rect32 filter = GetFilterRect();
+    if (!FilterRectUsable(filter)) {
+        SetResult(hostapi::kFilterBadParameters);
+        return;
+    }
+    record->bufferSpace = 0;
     const std::int64_t w = std::min(filter.right - filter.left, kMaxSpaceTile);
     const std::int64_t h = std::min(filter.bottom - filter.top, kMaxSpaceTile);
     const std::int64_t n = record->planes + (record->maskData != nullptr ? 1 : 0);
     const std::int64_t wanted = 2 * n * w * h;
-    if (record->maxSpace > wanted) record->maxSpace = static_cast<std::int32_t>(wanted);
+    // A plane count below zero asks for no memory rather than for less than none.
+    if (wanted >= 0 && record->maxSpace > wanted) record->maxSpace = static_cast<std::int32_t>(wanted);
 
     ResetTransientFields(*Settings, filter);
     Instance->FilterRect = filter;
     // The host output's row buffer holds (width + 4) rows of 128 bytes.
-    record->bufferSpace = 1032 + 128 * (filter.right - filter.left + 4);
+    record->bufferSpace = static_cast<std::int32_t>(BufferSpaceFor(filter.right - filter.left));
     Instance->mapsPrepared = 0;
     Settings->exportFlags[0] = 0;
     Settings->HalfWidth = (filter.right - filter.left) / 2;
@@ -86,7 +92,7 @@ void DoStart() {
     } else if (IsMultichannel()) {
         RunModalDialog(DialogTemplate::Refusal3);
         SetResult(hostapi::kErrReportedToUser);
-    } else if (!ModeMatchesDepth()) {
+    } else if (!ModeMatchesDepth() || !TransparencySampleUsable() || !FilterRectUsable(GetFilterRect())) {
         SetResult(hostapi::kFilterBadParameters);
     }
 

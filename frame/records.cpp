@@ -35,6 +35,9 @@ std::int16_t LockRecords() {
     hostapi::FilterRecord* record = CurrentFilterRecord;
     if (record == nullptr || record->parameters == nullptr || InstanceHandle() == nullptr)
         return hostapi::kFilterBadParameters;
+    // A handle shorter than its record is not one the module made: nothing of it is read or written.
+    if (!HandleHolds(record->parameters, kPlanetSettingsSize) || !HandleHolds(InstanceHandle(), kInstanceRecordSize))
+        return hostapi::kFilterBadParameters;
     char* settings = LockHandle(record->parameters, true);
     char* instance = LockHandle(InstanceHandle(), true);
     Settings = reinterpret_cast<PlanetSettings*>(settings);

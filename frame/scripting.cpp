@@ -238,7 +238,9 @@ std::int16_t WriteScriptParameters(InstanceRecord& instance) {
     }
     PIDescriptorHandle fresh = nullptr;
     const OSErr closed = d->writeDescriptorProcs->closeWriteDescriptorProc(token, &fresh);
-    if (d->descriptor != nullptr) DisposeHandle(d->descriptor);
+    // The old descriptor is the host's: it goes through the host's dispose
+    // procedure, and a host without one keeps it (the plain heap never had it).
+    if (d->descriptor != nullptr) DisposeHostHandle(d->descriptor);
     d->descriptor = fresh;
     d->recordInfo = 0;
     return closed;

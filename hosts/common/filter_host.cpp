@@ -167,7 +167,13 @@ OSErr FilterHost::Run() {
         const Rect32 out = record_.bigDocumentData ? record_.bigDocumentData->outRect32 : From16(record_.outRect);
         if (in.right <= in.left && out.right <= out.left) break;
     }
+    // A plug-in hands back its descriptor at finish and disposes of the old one
+    // with the handle procedures; offered none, it leaves that one to this host.
+    PIDescriptorParameters* descriptors = options_.descriptorParameters;
+    const Handle handedOver = descriptors ? descriptors->descriptor : nullptr;
     const OSErr finished = CallSelector(kSelectorFinish);
+    if (!options_.handleSuite && handedOver != nullptr && descriptors->descriptor != handedOver)
+        HostDisposeHandle(handedOver);
     // A bar that was shown ends full, on a line of its own, once the run has succeeded.
     if (finished == 0 && progressShown_) {
         const bool draw = options_.progress;

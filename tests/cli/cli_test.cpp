@@ -305,6 +305,18 @@ TEST(Scripting, PlayModesExcludedHostsAndRepeats) {
     EXPECT_EQ(Item(Recorded(record), "0022")->at("value"), 70);
 }
 
+// A host that offers no handle procedures still gets the run's descriptor
+// back; the one it handed over stays its own to dispose of (the leak checker
+// of the sanitizer build sees that the command-line host does).
+TEST(Scripting, AHostWithoutHandleProceduresGetsTheDescriptorBack) {
+    const std::string record = Dir() + "/bare.json";
+    const std::string bare = " --no-handle-suite --record " + record;
+    ASSERT_EQ(Scripted("h1", "render --size 64x64 -o " + Dir() + "/h1.png --set \"sea level=80\"" + bare).status, 0);
+    EXPECT_EQ(Item(Recorded(record), "0022")->at("value"), 80);
+    ASSERT_EQ(Scripted("h2", "render --size 64x64 -o " + Dir() + "/h2.png --set \"sea level=80\"").status, 0);
+    EXPECT_EQ(Slurp(Dir() + "/h1.png"), Slurp(Dir() + "/h2.png"));
+}
+
 TEST(Scripting, PresetsAndTheDice) {
     orbivane::PlanetSettings settings{};
     orbivane::ResetSettings(settings);
