@@ -198,8 +198,10 @@ TEST(EditorRun, TheColourDialogPreviewsLiveAndCancelRestores) {
         return -1;
     };
     const std::string chip = "click:318,255 sleep:1.5", red = " sclick:52,42 sleep:0.5";
-    EXPECT_EQ(seaRedAfter("colour_cancelled", chip + red + " sclick:484,381 click:919,615"), 12) << "the default sea's red";
-    EXPECT_EQ(seaRedAfter("colour_chosen", chip + red + " sclick:392,381 click:919,615"), 170) << "the basic red, #aa0000";
+    EXPECT_EQ(seaRedAfter("colour_cancelled", chip + red + " sclick:484,381 click:919,615"), 12)
+        << "the default sea's red";
+    EXPECT_EQ(seaRedAfter("colour_chosen", chip + red + " sclick:392,381 click:919,615"), 170)
+        << "the basic red, #aa0000";
 }
 
 }  // namespace
