@@ -2,10 +2,12 @@
 
 #include <QDesktopServices>
 #include <QDialog>
+#include <QKeySequence>
 #include <QLabel>
-#include <QMessageBox>
+#include <QPalette>
 #include <QPixmap>
 #include <QPushButton>
+#include <QShortcut>
 #include <QString>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -31,15 +33,36 @@ QString AboutText(const QString& description) {
 }
 
 void ShowAboutBox(QWidget* parent, const char* title, const char* text, const char* webButton) {
-    QMessageBox box(parent);
+    // The picture, the text and one button, on white; the button opens the
+    // maker's page and closes the box, Escape (any other command) just closes it.
+    QDialog box(parent);
     box.setWindowTitle(title);
-    box.setTextFormat(Qt::RichText);
-    box.setText(AboutText(text != nullptr ? QString::fromUtf8(text) : QString()));
-    box.setIconPixmap(QPixmap::fromImage(Artwork(300, box.devicePixelRatioF())));
-    QPushButton* web = webButton != nullptr ? box.addButton(webButton, QMessageBox::ActionRole) : nullptr;
-    box.addButton(QMessageBox::Ok);
+    box.setAutoFillBackground(true);
+    QPalette white = box.palette();
+    white.setColor(QPalette::Window, Qt::white);
+    box.setPalette(white);
+    auto* layout = new QVBoxLayout(&box);
+    auto* picture = new QLabel(&box);
+    picture->setPixmap(QPixmap::fromImage(Artwork(300, box.devicePixelRatioF())));
+    picture->setAlignment(Qt::AlignCenter);
+    auto* words = new QLabel(AboutText(text != nullptr ? QString::fromUtf8(text) : QString()), &box);
+    words->setTextFormat(Qt::RichText);
+    words->setWordWrap(true);
+    words->setMinimumWidth(360);
+    layout->addWidget(picture);
+    layout->addWidget(words);
+    if (webButton != nullptr) {
+        auto* web = new QPushButton(webButton, &box);
+        web->setAutoDefault(false);  // Return closes the box, as Escape does; only a click visits
+        QObject::connect(web, &QPushButton::clicked, &box, [&box] {
+            QDesktopServices::openUrl(QUrl(kMakerWebAddress));
+            box.accept();
+        });
+        layout->addWidget(web, 0, Qt::AlignRight);
+    }
+    for (const int key : {Qt::Key_Return, Qt::Key_Enter})
+        QObject::connect(new QShortcut(QKeySequence(key), &box), &QShortcut::activated, &box, &QDialog::accept);
     box.exec();
-    if (web != nullptr && box.clickedButton() == web) QDesktopServices::openUrl(QUrl(kMakerWebAddress));
 }
 
 void OpenInformationWindow(QWidget* parent) {

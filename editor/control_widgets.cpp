@@ -207,13 +207,23 @@ void ClickControl::mousePressEvent(QMouseEvent* event) {
     const QPoint panel = PanelPoint(event->position());
     if (!Rect().Contains(panel.x(), panel.y())) return;
     kind_ = KindOfClick(event);
-    pressed_ = true;
+    held_ = pressed_ = true;
+    update();
+}
+
+// It looks pressed while the mouse is held inside it; the release clicks it wherever it is.
+void ClickControl::mouseMoveEvent(QMouseEvent* event) {
+    if (!held_) return;
+    const QPoint panel = PanelPoint(event->position());
+    const bool inside = Rect().Contains(panel.x(), panel.y());
+    if (inside == pressed_) return;
+    pressed_ = inside;
     update();
 }
 
 void ClickControl::mouseReleaseEvent(QMouseEvent*) {
-    if (!pressed_) return;
-    pressed_ = false;
+    if (!held_) return;
+    held_ = pressed_ = false;
     update();
     emit clicked(kind_);
 }

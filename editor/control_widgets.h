@@ -144,12 +144,14 @@ signals:
 protected:
     void paintEvent(QPaintEvent*) override;
     void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void enterEvent(QEnterEvent* event) override;
 
 private:
     std::function<void(class QPainter&, const ControlRect&, bool pressed)> draw_;
-    bool pressed_ = false;
+    bool held_ = false;     // the button went down on it
+    bool pressed_ = false;  // held, and the mouse inside it
     ClickKind kind_ = ClickKind::Plain;
 };
 

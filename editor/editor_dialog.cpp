@@ -294,14 +294,15 @@ void EditorDialog::Command(int id, ClickKind click) {
         StoreControls();
         if (settings_.RealClouds != 0 && !haveClouds) {
             settings_.RealClouds = 0;
-            statusNote_ = "Real clouds are off: no satellite picture yet (the clouds button gets one)";
+            ShowNote("Real clouds are off: no satellite picture yet (the clouds button gets one)");
             LoadControls();
             refresh = true;
         }
     }
     StoreControls();
     if (kind == ControlKind::MemoryDot) {
-        if (dotFilledBefore && click == ClickKind::Plain) PushUndo(id);
+        // A filled dot's click records a step unless Ctrl was held: a right click that empties it too.
+        if (dotFilledBefore && click != ClickKind::Ctrl) PushUndo(id);
     } else if (id == kDotPreview) {
         if (thumbnailShownBefore) PushUndo(id);
     } else {
@@ -334,6 +335,18 @@ void EditorDialog::PushUndo(int id) {
 
 QString EditorDialog::StatusText() const {
     return statusNote_.isEmpty() ? SettingsNameText(settings_.SettingsName) : statusNote_;
+}
+
+// A note takes the status line for a few seconds; then the settings' name is back.
+void EditorDialog::ShowNote(const QString& note) {
+    statusNote_ = note;
+    const QString shown = note;
+    QTimer::singleShot(kNoteMilliseconds, this, [this, shown] {
+        if (statusNote_ != shown) return;
+        statusNote_.clear();
+        update();
+    });
+    update();
 }
 
 bool EditorDialog::ToggleUndo() {

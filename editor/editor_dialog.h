@@ -231,6 +231,8 @@ private:
     void DotClicked(int i);
     void DrawDot(QPainter& p, int i, const ControlRect& r, bool pressed) const;
     QString statusNote_;
+    static constexpr int kNoteMilliseconds = 5000;
+    void ShowNote(const QString& note);
     int shownDot_ = -1;
     QImage dotThumbnail_;
     SettingsThumbnail CurrentThumbnail() const;

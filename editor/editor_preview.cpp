@@ -41,7 +41,7 @@ void EditorDialog::RenderPreview(bool withPlanet) {
         // A host that could not draw the view is not asked again: the preview
         // turns off (OK still renders), and the status line says so.
         previewOn_ = false;
-        statusNote_ = "The preview is off: the host could not draw it (OK still renders)";
+        ShowNote("The preview is off: the host could not draw it (OK still renders)");
         UpdateZoomButtons();
         previewPane_->Show(&surface_, view_, false);
         update();

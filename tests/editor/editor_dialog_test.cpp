@@ -21,6 +21,7 @@
 
 #include "clouds/cloud_cache.h"
 #include "clouds/cloud_fetch.h"
+#include "editor/about_box.h"
 #include "editor/cloud_chooser.h"
 #include "editor/control_math.h"
 #include "editor/control_table.h"
@@ -265,9 +266,31 @@ TEST(EditorDialog, RealCloudsAreCheckedAfterTheCommandThatTicksThem) {
         EXPECT_EQ(settings.RealClouds, haveClouds ? 1 : 0);
         EXPECT_EQ(dialog.StatusText().contains("no satellite picture"), !haveClouds)
             << dialog.StatusText().toStdString();
+        // The note gives the status line back to the settings' name after a few seconds.
+        if (!haveClouds) {
+            QTest::qWait(5200);
+            EXPECT_EQ(dialog.StatusText(), "dot 4");
+        }
     }
     orbivane::testing::ForgetWorkingFolders();
     std::filesystem::remove_all(folder);
+}
+
+// The About box: the picture, the text and its one button; Escape closes it
+// (an extra OK button came with the system's message box).
+TEST(EditorDialog, TheAboutBoxHasItsOneButtonAndEscapeClosesIt) {
+    int buttons = -1;
+    bool closed = false;
+    QTimer::singleShot(0, [&] {
+        QWidget* box = QApplication::activeModalWidget();
+        if (box == nullptr) return;
+        buttons = static_cast<int>(box->findChildren<QPushButton*>().size());
+        QTest::keyClick(box, Qt::Key_Escape);
+        closed = true;
+    });
+    ShowAboutBox(nullptr, "About", nullptr, "Visit Tarnwick's website...");
+    EXPECT_TRUE(closed);
+    EXPECT_EQ(buttons, 1);
 }
 
 TEST(EditorDialog, ModesColoursAndFloatImages) {
@@ -668,6 +691,45 @@ TEST(SettingsFiles, NamesReadAsUtf8ElseLatin1) {
 }
 
 // Undo leaves no dot current: the settings it brings back are not that dot's.
+// As the dialog's rules say: emptying a dot with a right click records an
+// undo step (with its file), Ctrl on a filled dot records none; a dot looks
+// pressed only while the mouse is held inside it.
+TEST(MemoryDots, ARightClickRecordsAStepAndThePressedLookFollowsTheMouse) {
+    const std::string folder = ::testing::TempDir() + "orbivane_dots_undo_" + std::to_string(getpid());
+    std::filesystem::create_directories(folder);
+    orbivane::testing::UseWorkingFolders(folder);
+    std::int32_t words[kMemoryDots] = {};
+    PlanetSettings settings = Defaults();
+    EditorHost host = CountingHost();
+    host.dotWords = words;
+    EditorDialog dialog(settings, host);
+    dialog.show();
+    Counts counts;
+    Watch(dialog, counts);
+    ClickDot(dialog, 4);  // empty: stores
+    counts.undo.clear();
+    ClickDot(dialog, 4, Qt::LeftButton, Qt::ControlModifier);  // filled, with Ctrl: no step
+    EXPECT_TRUE(counts.undo.empty());
+    ClickDot(dialog, 4, Qt::RightButton);  // filled, right: emptied, one step with its file
+    EXPECT_EQ(dialog.DotState(4), 0);
+    ASSERT_EQ(counts.undo.size(), 1u);
+    EXPECT_EQ(counts.undo[0], std::make_pair(kFirstMemoryDot + 4, UndoPush::WithFile));
+
+    QWidget* dot = dialog.ControlWidget(kFirstMemoryDot + 9);
+    const QImage plain = dot->grab().toImage();
+    QTest::mousePress(dot, Qt::LeftButton, {}, dot->rect().center());
+    const QImage held = dot->grab().toImage();
+    QMouseEvent away(QEvent::MouseMove, QPointF(dot->width() + 30, dot->height() + 30), dot->mapToGlobal(QPointF(0, 0)),
+                     Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(dot, &away);
+    const QImage outside = dot->grab().toImage();
+    EXPECT_NE(held, plain);
+    EXPECT_EQ(outside, plain) << "the dot kept its pressed look with the mouse outside it";
+    QTest::mouseRelease(dot, Qt::LeftButton, {}, QPoint(dot->width() + 30, dot->height() + 30));
+    orbivane::testing::ForgetWorkingFolders();
+    std::filesystem::remove_all(folder);
+}
+
 TEST(MemoryDots, UndoTurnsTheCurrentDotBackToFilled) {
     const std::string folder = ::testing::TempDir() + "orbivane_dot_undo_" + std::to_string(getpid());
     std::filesystem::create_directories(folder);
