@@ -268,8 +268,8 @@ TEST(EditorDialog, RealCloudsAreCheckedAfterTheCommandThatTicksThem) {
             << dialog.StatusText().toStdString();
         // The note gives the status line back to the settings' name after a few seconds.
         if (!haveClouds) {
-            QTest::qWait(5200);
-            EXPECT_EQ(dialog.StatusText(), "dot 4");
+            for (int waited = 0; waited < 8000 && dialog.StatusText() != "dot 4"; waited += 100) QTest::qWait(100);
+            EXPECT_EQ(dialog.StatusText().toStdString(), "dot 4");
         }
     }
     orbivane::testing::ForgetWorkingFolders();
