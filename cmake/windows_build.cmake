@@ -11,16 +11,37 @@ if(NOT EXISTS "${ORBIVANE_HOST_TOOLS}/tools/gen_resources" OR NOT EXISTS "${ORBI
 endif()
 find_package(Threads REQUIRED)
 
-# Highway's headers, used at one instruction set fixed at compile time (no run-time
-# dispatch library for Windows here); only the highway folder is put on the path.
+# Highway's headers alone (only the highway folder is put on the path): the vector code
+# is compiled for every x86 instruction set and procgen/vector_targets_windows.cpp
+# chooses one at run time, in place of the library Debian has for Linux only.
 file(MAKE_DIRECTORY ${PROJECT_BINARY_DIR}/highway-include)
 file(CREATE_LINK /usr/include/hwy ${PROJECT_BINARY_DIR}/highway-include/hwy SYMBOLIC)
 include_directories(SYSTEM ${PROJECT_BINARY_DIR}/highway-include)
 # _POSIX_THREAD_SAFE_FUNCTIONS: the C library's gmtime_r and localtime_r.
-add_compile_definitions(HWY_COMPILE_ONLY_STATIC WIN32_LEAN_AND_MEAN NOMINMAX UNICODE _UNICODE _WIN32_WINNT=0x0601
+add_compile_definitions(WIN32_LEAN_AND_MEAN NOMINMAX UNICODE _UNICODE _WIN32_WINNT=0x0601
   _POSIX_THREAD_SAFE_FUNCTIONS=200112L)
 # Everything the module needs is linked into it: it runs beside no mingw libraries.
 add_link_options(-static)
+# The vector code and the stack. On 64-bit Windows GCC keeps the stack pointer
+# 16-byte aligned only (the system's unwinding rules keep it from realigning it)
+# yet may keep AVX and AVX-512 registers in slots it takes for 32 or 64-byte
+# aligned, with aligned moves that fault when they are not: the assembler writes
+# every aligned vector move as an unaligned one, as quick on aligned data (at the
+# link too, where link-time optimisation assembles). A 32-bit Windows caller
+# aligns the stack to 4 bytes only: every function that keeps SSE values on it
+# realigns it to 16 (what this GCC does unasked).
+if(ORBIVANE_WINDOWS_ARCH STREQUAL "i686")
+  add_compile_options(-mstackrealign)
+endif()
+include(CheckCXXSourceCompiles)
+set(CMAKE_REQUIRED_FLAGS -Wa,-muse-unaligned-vector-move)
+check_cxx_source_compiles("int main() { return 0; }" ORBIVANE_ASSEMBLER_UNALIGNED_MOVES)
+unset(CMAKE_REQUIRED_FLAGS)
+if(NOT ORBIVANE_ASSEMBLER_UNALIGNED_MOVES)
+  message(FATAL_ERROR "the assembler does not take -muse-unaligned-vector-move (binutils 2.38 or later does)")
+endif()
+add_compile_options(-Wa,-muse-unaligned-vector-move)
+add_link_options(-Wa,-muse-unaligned-vector-move)
 
 set(BUILTIN_MAPS_SOURCE ${PROJECT_BINARY_DIR}/generated/built_in_map_data.cpp)
 set(RESOURCES_SCRIPT ${PROJECT_BINARY_DIR}/generated/module_resources.rc)

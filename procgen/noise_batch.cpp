@@ -344,10 +344,6 @@ namespace orbivane {
 // ORBIVANE_SIMD=SSE4 (or AVX2, AVX3, ...) keeps the batch on that instruction
 // set, to try a build on what an older processor would run; unknown names and
 // sets this processor lacks leave the choice to the processor.
-#if defined(HWY_COMPILE_ONLY_STATIC)
-// A build for one instruction set has nothing to choose.
-void ChooseVectorTargetOnce() {}
-#else
 void ChooseVectorTargetOnce() {
     static const bool chosen = [] {
         const char* wanted = std::getenv("ORBIVANE_SIMD");
@@ -362,7 +358,6 @@ void ChooseVectorTargetOnce() {
     }();
     (void)chosen;
 }
-#endif
 
 HWY_EXPORT(Noise3BatchOn);
 HWY_EXPORT(FractalNoise3BatchOn);

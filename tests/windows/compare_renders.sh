@@ -5,10 +5,14 @@
 # render of the same descriptor through the same host. The C library's maths
 # on Windows rounds a few results differently from glibc's, so a case may
 # differ in a few pixels; a difference in more than 1 % of a case's pixels, or
-# by more than 16 levels of 255, fails.
+# by more than 16 levels of 255, fails. Each Windows build also renders every
+# case on each other vector instruction set it has and this processor runs
+# (ORBIVANE_SIMD, the sets its check program lists): those must give its own
+# pixels exactly.
 #   compare_renders.sh SOURCE_DIR BUILD_DIR
 # Exit 77 (skipped) when no Windows build or no Wine can run one.
 set -euo pipefail
+trap 'echo "compare_renders.sh: line $LINENO: exit $? from: $BASH_COMMAND" >&2' ERR
 source_dir=$1
 build=$2
 work=$build/tests/windows_renders
@@ -101,6 +105,20 @@ windows_cache="$WINEPREFIX/drive_c/users/$(id -un)/AppData/Local/Orbivane/Cache"
 mkdir -p "$windows_cache"
 cp "$XDG_CACHE_HOME/orbivane/Orbivane cached clouds 00" "$windows_cache/"
 
+# The vector sets each build can run here besides the one it chooses.
+declare -A other_sets
+for arch in "${ran[@]}"; do
+    # Into a file first: a pipe would wait for the Wine server, which keeps it open.
+    "$(wine_for $arch)" "$source_dir/build-windows-$arch/platform-check.exe" --vector-sets >"vector-sets-$arch.txt"
+    other_sets[$arch]=$(tr -d '\r' <"vector-sets-$arch.txt" | awk '
+            $1 == "processor:" { for (i = 2; i <= NF; ++i) has[$i] = 1 }
+            $1 == "compiled:" { for (i = 2; i <= NF; ++i) if (has[$i]) usable = usable " " $i }
+            $1 == "chosen:" { chosen = $2 }
+            END { n = split(usable, u, " "); for (i = 1; i <= n; ++i) if (u[i] != chosen) printf "%s ", u[i] }')
+    echo "$arch: also rendered on ${other_sets[$arch]:-no other set}"
+done
+set_failures=()
+
 for entry in "${cases[@]}"; do
     IFS='|' read -r name canvas inputs args <<<"$entry"
     # The command line resolves the settings and records the descriptor the filter returns.
@@ -124,8 +142,15 @@ PY
         "$(wine_for $arch)" "$source_dir/build-windows-$arch/orbivane-test-host.exe" \
             "$source_dir/build-windows-$arch/Orbivane.8bf" --render "$name-$arch.raw" 300x200 $canvas $inputs \
             --items "$name.items"
+        for set in ${other_sets[$arch]}; do
+            ORBIVANE_SIMD=$set "$(wine_for $arch)" "$source_dir/build-windows-$arch/orbivane-test-host.exe" \
+                "$source_dir/build-windows-$arch/Orbivane.8bf" --render "$name-$arch-$set.raw" 300x200 $canvas \
+                --items "$name.items"
+            cmp -s "$name-$arch.raw" "$name-$arch-$set.raw" || set_failures+=("$name: $arch on $set")
+        done
     done
 done
+for failure in "${set_failures[@]}"; do echo "$failure: not the pixels of the set the build chose"; done
 
 python3 - "${ran[@]}" <<'PY' "${cases[@]}"
 import struct, sys
@@ -173,3 +198,4 @@ for name in names:
 print(f"{identical} of {len(names) * len(archs)} renders identical")
 sys.exit(1 if failed else 0)
 PY
+[ ${#set_failures[@]} -eq 0 ]

@@ -9,6 +9,11 @@
 //   platform_check --download URL FILE      the result code, and the file's size
 //   platform_check --replace FILE           writes FILE twice atomically, then reads it back
 //   platform_check --folders                whether the state and cache folders can be had
+//   platform_check --vector-sets            the vector instruction sets the processor has, those
+//                                           compiled, and the one the batched noise runs on
+//                                           (ORBIVANE_SIMD applied), each list best first
+#include <hwy/targets.h>
+
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -19,6 +24,7 @@
 #include "clouds/cloud_image.h"
 #include "clouds/cloud_source.h"
 #include "clouds/download.h"
+#include "procgen/noise_batch.h"
 #include "settings/cache_files.h"
 #if !defined(_WIN32)
 #include "tests/clouds/satellite_pictures.h"
@@ -106,6 +112,22 @@ int Folders() {
     return state && cache ? 0 : 1;
 }
 
+// The names of Highway's targets in a mask, best (lowest bit) first.
+std::string TargetNames(std::int64_t targets) {
+    std::string names;
+    for (std::int64_t rest = targets; rest != 0; rest &= rest - 1)
+        names += std::string(names.empty() ? "" : " ") + hwy::TargetName(rest & -rest);
+    return names;
+}
+
+int VectorSets() {
+    // What the processor has, asked before the noise applies ORBIVANE_SIMD.
+    std::printf("processor: %s\n", TargetNames(hwy::SupportedTargets()).c_str());
+    std::printf("compiled: %s\n", TargetNames(HWY_TARGETS).c_str());
+    std::printf("chosen: %s (%zu lanes)\n", Noise3BatchTarget(), Noise3BatchLanes());
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -115,8 +137,9 @@ int main(int argc, char** argv) {
     if (what == "--download" && argc == 4) return Download(argv[2], argv[3]);
     if (what == "--replace" && argc == 3) return Replace(argv[2]);
     if (what == "--folders" && argc == 2) return Folders();
+    if (what == "--vector-sets" && argc == 2) return VectorSets();
     std::fprintf(stderr,
                  "usage: platform_check --make-fixtures DIR | --picture FILE | --download URL FILE | "
-                 "--replace FILE | --folders\n");
+                 "--replace FILE | --folders | --vector-sets\n");
     return 2;
 }
