@@ -145,7 +145,7 @@ PY
         for set in ${other_sets[$arch]}; do
             ORBIVANE_SIMD=$set "$(wine_for $arch)" "$source_dir/build-windows-$arch/orbivane-test-host.exe" \
                 "$source_dir/build-windows-$arch/Orbivane.8bf" --render "$name-$arch-$set.raw" 300x200 $canvas \
-                --items "$name.items"
+                $inputs --items "$name.items"
             cmp -s "$name-$arch.raw" "$name-$arch-$set.raw" || set_failures+=("$name: $arch on $set")
         done
     done
