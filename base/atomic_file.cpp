@@ -110,6 +110,8 @@ std::string FolderOf(const std::string& path) {
     return slash == std::string::npos ? "." : path.substr(0, slash == 0 ? 1 : slash);
 }
 
+bool RemoveFile(const std::string& path) { return unlink(path.c_str()) == 0; }
+
 bool CanWriteFileAt(const std::string& path, std::string& error) {
     std::string refusal;
     const std::string resolved = ResolveTarget(path, &refusal);
@@ -261,6 +263,26 @@ bool TemporaryFile::Write(const void* data, std::size_t size) {
         done += static_cast<std::size_t>(n);
     }
     return true;
+}
+
+bool TemporaryFile::WriteAt(std::uint64_t offset, const void* data, std::size_t size) {
+    const auto* p = static_cast<const char*>(data);
+    std::size_t done = 0;
+    while (done < size) {
+        const ssize_t n = pwrite(fd_, p + done, size - done, static_cast<off_t>(offset + done));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        done += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+std::FILE* TemporaryFile::OpenStream() {
+    const int copy = fd_ >= 0 ? dup(fd_) : -1;
+    if (copy < 0) return nullptr;
+    std::FILE* stream = fdopen(copy, "wb");
+    if (stream == nullptr) close(copy);
+    return stream;
 }
 
 bool TemporaryFile::Commit(const std::string& target, std::string& error) {

@@ -3,6 +3,8 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <cstdio>
 #include <string>
 
 namespace orbivane {
@@ -28,6 +30,12 @@ public:
     bool CreateBeside(const std::string& target, std::string& error, AtLink atLink = AtLink::kWriteThrough);
     // Writes every byte; false on a write error.
     bool Write(const void* data, std::size_t size);
+    // Writes every byte at `offset` (a length field written earlier as a
+    // placeholder) and leaves the position where it was; false on a write error.
+    bool WriteAt(std::uint64_t offset, const void* data, std::size_t size);
+    // A buffered stream writing through a copy of the descriptor, which the
+    // caller closes before Commit; null when none can be had.
+    std::FILE* OpenStream();
     // Flushes, closes and renames it over the target (a symbolic link's target,
     // so the link stays); on failure removes it.
     bool Commit(const std::string& target, std::string& error);
@@ -48,6 +56,10 @@ private:
 
 // The folder a path names a file in: "." for a bare name, "/" at the root.
 std::string FolderOf(const std::string& path);
+
+// Removes the file at path (a link itself, never what it names); false when
+// nothing was removed.
+bool RemoveFile(const std::string& path);
 
 // Whether a file could be written at the path before any work is done for it:
 // its folder exists and is writable, and the path is not a folder.

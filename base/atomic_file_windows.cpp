@@ -47,6 +47,8 @@ std::string FolderOf(const std::string& path) {
     return slash == std::string::npos ? "." : path.substr(0, slash == 0 ? 1 : slash);
 }
 
+bool RemoveFile(const std::string& path) { return DeleteFileW(WidePath(path).c_str()) != 0; }
+
 bool CanWriteFileAt(const std::string& path, std::string& error) {
     const std::string folder = FolderOf(path);
     if (!IsFolder(AttributesOf(folder))) {
@@ -163,6 +165,21 @@ bool TemporaryFile::Write(const void* data, std::size_t size) {
         done += static_cast<std::size_t>(n);
     }
     return true;
+}
+
+bool TemporaryFile::WriteAt(std::uint64_t offset, const void* data, std::size_t size) {
+    const long long at = _lseeki64(fd_, 0, SEEK_CUR);
+    if (at < 0 || _lseeki64(fd_, static_cast<long long>(offset), SEEK_SET) < 0) return false;
+    const bool written = Write(data, size);
+    return _lseeki64(fd_, at, SEEK_SET) == at && written;
+}
+
+std::FILE* TemporaryFile::OpenStream() {
+    const int copy = fd_ >= 0 ? _dup(fd_) : -1;
+    if (copy < 0) return nullptr;
+    std::FILE* stream = _fdopen(copy, "wb");
+    if (stream == nullptr) _close(copy);
+    return stream;
 }
 
 bool TemporaryFile::Commit(const std::string& target, std::string& error) {

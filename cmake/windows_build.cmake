@@ -1,7 +1,7 @@
 # The Windows build: the filter module Orbivane.8bf (the frame, settings,
-# renderer and real clouds, with Windows platform pieces) and a small test
-# host built from hosts/common. The editor's Windows view does not exist yet:
-# a run that needs the editor ends with a clear error. The generators run on
+# renderer, real clouds and exports, with Windows platform pieces) and a small
+# test host built from hosts/common. The editor's Windows view does not exist
+# yet: a run that needs the editor ends with a clear error in a message window. The generators run on
 # the build machine: ORBIVANE_HOST_TOOLS names a Linux build folder that made them.
 enable_language(RC)
 set(ORBIVANE_HOST_TOOLS "" CACHE PATH "A build folder for this machine whose tools/ made the generators")
@@ -53,13 +53,17 @@ add_subdirectory(procgen)
 add_subdirectory(parallel)
 add_subdirectory(render)
 add_subdirectory(clouds)
+add_subdirectory(export)
 add_subdirectory(editor)
 add_subdirectory(frame)
 add_subdirectory(hosts)
-# The tests' programs: the driver of the third-party host engine (tests/windows/pspi_host.sh)
-# and the check of the platform pieces (tests/windows/platform_pieces.sh).
+# The tests' programs: the driver of the third-party host engine (tests/windows/pspi_host.sh),
+# the check of the platform pieces (tests/windows/platform_pieces.sh) and the probe that
+# describes the module's message windows (tests/windows/message_windows.sh).
 add_executable(pspi-driver tests/windows/pspi_driver.cpp)
 add_executable(platform-check tests/windows/platform_check.cpp)
-target_link_libraries(platform-check PRIVATE orbivane_clouds)
-set_target_properties(pspi-driver platform-check PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR})
+target_link_libraries(platform-check PRIVATE orbivane_clouds orbivane_export)
+add_executable(window-probe tests/windows/window_probe.cpp)
+set_target_properties(pspi-driver platform-check window-probe PROPERTIES RUNTIME_OUTPUT_DIRECTORY
+  ${PROJECT_BINARY_DIR})
 message(STATUS "Orbivane ${PROJECT_VERSION}: Windows ${CMAKE_SYSTEM_PROCESSOR} module, ${CMAKE_BUILD_TYPE} build")

@@ -1,13 +1,11 @@
 #include "export/page_writer.h"
 
-#include <gd.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstring>
+#include <vector>
 
 #include "base/atomic_file.h"
+#include "export/picture_encoders.h"
 #include "export/utc_now.h"
 
 namespace orbivane {
@@ -18,10 +16,12 @@ const char* const kPicturesFolder = "web_images";
 // A frame picture: a thin light edge that darkens into a soft shadow on the
 // right and at the bottom, the look of a print lying on the page.
 bool WriteFrame(const std::string& path, int width, int height, int kind, std::string& error) {
-    gdImagePtr image = gdImageCreate(width, height);
-    if (image == nullptr) return error = path + ": cannot draw the frame picture", false;
+    IndexedPicture picture;
+    picture.width = width;
+    picture.height = height;
     // A transparent colour the frame does not use: the picture is written as GIF89a.
-    gdImageColorTransparent(image, gdImageColorAllocate(image, 255, 0, 255));
+    picture.transparent = picture.Resolve(0xFF00FF);
+    picture.indices.reserve(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
     for (int y = 0; y < height; ++y) {
         for (int x = 0; x < width; ++x) {
             int shade = 255;
@@ -32,16 +32,14 @@ bool WriteFrame(const std::string& path, int width, int height, int kind, std::s
                 default: shade = y == 0 ? 180 : 200 + 10 * y; break;         // bottom: shadow
             }
             if (shade > 255) shade = 255;
-            gdImageSetPixel(image, x, y, gdImageColorResolve(image, shade, shade, shade));
+            picture.indices.push_back(picture.Resolve(0x010101u * static_cast<std::uint32_t>(shade)));
         }
     }
-    int size = 0;
-    void* bytes = gdImageGifPtr(image, &size);
-    gdImageDestroy(image);
-    if (bytes == nullptr) return error = path + ": cannot encode the frame picture", false;
-    const bool ok = WriteFileAtomically(path, bytes, static_cast<std::size_t>(size), error, AtLink::kReplace);
-    gdFree(bytes);
-    return ok;
+    std::vector<std::uint8_t> bytes;
+    std::string why;
+    if (!EncodeGifPicture(picture, bytes, why))
+        return error = path + ": cannot encode the frame picture (" + why + ")", false;
+    return WriteFileAtomically(path, bytes.data(), bytes.size(), error, AtLink::kReplace);
 }
 
 const char* const kMonths[12] = {"January", "February", "March",     "April",   "May",      "June",
@@ -139,7 +137,7 @@ bool PageWriter::BeginPage(const std::string& pagePath, const std::string& sourc
     if (!MakeOwnFolder(picturesFolder_, error)) return false;
     if (!WriteFrameImages(picturesFolder_, error)) return false;
     if (!page_.CreateBeside(pagePath, error)) return false;
-    file_ = fdopen(dup(page_.Descriptor()), "wb");  // the stream writes through a copy of the descriptor
+    file_ = page_.OpenStream();
     if (file_ == nullptr) return error = pagePath + ": " + std::strerror(errno), false;
     pagePath_ = pagePath;
     type_ = type;
@@ -170,7 +168,7 @@ bool PageWriter::WritePicture(const std::string& name, const void* jpeg, std::si
     return WriteFileAtomically(picturesFolder_ + "/" + name + ".jpg", jpeg, size, ignored, AtLink::kReplace);
 }
 
-void PageWriter::RemovePicture(const std::string& name) { unlink((picturesFolder_ + "/" + name + ".jpg").c_str()); }
+void PageWriter::RemovePicture(const std::string& name) { RemoveFile(picturesFolder_ + "/" + name + ".jpg"); }
 
 void PageWriter::Picture(const std::string& baseName, const char* extension, int width, int height, bool withAlt) {
     Put(std::string("<img src=\"") + kPicturesFolder + "/" + EscapeUrl(baseName) + extension);

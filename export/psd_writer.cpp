@@ -1,7 +1,5 @@
 #include "export/psd_writer.h"
 
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstring>
 
@@ -28,7 +26,7 @@ public:
     bool Patch(std::uint64_t at, std::uint32_t value) {
         const std::uint8_t bytes[4] = {static_cast<std::uint8_t>(value >> 24), static_cast<std::uint8_t>(value >> 16),
                                        static_cast<std::uint8_t>(value >> 8), static_cast<std::uint8_t>(value)};
-        return ok_ = ok_ && pwrite(file_.Descriptor(), bytes, 4, static_cast<off_t>(at)) == 4;
+        return ok_ = ok_ && file_.WriteAt(at, bytes, 4);
     }
     bool Ok() const { return ok_; }
     std::uint64_t Written() const { return written_; }
@@ -302,10 +300,10 @@ bool WritePsd(const std::string& path, const PsdJob& job, const PsdLayerRenderer
     const std::uint64_t layerInfoFour = (layerInfo + 3u) & ~std::uint64_t{3};
     BigEndianBytes tail;
     if (b == 1) {
-        tail.Zeros(layerInfoEven - layerInfo);
+        tail.Zeros(static_cast<std::size_t>(layerInfoEven - layerInfo));
         tail.U32(0);  // global layer mask
     } else {
-        tail.Zeros(layerInfoFour - layerInfo);
+        tail.Zeros(static_cast<std::size_t>(layerInfoFour - layerInfo));
         if (b == 4) {
             tail.Text("8BIMLMsk");
             tail.U32(14);

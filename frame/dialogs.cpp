@@ -1,11 +1,8 @@
 #include "frame/dialogs.h"
 
 #include <cstdio>
-#include <string>
 
-#include "editor/display.h"
-#include "editor/editor_entry.h"
-#include "frame/editor_library.h"
+#include "frame/message_window.h"
 #include "settings/maker.h"
 
 namespace orbivane {
@@ -36,14 +33,9 @@ const DialogText& TextOf(DialogTemplate dialog) {
 int RunModalDialog(DialogTemplate dialog) {
     const DialogText& d = TextOf(dialog);
     if (dialog == DialogTemplate::AboutBox) gAboutOpen = true;
-    // A message box when a window can be shown, else a line on standard error.
-    bool shown = false;
-    if (editor::DisplayAvailable()) {
-        std::string error;
-        if (auto show = reinterpret_cast<OrbivaneShowMessageProc>(EditorLibrarySymbol(kMessageEntryName, error)))
-            shown = show(d.title, d.text, d.button, dialog == DialogTemplate::AboutBox ? 1 : 0) == kEditorAccepted;
-    }
-    if (!shown) {
+    // A message window when one can be shown, else a line on standard error.
+    const MessageKind kind = dialog == DialogTemplate::AboutBox ? MessageKind::kAbout : MessageKind::kWarning;
+    if (!ShowMessageWindow(d.title, d.text, d.button, kind)) {
         std::fprintf(stderr, "%s: %s\n", d.title, d.text);
         std::fflush(stderr);
     }

@@ -1,6 +1,6 @@
-// The module's own dialogs: refusals and the About box. They are modal; this
-// layer shows each as its title and text on standard error, since the module
-// has no window of its own to show them in.
+// The module's own dialogs: refusals and the About box. They are modal: each is
+// a message window (frame/message_window.h), or its title and text on standard
+// error where no window can be shown.
 #pragma once
 
 namespace orbivane {

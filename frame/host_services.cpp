@@ -220,6 +220,13 @@ Colour4 ToColour(const hostapi::RGBColor& c) {
 Colour4 ForegroundColour() { return Record() ? ToColour(Record()->foreground) : Colour4{0, 0, 0, 1}; }
 Colour4 BackgroundColour() { return Record() ? ToColour(Record()->background) : Colour4{1, 1, 1, 1}; }
 
-std::intptr_t OwnerWindow() { return Record() && Record()->platformData ? Record()->platformData->hwnd : 0; }
+std::intptr_t OwnerWindow() {
+    const hostapi::PlatformData* platform = nullptr;
+    if (Record() != nullptr)
+        platform = Record()->platformData;
+    else if (CurrentAboutRecord != nullptr)
+        platform = CurrentAboutRecord->platformData;
+    return platform != nullptr ? platform->hwnd : 0;
+}
 
 }  // namespace orbivane

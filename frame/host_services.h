@@ -61,6 +61,8 @@ std::int16_t BaseMode(std::int16_t mode);
 Colour4 ForegroundColour();
 Colour4 BackgroundColour();
 
+// The host's window, which owns the module's windows: the platform data of the
+// filter record, or of the about record during About; 0 when the host gives none.
 std::intptr_t OwnerWindow();
 
 // The maker's web address, opened in the default browser.

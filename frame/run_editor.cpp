@@ -1,7 +1,6 @@
 #include "frame/run_editor.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -11,6 +10,7 @@
 #include "frame/editor_library.h"
 #include "frame/export_render.h"
 #include "frame/host_services.h"
+#include "frame/message_window.h"
 #include "frame/plugin_globals.h"
 #include "frame/preview.h"
 #include "frame/real_clouds.h"
@@ -19,7 +19,7 @@ namespace orbivane {
 namespace {
 
 void ReportEditorProblem(const std::string& problem) {
-    std::fprintf(stderr, "Orbivane: %s\n", problem.c_str());
+    ReportProblem(problem);
     SetResult(hostapi::kErrReportedToUser);
 }
 

@@ -1,60 +1,18 @@
 #include "procgen/wic_picture.h"
 
-#include <objbase.h>
-#include <wincodec.h>
-
 #include <vector>
 
+#include "procgen/wic_com.h"
+
 namespace orbivane {
-namespace {
-
-// Holds one COM interface and releases it.
-template <typename T>
-class Com {
-public:
-    Com() = default;
-    ~Com() {
-        if (p_) p_->Release();
-    }
-    Com(const Com&) = delete;
-    Com& operator=(const Com&) = delete;
-    T* operator->() const { return p_; }
-    T* get() const { return p_; }
-    T** out() { return &p_; }
-    explicit operator bool() const { return p_ != nullptr; }
-
-private:
-    T* p_ = nullptr;
-};
-
-// COM for this thread, for as long as the decode takes.
-class ComScope {
-public:
-    ComScope() : hr_(CoInitializeEx(nullptr, COINIT_MULTITHREADED)) {}
-    ~ComScope() {
-        if (SUCCEEDED(hr_)) CoUninitialize();
-    }
-
-private:
-    HRESULT hr_;
-};
-
-std::string Failed(const char* what, HRESULT hr) {
-    char code[16];
-    std::snprintf(code, sizeof code, "0x%08lx", static_cast<unsigned long>(hr));
-    return std::string(what) + " (" + code + ")";
-}
-
-}  // namespace
 
 bool DecodeWicPicture(const std::uint8_t* data, std::size_t size, WicRows want, const WicRowFunction& onRow,
                       WicPalette* palette, std::string& error) {
     if (data == nullptr || size == 0 || size > 0x7FFFFFFF) return error = "no picture data", false;
     const ComScope com;
     Com<IWICImagingFactory> factory;
-    HRESULT hr = CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER, IID_IWICImagingFactory,
-                                  reinterpret_cast<void**>(factory.out()));
-    if (FAILED(hr)) return error = Failed("the Windows Imaging Component is not available", hr), false;
+    HRESULT hr = CreateWicFactory(factory);
+    if (FAILED(hr)) return error = WicFailure("the Windows Imaging Component is not available", hr), false;
     Com<IWICStream> stream;
     hr = factory->CreateStream(stream.out());
     if (SUCCEEDED(hr)) hr = stream->InitializeFromMemory(const_cast<BYTE*>(data), static_cast<DWORD>(size));
@@ -63,7 +21,7 @@ bool DecodeWicPicture(const std::uint8_t* data, std::size_t size, WicRows want, 
         hr = factory->CreateDecoderFromStream(stream.get(), nullptr, WICDecodeMetadataCacheOnDemand, decoder.out());
     Com<IWICBitmapFrameDecode> frame;
     if (SUCCEEDED(hr)) hr = decoder->GetFrame(0, frame.out());
-    if (FAILED(hr)) return error = Failed("the picture could not be decoded", hr), false;
+    if (FAILED(hr)) return error = WicFailure("the picture could not be decoded", hr), false;
 
     WICPixelFormatGUID format{};
     frame->GetPixelFormat(&format);
@@ -84,7 +42,7 @@ bool DecodeWicPicture(const std::uint8_t* data, std::size_t size, WicRows want, 
         if (SUCCEEDED(hr)) hr = frame->CopyPalette(wicPalette.get());
         WICColor colours[256] = {};
         if (SUCCEEDED(hr)) hr = wicPalette->GetColors(256, colours, &count);
-        if (FAILED(hr)) return error = Failed("the picture's palette could not be read", hr), false;
+        if (FAILED(hr)) return error = WicFailure("the picture's palette could not be read", hr), false;
         if (palette != nullptr) {
             palette->count = static_cast<int>(count);
             for (UINT i = 0; i < 256; ++i) palette->colours[i] = i < count ? colours[i] : 0;
@@ -95,7 +53,7 @@ bool DecodeWicPicture(const std::uint8_t* data, std::size_t size, WicRows want, 
             hr = converter->Initialize(frame.get(), grey ? GUID_WICPixelFormat8bppGray : GUID_WICPixelFormat24bppRGB,
                                        WICBitmapDitherTypeNone, nullptr, 0.0, WICBitmapPaletteTypeCustom);
         if (SUCCEEDED(hr)) converter->QueryInterface(IID_IWICBitmapSource, reinterpret_cast<void**>(source.out()));
-        if (FAILED(hr) || !source) return error = Failed("the picture could not be converted", hr), false;
+        if (FAILED(hr) || !source) return error = WicFailure("the picture could not be converted", hr), false;
     }
     UINT width = 0, height = 0;
     source->GetSize(&width, &height);
@@ -105,7 +63,7 @@ bool DecodeWicPicture(const std::uint8_t* data, std::size_t size, WicRows want, 
     for (UINT y = 0; y < height; ++y) {
         const WICRect line{0, static_cast<INT>(y), static_cast<INT>(width), 1};
         hr = source->CopyPixels(&line, stride, stride, row.data());
-        if (FAILED(hr)) return error = Failed("the picture is truncated or corrupt", hr), false;
+        if (FAILED(hr)) return error = WicFailure("the picture is truncated or corrupt", hr), false;
         if (!onRow(static_cast<std::int32_t>(y), row.data(), static_cast<std::int32_t>(width), components)) break;
     }
     return true;

@@ -10,7 +10,7 @@ packages=(
   libwebp-dev libavcodec-dev libavformat-dev libswscale-dev libavutil-dev ffmpeg webp
   python3-psd-tools tidy blender
   libgimp2.0-dev gimp
-  qt6-base-dev qt6-qpa-plugins fonts-liberation xvfb xdotool
+  qt6-base-dev qt6-qpa-plugins fonts-liberation xvfb xdotool x11-apps netpbm
   g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix wine64 wine32:i386 icoutils
 )
 # The 32-bit Wine for the i686 Windows build comes from the i386 architecture.

@@ -87,6 +87,7 @@ FilterHost::FilterHost(PluginModule& module, HostImage& image, HostOptions optio
     record_.hostSig = options_.hostSig;
     record_.imageMode = ImageMode();
     record_.imageHRes = record_.imageVRes = 72 << 16;
+    platform_.hwnd = options_.window;
     record_.platformData = &platform_;
     record_.handleProcs = options_.handleSuite ? &handleProcs_ : nullptr;
     record_.advanceState = options_.advanceState ? HostAdvanceState : nullptr;

@@ -27,6 +27,7 @@ struct HostOptions {
     bool runParameters = true;  // false repeats the filter (no parameters selector)
     hostapi::OSType hostSig = hostapi::MakeOSType("OBVH");
     hostapi::PIDescriptorParameters* descriptorParameters = nullptr;
+    std::intptr_t window = 0;  // the host's window for the platform data (Windows: an HWND), 0 for none
 };
 
 class FilterHost {

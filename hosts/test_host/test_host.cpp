@@ -2,11 +2,16 @@
 // loads a filter module, lists what its resources say, runs About, or runs the
 // filter silently on a new canvas with a descriptor of scripted values, and
 // writes the pixels raw, so that builds for different systems can be compared.
+// With --window the host shows a window of its own, without activating it, and
+// gives it to the module as the host's window (Windows); with --active-window it
+// shows the window, activated, and gives none. --no-advance-state offers no
+// advanceState.
 //
 //   orbivane-test-host MODULE --list
-//   orbivane-test-host MODULE --about
+//   orbivane-test-host MODULE --about [--window | --active-window]
 //   orbivane-test-host MODULE --render OUT.raw WIDTHxHEIGHT [--depth 8|16|32] [--grey] [--transparent]
 //                      [--items FILE] [--input IN.raw] [--selection X,Y,W,H] [--mask MASK.raw]
+//                      [--no-advance-state] [--window | --active-window]
 //
 // An items file has one scripted value a line: KEY TYPE VALUE [ENUMERATION],
 // TYPE one of long, doub, bool, enum ("LGky enum LG03 LGty"). A raw image is
@@ -25,6 +30,7 @@
 #include "hosts/common/filter_host.h"
 #include "hosts/common/host_image.h"
 #include "hosts/common/plugin_module.h"
+#include "hosts/test_host/host_window.h"
 
 namespace {
 
@@ -110,6 +116,12 @@ int Render(PluginModule& module, int argc, char** argv) {
             input = argv[++i];
         } else if (option == "--mask" && i + 1 < argc) {
             maskPath = argv[++i];
+        } else if (option == "--no-advance-state") {
+            options.advanceState = false;
+        } else if (option == "--window") {
+            options.window = MakeHostWindow(false);
+        } else if (option == "--active-window") {
+            MakeHostWindow(true);
         } else if (option == "--selection" && i + 1 < argc) {
             int x = 0, y = 0, w = 0, h = 0;
             if (std::sscanf(argv[++i], "%d,%d,%d,%d", &x, &y, &w, &h) != 4)
@@ -176,7 +188,11 @@ int main(int argc, char** argv) {
     if (what == "--about") {
         HostImage image;
         MakeCanvas(image, 1, 1, 8, false, false, error);
-        FilterHost host(module, image, HostOptions{});
+        HostOptions options;
+        const std::string window = argc > 3 ? argv[3] : "";
+        if (window == "--window") options.window = MakeHostWindow(false);
+        if (window == "--active-window") MakeHostWindow(true);
+        FilterHost host(module, image, std::move(options));
         const hostapi::OSErr result = host.RunAbout();
         std::printf("about: %d\n", result);
         return result == 0 ? 0 : 1;

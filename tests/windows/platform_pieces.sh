@@ -3,7 +3,10 @@
 # program (tests/windows/platform_check.cpp) built for both: satellite pictures
 # into cloud masks (libgd and libjpeg here, the Windows Imaging Component
 # there), downloads from a local server (libcurl here, WinINet there), atomic
-# replacement of a file, and the per-user folders. Every line must match.
+# replacement of a file, the per-user folders, and the exports: GIF and JPEG
+# pictures (libgd here, the Windows Imaging Component there) and layered
+# documents. Every line must match. Then each side decodes the other's
+# pictures, again with the same lines, and the documents must be the same bytes.
 #   platform_pieces.sh SOURCE_DIR WORK_DIR LINUX_PLATFORM_CHECK
 # Exit 77 (skipped) when no Windows build or no Wine can run one.
 set -euo pipefail
@@ -23,8 +26,11 @@ server_pid=$server_PID
 trap 'exec {server_input}>&-; wait "$server_pid" || true' EXIT
 url=http://127.0.0.1:$port
 
+# checks SIDE PROGRAM...: SIDE names the exports it writes.
 checks() {
-    local program=(${1+"$@"})
+    local side=$1
+    shift
+    local program=("$@")
     for picture in satellite.gif satellite.jpg; do "${program[@]}" --picture "$picture"; done
     for route in files/satellite.gif ok redirect missing short huge login; do
         rm -f "download-$route"
@@ -33,9 +39,13 @@ checks() {
     done
     "${program[@]}" --replace replaced.txt
     "${program[@]}" --folders
+    rm -rf "exports-$side" "exports-$side".* "exports-$side"-*
+    "${program[@]}" --encode-exports "exports-$side"
+    "${program[@]}" --check-exports "exports-$side"
+    "${program[@]}" --write-page "page-$side"
 }
 
-checks "$linux" >linux.txt
+checks linux "$linux" >linux.txt
 cat linux.txt
 ran=0
 for arch in x86_64 i686; do
@@ -49,12 +59,28 @@ for arch in x86_64 i686; do
         echo "$arch: not run ($(wine_missing_reason $arch))"
         continue
     fi
-    checks "$loader" "$exe" 2>&1 | tr -d '\r' | grep -v '^wine: ' >"$arch.txt"
+    checks "$arch" "$loader" "$exe" 2>&1 | tr -d '\r' | grep -v '^wine: ' >"$arch.txt"
     if ! diff linux.txt "$arch.txt"; then
         echo "$arch: FAILED: the Windows pieces differ from the Linux ones (above)"
         exit 1
     fi
-    echo "$arch: every check as on Linux"
+    # Each side's pictures decoded by the other's decoders, as they decode their own.
+    "$linux" --check-exports "exports-$arch" >"$arch-on-linux.txt"
+    "$loader" "$exe" --check-exports exports-linux 2>&1 | tr -d '\r' | grep -v '^wine: ' >"linux-on-$arch.txt"
+    grep -A5 '^gif: ' linux.txt >linux-decoded.txt
+    for crossed in "$arch-on-linux.txt" "linux-on-$arch.txt"; do
+        if ! diff linux-decoded.txt "$crossed"; then
+            echo "$arch: FAILED: $crossed: pictures decode differently on the other system (above)"
+            exit 1
+        fi
+    done
+    for depth in 8 16 32; do
+        if ! cmp "exports-linux-$depth.psd" "exports-$arch-$depth.psd"; then
+            echo "$arch: FAILED: the $depth-bit layered document differs from the one written on Linux"
+            exit 1
+        fi
+    done
+    echo "$arch: every check as on Linux, each side decodes the other's pictures alike, the documents are the same bytes"
     ran=$((ran + 1))
 done
 [ "$ran" -gt 0 ] || exit 77

@@ -1,6 +1,10 @@
 // Drives the third-party host engine pspiHost (its DLL, loaded at run time)
 // against a folder of filters: lists them, loads one by path, runs PspiAbout, and
-// runs PspiExecute on an RGB image, then says whether the image changed.
+// runs PspiExecute on an RGB image, then says whether the image changed. Both
+// get the driver's own window, "pspiHost driver", as the host's window, as an
+// application gives its main window; it is shown without being activated, so
+// a module can know it only from the platform data. Where no window can be
+// made (no display) they get none.
 //
 //   pspi_driver.exe PSPIHOST.DLL FILTER_FOLDER FILTER_PATH
 #include <windows.h>
@@ -46,6 +50,24 @@ T Proc(HMODULE dll, const char* name) {
     return p;
 }
 
+HWND MakeHostWindow() {
+    const HINSTANCE instance = GetModuleHandleW(nullptr);
+    WNDCLASSW type{};
+    type.lpfnWndProc = DefWindowProcW;
+    type.hInstance = instance;
+    type.hCursor = LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
+    type.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_APPWORKSPACE + 1);
+    type.lpszClassName = L"PspiDriverHost";
+    RegisterClassW(&type);
+    HWND window = CreateWindowExW(0, type.lpszClassName, L"pspiHost driver", WS_OVERLAPPEDWINDOW, 40, 40, 720, 520,
+                                  nullptr, nullptr, instance, nullptr);
+    if (window != nullptr) {
+        ShowWindow(window, SW_SHOWNOACTIVATE);
+        UpdateWindow(window);
+    }
+    return window;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -71,9 +93,12 @@ int main(int argc, char** argv) {
     const std::vector<unsigned char> before = image;
     std::printf("set image: %d\n", Proc<PspiSetImage>(dll, "pspiSetImage")(PSPI_IMG_TYPE_RGB, width, height,
                                                                            image.data(), stride, nullptr, 0));
-    std::printf("about: %d\n", Proc<PspiAbout>(dll, "pspiPlugInAbout")(nullptr));
+    const HWND host = MakeHostWindow();
+    std::printf("host window: %s\n", host != nullptr ? "shown" : "none");
     std::fflush(stdout);
-    std::printf("execute: %d\n", Proc<PspiExecute>(dll, "pspiPlugInExecute")(nullptr));
+    std::printf("about: %d\n", Proc<PspiAbout>(dll, "pspiPlugInAbout")(host));
+    std::fflush(stdout);
+    std::printf("execute: %d\n", Proc<PspiExecute>(dll, "pspiPlugInExecute")(host));
     std::printf("image: %s\n", image == before ? "untouched" : "changed");
     std::fflush(stdout);
     return 0;

@@ -3,6 +3,13 @@
 # under Wine lists the Windows module from its resources, loads it, runs About,
 # and runs Execute on an RGB image. With no editor in the Windows build,
 # Execute ends with the module's error and the image stays as it was.
+# Each architecture runs twice:
+#  - without a desktop (no display): the module can show no window, so About's
+#    text and the error go to standard error, and the run ends on its own;
+#  - on the virtual display the test runs on (DISPLAY): the driver gives its
+#    own window as the host's, About is a window owned by it (xdotool presses
+#    Return), and so is the error; nothing of theirs goes to standard error.
+#    Screenshots: WORK_DIR/ARCH-about.png and WORK_DIR/ARCH-editor-missing.png.
 #   pspi_host.sh SOURCE_DIR WORK_DIR PSPIHOST_DIR
 # Exit 77 (skipped) when no Windows build or no Wine can run one.
 set -euo pipefail
@@ -12,11 +19,13 @@ pspihost=$3
 mkdir -p "$work"
 cd "$work"
 source "$source_dir/tests/windows/wine_env.sh"
+source "$source_dir/tests/windows/message_window.sh"
 declare -A folder=([x86_64]=win64 [i686]=win32)
+version=$(sed -n 's/^project(Orbivane VERSION \([0-9.]*\).*/\1/p' "$source_dir/CMakeLists.txt")
 ran=0
 for arch in x86_64 i686; do
     build=$source_dir/build-windows-$arch
-    if [ ! -f "$build/Orbivane.8bf" ] || [ ! -f "$build/pspi-driver.exe" ]; then
+    if [ ! -f "$build/Orbivane.8bf" ] || [ ! -f "$build/pspi-driver.exe" ] || [ ! -f "$build/window-probe.exe" ]; then
         echo "$arch: not run (no build-windows-$arch; scripts/build-windows.sh makes it)"
         continue
     fi
@@ -31,27 +40,87 @@ for arch in x86_64 i686; do
     fi
     rm -rf "filters-$arch" && mkdir "filters-$arch"
     cp "$build/Orbivane.8bf" "filters-$arch/"
-    set +e
-    output=$(timeout 300 "$loader" "$build/pspi-driver.exe" "$pspihost/${folder[$arch]}/pspiHost.dll" \
-        "$PWD/filters-$arch" "$PWD/filters-$arch/Orbivane.8bf" 2>&1 | tr -d '\r')
-    status=$?
-    set -e
-    echo "$output" | sed "s/^/$arch: /"
+    driver=("$loader" "$build/pspi-driver.exe" "$pspihost/${folder[$arch]}/pspiHost.dll" "$PWD/filters-$arch"
+        "$PWD/filters-$arch/Orbivane.8bf")
     expect() {
-        if ! grep -qF -- "$1" <<<"$output"; then
-            echo "$arch: FAILED: expected \"$1\""
+        if ! grep -qF -- "$2" <<<"$1"; then
+            echo "$arch: FAILED: expected \"$2\""
             exit 1
         fi
     }
+    refuse() {
+        if grep -qF -- "$2" <<<"$1"; then
+            echo "$arch: FAILED: did not expect \"$2\""
+            exit 1
+        fi
+    }
+    common() {
+        expect "$1" 'listed: category "Tarnwick", name "Orbivane...", entry "PluginMain"'
+        expect "$1" "load: 0"
+        expect "$1" "set image: 0"
+        expect "$1" "about: 0"
+        # pspiHost's code for a filter that ended with an error of its own (not 6, a crash it caught).
+        expect "$1" "execute: 5"
+        expect "$1" "image: untouched"
+    }
+
+    echo "$arch: without a desktop"
+    wine_end_session
+    set +e
+    env -u DISPLAY -u WAYLAND_DISPLAY timeout 300 "${driver[@]}" >"driver-$arch-no-desktop.out" 2>&1
+    status=$?
+    set -e
+    output=$(wine_output "driver-$arch-no-desktop.out")
+    echo "$output" | sed "s/^/$arch: /"
     [ "$status" -eq 0 ] || { echo "$arch: FAILED: the driver ended with $status (a crash or a hang)"; exit 1; }
-    expect 'listed: category "Tarnwick", name "Orbivane...", entry "PluginMain"'
-    expect "load: 0"
-    expect "set image: 0"
-    expect "about: 0"
-    expect "Orbivane: the editor is not available in this build"
-    # pspiHost's code for a filter that ended with an error of its own (not 6, a crash it caught).
-    expect "execute: 5"
-    expect "image: untouched"
+    common "$output"
+    expect "$output" "host window: none"
+    expect "$output" "About: Orbivane renders procedural planets"
+    expect "$output" "Orbivane: the editor is not available in this build"
+    wine_end_session
+
+    if [ -z "${DISPLAY:-}" ]; then
+        echo "$arch: the windows not driven (no DISPLAY: ctest runs this on a virtual display)"
+        ran=$((ran + 1))
+        continue
+    fi
+    echo "$arch: on the display"
+    wine_frames_of_its_own "$loader"
+    timeout 300 "${driver[@]}" >"driver-$arch.out" 2>&1 &
+    driver_pid=$!
+    set +e
+    answer_message_window "$loader" "$build/window-probe.exe" About "$PWD/$arch-about.png" "$arch-about.txt"
+    about_status=$?
+    answer_message_window "$loader" "$build/window-probe.exe" Orbivane "$PWD/$arch-editor-missing.png" \
+        "$arch-editor-missing.txt"
+    missing_status=$?
+    # A window that never showed or never closed would keep the driver waiting: it ends now.
+    [ "$about_status" -eq 0 ] && [ "$missing_status" -eq 0 ] || kill $driver_pid 2>/dev/null
+    wait $driver_pid
+    status=$?
+    set -e
+    about=$(cat "$arch-about.txt")
+    missing=$(cat "$arch-editor-missing.txt")
+    output=$(wine_output "driver-$arch.out")
+    echo "$about" | sed "s/^/$arch: /"
+    echo "$missing" | sed "s/^/$arch: /"
+    echo "$output" | sed "s/^/$arch: /"
+    [ "$about_status" -eq 0 ] || { echo "$arch: FAILED: About showed no window that Return closes"; exit 1; }
+    [ "$missing_status" -eq 0 ] || { echo "$arch: FAILED: the editor's absence showed no window that Return closes"; exit 1; }
+    [ "$status" -eq 0 ] || { echo "$arch: FAILED: the driver ended with $status (a crash or a hang)"; exit 1; }
+    expect "$about" 'window "About": owned by "pspiHost driver", which it disables'
+    expect "$about" "text: \"Orbivane $version\""
+    expect "$about" 'text: "Orbivane renders procedural planets'
+    expect "$about" "button: \"Visit Tarnwick's website...\""
+    expect "$about" 'button: "OK" (default)'
+    expect "$missing" 'window "Orbivane": owned by "pspiHost driver", which it disables'
+    expect "$missing" 'text: "The filter stopped: the editor is not available in this build."'
+    expect "$missing" 'button: "OK" (default)'
+    common "$output"
+    expect "$output" "host window: shown"
+    refuse "$output" "About: Orbivane renders"
+    refuse "$output" "Orbivane: the editor is not available"
+    wine_end_session
     ran=$((ran + 1))
 done
 [ "$ran" -gt 0 ] || exit 77

@@ -29,3 +29,18 @@ wine_missing_reason() {
             ;;
     esac
 }
+# Waits until every program of the prefix has ended and its server with them,
+# so that the next program starts a session of its own (with the display it
+# is given, or none).
+wine_end_session() {
+    local server
+    server=$(command -v wineserver || echo /usr/lib/wine/wineserver)
+    [ -x "$server" ] && "$server" -w
+    return 0
+}
+# Has Wine draw its windows' frames and titles itself, as on a desktop without
+# a window manager (a virtual display) nothing else does.
+wine_frames_of_its_own() {
+    "$1" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1
+    wine_end_session
+}
