@@ -37,12 +37,12 @@
 #include "clouds/cloud_image.h"
 #include "clouds/cloud_source.h"
 #include "clouds/download.h"
-#include "procgen/noise_batch.h"
 #include "export/page_writer.h"
 #include "export/picture_encoders.h"
 #include "export/presets_page.h"
 #include "export/psd_writer.h"
 #include "procgen/jpeg_codec.h"
+#include "procgen/noise_batch.h"
 #include "settings/cache_files.h"
 #include "tests/support/old_settings_file.h"
 #if defined(_WIN32)
