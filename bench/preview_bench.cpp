@@ -31,7 +31,7 @@ struct PreviewCase {
           height(static_cast<std::int32_t>(state.range(1))),
           zoom(editor::FitZoom(width, height)),
           view(editor::ViewFor(width, height, zoom)) {
-        setenv("ORBIVANE_WORKERS", "2", 1);
+        setenv("ORBIVANE_WORKERS", "2", 0);  // two workers unless ORBIVANE_WORKERS says otherwise
         ResetTransientFields(settings, Rect32{0, 0, height, width});
         request.area = Rect32{0, 0, view.height, view.width};
         request.selectionWidth = width;

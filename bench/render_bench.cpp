@@ -31,7 +31,9 @@ void RenderWholeImage(benchmark::State& state) {
     const auto width = static_cast<std::int32_t>(state.range(0));
     const auto height = static_cast<std::int32_t>(state.range(1));
     const auto mode = static_cast<int>(state.range(2));
-    setenv("ORBIVANE_WORKERS", std::to_string(state.range(3)).c_str(), 1);
+    // The case's worker count, unless ORBIVANE_WORKERS was given for the whole run.
+    static const bool given = std::getenv("ORBIVANE_WORKERS") != nullptr;
+    if (!given) setenv("ORBIVANE_WORKERS", std::to_string(state.range(3)).c_str(), 1);
     PluginModule& module = Module();
     if (!module.entry) {
         state.SkipWithError("module not loaded");
