@@ -1,5 +1,6 @@
 #include "hosts/cli/image_files.h"
 
+#include "hosts/cli/band_threads.h"
 #include "hosts/cli/exr_file.h"
 #include "hosts/cli/png_bands.h"
 #include "parallel/worker_pool.h"
@@ -13,6 +14,7 @@
 #include <sys/stat.h>
 #include <tiffio.h>
 #include <unistd.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <csetjmp>
@@ -284,20 +286,41 @@ bool SaveTiff(const std::string& path, const HostImage& image, std::string& erro
         const std::uint16_t kind = EXTRASAMPLE_UNASSALPHA;
         TIFFSetField(tif, TIFFTAG_EXTRASAMPLES, 1, &kind);
     }
-    TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, TIFFDefaultStripSize(tif, 0));
-    std::vector<std::uint8_t> row(image.RowBytes());
-    for (std::int32_t y = 0; y < image.height; ++y) {
-        std::memcpy(row.data(), image.Sample(0, y, 0), row.size());
+    // Strips deflated at once on every worker, then written in order as the
+    // raw strips they are (the zlib streams TIFF's deflate compression holds).
+    const std::uint32_t rowsPerStrip = TIFFDefaultStripSize(tif, 0);
+    TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, rowsPerStrip);
+    const auto height = static_cast<std::uint32_t>(image.height);
+    const std::size_t strips = (height + rowsPerStrip - 1) / rowsPerStrip;
+    std::vector<std::vector<std::uint8_t>> packed(strips);
+    std::vector<char> deflated(strips, 0);
+    const bool memory = RunBands(strips, WorkerCount(1 << 20, 0), [&](std::size_t strip) {
+        const std::uint32_t top = static_cast<std::uint32_t>(strip) * rowsPerStrip;
+        const std::uint32_t rows = std::min(rowsPerStrip, height - top);
+        std::vector<std::uint8_t> raw(image.RowBytes() * rows);
+        std::memcpy(raw.data(), image.Sample(0, static_cast<std::int32_t>(top), 0), raw.size());
         if (image.depth == 16) {
-            auto* p = reinterpret_cast<std::uint16_t*>(row.data());
-            for (std::size_t i = 0; i < row.size() / 2; ++i) p[i] = To65535(p[i]);
+            auto* p = reinterpret_cast<std::uint16_t*>(raw.data());
+            for (std::size_t i = 0; i < raw.size() / 2; ++i) p[i] = To65535(p[i]);
         }
+        uLongf size = compressBound(static_cast<uLong>(raw.size()));
+        packed[strip].resize(size);
+        const int result =
+            compress2(packed[strip].data(), &size, raw.data(), static_cast<uLong>(raw.size()), Z_DEFAULT_COMPRESSION);
+        if (result == Z_MEM_ERROR) throw std::bad_alloc();
+        packed[strip].resize(size);
+        deflated[strip] = result == Z_OK;
+    });
+    if (!memory) return error = "TIFF write failed (out of memory)", false;
+    for (std::size_t strip = 0; strip < strips; ++strip) {
         errno = 0;
-        if (TIFFWriteScanline(tif, row.data(), static_cast<std::uint32_t>(y), 0) < 0) {
-            error = std::string("TIFF write failed at row ") + std::to_string(y) + " (" +
+        if (!deflated[strip] || TIFFWriteRawStrip(tif, static_cast<std::uint32_t>(strip), packed[strip].data(),
+                                                  static_cast<tmsize_t>(packed[strip].size())) < 0) {
+            error = std::string("TIFF write failed at row ") + std::to_string(strip * rowsPerStrip) + " (" +
                     (errno ? std::strerror(errno) : "write error") + ")";
             return false;
         }
+        std::vector<std::uint8_t>().swap(packed[strip]);
     }
     // The last strips are written here; a full disk shows now or not at all.
     errno = 0;

@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "hosts/cli/band_threads.h"
 #include "settings/sixteen_bit_units.h"
 
 namespace orbivane::cli {
@@ -125,36 +126,10 @@ bool WriteBands(std::FILE* file, const host::HostImage& image, int threads, std:
     std::vector<Bytes> compressed(bands);
     std::vector<uLong> adler(bands, 1);
     std::vector<char> ok(bands, 1);
-    std::atomic<bool> shortOfMemory{false};
     const auto first = [&](std::size_t band) { return height * band / bands; };
-    // Each band is taken by the next free thread; the calling thread works too,
-    // so a system that refuses more threads only makes the work slower.
-    const auto run = [&](const auto& work) {
-        std::atomic<std::size_t> next{0};
-        const auto take = [&] {
-            for (std::size_t band = next++; band < bands; band = next++) {
-                try {
-                    work(band);
-                } catch (const std::bad_alloc&) {
-                    shortOfMemory = true;
-                }
-            }
-        };
-        std::vector<std::thread> helpers;
-        const std::size_t wanted = std::min<std::size_t>(static_cast<std::size_t>(threads), bands) - 1;
-        for (std::size_t t = 0; t < wanted; ++t) {
-            try {
-                helpers.emplace_back(take);
-            } catch (const std::system_error&) {
-                break;
-            }
-        }
-        take();
-        for (std::thread& helper : helpers) helper.join();
-    };
     // Filtering first (each row needs the unfiltered row above), then deflate,
     // each band with the filtered bytes before it as its dictionary.
-    run([&](std::size_t band) {
+    const bool filteredAll = RunBands(bands, threads, [&](std::size_t band) {
         Bytes row(rowBytes), above(rowBytes), trial(rowBytes);
         const std::size_t top = first(band);
         if (top > 0) FileRow(image, static_cast<std::int32_t>(top - 1), above.data());
@@ -164,12 +139,13 @@ bool WriteBands(std::FILE* file, const host::HostImage& image, int threads, std:
             std::swap(row, above);
         }
     });
-    run([&](std::size_t band) {
+    if (!filteredAll) return error = "PNG write failed (out of memory)", false;
+    const bool deflatedAll = RunBands(bands, threads, [&](std::size_t band) {
         const std::size_t begin = first(band) * stride, size = first(band + 1) * stride - begin;
         ok[band] = DeflateBand(filtered.data() + begin, size, begin, band + 1 == bands, compressed[band]);
         adler[band] = adler32(1L, filtered.data() + begin, static_cast<uInt>(size));
     });
-    if (shortOfMemory) return error = "PNG write failed (out of memory)", false;
+    if (!deflatedAll) return error = "PNG write failed (out of memory)", false;
     if (std::find(ok.begin(), ok.end(), 0) != ok.end()) return error = "PNG write failed (deflate failed)", false;
 
     Bytes stream{0x78, 0x5E};  // zlib: deflate with a 32 KB window, a fast level
