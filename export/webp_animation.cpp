@@ -32,9 +32,12 @@ public:
         encoder_ = WebPAnimEncoderNew(format.width, format.height, &options);
         if (encoder_ == nullptr) return error = path + ": the WebP encoder cannot start", false;
         if (format.quality < 0) {
+            // Lossless at a low effort: a quarter of the encoding time of effort 75
+            // and method 4, for files about 4 % larger (36 frames of 512 x 512:
+            // 1.9 s and 5.16 MB against 7.3 s and 4.94 MB).
             config_.lossless = 1;
-            config_.quality = 75;  // effort
-            config_.method = 4;
+            config_.quality = 25;  // effort
+            config_.method = 2;
         } else {
             config_.lossless = 0;
             config_.quality = static_cast<float>(format.quality);

@@ -5,9 +5,15 @@
 
 #include <algorithm>
 #include <cmath>
+#include <condition_variable>
 #include <cstdio>
 #include <cstring>
+#include <deque>
 #include <memory>
+#include <mutex>
+#include <system_error>
+#include <thread>
+#include <utility>
 
 #include <nlohmann/json.hpp>
 
@@ -244,6 +250,78 @@ void SetAngle(std::vector<DescriptorItem>& items, const char* key, double degree
     items.push_back(item);
 }
 
+// Frames handed to a sink on a thread of their own, in order, while the next
+// frame renders: encoding (WebP, video, PNG) is then off the critical path.
+// At most two frames wait; a sink that fails stops taking them.
+class FramesAside {
+public:
+    explicit FramesAside(FrameSink& sink) : sink_(sink) {
+        try {
+            thread_ = std::thread([this] { Loop(); });
+        } catch (const std::system_error&) {
+            direct_ = true;  // no thread to be had: frames go straight to the sink
+        }
+    }
+    ~FramesAside() { Stop(); }
+    FramesAside(const FramesAside&) = delete;
+    FramesAside& operator=(const FramesAside&) = delete;
+
+    bool Add(int k, HostImage frame, std::string& error) {
+        if (direct_) return sink_.Add(k, frame, error);
+        std::unique_lock<std::mutex> lock(mutex_);
+        changed_.wait(lock, [this] { return queue_.size() < 2 || failed_; });
+        if (failed_) return error = error_, false;
+        queue_.emplace_back(k, std::move(frame));
+        changed_.notify_all();
+        return true;
+    }
+    // Waits for every frame; false with the sink's error when one failed.
+    bool Finish(std::string& error) {
+        Stop();
+        if (failed_) return error = error_, false;
+        return true;
+    }
+
+private:
+    void Loop() {
+        for (;;) {
+            std::unique_lock<std::mutex> lock(mutex_);
+            changed_.wait(lock, [this] { return !queue_.empty() || closing_; });
+            if (queue_.empty()) return;
+            auto [k, frame] = std::move(queue_.front());
+            queue_.pop_front();
+            lock.unlock();
+            std::string error;
+            const bool added = sink_.Add(k, frame, error);
+            lock.lock();
+            if (!added) {
+                failed_ = true;
+                error_ = error;
+                queue_.clear();
+            }
+            changed_.notify_all();
+            if (failed_) return;
+        }
+    }
+    void Stop() {
+        if (!thread_.joinable()) return;
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            closing_ = true;
+        }
+        changed_.notify_all();
+        thread_.join();
+    }
+
+    FrameSink& sink_;
+    std::thread thread_;
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::deque<std::pair<int, HostImage>> queue_;
+    bool closing_ = false, failed_ = false, direct_ = false;
+    std::string error_;
+};
+
 }  // namespace
 
 int Animate(const std::string& pluginPath, const AnimateArgs& a) {
@@ -313,16 +391,17 @@ int Animate(const std::string& pluginPath, const AnimateArgs& a) {
 
     StepProgress progress(!p.quiet && isatty(STDERR_FILENO), p.output + " frame", a.frames);
     std::vector<DescriptorItem> items = action.items;
+    FramesAside aside(*sink);
     for (int k = 0; k < a.frames; ++k) {
         // Frame k: k / N of the turns, so whole turns loop (frame N would be frame 0).
         SetAngle(items, kFrameParameters[0].key, turnFrom + 360.0 * a.turns * k / a.frames);
         SetAngle(items, kFrameParameters[1].key, driftFrom + 360.0 * a.cloudTurns * k / a.frames);
         HostImage frame = canvas;
         if (!RunSilently(module, items, frame, error)) return Fail("frame " + std::to_string(k) + ": " + error);
-        if (!sink->Add(k, frame, error)) return Fail(error);
+        if (!aside.Add(k, std::move(frame), error)) return Fail(error);
         progress.Step(k + 1);
     }
-    if (!sink->Finish(error)) return Fail(error);
+    if (!aside.Finish(error) || !sink->Finish(error)) return Fail(error);
     return 0;
 }
 
