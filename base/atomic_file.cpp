@@ -46,25 +46,31 @@ void UnregisterForSignals(int slot) {
 }
 
 // A folder's files, then the folder, with calls a signal handler may make.
+// Another thread of the process may still be writing a file into it (an
+// encoder on a thread of its own): the files are removed again until the
+// folder itself goes, a few times at most.
 void RemoveFolderInHandler(const char* folder) {
-    const int fd = open(folder, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0) return;
-    alignas(8) char entries[4096];
-    for (;;) {
-        const long size = syscall(SYS_getdents64, fd, entries, sizeof entries);
-        if (size <= 0) break;
-        for (long at = 0; at < size;) {
-            // A record: inode (8 bytes), offset (8), its length (2), type (1), the name.
-            unsigned short length = 0;
-            std::memcpy(&length, entries + at + 16, sizeof length);
-            const char* name = entries + at + 19;
-            if (!(name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0')))) unlinkat(fd, name, 0);
-            if (length == 0) break;
-            at += length;
+    for (int attempt = 0; attempt < 16; ++attempt) {
+        const int fd = open(folder, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (fd < 0) return;
+        alignas(8) char entries[4096];
+        for (;;) {
+            const long size = syscall(SYS_getdents64, fd, entries, sizeof entries);
+            if (size <= 0) break;
+            for (long at = 0; at < size;) {
+                // A record: inode (8 bytes), offset (8), its length (2), type (1), the name.
+                unsigned short length = 0;
+                std::memcpy(&length, entries + at + 16, sizeof length);
+                const char* name = entries + at + 19;
+                if (!(name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'))))
+                    unlinkat(fd, name, 0);
+                if (length == 0) break;
+                at += length;
+            }
         }
+        close(fd);
+        if (rmdir(folder) == 0 || errno != ENOTEMPTY) return;
     }
-    close(fd);
-    rmdir(folder);
 }
 
 void RemoveTemporariesAndDie(int signal) {

@@ -1,11 +1,13 @@
 // orbivane animate: frames of a turning planet, one filter run each (the
 // worker pool busy inside every frame), handed to the output as they finish.
+#include <pthread.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
 #include <condition_variable>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <deque>
@@ -284,6 +286,11 @@ public:
 
 private:
     void Loop() {
+        // Interrupts go to the rendering thread, whose handler removes what the run made.
+        sigset_t interrupts;
+        sigemptyset(&interrupts);
+        for (const int signal : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&interrupts, signal);
+        pthread_sigmask(SIG_BLOCK, &interrupts, nullptr);
         for (;;) {
             std::unique_lock<std::mutex> lock(mutex_);
             changed_.wait(lock, [this] { return !queue_.empty() || closing_; });
