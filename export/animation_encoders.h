@@ -1,6 +1,6 @@
 // Encoders of animations into one file each: an animated WebP (libwebp's
-// animation encoder) and MP4 (H.264) or WebM (VP9) video (FFmpeg's
-// libraries). Frames arrive one after another as 8-bit RGB or RGBA rows into
+// animation encoder), an animated GIF (libimagequant's palettes, giflib) and
+// MP4 (H.264) or WebM (VP9) video (FFmpeg's libraries). Frames arrive one after another as 8-bit RGB or RGBA rows into
 // a file the caller made (a temporary file it puts in place when finished).
 // They live in OrbivaneAnimation.so beside the program, loaded only by a run
 // that writes an animation (the video libraries are large to load).
@@ -16,13 +16,14 @@ namespace orbivane {
 struct AnimationFormat {
     std::int32_t width = 0, height = 0;
     double fps = 24.0;
-    bool alpha = false;  // frames are RGBA (WebP keeps it; video drops it)
-    // WebP: -1 lossless, otherwise the lossy quality 0..100. Video: the
-    // constant-quality level (lower is better), -1 for the codec's default.
+    bool alpha = false;  // frames are RGBA (WebP keeps it, GIF as clear or opaque; video drops it)
+    // WebP: -1 lossless, otherwise the lossy quality 0..100. GIF: the palette's
+    // quality 0..100, -1 the best. Video: the constant-quality level (lower is
+    // better), -1 for the codec's default.
     int quality = -1;
 };
 
-enum class AnimationContainer { WebP, Mp4, WebM };
+enum class AnimationContainer { WebP, Gif, Mp4, WebM };
 
 // Receives the frames of one file.
 class AnimationEncoder {
@@ -42,10 +43,10 @@ std::unique_ptr<AnimationEncoder> StartAnimation(AnimationContainer container, c
                                                  const std::string& shownAs, const AnimationFormat& format,
                                                  std::string& error);
 
-// The largest side each container is given here: WebP's own limit, and the
-// H.264 and VP9 levels players decode.
+// The largest side each container is given here: WebP's own limit (GIF's is
+// larger), and the H.264 and VP9 levels players decode.
 constexpr std::int32_t LargestAnimationSide(AnimationContainer container) {
-    return container == AnimationContainer::WebP ? 16383 : 8192;
+    return container == AnimationContainer::WebP || container == AnimationContainer::Gif ? 16383 : 8192;
 }
 
 // The library's entry, found by name: StartAnimation with the reason in

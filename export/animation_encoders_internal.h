@@ -10,6 +10,8 @@ namespace orbivane {
 
 std::unique_ptr<AnimationEncoder> StartWebp(const std::string& writeTo, const std::string& shownAs,
                                             const AnimationFormat& format, std::string& error);
+std::unique_ptr<AnimationEncoder> StartGif(const std::string& writeTo, const std::string& shownAs,
+                                           const AnimationFormat& format, std::string& error);
 std::unique_ptr<AnimationEncoder> StartVideo(AnimationContainer container, const std::string& writeTo,
                                              const std::string& shownAs, const AnimationFormat& format,
                                              std::string& error);

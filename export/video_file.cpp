@@ -164,6 +164,7 @@ std::unique_ptr<AnimationEncoder> StartAnimation(AnimationContainer container, c
     if (!(format.fps > 0.0 && format.fps <= 1000.0))
         return error = path + ": the frame rate must be above 0 and at most 1000", nullptr;
     if (container == AnimationContainer::WebP) return StartWebp(writeTo, path, format, error);
+    if (container == AnimationContainer::Gif) return StartGif(writeTo, path, format, error);
     return StartVideo(container, writeTo, path, format, error);
 }
 

@@ -7,7 +7,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libjpeg62-turbo-dev libpng-dev libtiff-dev libgd-dev libopenexr-dev openimageio-tools
   libcurl4-openssl-dev nlohmann-json3-dev libcli11-dev libssl-dev libhwy-dev
-  libwebp-dev libavcodec-dev libavformat-dev libswscale-dev libavutil-dev ffmpeg webp
+  libwebp-dev libavcodec-dev libavformat-dev libswscale-dev libavutil-dev ffmpeg webp libgif-dev libimagequant-dev
   python3-psd-tools tidy blender
   libgimp2.0-dev gimp
   qt6-base-dev qt6-qpa-plugins fonts-liberation xvfb xdotool x11-apps netpbm

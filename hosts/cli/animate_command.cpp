@@ -79,13 +79,14 @@ bool ParseNumbering(const std::string& name, Numbering& numbering) {
 }
 
 // Where the frames go, told by the output's name.
-enum class Output { Folder, Sequence, Sheet, WebP, Mp4, WebM };
+enum class Output { Folder, Sequence, Sheet, WebP, Gif, Mp4, WebM };
 
 bool OutputOf(const AnimateArgs& a, Output& output, std::string& error) {
     const std::string& out = a.planet.output;
     struct stat st {};
     const std::string name = BaseName(out);
     if (EndsWith(out, ".webp")) return output = Output::WebP, true;
+    if (EndsWith(out, ".gif")) return output = Output::Gif, true;
     if (EndsWith(out, ".mp4")) return output = Output::Mp4, true;
     if (EndsWith(out, ".webm")) return output = Output::WebM, true;
     if (EndsWith(out, ".png")) {
@@ -103,7 +104,7 @@ bool OutputOf(const AnimateArgs& a, Output& output, std::string& error) {
         return output = Output::Folder, true;
     return error = out +
                    ": unknown kind of output; expected a folder, NAME-%04d.png, .png with --sheet, .webp, "
-                   ".mp4 or .webm",
+                   ".gif, .mp4 or .webm",
            false;
 }
 
@@ -210,6 +211,7 @@ class EncoderSink : public FrameSink {
 public:
     bool Start(Output output, const AnimateArgs& a, const HostImage& canvas, std::string& error) {
         const AnimationContainer container = output == Output::WebP  ? AnimationContainer::WebP
+                                             : output == Output::Gif ? AnimationContainer::Gif
                                              : output == Output::Mp4 ? AnimationContainer::Mp4
                                                                      : AnimationContainer::WebM;
         AnimationFormat format;
@@ -351,14 +353,18 @@ int Animate(const std::string& pluginPath, const AnimateArgs& a) {
     Output output{};
     if (!OutputOf(a, output, error)) return Fail(error);
     const bool png = output == Output::Folder || output == Output::Sequence || output == Output::Sheet;
-    if (!png && p.depth != 8) return Fail("--depth " + std::to_string(p.depth) + ": WebP and video frames are 8-bit");
+    if (!png && p.depth != 8)
+        return Fail("--depth " + std::to_string(p.depth) + ": WebP, GIF and video frames are 8-bit");
     if (p.depth == 32) return Fail("--depth 32: frames are 8 or 16-bit PNG");
     if ((output == Output::Mp4 || output == Output::WebM) && p.transparent)
         return Fail("--transparent: video has no transparency; use .webp or PNG frames");
     if (a.sheetColumns < 0) return Fail("--sheet: expected a number of columns of at least 1");
-    if (a.quality < -1 || a.quality > (output == Output::WebP ? 100 : 63))
+    const bool percent = output == Output::WebP || output == Output::Gif;
+    if (a.quality < -1 || a.quality > (percent ? 100 : 63))
         return Fail("--quality " + std::to_string(a.quality) + ": expected 0 to " +
-                    (output == Output::WebP ? "100 (WebP)" : "63 (video constant quality; lower is better)"));
+                    (output == Output::WebP  ? "100 (WebP)"
+                     : output == Output::Gif ? "100 (GIF: the palette's quality)"
+                                             : "63 (video constant quality; lower is better)"));
     if (output == Output::Sheet) {
         // The sheet is checked before any frame is: a frame may fit where the sheet does not.
         const std::int64_t columns = std::min(a.sheetColumns, a.frames), rows = (a.frames + columns - 1) / columns;

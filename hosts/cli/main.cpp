@@ -103,7 +103,8 @@ int main(int argc, char** argv) {
     animate
         ->add_option("-o", an.planet.output,
                      "by its name: a folder (frame-0000.png ...), NAME-%04d.png (numbered PNG files), NAME.png with "
-                     "--sheet, NAME.webp (animated, looping), NAME.mp4 (H.264) or NAME.webm (VP9)")
+                     "--sheet, NAME.webp (animated, looping), NAME.gif (animated, looping, 256 colours a frame), "
+                     "NAME.mp4 (H.264) or NAME.webm (VP9)")
         ->required();
     animate->add_option("--frames", an.frames, "how many frames (1 to 100000)")->required();
     animate->add_option("--fps", an.fps, "frames a second (default 24)");
@@ -111,15 +112,17 @@ int main(int argc, char** argv) {
                         "the planet's turns over the animation (default 1; whole turns loop without a jump)");
     animate->add_option("--cloud-turns", an.cloudTurns, "the clouds' turns over the surface (default 0)");
     animate->add_option("--sheet", an.sheetColumns, "one sprite sheet, COLUMNS frames across, and NAME.json");
-    animate->add_option("--quality", an.quality,
-                        "WebP: lossy at this quality 0-100 (default lossless); video: the constant-quality level "
-                        "(H.264 default 18, VP9 30; lower is better)");
+    animate->add_option(
+        "--quality", an.quality,
+        "WebP: lossy at this quality 0-100 (default lossless); GIF: the palette's quality 0-100 (default the "
+        "best); video: the constant-quality level "
+        "(H.264 default 18, VP9 30; lower is better)");
     animate->add_option("--size", an.planet.size, "frame size WxH (default 512x512)");
     animate->add_option("--depth", an.planet.depth, "8 (default) or 16 bits, PNG frames only")
         ->check(CLI::IsMember({8, 16}));
     animate->add_flag(
         "--transparent", an.planet.transparent,
-        "frames of the planet over transparent space (PNG and WebP; glue=composite in place of normal, unless "
+        "frames of the planet over transparent space (PNG, WebP and GIF; glue=composite in place of normal, unless "
         "--set names the glue)");
     animate
         ->add_option("--dice", an.planet.diceSeed,

@@ -229,5 +229,27 @@ TEST(Animate, TransparentCanvasesGiveSpritesWithTransparentSpace) {
     EXPECT_NE(info.find("Features present: animation transparency"), std::string::npos) << info;
 }
 
+// An animated GIF: every frame there for an independent reader (FFmpeg's),
+// looping, and with --transparent clear space around the planet.
+TEST(Animate, AnAnimatedGifHasEveryFrameAndTransparentSpace) {
+    if (!HaveProgram("ffprobe") || !HaveProgram("ffmpeg")) GTEST_SKIP() << "ffprobe or ffmpeg missing";
+    const std::string gif = Dir() + "/spin.gif";
+    ASSERT_EQ(RunOrbivane(Dir(), "animate --quiet --frames 6 --size 64x48 --transparent -o " + gif).status, 0);
+    const std::string probed = Output(
+        "ffprobe -v error -count_frames -show_entries stream=codec_name,width,height,"
+        "nb_read_frames -of compact " +
+        gif);
+    EXPECT_NE(probed.find("codec_name=gif|width=64|height=48|nb_read_frames=6"), std::string::npos) << probed;
+    const std::string first = Dir() + "/gif-first.png";
+    Output("ffmpeg -loglevel error -y -i " + gif + " -frames:v 1 " + first);
+    cli::HostImage frame;
+    std::string error;
+    ASSERT_TRUE(cli::LoadImage(first, frame, error)) << error;
+    ASSERT_TRUE(frame.hasAlpha);
+    EXPECT_EQ(*frame.Sample(0, 0, 3), 0) << "space is clear";
+    EXPECT_EQ(*frame.Sample(32, 24, 3), 255) << "the planet is opaque";
+    EXPECT_NE(Slurp(gif).find("NETSCAPE2.0"), std::string::npos) << "the loop extension";
+}
+
 }  // namespace
 }  // namespace orbivane::testing
