@@ -143,7 +143,7 @@ TEST(Animate, BadInputIsOneLineAndWritesNothing) {
         {"-o OUT/x.webp --frames -4", "--frames -4"},
         {"-o OUT/x.webp --frames 3 --size 20000x20000", "is not supported"},
         {"-o OUT/x.webp --frames 3 --size 17000x8", "at most 16383 a side"},
-        {"-o OUT/x.gif --frames 3", "unknown kind of output"},
+        {"-o OUT/x.avi --frames 3", "unknown kind of output"},
         {"-o OUT/x.png --frames 3", "a sprite sheet (with --sheet COLUMNS) or a numbered sequence"},
         {"-o OUT/x.mp4 --frames 3 --size 63x48", "even width and height"},
         {"-o OUT/x.mp4 --frames 3 --transparent", "video has no transparency"},
