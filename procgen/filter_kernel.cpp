@@ -1,11 +1,12 @@
 #include "procgen/filter_kernel.h"
+#include "procgen/exact_math.h"
 
 #include <cmath>
 
 namespace orbivane {
 namespace {
 constexpr double kPi = 3.14159265358979323846;
-double Sinc(double a) { return std::sin(a) / a; }
+double Sinc(double a) { return exact::Sin(a) / a; }
 }  // namespace
 
 double LanczosWeight(double x) {

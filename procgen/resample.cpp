@@ -1,4 +1,5 @@
 #include "procgen/resample.h"
+#include "procgen/exact_math.h"
 
 #include <algorithm>
 #include <cmath>
@@ -14,7 +15,7 @@ void ResampleImage(const TiledImage& source, TiledImage& destination, const Rect
     const std::int32_t dh = destinationRect.bottom - destinationRect.top;
     const std::int32_t sw = sourceRect.right - sourceRect.left;
     if (dw <= 0 || dh <= 0 || sw <= 0 || IsEmpty(source) || IsEmpty(destination)) return;
-    float t = static_cast<float>(std::log2(static_cast<double>(sw) / dw)) - bias;
+    float t = static_cast<float>(exact::Log2(static_cast<double>(sw) / dw)) - bias;
     if (!(t > 0.0f)) t = 0.0f;
     if (t > static_cast<float>(source.coarsestLevel)) t = static_cast<float>(source.coarsestLevel);
     const int level = static_cast<int>(t);

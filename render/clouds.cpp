@@ -1,4 +1,5 @@
 #include "render/clouds.h"
+#include "procgen/exact_math.h"
 
 #include <algorithm>
 #include <cmath>
@@ -112,8 +113,7 @@ void ProceduralChunk(const TileShading& s, const Vec3f* q, const float* latitude
             continue;
         }
         previousBits = bits;
-        sn[i] = std::sin(angle * 0.5f);
-        cs[i] = std::cos(angle * 0.5f);
+        exact::SinCosF(angle * 0.5f, sn[i], cs[i]);
     }
     // The Coriolis turns of every point at once; the lanes past the last point turn zeros.
     for (int i = count; i < std::min(count + 16, kCloudChunkDensities); ++i)

@@ -1,4 +1,5 @@
 #include "render/contour_pass.h"
+#include "procgen/exact_math.h"
 
 #include <algorithm>
 #include <cmath>
@@ -79,7 +80,7 @@ void ContourPass(CellBuffer& cells, const Rect32& tile, float seaLevelShift) {
             }
             for (int i = 0; i < count; ++i) {
                 const Point2 p = segments[i][0], q = segments[i][1];
-                const float w = std::hypot(q.x - p.x, q.y - p.y);
+                const float w = exact::HypotF(q.x - p.x, q.y - p.y);
                 const float mx = 0.5f * (p.x + q.x), my = 0.5f * (p.y + q.y);
                 const auto splat = [&](std::int32_t cx, std::int32_t cy, float amount) {
                     if (PixelCell* cell = cells.At(cx, cy)) cell->v[kContourInk] += amount;

@@ -1,4 +1,5 @@
 #include "render/placement.h"
+#include "procgen/exact_math.h"
 
 #include <algorithm>
 #include <cmath>
@@ -137,7 +138,7 @@ void PlaceCraters(RenderContext& context, const PlanetSettings& settings) {
             std::copy(pole, pole + 3, c.pole);
             c.radius = radius;
             c.inverseRadius = 1.0f / radius;
-            c.logRadius = std::log(radius);
+            c.logRadius = exact::LogF(radius);
             ++n;
             context.cratersPlaced = n;
             failures = 0;
@@ -152,11 +153,11 @@ void AxisRotation(const float axisDirection[3], double m[3][3]) {
                    static_cast<double>(axisDirection[2])};
     // a . up and up x a with up = (0, 1, 0).
     const double cosine = std::clamp(a[1], -1.0, 1.0);
-    const double angle = std::acos(cosine);
+    const double angle = exact::Acos(cosine);
     double n[3] = {a[2], 0.0, -a[0]};
     Normalize3(n);
-    const double s = std::sin(angle / 2.0);
-    const double x = n[0] * s, y = n[1] * s, z = n[2] * s, w = std::cos(angle / 2.0);
+    const double s = exact::Sin(angle / 2.0);
+    const double x = n[0] * s, y = n[1] * s, z = n[2] * s, w = exact::Cos(angle / 2.0);
     m[0][0] = 1 - 2 * (y * y + z * z);
     m[0][1] = 2 * (x * y - z * w);
     m[0][2] = 2 * (x * z + y * w);
@@ -177,7 +178,7 @@ bool TurnRotation(const float axis[3], double degrees, float m[9]) {
     if (a[0] == 0.0 && a[1] == 0.0 && a[2] == 0.0) a[1] = 1.0;
     Normalize3(a);
     const double angle = reduced * (3.14159265358979323846 / 180.0);
-    const double c = std::cos(angle), s = std::sin(angle), t = 1.0 - c;
+    const double c = exact::Cos(angle), s = exact::Sin(angle), t = 1.0 - c;
     // c I + s [a]x + (1 - c) a a^T.
     const double r[9] = {c + t * a[0] * a[0],        t * a[0] * a[1] - s * a[2], t * a[0] * a[2] + s * a[1],
                          t * a[1] * a[0] + s * a[2], c + t * a[1] * a[1],        t * a[1] * a[2] - s * a[0],

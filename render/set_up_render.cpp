@@ -1,4 +1,5 @@
 #include "render/set_up_render.h"
+#include "procgen/exact_math.h"
 
 #include <algorithm>
 #include <cmath>
@@ -45,8 +46,8 @@ void SetSeaColours(RenderTables& t, const PlanetSettings& settings) {
 }
 
 void SetCloudConstants(RenderTables& t, const PlanetSettings& settings, std::int32_t rv) {
-    t.detail = static_cast<float>(std::log2(rv - 0.5));
-    if (std::isnan(t.detail)) t.detail = static_cast<float>(1.0 / std::log(2.0));
+    t.detail = static_cast<float>(exact::Log2(rv - 0.5));
+    if (std::isnan(t.detail)) t.detail = static_cast<float>(1.0 / exact::Log(2.0));
     t.cloudOctaves = static_cast<std::int32_t>((1.0 - settings.CloudViscosity * 0.01) * 7.0);
     if (t.detail < static_cast<float>(t.cloudOctaves)) t.cloudOctaves = static_cast<std::int32_t>(t.detail);
     t.cloudOctaveRest = static_cast<std::int32_t>(t.detail - static_cast<float>(t.cloudOctaves));
@@ -71,7 +72,7 @@ void SetCloudConstants(RenderTables& t, const PlanetSettings& settings, std::int
 // for a planet of diameter 2R.
 void MipLevel(float ln2R, float size, std::int32_t levels, float& level, float& fraction) {
     float t = 0.0f;
-    if (size > 0.0f) t = static_cast<float>((ln2R - std::log(size)) / -std::log(2.0));
+    if (size > 0.0f) t = static_cast<float>((ln2R - exact::LogF(size)) / -exact::Log(2.0));
     if (!(t > 0.0f)) t = 0.0f;
     if (t > static_cast<float>(levels)) t = static_cast<float>(levels);
     level = std::trunc(t);
@@ -110,7 +111,7 @@ float ShadingRadius(const RenderContext& context, const PlanetSettings& settings
 // Values every tile's shading reads alike, written before any tile runs.
 void SetSharedTileConstants(RenderContext& context, const PlanetSettings& settings) {
     RenderTables& t = context.tables;
-    const float ln2R = std::log(2.0f * ShadingRadius(context, settings));
+    const float ln2R = exact::LogF(2.0f * ShadingRadius(context, settings));
     t.lodShift = static_cast<float>(ln2R - kLn384);
     t.axis[0] = -settings.AxisDirection[0];
     t.axis[1] = -settings.AxisDirection[1];
@@ -194,8 +195,8 @@ void SetUpTile(const RenderContext& context, const PlanetSettings& settings, Til
     tile.faceSize = static_cast<float>(SelectionWidth(context.request));
     const float r = ShadingRadius(context, settings);
     tile.radius = r;
-    tile.lnR = std::log(r);
-    tile.ln2R = std::log(2.0f * r);
+    tile.lnR = exact::LogF(r);
+    tile.ln2R = exact::LogF(2.0f * r);
 
     MipLevel(tile.ln2R, context.request.clouds.image != nullptr ? context.request.clouds.discSize : 0.0f,
              context.request.clouds.levels, tile.cloudLevel, tile.cloudLevelFraction);

@@ -1,4 +1,5 @@
 #include "render/shade_tile.h"
+#include "procgen/exact_math.h"
 
 #include <algorithm>
 #include <cmath>
@@ -113,7 +114,7 @@ void PassOne(const TileShading& s, CellBuffer& cells, const Rect32& t, std::int3
                 if (turned) surface[n] = Transform(turn, g.p);
                 light[n] = s.perPixelLight ? PixelLight(s, g) : s.light;
                 cell[n]->v[kLatitude] = g.p.x * tables.axis[0] + g.p.y * tables.axis[1] + g.p.z * tables.axis[2];
-                lnView[n] = std::log(s.map ? kMapViewCos : g.p.z);
+                lnView[n] = exact::LogF(s.map ? kMapViewCos : g.p.z);
                 octaves[n] = TerrainOctaves(s, lnView[n]);
                 ++k;
                 ++n;

@@ -1,4 +1,5 @@
 #include "render/surface.h"
+#include "procgen/exact_math.h"
 
 #include <algorithm>
 #include <array>
@@ -22,10 +23,12 @@ namespace {
 Vec3f EquirectangularPoint(const TileSetup& setup, float u, float v) {
     const float st = (u + 0.5f) / setup.imageWidth;
     const float tt = (v + 0.5f) / setup.imageHeight;
-    const float py = std::sin(kPi * (0.5f - tt));
+    const float py = exact::SinF(kPi * (0.5f - tt));
     const float c = std::sqrt(std::max(0.0f, 1.0f - py * py));
     const float lambda = (st - 0.5f) * 2.0f * kPi;
-    return {-std::sin(lambda) * c, py, std::cos(lambda) * c};
+    float sine = 0.0f, cosine = 0.0f;
+    exact::SinCosF(lambda, sine, cosine);
+    return {-sine * c, py, cosine * c};
 }
 
 // The map-frame point of position (u, v) of the tile's cube face. The map
@@ -89,8 +92,8 @@ Vec3f PixelLight(const TileShading& s, const PixelGeometry& g) {
         // The light steps along the map's east and north on every face, as
         // on the equirectangular map the face matches.
         const Vec3f q = CubeFacePoint(setup, g.u, g.v);
-        u = (std::atan2(-q.x, q.z) / (2.0f * kPi) + 0.5f) * setup.imageWidth - 0.5f;
-        v = (0.5f - std::asin(std::clamp(q.y, -1.0f, 1.0f)) / kPi) * setup.imageHeight - 0.5f;
+        u = (exact::Atan2F(-q.x, q.z) / (2.0f * kPi) + 0.5f) * setup.imageWidth - 0.5f;
+        v = (0.5f - exact::AsinF(std::clamp(q.y, -1.0f, 1.0f)) / kPi) * setup.imageHeight - 0.5f;
     }
     const Vec3f step =
         EquirectangularPoint(setup, u + settings.LightDirection[0] * 0.01f, v + settings.LightDirection[1] * 0.01f);
@@ -98,7 +101,8 @@ Vec3f PixelLight(const TileShading& s, const PixelGeometry& g) {
     const Vec3f n = Normalised(Cross(g.p, p2));
     // Rotation about n, which is perpendicular to p: p cos + (n x p) sin.
     const Vec3f toward = Cross(n, g.p);
-    const float c = std::cos(s.lightTilt), sn = std::sin(s.lightTilt);
+    float c = 0.0f, sn = 0.0f;
+    exact::SinCosF(s.lightTilt, sn, c);
     return {g.p.x * c + toward.x * sn, g.p.y * c + toward.y * sn, g.p.z * c + toward.z * sn};
 }
 
@@ -268,7 +272,7 @@ float CraterReliefAt(const TileShading& s, Vec3f p, float lnView) {
 
 }  // namespace
 
-float CraterRelief(const TileShading& s, Vec3f p, float viewCos) { return CraterReliefAt(s, p, std::log(viewCos)); }
+float CraterRelief(const TileShading& s, Vec3f p, float viewCos) { return CraterReliefAt(s, p, exact::LogF(viewCos)); }
 
 void CraterReliefSpan(const TileShading& s, const Vec3f* p, const float* lnView, int count, float* out) {
     const int craters = s.context->cratersPlaced - 1;

@@ -43,11 +43,11 @@ constexpr int kMostSpanPoints = 256;
 void TerrainHeightSpan(const TileShading& s, const Vec3f* p, const float* octaves, int count, Terrain* out);
 float CraterRelief(const TileShading& s, Vec3f p, float viewCos);
 // CraterRelief of count points at once, each given the logarithm of its view
-// cosine (std::log(viewCos), which the octave count also takes), skipping the
+// cosine (the log of viewCos, which the octave count also takes), skipping the
 // craters a run of nearby points cannot reach; the same values.
 void CraterReliefSpan(const TileShading& s, const Vec3f* p, const float* lnView, int count, float* out);
 
-// Octave count for the pixel's footprint, from std::log(viewCos).
+// Octave count for the pixel's footprint, from the log of viewCos.
 float TerrainOctaves(const TileShading& s, float lnView);
 
 // Crater relief plus the texture-scaled terrain, the deep sea floor compressed.

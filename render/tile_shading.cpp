@@ -1,4 +1,5 @@
 #include "render/tile_shading.h"
+#include "procgen/exact_math.h"
 
 #include <algorithm>
 #include <cmath>
@@ -46,7 +47,7 @@ void PrepareTileShading(const TileJob& job, TileShading& s) {
     s.brightnessComp = 1.0f;
     if (s.hypsometric) {
         s.lightTilt = std::min(s.lightTilt, 1.5107963265f);
-        s.brightnessComp = 1.0f / std::max(0.01f, std::cos(s.lightTilt));
+        s.brightnessComp = 1.0f / std::max(0.01f, exact::CosF(s.lightTilt));
     }
     const std::int64_t quarters =
         static_cast<std::int64_t>(PlanetRadiusPixels(settings.PlanetSize, SelectionHeight(context.request),

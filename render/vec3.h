@@ -1,6 +1,8 @@
 // Small 3-vector helpers for the shading code (32-bit floats).
 #pragma once
 
+#include "procgen/exact_math.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -47,7 +49,9 @@ inline Vec3f RotateTransposedBy(Vec3f v, Vec3f axis, float sn, float cs) {
 
 // The same for the angle itself: a turn of v by minus angle about the axis.
 inline Vec3f RotateTransposed(Vec3f v, Vec3f axis, float angle) {
-    return RotateTransposedBy(v, axis, std::sin(angle * 0.5f), std::cos(angle * 0.5f));
+    float sine = 0.0f, cosine = 0.0f;
+    exact::SinCosF(angle * 0.5f, sine, cosine);
+    return RotateTransposedBy(v, axis, sine, cosine);
 }
 
 // A row-major 3 x 3 matrix times v.

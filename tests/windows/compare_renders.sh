@@ -2,11 +2,9 @@
 # The golden cases, and cases with an input image, a selection, a mask and
 # real clouds, rendered silently by the Windows modules through the test host
 # (hosts/common built for Windows) under Wine, against the Linux build's
-# render of the same descriptor through the same host. The C library's maths
-# on Windows rounds a few results differently from glibc's, so a case may
-# differ in a few pixels; a difference in more than 1 % of a case's pixels, or
-# by more than 16 levels of 255, fails. Each Windows build also renders every
-# case on each other vector instruction set it has and this processor runs
+# render of the same descriptor through the same host. Every render must be
+# byte for byte the Linux one: the pixel path's maths is our own. Each
+# Windows build also renders every case on each other vector instruction set it has and this processor runs
 # (ORBIVANE_SIMD, the sets its check program lists): those must give its own
 # pixels exactly.
 #   compare_renders.sh SOURCE_DIR BUILD_DIR
@@ -190,10 +188,7 @@ for name in names:
         most = max((abs(a[i] - b[i]) for i in range(min(len(a), len(b)))), default=0)
         levels = most * {8: 1, 16: 255 / 32768, 32: 255}[header[4]]
         line += f" | {arch} {len(differ)} pixels differ, by at most {most:g} ({levels:.1f} of 255)"
-        # Until the pixel path's maths is our own, the C libraries' rounding may differ in a few pixels.
-        if len(differ) * 100 > header[0] * header[1] or levels > 16:
-            line += " TOO MANY"
-            failed = True
+        failed = True
     print(line)
 print(f"{identical} of {len(names) * len(archs)} renders identical")
 sys.exit(1 if failed else 0)
