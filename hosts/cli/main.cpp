@@ -17,6 +17,16 @@ using namespace orbivane::cli;
 namespace {
 
 // The planet's settings of an export: as render takes them.
+// --dice [N]: a roll of random settings, N repeating roll N.
+CLI::Option* AddDiceOption(CLI::App* command, RenderArgs& args, const char* when = "") {
+    return command
+        ->add_option("--dice", args.diceSeed,
+                     std::string("random settings") + when +
+                         ": --dice N repeats roll N; without N a new roll, whose N is printed")
+        ->expected(0, 1)
+        ->type_name("[N]");
+}
+
 void AddPlanetOptions(CLI::App* command, RenderArgs& args) {
     command->add_option("--set", args.sets, "one scripted parameter, NAME=VALUE; repeatable");
     command->add_option("--preset", args.preset, "start from a settings file (.q1q)");
@@ -54,12 +64,7 @@ int main(int argc, char** argv) {
     render->add_option("--image-mode", r.imageMode, "present the image in another mode (e.g. multichannel)");
     render->add_option("--set", r.sets, "one scripted parameter, NAME=VALUE by terminology name or key; repeatable");
     render->add_option("--preset", r.preset, "start from a settings file (.q1q)");
-    render
-        ->add_option(
-            "--dice", r.diceSeed,
-            "random settings before the run: --dice N repeats roll N; without N a new roll, whose N is printed")
-        ->expected(0, 1)
-        ->type_name("[N]");
+    AddDiceOption(render, r, " before the run");
     render->add_option("--play", r.play, "replay a recorded action (JSON)");
     render->add_option("--record", r.record, "write the descriptor the filter returns at finish (JSON)");
     render->add_flag("--dialog", r.dialog,
@@ -87,11 +92,7 @@ int main(int argc, char** argv) {
     sheet->add_option("--size", sh.size, "width of each tile, default 512 (globes square, maps 2:1)")
         ->check(CLI::Range(16, 4096));
     sheet->add_option("--columns", sh.columns, "tiles per row, default 4")->check(CLI::Range(1, 14));
-    sheet
-        ->add_option("--dice", sh.planet.diceSeed,
-                     "random settings: --dice N repeats roll N; without N a new roll, whose N is printed")
-        ->expected(0, 1)
-        ->type_name("[N]");
+    AddDiceOption(sheet, sh.planet);
     AddPlanetOptions(sheet, sh.planet);
 
     AnimateArgs an;
@@ -124,11 +125,7 @@ int main(int argc, char** argv) {
         "--transparent", an.planet.transparent,
         "frames of the planet over transparent space (PNG, WebP and GIF; glue=composite in place of normal, unless "
         "--set names the glue)");
-    animate
-        ->add_option("--dice", an.planet.diceSeed,
-                     "random settings: --dice N repeats roll N; without N a new roll, whose N is printed")
-        ->expected(0, 1)
-        ->type_name("[N]");
+    AddDiceOption(animate, an.planet);
     AddPlanetOptions(animate, an.planet);
 
     std::string presetFile, thumbnailOut;
@@ -143,11 +140,7 @@ int main(int argc, char** argv) {
         "save", "write a settings file (version 40, with a 128 x 128 thumbnail) of the planet the options make");
     presetSave->add_option("FILE", ps.planet.output, "the settings file (.q1q)")->required();
     presetSave->add_flag("--force", ps.force, "replace an existing file");
-    presetSave
-        ->add_option("--dice", ps.planet.diceSeed,
-                     "random settings: --dice N repeats roll N; without N a new roll, whose N is printed")
-        ->expected(0, 1)
-        ->type_name("[N]");
+    AddDiceOption(presetSave, ps.planet);
     presetSave->add_option("--set", ps.planet.sets, "one scripted parameter, NAME=VALUE; repeatable");
     presetSave->add_option("--preset", ps.planet.preset, "start from a settings file (.q1q)");
     presetSave->add_option("--play", ps.planet.play, "start from a recorded action (JSON)");

@@ -14,6 +14,30 @@ Outcome PressInEditor(const std::string& cache, const std::string& actions, cons
 
 bool HaveVirtualDisplay() { return std::system("command -v Xvfb >/dev/null && command -v xdotool >/dev/null") == 0; }
 
+// Runs the editor in a cache folder of its own (`name`), does the actions
+// (ending with OK) and returns the recorded values of the keys, in order.
+std::vector<nlohmann::json> RecordedAfter(const std::string& name, const std::string& actions,
+                                          const std::vector<std::string>& keys) {
+    const std::string record = Dir() + "/" + name + ".json";
+    const Outcome o =
+        PressInEditor(Dir() + "/" + name, actions,
+                      "render --quiet --dialog --size 96x72 -o " + Dir() + "/" + name + ".png --record " + record);
+    EXPECT_EQ(o.status, 0) << name << ": " << o.err;
+    std::vector<nlohmann::json> values;
+    if (o.status != 0) return values;
+    const nlohmann::json recorded = nlohmann::json::parse(Slurp(record));
+    for (const std::string& key : keys)
+        for (const nlohmann::json& item : recorded.at("descriptor"))
+            if (item.at("key") == key) values.push_back(item.at("value"));
+    return values;
+}
+
+// One recorded whole-number value, or -1.
+int RecordedInteger(const std::string& name, const std::string& actions, const std::string& key) {
+    const std::vector<nlohmann::json> values = RecordedAfter(name, actions, {key});
+    return values.empty() ? -1 : values[0].get<int>();
+}
+
 TEST(EditorRun, EnterRendersAndRecordsEscapeCancels) {
     if (!HaveVirtualDisplay()) GTEST_SKIP() << "Xvfb and xdotool are not installed";
     const std::string cache = Dir() + "/editor_run";
@@ -139,16 +163,8 @@ TEST(EditorRun, AMemoryDotGivesBackTheLightItStored) {
     const std::string drag = "drag:377,53,398,37";  // on the light ball
     const std::string dot = "click:479,507";        // the second memory dot, empty in a new cache folder
     const auto lightAfter = [](const std::string& name, const std::string& actions) {
-        const std::string record = Dir() + "/" + name + ".json";
-        const Outcome o =
-            PressInEditor(Dir() + "/" + name, actions,
-                          "render --quiet --dialog --size 96x72 -o " + Dir() + "/dot.png --record " + record);
-        EXPECT_EQ(o.status, 0) << o.err;
         std::vector<double> light;
-        const nlohmann::json recorded = nlohmann::json::parse(Slurp(record));
-        for (const nlohmann::json& item : recorded.at("descriptor"))
-            if (item.at("key") == "0039" || item.at("key") == "0040" || item.at("key") == "0041")
-                light.push_back(item.at("value"));
+        for (const nlohmann::json& v : RecordedAfter(name, actions, {"0039", "0040", "0041"})) light.push_back(v);
         return light;
     };
     const std::vector<double> dragged = lightAfter("dot_dragged", drag + " Return");
@@ -164,15 +180,7 @@ TEST(EditorRun, AMemoryDotGivesBackTheLightItStored) {
 TEST(EditorRun, NumberBoxKeysAndTheWheelStepTheValue) {
     if (!HaveVirtualDisplay()) GTEST_SKIP() << "Xvfb and xdotool are not installed";
     const auto seaLevelAfter = [](const std::string& name, const std::string& actions) {
-        const std::string record = Dir() + "/" + name + ".json";
-        const Outcome o =
-            PressInEditor(Dir() + "/" + name, actions,
-                          "render --quiet --dialog --size 96x72 -o " + Dir() + "/step.png --record " + record);
-        EXPECT_EQ(o.status, 0) << o.err;
-        const nlohmann::json recorded = nlohmann::json::parse(Slurp(record));
-        for (const nlohmann::json& item : recorded.at("descriptor"))
-            if (item.at("key") == "0022") return item.at("value").get<int>();
-        return -1;
+        return RecordedInteger(name, actions, "0022");
     };
     // The sea level's box and slider.
     EXPECT_EQ(seaLevelAfter("step_keys", "click:285,253 ctrl+a type:37 Up Up Return"), 39);
@@ -187,15 +195,7 @@ TEST(EditorRun, NumberBoxKeysAndTheWheelStepTheValue) {
 TEST(EditorRun, TheColourDialogPreviewsLiveAndCancelRestores) {
     if (!HaveVirtualDisplay()) GTEST_SKIP() << "Xvfb and xdotool are not installed";
     const auto seaRedAfter = [](const std::string& name, const std::string& actions) {
-        const std::string record = Dir() + "/" + name + ".json";
-        const Outcome o =
-            PressInEditor(Dir() + "/" + name, actions,
-                          "render --quiet --dialog --size 96x72 -o " + Dir() + "/colour.png --record " + record);
-        EXPECT_EQ(o.status, 0) << o.err;
-        const nlohmann::json recorded = nlohmann::json::parse(Slurp(record));
-        for (const nlohmann::json& item : recorded.at("descriptor"))
-            if (item.at("key") == "0007") return item.at("value").get<int>();
-        return -1;
+        return RecordedInteger(name, actions, "0007");
     };
     const std::string chip = "click:318,255 sleep:1.5", red = " sclick:52,42 sleep:0.5";
     EXPECT_EQ(seaRedAfter("colour_cancelled", chip + red + " sclick:484,381 click:919,615"), 12)
