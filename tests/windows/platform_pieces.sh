@@ -50,15 +50,7 @@ cat linux.txt
 ran=0
 for arch in x86_64 i686; do
     exe=$source_dir/build-windows-$arch/platform-check.exe
-    if [ ! -f "$exe" ]; then
-        echo "$arch: not run (no build-windows-$arch; scripts/build-windows.sh makes it)"
-        continue
-    fi
-    loader=$(wine_for $arch)
-    if [ -z "$loader" ]; then
-        echo "$arch: not run ($(wine_missing_reason $arch))"
-        continue
-    fi
+    loader=$(runnable_build "$source_dir" $arch platform-check.exe) || continue
     checks "$arch" "$loader" "$exe" 2>&1 | tr -d '\r' | grep -v '^wine: ' >"$arch.txt"
     if ! diff linux.txt "$arch.txt"; then
         echo "$arch: FAILED: the Windows pieces differ from the Linux ones (above)"

@@ -25,15 +25,7 @@ version=$(sed -n 's/^project(Orbivane VERSION \([0-9.]*\).*/\1/p' "$source_dir/C
 ran=0
 for arch in x86_64 i686; do
     build=$source_dir/build-windows-$arch
-    if [ ! -f "$build/Orbivane.8bf" ] || [ ! -f "$build/pspi-driver.exe" ] || [ ! -f "$build/window-probe.exe" ]; then
-        echo "$arch: not run (no build-windows-$arch; scripts/build-windows.sh makes it)"
-        continue
-    fi
-    loader=$(wine_for $arch)
-    if [ -z "$loader" ]; then
-        echo "$arch: not run ($(wine_missing_reason $arch))"
-        continue
-    fi
+    loader=$(runnable_build "$source_dir" $arch Orbivane.8bf pspi-driver.exe window-probe.exe) || continue
     if [ ! -f "$pspihost/${folder[$arch]}/pspiHost.dll" ]; then
         echo "$arch: not run (no $pspihost/${folder[$arch]}/pspiHost.dll)"
         continue

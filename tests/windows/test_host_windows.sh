@@ -32,16 +32,7 @@ chmod +x browser.sh
 ran=0
 for arch in x86_64 i686; do
     build=$source_dir/build-windows-$arch
-    if [ ! -f "$build/Orbivane.8bf" ] || [ ! -f "$build/orbivane-test-host.exe" ] ||
-        [ ! -f "$build/window-probe.exe" ]; then
-        echo "$arch: not run (no build-windows-$arch; scripts/build-windows.sh makes it)"
-        continue
-    fi
-    loader=$(wine_for $arch)
-    if [ -z "$loader" ]; then
-        echo "$arch: not run ($(wine_missing_reason $arch))"
-        continue
-    fi
+    loader=$(runnable_build "$source_dir" $arch Orbivane.8bf orbivane-test-host.exe window-probe.exe) || continue
     host=("$loader" "$build/orbivane-test-host.exe" "$build/Orbivane.8bf")
     expect() {
         if ! grep -qF -- "$2" <<<"$1"; then

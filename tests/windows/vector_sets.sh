@@ -31,15 +31,7 @@ runs linux "$linux"
 systems=(linux)
 for arch in x86_64 i686; do
     exe=$source_dir/build-windows-$arch/platform-check.exe
-    if [ ! -f "$exe" ]; then
-        echo "$arch: not run (no build-windows-$arch; scripts/build-windows.sh makes it)"
-        continue
-    fi
-    loader=$(wine_for $arch)
-    if [ -z "$loader" ]; then
-        echo "$arch: not run ($(wine_missing_reason $arch))"
-        continue
-    fi
+    loader=$(runnable_build "$source_dir" $arch platform-check.exe) || continue
     runs "$arch" "$loader" "$exe"
     systems+=("$arch")
 done

@@ -44,3 +44,22 @@ wine_frames_of_its_own() {
     "$1" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1
     wine_end_session
 }
+# The loader for an architecture whose build has every file named (paths in
+# build-windows-ARCH), or nothing, after a line saying why it does not run.
+#   loader=$(runnable_build SOURCE_DIR ARCH FILE...) || continue
+runnable_build() {
+    local source_dir=$1 arch=$2 file loader
+    shift 2
+    for file in "$@"; do
+        if [ ! -f "$source_dir/build-windows-$arch/$file" ]; then
+            echo "$arch: not run (no build-windows-$arch; scripts/build-windows.sh makes it)" >&2
+            return 1
+        fi
+    done
+    loader=$(wine_for "$arch")
+    if [ -z "$loader" ]; then
+        echo "$arch: not run ($(wine_missing_reason "$arch"))" >&2
+        return 1
+    fi
+    echo "$loader"
+}
