@@ -166,8 +166,8 @@ namespace {
 double Seconds() { return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count(); }
 }  // namespace
 
-StepProgress::StepProgress(bool shown, std::string what, int steps)
-    : shown_(shown), what_(std::move(what)), steps_(steps), begin_(Seconds()) {}
+StepProgress::StepProgress(bool shown, std::string what, int steps, bool lines)
+    : shown_(shown), lines_(lines), what_(std::move(what)), steps_(steps), begin_(Seconds()) {}
 
 void StepProgress::Step(int done, const std::string& now) {
     if (!shown_ || steps_ <= 0) return;
@@ -178,7 +178,10 @@ void StepProgress::Step(int done, const std::string& now) {
                 " s left";
     }
     if (!now.empty() && done < steps_) line += " (" + now + ")";
-    std::fprintf(stderr, "\r%-78s%s", Printable(line).c_str(), done >= steps_ ? "\n" : "");
+    if (lines_)
+        std::fprintf(stderr, "%s\n", Printable(line).c_str());
+    else
+        std::fprintf(stderr, "\r%-78s%s", Printable(line).c_str(), done >= steps_ ? "\n" : "");
     std::fflush(stderr);
 }
 

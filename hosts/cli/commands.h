@@ -77,6 +77,7 @@ struct MapsArgs {
     double normalStrength = 5.0;                 // the relief's grey range, in percent of the radius
     std::string format;                          // "" by depth (16 PNG, 32 TIFF), or "exr"
     bool depthGiven = false, sizeGiven = false;
+    bool progressLines = false;  // the progress a line a step, terminal or not
 };
 
 struct SheetArgs {
@@ -95,14 +96,17 @@ bool BuildRunAction(const PluginModule& module, const RenderArgs& a, Action& act
 // A progress line on standard error for long work done in steps: what is
 // being done, steps done of all, and the time left at the pace so far; the
 // last step ends the line. Shown only when `shown` (a terminal, not --quiet).
+// With `lines`, every step is a line of its own, for a program that reads
+// standard error through a pipe and shows the progress itself.
 class StepProgress {
 public:
-    StepProgress(bool shown, std::string what, int steps);
+    StepProgress(bool shown, std::string what, int steps, bool lines = false);
     // `done` steps are finished; `now` says what the next one is.
     void Step(int done, const std::string& now = "");
 
 private:
     bool shown_;
+    bool lines_;
     std::string what_;
     int steps_;
     double begin_;

@@ -234,7 +234,8 @@ int ExportMaps(const std::string& pluginPath, const MapsArgs& m) {
     listing["maps"] = nlohmann::json::array();
     const int faces = cube ? kCubeFaceCount : 1;
     const int steps = static_cast<int>(names.size()) * faces;
-    StepProgress progress(!a.quiet && isatty(STDERR_FILENO), a.output + " map", steps);
+    StepProgress progress(!a.quiet && (m.progressLines || isatty(STDERR_FILENO)), a.output + " map", steps,
+                          m.progressLines);
     int done = 0;
     Action settings;  // what the filter returns: every setting of the planet
     // The renders the derived maps are made from, every face of each.

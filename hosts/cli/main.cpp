@@ -181,6 +181,9 @@ int main(int argc, char** argv) {
     maps->add_option("--format", mp.format,
                      "exr: every map as OpenEXR with 32-bit float channels (Y for grey maps; R, G, B and A)")
         ->check(CLI::IsMember({"exr"}));
+    maps->add_flag("--progress-lines", mp.progressLines,
+                   "the progress as one line a step on standard error, a terminal or not (for a program that "
+                   "shows it)");
     AddPlanetOptions(maps, mp.planet);
 
     std::string presetFolder, pageOut;

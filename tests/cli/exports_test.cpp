@@ -11,6 +11,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <set>
 #include <string>
 
@@ -159,6 +160,65 @@ TEST(ExportMaps, EveryMapIsTheRenderOfItsModeAndTheListingSaysSo) {
     const Outcome notFolder = RunOrbivane(Dir(), "export maps --quiet --size 8x8 -o " + WriteText("afile", "x"));
     EXPECT_EQ(notFolder.status, 1);
     EXPECT_NE(notFolder.err.find("not a folder"), std::string::npos) << notFolder.err;
+}
+
+// What the listing says of clouds is what the maps hold: a map whose words name
+// clouds changes with the cloud cover, and every other map (the albedo, the
+// base colour a cloud shell goes over, among them) is the same under a clear
+// sky and an overcast one.
+TEST(ExportMaps, AMapHoldsCloudsWhereItsListingSaysSo) {
+    std::map<std::string, std::string> clear, overcast;
+    json listing;
+    for (const auto& [cover, files] : {std::pair{"0", &clear}, std::pair{"100", &overcast}}) {
+        const std::string folder = Dir() + "/cover" + cover;
+        const Outcome o = RunOrbivane(
+            Dir(), std::string("export maps --quiet --size 64x32 --set \"cloud coverage=") + cover + "\" -o " + folder);
+        ASSERT_EQ(o.status, 0) << o.err;
+        listing = json::parse(Slurp(folder + "/maps.json"));
+        for (const json& map : listing.at("maps"))
+            (*files)[map.at("file")] = Slurp(folder + "/" + map.at("file").get<std::string>());
+    }
+    // The words say the map holds clouds: they name them, and not as what the map is without.
+    const auto saysClouds = [](const std::string& holds) {
+        return holds.find("cloud") != std::string::npos && holds.find("without light or clouds") == std::string::npos;
+    };
+    int cloudy = 0;
+    for (const json& map : listing.at("maps")) {
+        const std::string file = map.at("file"), holds = map.at("holds");
+        const bool namesClouds = saysClouds(holds);
+        EXPECT_EQ(clear.at(file) != overcast.at(file), namesClouds) << file << ": \"" << holds << "\"";
+        cloudy += namesClouds;
+    }
+    EXPECT_EQ(cloudy, 4) << "cloud-mask, cloud-height, lit and the cloud shell";
+}
+
+// --progress-lines: a line a step on standard error through a pipe, counting
+// up to every map; without it a pipe gets no progress.
+TEST(ExportMaps, ProgressLinesCountTheMapsThroughAPipe) {
+    const Outcome lines =
+        RunOrbivane(Dir(), "export maps --progress-lines --size 32x16 -o " + Dir() + "/progress-maps");
+    ASSERT_EQ(lines.status, 0) << lines.err;
+    std::istringstream err(lines.err);
+    std::string line;
+    int last = -1, count = 0;
+    while (std::getline(err, line)) {
+        ASSERT_EQ(line.find('\r'), std::string::npos) << line;
+        const auto of = line.find(" of 13");
+        ASSERT_NE(of, std::string::npos) << line;
+        const int done = std::stoi(line.substr(line.rfind(' ', of - 1) + 1));
+        EXPECT_GE(done, last) << line;
+        last = done;
+        ++count;
+    }
+    EXPECT_EQ(last, 13);
+    EXPECT_GE(count, 13);
+    const Outcome plain = RunOrbivane(Dir(), "export maps --size 32x16 -o " + Dir() + "/progress-maps");
+    ASSERT_EQ(plain.status, 0) << plain.err;
+    EXPECT_EQ(plain.err, "");
+    const Outcome quiet =
+        RunOrbivane(Dir(), "export maps --quiet --progress-lines --size 32x16 -o " + Dir() + "/progress-maps");
+    ASSERT_EQ(quiet.status, 0) << quiet.err;
+    EXPECT_EQ(quiet.err, "");
 }
 
 // A cube export: six faces of every map, named and listed by face, each the

@@ -84,7 +84,7 @@ double Difference(const Cube& cube, const Texel& a, const Texel& b) {
 
 PlanetSettings Albedo() {
     PlanetSettings s = DefaultSettings(kFace, kFace);
-    s.OutputMode = 4;  // map colour: land, sea, ice and clouds
+    s.OutputMode = 4;  // map colour: land, sea and ice, no clouds
     return s;
 }
 
