@@ -229,7 +229,7 @@ std::int16_t WriteScriptParameters(InstanceRecord& instance) {
     for (std::size_t i = 0; i < std::size(frame); ++i)
         if (frame[i] != 0.0) d->writeDescriptorProcs->putFloatProc(token, KeyCode(kFrameParameters[i].key), &frame[i]);
     if (instance.cubeFace != 0)
-        d->writeDescriptorProcs->putIntegerProc(token, KeyCode(kFrameParameters[2].key), instance.cubeFace);
+        d->writeDescriptorProcs->putIntegerProc(token, KeyCode(FrameParameterOf(kCubeFace).key), instance.cubeFace);
     // The colours' low bytes, which the 8-bit keys drop, so that the descriptor repeats the render at every depth.
     for (const FullColourKey& full : FullColourKeys()) {
         std::int32_t value = 0;

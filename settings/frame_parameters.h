@@ -28,6 +28,9 @@ inline constexpr double kMostFrameDegrees = 1.0e9;
 // OpenGL's cube-map face targets; 0 is the equirectangular map.
 inline constexpr std::int32_t kCubeFaceCount = 6;
 
+// The rows of kFrameParameters, by what they hold.
+enum FrameParameter : std::size_t { kPlanetTurn = 0, kCloudDrift = 1, kCubeFace = 2 };
+
 inline constexpr std::array<FrameParameterSpec, 3> kFrameParameters{{
     {"planet turn", "0059", "doub", -kMostFrameDegrees, kMostFrameDegrees,
      "degrees the planet is turned eastward about its own axis (an animation frame)"},
@@ -36,6 +39,9 @@ inline constexpr std::array<FrameParameterSpec, 3> kFrameParameters{{
     {"cube face", "0061", "long", 0, kCubeFaceCount,
      "the cube-map face a map draws: 0 the equirectangular map, 1..6 the faces +x, -x, +y, -y, +z, -z"},
 }};
+
+// A frame parameter's row.
+constexpr const FrameParameterSpec& FrameParameterOf(FrameParameter which) { return kFrameParameters[which]; }
 
 inline bool FrameDegreesValid(double degrees) {
     return std::isfinite(degrees) && std::fabs(degrees) <= kMostFrameDegrees;

@@ -382,8 +382,8 @@ int Animate(const std::string& pluginPath, const AnimateArgs& a) {
     Action action;
     bool haveDescriptor = false;
     if (!BuildRunAction(module, p, action, haveDescriptor, error)) return Fail(error);
-    const double turnFrom = StartingAngle(action, kFrameParameters[0].key);
-    const double driftFrom = StartingAngle(action, kFrameParameters[1].key);
+    const double turnFrom = StartingAngle(action, FrameParameterOf(kPlanetTurn).key);
+    const double driftFrom = StartingAngle(action, FrameParameterOf(kCloudDrift).key);
 
     std::unique_ptr<FrameSink> sink;
     bool started = false;
@@ -407,8 +407,8 @@ int Animate(const std::string& pluginPath, const AnimateArgs& a) {
     FramesAside aside(*sink);
     for (int k = 0; k < a.frames; ++k) {
         // Frame k: k / N of the turns, so whole turns loop (frame N would be frame 0).
-        SetAngle(items, kFrameParameters[0].key, turnFrom + 360.0 * a.turns * k / a.frames);
-        SetAngle(items, kFrameParameters[1].key, driftFrom + 360.0 * a.cloudTurns * k / a.frames);
+        SetAngle(items, FrameParameterOf(kPlanetTurn).key, turnFrom + 360.0 * a.turns * k / a.frames);
+        SetAngle(items, FrameParameterOf(kCloudDrift).key, driftFrom + 360.0 * a.cloudTurns * k / a.frames);
         HostImage frame = canvas;
         if (!RunSilently(module, items, frame, error)) return Fail("frame " + std::to_string(k) + ": " + error);
         if (!aside.Add(k, std::move(frame), error)) return Fail(error);

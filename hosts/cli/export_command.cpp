@@ -210,10 +210,10 @@ int ExportMaps(const std::string& pluginPath, const MapsArgs& m) {
     bool haveDescriptor = false;
     if (!BuildRunAction(module, a, action, haveDescriptor, error)) return Fail(error);
     // The maps' projection is --projection's: a cube face given as a setting would draw that face in every map.
-    const std::uint32_t faceKey = KeyCode(kFrameParameters[2].key);
+    const std::uint32_t faceKey = KeyCode(FrameParameterOf(kCubeFace).key);
     for (const DescriptorItem& item : action.items)
         if (item.key == faceKey && (item.integer != 0 || item.number != 0.0))
-            return Fail(std::string("\"") + kFrameParameters[2].name +
+            return Fail(std::string("\"") + FrameParameterOf(kCubeFace).name +
                         "\" is not a setting of export maps: --projection cube writes the six faces");
     std::erase_if(action.items, [faceKey](const DescriptorItem& item) { return item.key == faceKey; });
 
@@ -263,7 +263,7 @@ int ExportMaps(const std::string& pluginPath, const MapsArgs& m) {
             Action run = action;
             if (cube) {
                 DescriptorItem item;
-                item.key = KeyCode(kFrameParameters[2].key);
+                item.key = KeyCode(FrameParameterOf(kCubeFace).key);
                 item.type = hostapi::kTypeInteger;
                 item.integer = face;
                 std::erase_if(run.items, [&](const DescriptorItem& other) { return other.key == item.key; });
@@ -279,7 +279,7 @@ int ExportMaps(const std::string& pluginPath, const MapsArgs& m) {
         }
     }
     std::erase_if(settings.items, [](const DescriptorItem& item) {
-        return item.key == KeyCode("LGky") || item.key == KeyCode(kFrameParameters[2].key);
+        return item.key == KeyCode("LGky") || item.key == KeyCode(FrameParameterOf(kCubeFace).key);
     });
     progress.Step(done, kDerivedMaps[0].name);
     const std::vector<HostImage> normals = NormalMaps(relief, m.normalStrength);

@@ -35,7 +35,7 @@ std::vector<ProcedureParameter> ProcedureParameters(const host::Terminology& ter
         if (frame && !withFrame) continue;
         // A cube face is for map exports, which GIMP does not make: the
         // procedures keep the arguments scripts already pass.
-        if (p.key == kFrameParameters[2].key) continue;
+        if (p.key == FrameParameterOf(kCubeFace).key) continue;
         // The colours' full 16 bits come back through the last values, not as arguments.
         if (FindFullColourKey(host::FourCharCode(p.key)) != nullptr) continue;
         ProcedureParameter out;
