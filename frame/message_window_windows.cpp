@@ -1,7 +1,7 @@
 // The Windows form: a modal dialog of the module's own, built in memory, owned
 // by the host's window (else the active window, else none): a warning icon, the
 // text and the one button, or the About box's name and version, text and
-// libraries with the maker's web-site button beside OK. The text is UTF-8,
+// libraries with the one button for the maker's web site (Return and Escape close it). The text is UTF-8,
 // shown as UTF-16. Where the process's window station is not visible (a
 // service, a session without a desktop) nothing is shown and the caller writes
 // the message on standard error instead; so does a dialog that cannot be made.
@@ -173,7 +173,8 @@ INT_PTR CALLBACK MessageDialogProc(HWND dialog, UINT message, WPARAM wParam, LPA
             SetDlgItemTextW(dialog, kLibrariesId, m.libraries.c_str());
             Lay(dialog, m);
             SendMessageW(dialog, DM_SETDEFID, m.defaultButton, 0);
-            SetFocus(GetDlgItem(dialog, m.defaultButton));
+            const HWND focused = GetDlgItem(dialog, m.defaultButton);
+            SetFocus(focused != nullptr ? focused : dialog);
             return FALSE;  // the focus is set
         }
         case WM_COMMAND: {
@@ -201,7 +202,9 @@ bool ShowMessageWindow(const char* title, const char* text, const char* button, 
     if (kind == MessageKind::kAbout) {
         m.heading = WidePath(std::string("Orbivane ") + ORBIVANE_VERSION);
         m.libraries = WidePath(kLibraries);
-        m.buttons = {{kWebButtonId, WidePath(button != nullptr ? button : "")}, {IDOK, L"OK"}};
+        // The one button visits the maker's page; Return (no control has the
+        // focus, so the dialog's IDOK) and Escape close the box.
+        m.buttons = {{kWebButtonId, WidePath(button != nullptr ? button : "")}};
         m.defaultButton = IDOK;
         dialog.Add(DialogBuilder::kStatic, SS_LEFT | SS_NOPREFIX, kHeadingId, {});
         dialog.Add(DialogBuilder::kStatic, SS_LEFT | SS_NOPREFIX, kTextId, {});

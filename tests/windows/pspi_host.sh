@@ -104,7 +104,7 @@ for arch in x86_64 i686; do
     expect "$about" "text: \"Orbivane $version\""
     expect "$about" 'text: "Orbivane renders procedural planets'
     expect "$about" "button: \"Visit Tarnwick's website...\""
-    expect "$about" 'button: "OK" (default)'
+    refuse "$about" 'button: "OK"'
     expect "$missing" 'window "Orbivane": owned by "pspiHost driver", which it disables'
     expect "$missing" 'text: "The filter stopped: the editor is not available in this build."'
     expect "$missing" 'button: "OK" (default)'

@@ -105,13 +105,24 @@ for arch in x86_64 i686; do
         refuse "$on_display" "Plug-in error:"
     fi
 
+    # Return closes the About box without visiting the web site (its one button is not the default).
+    case=about-return
+    rm -f opened.txt
+    run_case 0 About Return --active-window --about
+    if [ -n "${DISPLAY:-}" ]; then
+        expect "$on_display" "about: 0"
+        sleep 1
+        [ ! -s opened.txt ] || { echo "$arch: $case: FAILED: Return visited the web site"; exit 1; }
+    fi
+
     case=website
+    rm -f opened.txt
     run_case 0 About "Tab space" --active-window --about
     expect "$no_desktop" "About: $about"
     expect "$no_desktop" "about: 0"
     if [ -n "${DISPLAY:-}" ]; then
         expect "$window" "button: \"Visit Tarnwick's website...\""
-        expect "$window" 'button: "OK" (default)'
+        refuse "$window" 'button: "OK"'
         expect "$on_display" "about: 0"
         refuse "$on_display" "About: "
         for i in $(seq 1 50); do [ -s opened.txt ] && break; sleep 0.2; done
