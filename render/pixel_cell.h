@@ -21,6 +21,7 @@ enum CellChannel : int {
     kIceSource = 20,
     kContourInk = 21,
     kLatitude = 22,
+    kPlaceHash = 23,  // 24 bits that name the place on the planet (city lights), as a float
 };
 
 struct PixelCell {

@@ -1,5 +1,6 @@
 #include "render/shade_tile.h"
 #include "procgen/exact_math.h"
+#include "procgen/float_to_int.h"
 
 #include <algorithm>
 #include <cmath>
@@ -18,6 +19,22 @@
 
 namespace orbivane {
 namespace {
+
+// 24 bits that name a place on the planet: its surface point on a fixed grid
+// (2048 steps across the planet), mixed. The same place gives the same bits
+// at every render size, turn and tile.
+float PlaceHash(Vec3f p) {
+    const auto grid = [](float c) {
+        return static_cast<std::uint32_t>(TruncateToInt32(std::floor(c * 1024.0f)) + 4096);
+    };
+    std::uint32_t h = grid(p.x) * 73856093u ^ grid(p.y) * 19349663u ^ grid(p.z) * 83492791u;
+    h ^= h >> 16;
+    h *= 0x7FEB352Du;
+    h ^= h >> 15;
+    h *= 0x846CA68Bu;
+    h ^= h >> 16;
+    return static_cast<float>(h & 0xFFFFFFu);
+}
 
 constexpr float kMapViewCos = 0.70710677f;
 
@@ -124,6 +141,7 @@ void PassOne(const TileShading& s, CellBuffer& cells, const Rect32& t, std::int3
             int m = 0;
             for (int i = 0; i < n; ++i) {
                 PixelCell& c = *cell[i];
+                c.v[kPlaceHash] = PlaceHash(onSurface[i]);
                 c.v[kRelief] = terrain[i].relief;
                 c.v[kSeaRelative] = terrain[i].seaRelative;
                 c.v[kBaseNoise] = terrain[i].baseNoise;
@@ -185,7 +203,13 @@ Colour3 HypsometricColour(const TileShading& s, const PixelCell& cell) {
 
 // City lights on the night side; adds them to colour and returns what was added.
 Colour3 AddCityLights(const TileShading& s, const PixelCell& cell, const LandResult& land, const DayLight& day,
-                      float coverage, float equator, std::int32_t r, Random15& sparkle, Colour3& colour) {
+                      float coverage, float equator, Colour3& colour) {
+    // Where cities stand and how bright each one is belong to the place on
+    // the planet, so that lights travel with the land in an animation and a
+    // place looks the same at every size.
+    const auto place = static_cast<std::uint32_t>(cell.v[kPlaceHash]);
+    const auto r = static_cast<std::int32_t>(place & 0xFFu);
+    const auto sparkle = static_cast<std::int32_t>((place >> 8) & 0x7FFFu);
     const float shade = s.mode.halfShade ? 0.5f : day.shade;
     if (!(s.cityLightsOn && shade < 0.7f && land.iceMix == 0.0f && coverage > 0.0f)) return {0.0f, 0.0f, 0.0f};
     const float a = 1.0f - (cell.v[kSeaRelative] - s.tables->seaLevelShift) * 4.0f;
@@ -193,7 +217,7 @@ Colour3 AddCityLights(const TileShading& s, const PixelCell& cell, const LandRes
     const float cityDensity = equator * equator * static_cast<float>(s.settings->Cities) * 0.03f * a * a *
                               std::fabs(10.0f * land.n) * 200.0f * (land.alt + 0.18f);
     if (!(static_cast<float>(r) < cityDensity - 2.0f)) return {0.0f, 0.0f, 0.0f};
-    const float dim = (1.0f - shade) * (1.0f - shade) * 0.03f * static_cast<float>(10 + sparkle.Next() % 64);
+    const float dim = (1.0f - shade) * (1.0f - shade) * 0.03f * static_cast<float>(10 + sparkle % 64);
     const Colour3 add = Scale(s.city, dim);
     colour = {colour.r + add.r, colour.g + add.g, colour.b + add.b};
     return add;
@@ -373,12 +397,11 @@ void FinishStretch(const TileShading& s, const ShadedPixel* px, int count, Finis
 // Pass two over rows first..last of the tile, a stretch of a row at a time:
 // geometry (pass one's, when it kept a single row's) and the land noise of
 // every pixel first, the surface colour pixel by pixel (the stream and the city
-// sparkle drawn in pixel order), the clouds in shared batches, then the edge,
+// sparkle of each place), the clouds in shared batches, then the edge,
 // the air and the output. A row reads pass one's cells of its own row and the
 // row above, and pass two's of the row above.
 void PassTwo(const TileShading& s, CellBuffer& cells, const Rect32& t, std::int32_t first, std::int32_t last,
-             std::int32_t& k, Random15& sparkle, const RowGeometry* known) {
-    const RenderTables& tables = *s.tables;
+             std::int32_t& k, const RowGeometry* known) {
     ShadedPixel px[kMostSpanPoints];
     int planet[kMostSpanPoints];
     PixelCell* landCell[kMostSpanPoints];
@@ -422,7 +445,6 @@ void PassTwo(const TileShading& s, CellBuffer& cells, const Rect32& t, std::int3
                 for (int j = 0; j < n; ++j) {
                     ShadedPixel& a = px[planet[j]];
                     const float equator = 1.0f - std::fabs(a.latitude);
-                    const std::int32_t r = StreamByte(tables.noise, k);
                     ++k;
                     a.day.d = span.d[j];
                     a.day.shade = span.shade[j];
@@ -435,7 +457,7 @@ void PassTwo(const TileShading& s, CellBuffer& cells, const Rect32& t, std::int3
                     land.n = landN[j];
                     land.alt = landAlt[j];
                     land.iceMix = span.iceMix[j];
-                    a.cityLight = AddCityLights(s, *a.cell, land, a.day, a.coverage, equator, r, sparkle, a.colour);
+                    a.cityLight = AddCityLights(s, *a.cell, land, a.day, a.coverage, equator, a.colour);
                 }
             } else {
                 for (int j = 0; j < n; ++j) {
@@ -443,7 +465,6 @@ void PassTwo(const TileShading& s, CellBuffer& cells, const Rect32& t, std::int3
                     ShadedPixel& a = px[i];
                     const PixelCell& cell = *a.cell;
                     const float equator = 1.0f - std::fabs(a.latitude);
-                    const std::int32_t r = StreamByte(tables.noise, k);
                     ++k;
                     a.day = LightAt(s, a.g.p, a.light);
                     SetCoverage(s, cells, x0 + i, y, a);
@@ -456,7 +477,7 @@ void PassTwo(const TileShading& s, CellBuffer& cells, const Rect32& t, std::int3
                     }
                     a.bump = ApplyLighting(s, cell, a.day, land.colour, sea);
                     a.colour = MixSurface(s, land.colour, sea, a.coverage, a.day);
-                    a.cityLight = AddCityLights(s, cell, land, a.day, a.coverage, equator, r, sparkle, a.colour);
+                    a.cityLight = AddCityLights(s, cell, land, a.day, a.coverage, equator, a.colour);
                 }
             }
             if (s.cloudsOn) AddClouds(s, px, planet, n);
@@ -517,9 +538,6 @@ void ShadeTile(TileJob& job, RowFinished rowFinished) {
     CellBuffer& cells = *job.cells;
     const Rect32& t = job.plan.tileRect;
     std::int32_t k = s.streamStart;
-    // City sparkle draws from a sequence of the tile's own, started afresh for
-    // every tile, so no pixel depends on which worker shaded it.
-    Random15 sparkle;
     if (s.hypsometric) {
         // The contours read the heights all around a pixel: pass one first for
         // the whole tile, whose cells must then keep every row.
@@ -527,7 +545,7 @@ void ShadeTile(TileJob& job, RowFinished rowFinished) {
         PassOne(s, cells, t, t.top - 1, t.bottom, t.right + 1, k, nullptr);
         ContourPass(cells, t, s.tables->seaLevelShift);
         for (std::int32_t y = t.top; y < t.bottom; ++y) {
-            PassTwo(s, cells, t, y, y, k, sparkle, nullptr);
+            PassTwo(s, cells, t, y, y, k, nullptr);
             if (rowFinished.call != nullptr) rowFinished.call(rowFinished.context, y);
         }
         return;
@@ -544,7 +562,7 @@ void ShadeTile(TileJob& job, RowFinished rowFinished) {
     PassOne(s, cells, t, t.top - 1, t.top - 1, t.right, k, nullptr);
     for (std::int32_t y = t.top; y < t.bottom; ++y) {
         PassOne(s, cells, t, y, y, t.right, k, &row);
-        PassTwo(s, cells, t, y, y, k2, sparkle, &row);
+        PassTwo(s, cells, t, y, y, k2, &row);
         if (rowFinished.call != nullptr) rowFinished.call(rowFinished.context, y);
     }
 }

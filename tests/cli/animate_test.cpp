@@ -251,5 +251,38 @@ TEST(Animate, AnAnimatedGifHasEveryFrameAndTransparentSpace) {
     EXPECT_NE(Slurp(gif).find("NETSCAPE2.0"), std::string::npos) << "the loop extension";
 }
 
+// City lights belong to places on the planet: turned by four columns of the
+// map, the city-lights map is the same lights four columns on (they were drawn
+// from a sequence in pixel order, and twinkled from frame to frame).
+TEST(Animate, CityLightsTravelWithTheLand) {
+    const auto lights = [](const std::string& turn) {
+        const std::string out = Dir() + "/lights-" + turn + ".png";
+        EXPECT_EQ(RunOrbivane(Dir(),
+                              "render --quiet --size 256x128 --set cities=100 --set glue=cities --set "
+                              "\"planet turn=" +
+                                  turn + "\" -o " + out)
+                      .status,
+                  0);
+        cli::HostImage image;
+        std::string error;
+        EXPECT_TRUE(cli::LoadImage(out, image, error)) << error;
+        return image;
+    };
+    const cli::HostImage still = lights("0"), turned = lights(std::to_string(360.0 * 4 / 256));
+    ASSERT_EQ(still.width, 256);
+    const auto lit = [](const cli::HostImage& image, int x, int y) {
+        return *image.Sample(x, y, 0) + *image.Sample(x, y, 1) + *image.Sample(x, y, 2) > 60;
+    };
+    int both = 0, either = 0;
+    for (int y = 0; y < still.height; ++y)
+        for (int x = 0; x < still.width; ++x) {
+            const bool a = lit(still, x, y), b = lit(turned, (x + 4) % still.width, y);
+            both += a && b;
+            either += a || b;
+        }
+    ASSERT_GT(either, 100) << "no lights to compare";
+    EXPECT_GT(both, either * 95 / 100) << both << " of " << either << " lights travelled with the land";
+}
+
 }  // namespace
 }  // namespace orbivane::testing
