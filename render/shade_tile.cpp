@@ -141,7 +141,7 @@ void PassOne(const TileShading& s, CellBuffer& cells, const Rect32& t, std::int3
             int m = 0;
             for (int i = 0; i < n; ++i) {
                 PixelCell& c = *cell[i];
-                c.v[kPlaceHash] = PlaceHash(onSurface[i]);
+                if (s.cityLightsOn) c.v[kPlaceHash] = PlaceHash(onSurface[i]);  // read by the city lights alone
                 c.v[kRelief] = terrain[i].relief;
                 c.v[kSeaRelative] = terrain[i].seaRelative;
                 c.v[kBaseNoise] = terrain[i].baseNoise;
@@ -204,14 +204,14 @@ Colour3 HypsometricColour(const TileShading& s, const PixelCell& cell) {
 // City lights on the night side; adds them to colour and returns what was added.
 Colour3 AddCityLights(const TileShading& s, const PixelCell& cell, const LandResult& land, const DayLight& day,
                       float coverage, float equator, Colour3& colour) {
+    const float shade = s.mode.halfShade ? 0.5f : day.shade;
+    if (!(s.cityLightsOn && shade < 0.7f && land.iceMix == 0.0f && coverage > 0.0f)) return {0.0f, 0.0f, 0.0f};
     // Where cities stand and how bright each one is belong to the place on
     // the planet, so that lights travel with the land in an animation and a
     // place looks the same at every size.
     const auto place = static_cast<std::uint32_t>(cell.v[kPlaceHash]);
     const auto r = static_cast<std::int32_t>(place & 0xFFu);
     const auto sparkle = static_cast<std::int32_t>((place >> 8) & 0x7FFFu);
-    const float shade = s.mode.halfShade ? 0.5f : day.shade;
-    if (!(s.cityLightsOn && shade < 0.7f && land.iceMix == 0.0f && coverage > 0.0f)) return {0.0f, 0.0f, 0.0f};
     const float a = 1.0f - (cell.v[kSeaRelative] - s.tables->seaLevelShift) * 4.0f;
     if (!(a > 0.0f && a < 1.0f)) return {0.0f, 0.0f, 0.0f};
     const float cityDensity = equator * equator * static_cast<float>(s.settings->Cities) * 0.03f * a * a *
