@@ -22,11 +22,13 @@ struct OrbivaneEditorHost {
     // The host's colour picker (8-bit components in and out), or null when the host has none.
     std::int32_t (*pickColour)(void* context, const char* prompt, std::uint8_t rgb[3]);
     // The preview: whether the host offers it, the selection's size, and the
-    // view drawn into the surface (0 when done).
+    // view drawn through the host's display service into the platform context
+    // (on Windows the window's device context, elsewhere a
+    // hostapi::DisplaySurface); 0 when done.
     std::int32_t previewPossible;
     std::int32_t selectionWidth, selectionHeight;
-    std::int32_t (*showPreview)(void* context, hostapi::DisplaySurface* surface, std::int32_t width,
-                                std::int32_t height, std::int32_t withPlanet);
+    std::int32_t (*showPreview)(void* context, void* platformContext, std::int32_t width, std::int32_t height,
+                                std::int32_t withPlanet);
     std::int32_t* memoryDots;  // the 25 memory-dot state words kept across runs, or null
     // Exports: the host image's bits per channel (8, 16, or 32 for float), and
     // the current settings rendered in outputMode into width x height RGBA

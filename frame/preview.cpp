@@ -20,8 +20,8 @@ void FreePreview() {
     instance.PreviewWidth = instance.PreviewHeight = instance.PreviewPixelCount = 0;
 }
 
-std::int16_t ShowPreview(hostapi::DisplaySurface* surface, std::int32_t width, std::int32_t height, bool withPlanet) {
-    if (!PreviewPossible() || surface == nullptr || width <= 0 || height <= 0) return hostapi::kFilterBadParameters;
+std::int16_t ShowPreview(void* platformContext, std::int32_t width, std::int32_t height, bool withPlanet) {
+    if (!PreviewPossible() || platformContext == nullptr || width <= 0 || height <= 0) return hostapi::kFilterBadParameters;
     InstanceRecord& instance = *Instance;
     const std::int32_t planes = IsGreyPixel() ? 1 : 3;
     // A buffer of its own for every render, as large as the view.
@@ -51,7 +51,7 @@ std::int16_t ShowPreview(hostapi::DisplaySurface* surface, std::int32_t width, s
     map.planeBytes = static_cast<std::int32_t>(plane);
     map.baseAddr = instance.PreviewImage;
     const hostapi::Rect32 source{0, 0, height, width};
-    const hostapi::OSErr shown = CurrentFilterRecord->displayPixels(&map, &source, 0, 0, surface);
+    const hostapi::OSErr shown = CurrentFilterRecord->displayPixels(&map, &source, 0, 0, platformContext);
     return result != 0 ? result : static_cast<std::int16_t>(shown);
 }
 

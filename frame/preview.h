@@ -14,8 +14,10 @@ bool PreviewPossible();
 
 // Fills the preview buffer for a view of width x height preview pixels at the
 // settings' PreviewZoom and PanOffset (with the planet when withPlanet is set)
-// and displays it at the surface's top-left. 0, or the host's error.
-std::int16_t ShowPreview(hostapi::DisplaySurface* surface, std::int32_t width, std::int32_t height, bool withPlanet);
+// and displays it through the host at the platform context's top-left (the
+// window's device context on Windows, a hostapi::DisplaySurface elsewhere). 0,
+// or the host's error.
+std::int16_t ShowPreview(void* platformContext, std::int32_t width, std::int32_t height, bool withPlanet);
 
 // Frees the preview buffer (when the editor closes).
 void FreePreview();

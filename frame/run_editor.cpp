@@ -71,7 +71,7 @@ bool RunEditor() {
     host.previewPossible = PreviewPossible() ? 1 : 0;
     host.selectionWidth = Instance->FilterRect.right - Instance->FilterRect.left;
     host.selectionHeight = Instance->FilterRect.bottom - Instance->FilterRect.top;
-    host.showPreview = [](void*, hostapi::DisplaySurface* surface, std::int32_t width, std::int32_t height,
+    host.showPreview = [](void*, void* surface, std::int32_t width, std::int32_t height,
                           std::int32_t withPlanet) -> std::int32_t {
         return ShowPreview(surface, width, height, withPlanet != 0);
     };
