@@ -41,9 +41,10 @@ class EditorView {
 public:
     virtual ~EditorView() = default;
 
-    // The session's state changed: the control `id` (a slider, its box, a
-    // check, a chip, a ball, a dot, the mode list, a button's enabled state or
-    // caption) or, with kNoId, every control and the drawn labels.
+    // The session's state changed: the control `id` (a slider, its box's
+    // text, a check, a chip, a ball, a dot, the mode list, a button's enabled
+    // state or caption, a drawn label) or, with kNoId, every control but the
+    // number boxes' text (which the session sets box by box) and every label.
     virtual void ControlChanged(int id) = 0;
     // A number box's text as the user left it (the edit control holds it).
     virtual std::string BoxText(int boxId) const = 0;
@@ -192,9 +193,6 @@ public:
     // read changes nothing. False with the message for the user.
     bool SaveSettingsTo(std::string path, std::string& problem);
     bool OpenSettingsFrom(const std::string& path, std::string& problem);
-    // The folder settings files were last saved to or opened from (empty: none yet).
-    static std::string& SettingsFolder();
-
     // Called by every command that records an undo step; also after the exports reload settings.
     void PushUndo(int id);
     // A note takes the status line for a few seconds.
