@@ -52,27 +52,7 @@ SessionHost SessionHostOf(const EditorHost& host) {
 QString SettingsNameText(const char (&name)[kTextFieldSize]) { return QString::fromStdString(SettingsNameUtf8(name)); }
 
 EditorDialog::EditorDialog(PlanetSettings& settings, EditorHost host, QWidget* parent)
-    : QDialog(parent), host_(std::move(host)), session_(settings, SessionHostOf(host_)), exports_(ExportSite{}) {
-    ExportSite site;
-    site.window = this;
-    site.settings = &settings;
-    site.host = &host_;
-    site.storeControls = [this] { session_.StoreControls(); };
-    site.commitTyping = [this] {
-        // Its timer must not re-render the preview while a window below handles events mid-export.
-        if (commitTimer_.isActive()) session_.CommitTimerFired();
-    };
-    site.showSettings = [this](bool paintNow) {
-        session_.LoadControls();
-        session_.RenderPreview(true);
-        if (paintNow)
-            repaint();
-        else
-            update();
-    };
-    site.thumbnail = [this] { return session_.CurrentThumbnail(); };
-    site.dotState = [this](int dot) { return session_.DotState(dot); };
-    exports_ = EditorExports(std::move(site));
+    : QDialog(parent), host_(std::move(host)), session_(settings, SessionHostOf(host_)) {
     session_.onPreviewRefreshed = [this] { emit previewRefreshed(); };
     session_.onUndoRecorded = [this](int id, UndoPush push) { emit undoRecorded(id, push); };
     setWindowTitle("Orbivane");

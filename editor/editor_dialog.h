@@ -36,13 +36,6 @@ struct EditorHost : SessionHost {
     // The host's pixels of the view (with the planet when asked) drawn into
     // the surface; false when that failed.
     std::function<bool(hostapi::DisplaySurface* surface, int width, int height, bool withPlanet)> showPreview;
-    // Exports: the host image's bits per channel, and the current settings
-    // rendered in an output mode into width x height RGBA samples at 8, 16 or
-    // 32 bits (the host's units); 0 when done, else the module's error code.
-    int bitsPerChannel = 8;
-    std::function<std::int32_t(std::int32_t mode, int width, int height, int bits, std::uint8_t* pixels,
-                               const RenderProgress& progress)>
-        renderImage;
     // Real clouds: a source's picture into the cloud cache, by the module.
     CloudFetch fetchClouds;
     CloudImport importClouds;
@@ -61,7 +54,7 @@ class PreviewPane;
 
 // The Qt view of the editor: widgets in their places over the drawn panel,
 // turning input into the session's calls and drawing the session's state.
-class EditorDialog : public QDialog, private EditorView {
+class EditorDialog : public QDialog, private EditorView, private ExportWindow {
     Q_OBJECT
 public:
     EditorDialog(PlanetSettings& settings, EditorHost host, QWidget* parent = nullptr);
@@ -102,20 +95,16 @@ public:
     // Layers: every output mode as a layer of one document at the selection's
     // size and the host's depth, written in the progress window. False with
     // the message for the user (none when cancelled).
-    bool ExportLayersTo(const QString& path, QString& problem) { return exports_.ExportLayersTo(path, problem); }
+    bool ExportLayersTo(const QString& path, QString& problem);
     // The presets page ("^") of a folder's settings files, and the
     // memory-dots page (right click on the dot preview) with every filled dot
     // rendered anew; written, then shown. False with the message for the user.
-    bool WritePresetsPageFrom(const QString& folder, const QString& pagePath, QString& problem) {
-        return exports_.WritePresetsPageFrom(folder, pagePath, problem);
-    }
-    bool WriteMemoryDotsPageTo(const QString& pagePath, QString& problem) {
-        return exports_.WriteMemoryDotsPageTo(pagePath, problem);
-    }
+    bool WritePresetsPageFrom(const QString& folder, const QString& pagePath, QString& problem);
+    bool WriteMemoryDotsPageTo(const QString& pagePath, QString& problem);
     // Ctrl-click on the dot preview: every writable "q9q" or "q5q" settings file
     // of the folder is loaded, previewed and written back with a new
     // thumbnail; "q9q" files are renamed to ".q5q". How many were rewritten.
-    int RefreshThumbnailsIn(const QString& folder) { return exports_.RefreshThumbnailsIn(folder); }
+    int RefreshThumbnailsIn(const QString& folder) { return exports_.RefreshThumbnailsIn(folder.toStdString()); }
     int FitZoomFactor() const { return session_.FitZoomFactor(); }
     // Memory dots: 0 empty, 1 filled, 2 filled and current; kept across runs.
     int DotState(int i) const { return session_.DotState(i); }
@@ -162,6 +151,16 @@ private:
     void About() override;
     void Information() override;
     void Close(bool accepted) override;
+    // ExportWindow (ShowProblem is EditorView's too).
+    bool AskSaveFile(const char* title, FileType type, FolderKind folder, const std::string& suggested,
+                     std::string& path) override;
+    bool AskOpenFile(const char* title, FileType type, FolderKind folder, std::string& path) override;
+    bool RunWithProgress(const char* title, const std::function<bool(const std::function<bool(int)>& tell)>& job,
+                         bool& cancelled) override;
+    bool RaiseProgressWindow() override;
+    void WaitCursor(bool on) override;
+    void OpenPage(const std::string& page) override;
+    void Repaint(bool now) override;
 
     void CreateControls();
     void ShowControl(int id);
@@ -185,7 +184,7 @@ private:
     QImage background_;
     QImage surface_;  // the preview's pixels, as the host draws them
     QImage dotThumbnail_;
-    EditorExports exports_;
+    EditorExports exports_{session_, *this};
 };
 
 }  // namespace orbivane::editor

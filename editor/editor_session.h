@@ -106,6 +106,13 @@ struct SessionHost {
     int selectionWidth = 0, selectionHeight = 0;
     // The memory dots' state words kept across runs (25; bit 16: kept), or none.
     std::int32_t* dotWords = nullptr;
+    // Exports: the host image's bits per channel, and the current settings
+    // rendered in an output mode into width x height RGBA samples at 8, 16 or
+    // 32 bits (the host's units); 0 when done, else the module's error code.
+    int bitsPerChannel = 8;
+    std::function<std::int32_t(std::int32_t mode, int width, int height, int bits, std::uint8_t* pixels,
+                               const RenderProgress& progress)>
+        renderImage;
 };
 
 class EditorSession {
@@ -135,6 +142,8 @@ public:
     std::string StatusText() const;
     std::string SeedText() const { return "#" + std::to_string(settings_.RandomSeed); }
     const PlanetSettings& Settings() const { return settings_; }
+    // The settings the window edits, for the exports that render others in turn.
+    PlanetSettings& EditedSettings() { return settings_; }
     const SessionHost& Host() const { return host_; }
 
     void LoadControls();

@@ -13,8 +13,8 @@ namespace orbivane::editor {
 
 bool EditorDialog::AskSaveSettings(const std::string& suggested, std::string& path) {
     QString chosen;
-    if (!AskSaveFile(this, "Save a settings file", FileType::Settings, FolderKind::Settings,
-                     QString::fromStdString(suggested), chosen))
+    if (!editor::AskSaveFile(this, "Save a settings file", FileType::Settings, FolderKind::Settings,
+                             QString::fromStdString(suggested), chosen))
         return false;
     path = chosen.toStdString();
     return true;
@@ -38,7 +38,8 @@ bool EditorDialog::AskOpenSettings(std::string& path) {
         });
     };
     QString chosen;
-    if (!AskOpenFile(this, "Open a settings file", FileType::Settings, FolderKind::Settings, chosen, withThumbnail))
+    if (!editor::AskOpenFile(this, "Open a settings file", FileType::Settings, FolderKind::Settings, chosen,
+                             withThumbnail))
         return false;
     path = chosen.toStdString();
     return true;
