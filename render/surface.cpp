@@ -5,11 +5,11 @@
 #include <array>
 #include <cmath>
 
+#include "procgen/cube_face.h"
 #include "procgen/image_sampler.h"
 #include "procgen/noise.h"
 #include "render/colour_space.h"
 #include "render/crater_spots.h"
-#include "render/cube_face.h"
 
 namespace orbivane {
 namespace {
