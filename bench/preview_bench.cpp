@@ -9,8 +9,8 @@
 #include <string>
 
 #include "editor/preview_geometry.h"
-#include "render/export_image.h"
 #include "render/memory_region_source.h"
+#include "render/output/export_image.h"
 #include "render/render_driver.h"
 
 namespace {

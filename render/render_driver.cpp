@@ -5,7 +5,7 @@
 #include "base/floating_point_environment.h"
 
 #include "render/set_up_render.h"
-#include "render/shade_tile.h"
+#include "render/shading/shade_tile.h"
 
 namespace orbivane {
 

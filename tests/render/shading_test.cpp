@@ -8,15 +8,15 @@
 #include <vector>
 
 #include "procgen/image_sampler.h"
-#include "render/clouds.h"
-#include "render/crater_spots.h"
-#include "render/geometry_row.h"
-#include "render/light_and_air.h"
-#include "render/pixel_finish.h"
+#include "render/output/pixel_finish.h"
 #include "render/set_up_render.h"
-#include "render/shade_tile.h"
-#include "render/surface.h"
-#include "render/surface_colour.h"
+#include "render/shading/clouds.h"
+#include "render/shading/crater_spots.h"
+#include "render/shading/geometry_row.h"
+#include "render/shading/light_and_air.h"
+#include "render/shading/shade_tile.h"
+#include "render/shading/surface.h"
+#include "render/shading/surface_colour.h"
 #include "tests/render/render_harness.h"
 
 namespace orbivane {
