@@ -57,24 +57,6 @@ inline void TurnPoints(bool turned, const float* rotation, Vec3f* points, int co
     for (int i = 0; i < count; ++i) points[i] = Transform(rotation, points[i]);
 }
 
-// How many pixels of the tile and its border lie on the planet: all of a map's,
-// those of a globe's disc as GeometryRow finds them.
-std::int64_t PlanetPixelCount(const TileShading& s, const Rect32& t) {
-    const std::int64_t width = std::int64_t{t.right} - t.left + 2;
-    const std::int64_t height = std::int64_t{t.bottom} - t.top + 2;
-    if (s.map) return width * height;
-    PixelGeometry geometry[kMostSpanPoints];
-    std::int64_t count = 0;
-    for (std::int32_t y = t.top - 1; y <= t.bottom; ++y) {
-        for (std::int32_t x0 = t.left - 1; x0 <= t.right; x0 += kMostSpanPoints) {
-            const int n = static_cast<int>(std::min(t.right + 1, x0 + kMostSpanPoints) - x0);
-            GeometryRow(s, x0, y, n, geometry);
-            for (int i = 0; i < n; ++i) count += geometry[i].onPlanet ? 1 : 0;
-        }
-    }
-    return count;
-}
-
 // A row's pixel geometry as pass one found it, from column `left` on, for
 // pass two's row to take instead of finding it again.
 struct RowGeometry {
@@ -91,7 +73,7 @@ struct RowGeometry {
 // the order of independent calls differs. A row's cells depend on nothing but
 // the row. With keep, a row that fits leaves its geometry there.
 void PassOne(const TileShading& s, CellBuffer& cells, const Rect32& t, std::int32_t first, std::int32_t last,
-             std::int32_t right, std::int32_t& k, RowGeometry* keep) {
+             std::int32_t right, RowGeometry* keep) {
     const RenderTables& tables = *s.tables;
     const float landTexture = s.setup->landTexture;
     PixelCell* cell[kMostSpanPoints];
@@ -133,7 +115,6 @@ void PassOne(const TileShading& s, CellBuffer& cells, const Rect32& t, std::int3
                 cell[n]->v[kLatitude] = g.p.x * tables.axis[0] + g.p.y * tables.axis[1] + g.p.z * tables.axis[2];
                 lnView[n] = exact::LogF(s.map ? kMapViewCos : g.p.z);
                 octaves[n] = TerrainOctaves(s, lnView[n]);
-                ++k;
                 ++n;
             }
             TerrainHeightSpan(s, onSurface, octaves, n, terrain);
@@ -396,12 +377,12 @@ void FinishStretch(const TileShading& s, const ShadedPixel* px, int count, Finis
 
 // Pass two over rows first..last of the tile, a stretch of a row at a time:
 // geometry (pass one's, when it kept a single row's) and the land noise of
-// every pixel first, the surface colour pixel by pixel (the stream and the city
+// every pixel first, the surface colour pixel by pixel (with the city
 // sparkle of each place), the clouds in shared batches, then the edge,
 // the air and the output. A row reads pass one's cells of its own row and the
 // row above, and pass two's of the row above.
 void PassTwo(const TileShading& s, CellBuffer& cells, const Rect32& t, std::int32_t first, std::int32_t last,
-             std::int32_t& k, const RowGeometry* known) {
+             const RowGeometry* known) {
     ShadedPixel px[kMostSpanPoints];
     int planet[kMostSpanPoints];
     PixelCell* landCell[kMostSpanPoints];
@@ -445,7 +426,6 @@ void PassTwo(const TileShading& s, CellBuffer& cells, const Rect32& t, std::int3
                 for (int j = 0; j < n; ++j) {
                     ShadedPixel& a = px[planet[j]];
                     const float equator = 1.0f - std::fabs(a.latitude);
-                    ++k;
                     a.day.d = span.d[j];
                     a.day.shade = span.shade[j];
                     a.day.night = span.night[j];
@@ -465,7 +445,6 @@ void PassTwo(const TileShading& s, CellBuffer& cells, const Rect32& t, std::int3
                     ShadedPixel& a = px[i];
                     const PixelCell& cell = *a.cell;
                     const float equator = 1.0f - std::fabs(a.latitude);
-                    ++k;
                     a.day = LightAt(s, a.g.p, a.light);
                     SetCoverage(s, cells, x0 + i, y, a);
                     Colour3 sea = SeaColour(s, a.g.p, cell, a.day, a.frozen);
@@ -537,15 +516,14 @@ void ShadeTile(TileJob& job, RowFinished rowFinished) {
     PrepareTileShading(job, s);
     CellBuffer& cells = *job.cells;
     const Rect32& t = job.plan.tileRect;
-    std::int32_t k = s.streamStart;
     if (s.hypsometric) {
         // The contours read the heights all around a pixel: pass one first for
         // the whole tile, whose cells must then keep every row.
         if (cells.rowMask >= 0) return;
-        PassOne(s, cells, t, t.top - 1, t.bottom, t.right + 1, k, nullptr);
+        PassOne(s, cells, t, t.top - 1, t.bottom, t.right + 1, nullptr);
         ContourPass(cells, t, s.tables->seaLevelShift);
         for (std::int32_t y = t.top; y < t.bottom; ++y) {
-            PassTwo(s, cells, t, y, y, k, nullptr);
+            PassTwo(s, cells, t, y, y, nullptr);
             if (rowFinished.call != nullptr) rowFinished.call(rowFinished.context, y);
         }
         return;
@@ -553,16 +531,12 @@ void ShadeTile(TileJob& job, RowFinished rowFinished) {
     // Pass two's row y reads only rows y - 1 and y, so it follows pass one's row
     // y while that row's cells are still in the nearer caches (and the cells
     // need keep only those two rows); nothing reads the bottom border row or
-    // the right border column, so pass one leaves them out. Pass two's stream
-    // counter starts where a whole pass one's would end, one step for each
-    // planet pixel of the tile and its border, counted first.
-    std::int32_t k2 =
-        static_cast<std::int32_t>(static_cast<std::uint32_t>(k) + static_cast<std::uint32_t>(PlanetPixelCount(s, t)));
+    // the right border column, so pass one leaves them out.
     RowGeometry row;
-    PassOne(s, cells, t, t.top - 1, t.top - 1, t.right, k, nullptr);
+    PassOne(s, cells, t, t.top - 1, t.top - 1, t.right, nullptr);
     for (std::int32_t y = t.top; y < t.bottom; ++y) {
-        PassOne(s, cells, t, y, y, t.right, k, &row);
-        PassTwo(s, cells, t, y, y, k2, &row);
+        PassOne(s, cells, t, y, y, t.right, &row);
+        PassTwo(s, cells, t, y, y, &row);
         if (rowFinished.call != nullptr) rowFinished.call(rowFinished.context, y);
     }
 }

@@ -66,9 +66,6 @@ void PrepareTileShading(const TileJob& job, TileShading& s) {
     s.frozenCoverage = CellCoverage(0.0f, 0.0f, 0.0f, 0.0f, s.iceThreshold);
     const Vec3f sum = s.light + Vec3f{0.0f, 0.0f, 1.0f};
     s.halfVector = (sum.x == 0.0f && sum.y == 0.0f && sum.z == 0.0f) ? Vec3f{0.0f, 0.0f, -1.0f} : Normalised(sum);
-    const Rect32& t = job.plan.tileRect;
-    s.streamStart =
-        static_cast<std::int32_t>((37 * t.top - static_cast<std::int32_t>(-3.141592653 * t.left) - 94) & 2047);
 
     const RenderTables& tables = context.tables;
     s.cloudsOn = tables.cloudEdges > 0.0f && settings.CloudCoverage > 0 && s.mode.clouds;

@@ -42,8 +42,7 @@ struct TileShading {
     // The frozen sea's coverage of every pixel: pass one leaves each cell's
     // ice source 0, so it is CellCoverage of four zeros at iceThreshold.
     float frozenCoverage;
-    Vec3f halfVector;          // H
-    std::int32_t streamStart;  // k at the start of the tile
+    Vec3f halfVector;  // H
 
     // Clouds.
     bool cloudsOn;
