@@ -37,6 +37,7 @@ struct PreviewCase {
         request.selectionWidth = width;
         request.selectionHeight = height;
         request.zoom = zoom;
+        request.smallTilesForWorkers = true;  // as the editor's preview asks
     }
     void Count(benchmark::State& state) const {
         state.counters["zoom"] = zoom;

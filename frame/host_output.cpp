@@ -202,6 +202,7 @@ void RenderPreviewImage() {
     request.zoom = view.zoom;
     request.panX = view.panX;
     request.panY = view.panY;
+    request.smallTilesForWorkers = true;
     output::FilterRecordSource source(view);
     PreviewSink sink(
         source, output::HostSampleLayout(), output::HostOutputStyle(request.mode),
