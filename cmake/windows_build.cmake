@@ -5,10 +5,13 @@
 # the build machine: ORBIVANE_HOST_TOOLS names a Linux build folder that made them.
 enable_language(RC)
 set(ORBIVANE_HOST_TOOLS "" CACHE PATH "A build folder for this machine whose tools/ made the generators")
-if(NOT EXISTS "${ORBIVANE_HOST_TOOLS}/tools/gen_resources" OR NOT EXISTS "${ORBIVANE_HOST_TOOLS}/tools/gen_builtin_maps")
-  message(FATAL_ERROR "ORBIVANE_HOST_TOOLS must name a build folder for this machine with tools/gen_resources "
-                      "and tools/gen_builtin_maps (scripts/build-windows.sh makes one)")
-endif()
+foreach(tool gen_resources gen_builtin_maps gen_artwork)
+  if(NOT EXISTS "${ORBIVANE_HOST_TOOLS}/tools/${tool}")
+    message(FATAL_ERROR "ORBIVANE_HOST_TOOLS must name a build folder for this machine with tools/gen_resources, "
+                        "tools/gen_builtin_maps and tools/gen_artwork (scripts/build-windows.sh makes one); "
+                        "'${ORBIVANE_HOST_TOOLS}' has no tools/${tool}")
+  endif()
+endforeach()
 find_package(Threads REQUIRED)
 
 # Highway's headers alone (only the highway folder is put on the path): the vector code
