@@ -12,6 +12,9 @@ gen_artwork=$3
 mkdir -p "$work"
 cd "$work"
 source "$source_dir/tests/windows/wine_env.sh"
+# The prefix (over a gigabyte) is made for this run and removed after it, unless it is one the
+# caller named; so are the pictures when every one matched.
+if [ -z "${ORBIVANE_WINE_PREFIX:-}" ]; then trap 'wine_end_session; rm -rf "$WINEPREFIX"' EXIT; fi
 rm -rf linux && mkdir linux
 "$gen_artwork" --pictures linux >linux.txt
 echo "$(wc -l <linux.txt) pictures drawn here"
@@ -34,3 +37,4 @@ for arch in x86_64 i686; do
     ran=$((ran + 1))
 done
 [ "$ran" -gt 0 ] || exit 77
+rm -rf linux x86_64 i686
