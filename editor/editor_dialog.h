@@ -53,9 +53,12 @@ struct EditorHost {
     std::function<std::int32_t(std::int32_t mode, int width, int height, int bits, std::uint8_t* pixels,
                                const RenderProgress& progress)>
         renderImage;
-    // Real clouds: a source's picture into the cloud cache, by the module.
+    // Real clouds: a source's picture into the cloud cache, the list of
+    // sources and its update, by the module.
     CloudFetch fetchClouds;
     CloudImport importClouds;
+    CloudSourcesQuery cloudSources;
+    CloudListUpdate updateCloudList;
     // Shows a written page; empty: the desktop's web browser.
     std::function<void(const QString& page)> openPage;
 };
