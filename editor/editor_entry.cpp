@@ -1,10 +1,8 @@
 #include "editor/editor_entry.h"
 
 #include <QMessageBox>
-#include <algorithm>
-#include <cstring>
 #include <new>
-#include <string>
+#include <utility>
 
 #include "editor/about_box.h"
 #include "editor/cloud_host.h"
