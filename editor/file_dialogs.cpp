@@ -8,18 +8,10 @@ namespace {
 
 bool busy = false;
 
-struct TypeFilter {
-    const char* filter;
-    const char* extension;
-};
-
-TypeFilter FilterOf(FileType type) {
-    switch (type) {
-        case FileType::Psd: return {"Photoshop files (*.psd)", "psd"};
-        case FileType::Html: return {"HTML files (*.html)", "html"};
-        case FileType::Settings: break;
-    }
-    return {"Orbivane presets (*.q1q)", "q1q"};
+// "Orbivane presets (*.q1q)".
+QString FilterText(FileType type) {
+    const FileTypeFilter filter = FilterOf(type);
+    return QString("%1 (%2)").arg(filter.name, filter.pattern);
 }
 
 // Runs the dialog with the busy mark held; the chosen file's folder is remembered.
@@ -36,7 +28,7 @@ bool Run(QFileDialog& dialog, FolderKind folder, QString& path) {
 }  // namespace
 
 QString& RememberedFolder(FolderKind kind) {
-    static QString folders[5];
+    static QString folders[kFolderKinds];
     return folders[static_cast<int>(kind)];
 }
 
@@ -45,10 +37,9 @@ bool FileDialogOpen() { return busy; }
 bool AskSaveFile(QWidget* parent, const QString& title, FileType type, FolderKind folder, const QString& suggested,
                  QString& path) {
     if (busy) return false;
-    const TypeFilter filter = FilterOf(type);
-    QFileDialog dialog(parent, title, RememberedFolder(folder), filter.filter);
+    QFileDialog dialog(parent, title, RememberedFolder(folder), FilterText(type));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setDefaultSuffix(filter.extension);
+    dialog.setDefaultSuffix(FilterOf(type).extension);
     dialog.selectFile(suggested);
     return Run(dialog, folder, path);
 }
@@ -56,7 +47,7 @@ bool AskSaveFile(QWidget* parent, const QString& title, FileType type, FolderKin
 bool AskOpenFile(QWidget* parent, const QString& title, FileType type, FolderKind folder, QString& path,
                  const std::function<void(QFileDialog&)>& decorate) {
     if (busy) return false;
-    QFileDialog dialog(parent, title, RememberedFolder(folder), FilterOf(type).filter);
+    QFileDialog dialog(parent, title, RememberedFolder(folder), FilterText(type));
     dialog.setFileMode(QFileDialog::ExistingFile);
     if (decorate) decorate(dialog);
     return Run(dialog, folder, path);
