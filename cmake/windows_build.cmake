@@ -64,6 +64,9 @@ add_executable(pspi-driver tests/windows/pspi_driver.cpp)
 add_executable(platform-check tests/windows/platform_check.cpp)
 target_link_libraries(platform-check PRIVATE orbivane_clouds orbivane_export)
 add_executable(window-probe tests/windows/window_probe.cpp)
-set_target_properties(pspi-driver platform-check window-probe PROPERTIES RUNTIME_OUTPUT_DIRECTORY
+# The editor's dialogs over a window of the program's own (tests/windows/editor_dialogs.sh).
+add_executable(editor-dialogs-check tests/windows/editor_dialogs_check.cpp)
+target_link_libraries(editor-dialogs-check PRIVATE orbivane_editor_windows)
+set_target_properties(pspi-driver platform-check window-probe editor-dialogs-check PROPERTIES RUNTIME_OUTPUT_DIRECTORY
   ${PROJECT_BINARY_DIR})
 message(STATUS "Orbivane ${PROJECT_VERSION}: Windows ${CMAKE_SYSTEM_PROCESSOR} module, ${CMAKE_BUILD_TYPE} build")
