@@ -31,8 +31,8 @@ BgraPicture DecodeThumbnailWindows(const SettingsThumbnail& thumbnail);
 // settings file, has none, or it does not decode.
 BgraPicture ThumbnailOfWindows(const std::string& path);
 
-// The preview's pixels as the Win32 view keeps them: BGRA rows, top down,
-// stride bytes apart, the view at scale device pixels per view pixel.
+// The preview's pixels as the Win32 view keeps them (a DIB section's bits,
+// say): BGRA rows, top down, stride bytes apart, width x height device pixels.
 struct BgraSurface {
     const std::uint8_t* pixels = nullptr;
     int width = 0, height = 0;
@@ -40,9 +40,10 @@ struct BgraSurface {
 };
 
 // The thumbnail settings files carry: the largest centred square of the
-// preview's view (the surface holds the view from its top-left), 128 x 128,
-// JPEG at quality 80; none when the view is under 16 pixels either way or the
-// square does not lie inside the surface.
+// preview's view (view pixels; the surface holds the view from its top-left
+// at scale device pixels per view pixel), 128 x 128, JPEG at quality 80; none
+// when the view is under 16 pixels either way or the square does not lie
+// inside the surface.
 SettingsThumbnail CaptureThumbnailWindows(const BgraSurface& surface, const PreviewView& view, double scale = 1.0);
 
 }  // namespace orbivane::editor
