@@ -73,7 +73,10 @@ target_link_libraries(artwork-check PRIVATE orbivane_editor_windows)
 # The Win32 cloud chooser over fakes of the module's services (tests/windows/cloud_chooser.sh).
 add_executable(cloud-chooser-check tests/windows/cloud_chooser_check.cpp)
 target_link_libraries(cloud-chooser-check PRIVATE orbivane_editor_windows orbivane_frame)
-set_target_properties(pspi-driver platform-check window-probe artwork-check cloud-chooser-check PROPERTIES
-  RUNTIME_OUTPUT_DIRECTORY
+# The editor's dialogs over a window of the program's own (tests/windows/editor_dialogs.sh).
+add_executable(editor-dialogs-check tests/windows/editor_dialogs_check.cpp)
+target_link_libraries(editor-dialogs-check PRIVATE orbivane_editor_windows)
+set_target_properties(pspi-driver platform-check window-probe artwork-check cloud-chooser-check editor-dialogs-check
+  PROPERTIES RUNTIME_OUTPUT_DIRECTORY
   ${PROJECT_BINARY_DIR})
 message(STATUS "Orbivane ${PROJECT_VERSION}: Windows ${CMAKE_SYSTEM_PROCESSOR} module, ${CMAKE_BUILD_TYPE} build")
