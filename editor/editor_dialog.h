@@ -44,6 +44,8 @@ struct EditorHost : SessionHost {
     CloudListUpdate updateCloudList;
     // Shows a written page; empty: the desktop's web browser.
     std::function<void(const QString& page)> openPage;
+    // The host's window (an X11 window id), which the editor stays above; 0 for none.
+    std::intptr_t ownerWindow = 0;
 };
 
 // A settings name as text: UTF-8, as the editor stores names; bytes that are

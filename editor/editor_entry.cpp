@@ -33,6 +33,7 @@ extern "C" __attribute__((visibility("default"))) std::int32_t OrbivaneShowEdito
             };
         }
         editorHost.dotWords = host->memoryDots;
+        editorHost.ownerWindow = HostOwnerWindow(*host);
         editorHost.bitsPerChannel = host->bitsPerChannel;
         if (host->renderImage != nullptr) {
             editorHost.renderImage = [host](std::int32_t mode, int width, int height, int bits, std::uint8_t* pixels,

@@ -72,6 +72,9 @@ struct OrbivaneEditorHost {
         void* context, std::int32_t (*progress)(void* told, std::uint64_t received, std::uint64_t expected),
         std::int32_t (*login)(void* told, char* user, char* password, std::int32_t capacity), void* told, char* error,
         std::int32_t errorCapacity);
+    // The host's window the editor belongs to (the platform data's: on
+    // Windows an HWND, on X11 a window id), 0 when the host gives none.
+    std::intptr_t ownerWindow;
 };
 
 enum OrbivaneEditorOutcome : std::int32_t {
@@ -111,6 +114,11 @@ inline bool HostDescribesCloudSources(const OrbivaneEditorHost& host) {
 inline bool HostUpdatesCloudList(const OrbivaneEditorHost& host) {
     return host.size >= offsetof(OrbivaneEditorHost, updateCloudList) + sizeof host.updateCloudList &&
            host.updateCloudList != nullptr;
+}
+
+// The host's window, when the module that filled the host record gives it (0: none).
+inline std::intptr_t HostOwnerWindow(const OrbivaneEditorHost& host) {
+    return host.size >= offsetof(OrbivaneEditorHost, ownerWindow) + sizeof host.ownerWindow ? host.ownerWindow : 0;
 }
 
 constexpr const char* kEditorLibraryName = "OrbivaneEditor.so";

@@ -139,6 +139,7 @@ bool RunEditor() {
         return ShowPreview(surface, width, height, withPlanet != 0);
     };
     host.memoryDots = Instance->memoryDots;
+    host.ownerWindow = OwnerWindow();
     host.bitsPerChannel = Is8Bit() ? 8 : (Is16Bit() ? 16 : 32);
     host.renderImage = [](void*, std::int32_t mode, std::int32_t width, std::int32_t height, std::int32_t bits,
                           std::uint8_t* pixels, std::int32_t (*progress)(void*, double), void* told) -> std::int32_t {

@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
+#include <QWindow>
 #include <atomic>
 #include <chrono>
 #include <thread>
@@ -31,6 +32,7 @@
 #include "editor/control_table.h"
 #include "editor/editor_dialog.h"
 #include "editor/preview_geometry.h"
+#include "editor/show_editor.h"
 #include "frame/real_clouds.h"
 #include "frame/run_editor.h"
 #include "settings/cache_files.h"
@@ -894,11 +896,27 @@ TEST(DirectionDisplays, CompassAngles) {
     EXPECT_EQ(s.lightDisplayAngle, (CompassAngle(-22, -22) + 270) % 360);
 }
 
+// The editor stays above the host's window: the host's native window becomes its transient parent.
+TEST(EditorDialog, TheHostsWindowOwnsTheEditor) {
+    QWidget hostWindow;
+    hostWindow.resize(200, 100);
+    hostWindow.show();
+    PlanetSettings settings = Defaults();
+    EditorDialog dialog(settings, CountingHost());
+    const std::unique_ptr<QWindow> owner = AttachToOwner(dialog, static_cast<std::intptr_t>(hostWindow.winId()));
+    if (owner == nullptr && QGuiApplication::platformName() == "offscreen")
+        GTEST_SKIP() << "no foreign windows off screen (EditorOnX runs this on X)";
+    ASSERT_NE(owner, nullptr);
+    ASSERT_NE(dialog.windowHandle(), nullptr);
+    EXPECT_EQ(dialog.windowHandle()->transientParent(), owner.get());
+    EXPECT_EQ(owner->winId(), hostWindow.winId());
+}
+
 }  // namespace
 }  // namespace orbivane::editor
 
 int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
