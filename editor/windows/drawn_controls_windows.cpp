@@ -234,7 +234,7 @@ void PaintIconButton(HDC dc, const RECT& whole, const DibSurface* icon, const Bu
         const int x = (whole.left + whole.right - icon->Width()) / 2 + shift;
         const int y = (whole.top + whole.bottom - icon->Height()) / 2 + shift;
         const BLENDFUNCTION blend{AC_SRC_OVER, 0, static_cast<BYTE>(look.enabled ? 255 : 80), AC_SRC_ALPHA};
-        AlphaBlend(dc, x, y, icon->Width(), icon->Height(), icon->Dc(), 0, 0, icon->Width(), icon->Height(), blend);
+        GdiAlphaBlend(dc, x, y, icon->Width(), icon->Height(), icon->Dc(), 0, 0, icon->Width(), icon->Height(), blend);
     }
     ButtonFocus(dc, whole, look);
 }

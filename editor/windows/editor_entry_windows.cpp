@@ -53,9 +53,12 @@ extern "C" std::int32_t OrbivaneShowEditorWindow(orbivane::PlanetSettings* setti
     try {
         const PerMonitorDpiScope dpi;
         EditorWindow window(*settings, SessionHostOf(*host), *host);
-        const INT_PTR closed = window.Run(OwnerOfEditor());
-        if (closed == IDOK) return kEditorAccepted;
-        if (closed == IDCANCEL) return kEditorCancelled;
+        switch (window.Run(OwnerOfEditor())) {
+            case EditorWindow::Outcome::Accepted: return kEditorAccepted;
+            case EditorWindow::Outcome::Cancelled: return kEditorCancelled;
+            case EditorWindow::Outcome::NotShown: *settings = before; return kEditorNoDisplay;
+            case EditorWindow::Outcome::Failed: break;
+        }
     } catch (...) {
     }
     *settings = before;

@@ -8,6 +8,7 @@
 #include "editor/editor_entry.h"
 
 // As OrbivaneShowEditorProc: runs the editor window modally over the settings,
-// owned by the host's window; kEditorAccepted, kEditorCancelled, or
-// kEditorFailed (the settings as they came). Nothing thrown leaves it.
+// owned by the host's window: kEditorAccepted, kEditorCancelled,
+// kEditorNoDisplay (no window could be made) or kEditorFailed (both with the
+// settings as they came). Nothing thrown leaves it.
 extern "C" std::int32_t OrbivaneShowEditorWindow(orbivane::PlanetSettings* settings, const OrbivaneEditorHost* host);

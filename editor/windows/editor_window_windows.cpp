@@ -69,7 +69,7 @@ EditorWindow::~EditorWindow() {
         if (object != nullptr) DeleteObject(object);
 }
 
-INT_PTR EditorWindow::Run(HWND owner) {
+EditorWindow::Outcome EditorWindow::Run(HWND owner) {
     INITCOMMONCONTROLSEX classes{sizeof classes, ICC_WIN95_CLASSES};
     InitCommonControlsEx(&classes);
     // No controls in the template: they are made in their places at the window's scale.
@@ -82,7 +82,9 @@ INT_PTR EditorWindow::Run(HWND owner) {
     if (filter_ != nullptr) UnhookWindowsHookEx(filter_);
     filter_ = nullptr;
     filtering = outer;
-    return failed_ ? -1 : closed;
+    if (!opened_ && !failed_) return Outcome::NotShown;
+    if (failed_ || (closed != IDOK && closed != IDCANCEL)) return Outcome::Failed;
+    return closed == IDOK ? Outcome::Accepted : Outcome::Cancelled;
 }
 
 INT_PTR CALLBACK EditorWindow::DialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {

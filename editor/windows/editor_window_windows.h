@@ -32,9 +32,11 @@ public:
     EditorWindow& operator=(const EditorWindow&) = delete;
     ~EditorWindow() override;
 
-    // Shows the window modally over owner (may be null) until OK or Cancel:
-    // IDOK, IDCANCEL, or -1 when it could not be made or failed inside.
-    INT_PTR Run(HWND owner);
+    // Shows the window modally over owner (may be null) until OK or Cancel.
+    // NotShown: the system could not make the window (no desktop); Failed:
+    // something failed inside once it was open.
+    enum class Outcome { Accepted, Cancelled, NotShown, Failed };
+    Outcome Run(HWND owner);
 
 private:
     // EditorView.

@@ -154,8 +154,8 @@ bool PictureCache::Draw(HDC dc, int id, int x, int y, BYTE alpha) {
     const DibSurface* picture = Picture(id);
     if (picture == nullptr) return false;
     const BLENDFUNCTION blend{AC_SRC_OVER, 0, alpha, AC_SRC_ALPHA};
-    return AlphaBlend(dc, ToDevice(x, scale_), ToDevice(y, scale_), picture->Width(), picture->Height(), picture->Dc(),
-                      0, 0, picture->Width(), picture->Height(), blend) != FALSE;
+    return GdiAlphaBlend(dc, ToDevice(x, scale_), ToDevice(y, scale_), picture->Width(), picture->Height(),
+                         picture->Dc(), 0, 0, picture->Width(), picture->Height(), blend) != FALSE;
 }
 
 }  // namespace orbivane::editor
