@@ -420,11 +420,17 @@ void EditorWindow::PlaceControls() {
             SendMessageW(control, EM_SETMARGINS, EC_LEFTMARGIN | EC_RIGHTMARGIN,
                          MAKELPARAM(ToDevice(1, scale_), ToDevice(1, scale_)));
         if (id == kModeList) {
-            // The closed list as high as its place.
+            // The closed list as high as its place allows with its text whole.
+            HDC dc = GetDC(control);
+            const HGDIOBJ old = SelectObject(dc, labelFont_);
+            TEXTMETRICW metrics{};
+            GetTextMetricsW(dc, &metrics);
+            SelectObject(dc, old);
+            ReleaseDC(control, dc);
             const int frame = 2 * GetSystemMetrics(SM_CYEDGE) + 2;
-            const ControlRect place = PlacedRect(id);
-            SendMessageW(control, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1),
-                         std::max(1, ToDevice(place.Height(), scale_) - frame));
+            const int field =
+                std::max(static_cast<int>(metrics.tmHeight) + 2, ToDevice(PlacedRect(id).Height(), scale_) - frame);
+            SendMessageW(control, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), field);
         }
     }
 }
@@ -591,7 +597,11 @@ void EditorWindow::ShowControl(int id) {
     HWND control = controls_[static_cast<std::size_t>(id)];
     if (control == nullptr) return;
     const bool enabled = session_.Enabled(id);
-    if ((IsWindowEnabled(control) != FALSE) != enabled) EnableWindow(control, enabled);
+    if ((IsWindowEnabled(control) != FALSE) != enabled) {
+        // A control that goes grey hands the focus on first: the window would be left with none.
+        if (!enabled && GetFocus() == control) SendMessageW(dialog_, WM_NEXTDLGCTL, 0, FALSE);
+        EnableWindow(control, enabled);
+    }
     switch (kind) {
         case ControlKind::NumberBox:
             if (BoxText(id) != session_.BoxText(id)) SetBoxText(id, session_.BoxText(id));
