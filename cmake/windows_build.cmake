@@ -4,10 +4,13 @@
 # the build machine: ORBIVANE_HOST_TOOLS names a Linux build folder that made them.
 enable_language(RC)
 set(ORBIVANE_HOST_TOOLS "" CACHE PATH "A build folder for this machine whose tools/ made the generators")
-if(NOT EXISTS "${ORBIVANE_HOST_TOOLS}/tools/gen_resources" OR NOT EXISTS "${ORBIVANE_HOST_TOOLS}/tools/gen_builtin_maps")
-  message(FATAL_ERROR "ORBIVANE_HOST_TOOLS must name a build folder for this machine with tools/gen_resources "
-                      "and tools/gen_builtin_maps (scripts/build-windows.sh makes one)")
-endif()
+foreach(tool gen_resources gen_builtin_maps gen_artwork)
+  if(NOT EXISTS "${ORBIVANE_HOST_TOOLS}/tools/${tool}")
+    message(FATAL_ERROR "ORBIVANE_HOST_TOOLS must name a build folder for this machine with tools/gen_resources, "
+                        "tools/gen_builtin_maps and tools/gen_artwork (scripts/build-windows.sh makes one); "
+                        "'${ORBIVANE_HOST_TOOLS}' has no tools/${tool}")
+  endif()
+endforeach()
 find_package(Threads REQUIRED)
 
 # Highway's headers alone (only the highway folder is put on the path): the vector code
@@ -57,12 +60,15 @@ add_subdirectory(editor)
 add_subdirectory(frame)
 add_subdirectory(hosts)
 # The tests' programs: the driver of the third-party host engine (tests/windows/pspi_host.sh),
-# the check of the platform pieces (tests/windows/platform_pieces.sh) and the probe that
-# describes the module's message windows (tests/windows/message_windows.sh).
+# the check of the platform pieces (tests/windows/platform_pieces.sh), the probe that
+# describes the module's message windows (tests/windows/message_windows.sh) and the check of
+# the editor's artwork (tests/windows/artwork.sh).
 add_executable(pspi-driver tests/windows/pspi_driver.cpp)
 add_executable(platform-check tests/windows/platform_check.cpp)
 target_link_libraries(platform-check PRIVATE orbivane_clouds orbivane_export)
 add_executable(window-probe tests/windows/window_probe.cpp)
-set_target_properties(pspi-driver platform-check window-probe PROPERTIES RUNTIME_OUTPUT_DIRECTORY
+add_executable(artwork-check tests/windows/artwork_check.cpp)
+target_link_libraries(artwork-check PRIVATE orbivane_editor_windows)
+set_target_properties(pspi-driver platform-check window-probe artwork-check PROPERTIES RUNTIME_OUTPUT_DIRECTORY
   ${PROJECT_BINARY_DIR})
 message(STATUS "Orbivane ${PROJECT_VERSION}: Windows ${CMAKE_SYSTEM_PROCESSOR} module, ${CMAKE_BUILD_TYPE} build")

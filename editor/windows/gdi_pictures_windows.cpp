@@ -4,7 +4,7 @@
 #include <cmath>
 #include <vector>
 
-#include "editor/windows/artwork_stub_windows.h"
+#include "editor/windows/artwork_windows.h"
 
 namespace orbivane::editor {
 namespace {
