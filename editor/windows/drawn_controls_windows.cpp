@@ -164,6 +164,13 @@ void PaintPreviewPane(Canvas& canvas, const DibSurface* preview, int drawnWidth,
     }
 }
 
+int BoxFrameWidth(double scale) { return Line(scale); }
+
+void PaintBoxFrame(Canvas& canvas, const ControlRect& rect) {
+    RECT box = canvas.Device(rect);
+    Frame(canvas.surface.Dc(), box, Line(canvas.scale), RGB(0x56, 0x65, 0x7f), RGB(0x56, 0x65, 0x7f));
+}
+
 void PaintText(Canvas& canvas, HFONT font, const ControlRect& rect, int alignment, const std::wstring& text,
                bool enabled, COLORREF ink, bool clip) {
     HDC dc = canvas.surface.Dc();

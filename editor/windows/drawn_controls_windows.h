@@ -47,6 +47,9 @@ void PaintAboutPicture(Canvas& canvas);
 // top-left drawnWidth x drawnHeight) at the view's place.
 void PaintPreviewPane(Canvas& canvas, const DibSurface* preview, int drawnWidth, int drawnHeight,
                       const PreviewView& view, bool on);
+// The frame around a number box (the edit control lies inside it), its width in device pixels.
+void PaintBoxFrame(Canvas& canvas, const ControlRect& rect);
+int BoxFrameWidth(double scale);
 // A label's text in its place: aligned, one line, grey when disabled; clipped to the place when asked.
 void PaintText(Canvas& canvas, HFONT font, const ControlRect& rect, int alignment, const std::wstring& text,
                bool enabled, COLORREF ink, bool clip);

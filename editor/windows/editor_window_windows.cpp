@@ -309,7 +309,8 @@ void EditorWindow::CreateControls() {
     for (int id = 1; id < kControlIds; ++id) {
         switch (KindOf(id)) {
             case ControlKind::NumberBox: {
-                HWND box = make(id, L"EDIT", WS_TABSTOP | WS_BORDER | ES_RIGHT | ES_AUTOHSCROLL, L"");
+                // Its frame is drawn on the panel, around it.
+                HWND box = make(id, L"EDIT", WS_TABSTOP | ES_RIGHT | ES_AUTOHSCROLL, L"");
                 SendMessageW(box, EM_SETLIMITTEXT, 255, 0);
                 break;
             }
@@ -411,8 +412,10 @@ void EditorWindow::PlaceControls() {
         HWND control = controls_[static_cast<std::size_t>(id)];
         if (control == nullptr) continue;
         const ControlRect r = WindowRect(id);
-        const int left = ToDevice(r.left, scale_), top = ToDevice(r.top, scale_);
-        SetWindowPos(control, nullptr, left, top, ToDevice(r.right, scale_) - left, ToDevice(r.bottom, scale_) - top,
+        RECT place{ToDevice(r.left, scale_), ToDevice(r.top, scale_), ToDevice(r.right, scale_),
+                   ToDevice(r.bottom, scale_)};
+        if (KindOf(id) == ControlKind::NumberBox) InflateRect(&place, -BoxFrameWidth(scale_), -BoxFrameWidth(scale_));
+        SetWindowPos(control, nullptr, place.left, place.top, place.right - place.left, place.bottom - place.top,
                      SWP_NOZORDER | SWP_NOACTIVATE);
         const HFONT font = KindOf(id) == ControlKind::NumberBox ? boxFont_ : labelFont_;
         SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
@@ -552,6 +555,7 @@ void EditorWindow::PaintBackBuffer() {
             }
             case ControlKind::DotPreview: PaintDotPreview(canvas, dotThumbnailShown_ ? &dotThumbnail_ : nullptr); break;
             case ControlKind::AboutPicture: PaintAboutPicture(canvas); break;
+            case ControlKind::NumberBox: PaintBoxFrame(canvas, PlacedRect(id)); break;
             default: break;
         }
     }
