@@ -69,6 +69,10 @@ target_link_libraries(platform-check PRIVATE orbivane_clouds orbivane_export)
 add_executable(window-probe tests/windows/window_probe.cpp)
 add_executable(artwork-check tests/windows/artwork_check.cpp)
 target_link_libraries(artwork-check PRIVATE orbivane_editor_windows)
-set_target_properties(pspi-driver platform-check window-probe artwork-check PROPERTIES RUNTIME_OUTPUT_DIRECTORY
+# The Win32 cloud chooser over fakes of the module's services (tests/windows/cloud_chooser.sh).
+add_executable(cloud-chooser-check tests/windows/cloud_chooser_check.cpp)
+target_link_libraries(cloud-chooser-check PRIVATE orbivane_editor_windows orbivane_frame)
+set_target_properties(pspi-driver platform-check window-probe artwork-check cloud-chooser-check PROPERTIES
+  RUNTIME_OUTPUT_DIRECTORY
   ${PROJECT_BINARY_DIR})
 message(STATUS "Orbivane ${PROJECT_VERSION}: Windows ${CMAKE_SYSTEM_PROCESSOR} module, ${CMAKE_BUILD_TYPE} build")

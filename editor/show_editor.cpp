@@ -24,8 +24,9 @@ EditorOutcome ShowEditor(PlanetSettings& settings, const EditorHost& host) {
     EditorHost withChooser = host;
     EditorDialog* shown = nullptr;
     if (!withChooser.chooseClouds)
-        withChooser.chooseClouds = [&settings, &shown, fetch = host.fetchClouds, import = host.importClouds] {
-            return RunCloudChooser(shown, settings, fetch, import);
+        withChooser.chooseClouds = [&settings, &shown, &host] {
+            return RunCloudChooser(shown, settings, host.fetchClouds, host.importClouds, host.cloudSources,
+                                   host.updateCloudList);
         };
     EditorDialog dialog(settings, withChooser);
     shown = &dialog;

@@ -1,6 +1,6 @@
 // What the Windows view lends the session and the exports from the system's
 // own dialogs: the colour dialog, the open and save dialogs, messages, the
-// About box, the browser for a written page. The exports' jobs run with the
+// About box, the browser for a written page; and the satellite chooser. The exports' jobs run with the
 // wait cursor.
 #include <windows.h>
 
@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "base/wide_path.h"
+#include "editor/cloud_host.h"
+#include "editor/windows/cloud_chooser_windows.h"
 #include "editor/windows/editor_window_windows.h"
 #include "frame/message_window.h"
 #include "settings/maker.h"
@@ -102,9 +104,11 @@ bool EditorWindow::PickColour(int, const char* prompt, std::array<std::uint16_t,
     return true;
 }
 
+// The satellite chooser over this window, with the module's cloud services.
 bool EditorWindow::ChooseClouds() {
-    ShowProblem("Real clouds", "The satellite chooser is not in this build yet.");
-    return false;
+    const CloudServices clouds = CloudServicesOf(record_);
+    return RunCloudChooserWindows(dialog_, session_.EditedSettings(), clouds.fetch, clouds.import, clouds.sources,
+                                  clouds.updateList);
 }
 
 bool EditorWindow::AskSaveSettings(const std::string& suggested, std::string& path) {
