@@ -1,7 +1,6 @@
 # The Windows build: the filter module Orbivane.8bf (the frame, settings,
-# renderer, real clouds and exports, with Windows platform pieces) and a small
-# test host built from hosts/common. The editor's Windows view does not exist
-# yet: a run that needs the editor ends with a clear error in a message window. The generators run on
+# renderer, real clouds, exports and the editor's Win32 view, with Windows
+# platform pieces) and a small test host built from hosts/common. The generators run on
 # the build machine: ORBIVANE_HOST_TOOLS names a Linux build folder that made them.
 enable_language(RC)
 set(ORBIVANE_HOST_TOOLS "" CACHE PATH "A build folder for this machine whose tools/ made the generators")
