@@ -9,6 +9,7 @@
 #include "base/wide_path.h"
 #include "base/wipe_secret.h"
 #include "frame/dialog_builder_windows.h"
+#include "frame/module_windows_windows.h"
 
 namespace orbivane::editor {
 namespace {
@@ -20,35 +21,6 @@ constexpr WORD kStatusTextId = 30;
 constexpr WORD kUserId = 40, kPasswordId = 41;
 constexpr UINT_PTR kPollTimer = 1;
 constexpr UINT kPollMilliseconds = 100;
-
-// The module this code is in, found by an address inside it.
-HINSTANCE ThisModule() {
-    static const char here = 0;
-    HMODULE module = nullptr;
-    GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
-                       reinterpret_cast<LPCWSTR>(&here), &module);
-    return module;
-}
-
-// Centred over the window that owns it when that shows, else on its screen;
-// kept on that screen.
-void CentreOverOwner(HWND dialog) {
-    RECT self{};
-    GetWindowRect(dialog, &self);
-    const int width = self.right - self.left, height = self.bottom - self.top;
-    const HWND owner = GetWindow(dialog, GW_OWNER);
-    MONITORINFO monitor{};
-    monitor.cbSize = sizeof monitor;
-    GetMonitorInfoW(MonitorFromWindow(owner != nullptr ? owner : dialog, MONITOR_DEFAULTTOPRIMARY), &monitor);
-    RECT around = monitor.rcWork;
-    if (owner != nullptr && IsWindowVisible(owner) && !IsIconic(owner)) GetWindowRect(owner, &around);
-    const RECT& work = monitor.rcWork;
-    const int x = std::clamp(static_cast<int>((around.left + around.right - width) / 2), static_cast<int>(work.left),
-                             std::max(static_cast<int>(work.left), static_cast<int>(work.right - width)));
-    const int y = std::clamp(static_cast<int>((around.top + around.bottom - height) / 2), static_cast<int>(work.top),
-                             std::max(static_cast<int>(work.top), static_cast<int>(work.bottom - height)));
-    SetWindowPos(dialog, nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-}
 
 // A button's text shows '&' as it is, not as a mnemonic.
 std::wstring ButtonText(const std::string& text) {

@@ -113,30 +113,16 @@ void DrawnInput::Hover(int x, int y) {
     if (dot >= 0) session_.DotHovered(dot);
 }
 
-void DrawnInput::Release(int x, int y) {
-    const Held held = held_;
-    const int id = heldId_;
-    held_ = Held::None;
-    heldId_ = -1;
-    switch (held) {
-        case Held::None: break;
-        case Held::Slider:
-        case Held::Ball: session_.ControlReleased(id); break;
-        case Held::Click:
-            inside_ = false;
-            if (redraw) redraw(id);
-            session_.Command(id, click_);
-            break;
-        case Held::Pan: session_.PanFinished(dragged_, x, y); break;
-    }
-}
+void DrawnInput::Release(int x, int y) { End(true, x, y); }
 
-void DrawnInput::CaptureLost() {
+// A drag keeps what it reached; a click is not made.
+void DrawnInput::CaptureLost() { End(false, lastX_, lastY_); }
+
+void DrawnInput::End(bool released, int x, int y) {
     const Held held = held_;
     const int id = heldId_;
     held_ = Held::None;
     heldId_ = -1;
-    // A drag keeps what it reached; a click is not made.
     switch (held) {
         case Held::None: break;
         case Held::Slider:
@@ -144,8 +130,9 @@ void DrawnInput::CaptureLost() {
         case Held::Click:
             inside_ = false;
             if (redraw) redraw(id);
+            if (released) session_.Command(id, click_);
             break;
-        case Held::Pan: session_.PanFinished(true, lastX_, lastY_); break;
+        case Held::Pan: session_.PanFinished(!released || dragged_, x, y); break;
     }
 }
 

@@ -43,6 +43,8 @@ public:
     PointerShape ShapeAt(int x, int y) const;
 
 private:
+    // The held control let go: released by the mouse (at x, y) or by a lost capture.
+    void End(bool released, int x, int y);
     enum class Held { None, Slider, Ball, Click, Pan };
     void DragSlider(int x, int y);
     void DragBall(int x, int y, bool ctrl);

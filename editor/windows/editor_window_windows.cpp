@@ -12,6 +12,7 @@
 #include "editor/tool_tips.h"
 #include "editor/windows/dpi_windows.h"
 #include "frame/dialog_builder_windows.h"
+#include "frame/module_windows_windows.h"
 #include "settings/output_modes.h"
 
 namespace orbivane::editor {
@@ -23,14 +24,6 @@ constexpr UINT_PTR kNoteTimerBase = 0x10000;  // a note's timer: this plus its s
 
 // The window the message filter serves (one editor window at a time on a thread).
 thread_local EditorWindow* filtering = nullptr;
-
-HINSTANCE ThisModule() {
-    static const char here = 0;
-    HMODULE module = nullptr;
-    GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
-                       reinterpret_cast<LPCWSTR>(&here), &module);
-    return module;
-}
 
 bool Drawn(ControlKind kind) {
     return kind == ControlKind::Slider || kind == ControlKind::DirectionBall || kind == ControlKind::MemoryDot ||
@@ -274,19 +267,7 @@ void EditorWindow::Opened() {
     RECT frame{0, 0, ToDevice(kClientWidth, scale_), ToDevice(kClientHeight, scale_)};
     FrameForClient(frame, static_cast<DWORD>(GetWindowLongW(dialog_, GWL_STYLE)),
                    static_cast<DWORD>(GetWindowLongW(dialog_, GWL_EXSTYLE)), dpi_);
-    const int width = frame.right - frame.left, height = frame.bottom - frame.top;
-    const HWND owner = GetWindow(dialog_, GW_OWNER);
-    MONITORINFO monitor{};
-    monitor.cbSize = sizeof monitor;
-    GetMonitorInfoW(MonitorFromWindow(owner != nullptr ? owner : dialog_, MONITOR_DEFAULTTOPRIMARY), &monitor);
-    RECT around = monitor.rcWork;
-    if (owner != nullptr && IsWindowVisible(owner) && !IsIconic(owner)) GetWindowRect(owner, &around);
-    const RECT& work = monitor.rcWork;
-    const int x = std::clamp(static_cast<int>((around.left + around.right - width) / 2), static_cast<int>(work.left),
-                             std::max(static_cast<int>(work.left), static_cast<int>(work.right - width)));
-    const int y = std::clamp(static_cast<int>((around.top + around.bottom - height) / 2), static_cast<int>(work.top),
-                             std::max(static_cast<int>(work.top), static_cast<int>(work.bottom - height)));
-    SetWindowPos(dialog_, nullptr, x, y, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
+    CentreOverOwner(dialog_, frame.right - frame.left, frame.bottom - frame.top);
     // A move to another screen may have changed the DPI.
     if (const int dpi = WindowDpi(dialog_); dpi != dpi_) FitToDpi(dpi);
     CreateControls();

@@ -5,6 +5,7 @@
 
 #include "base/wide_path.h"
 #include "frame/dialog_builder_windows.h"
+#include "frame/module_windows_windows.h"
 
 namespace orbivane::editor {
 namespace {
@@ -13,15 +14,6 @@ constexpr UINT kStartDelayMilliseconds = 1000;
 constexpr UINT_PTR kStartTimer = 1;
 constexpr WORD kDoingId = 10, kPercentId = 11;
 ProgressWindowWindows* openWindow = nullptr;
-
-// The module this code is in, found by an address inside it.
-HINSTANCE ThisModule() {
-    static const char here = 0;
-    HMODULE module = nullptr;
-    GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
-                       reinterpret_cast<LPCWSTR>(&here), &module);
-    return module;
-}
 
 // Centred over the owner when it shows; kept on its screen.
 void CentreOver(HWND window, HWND owner) {
