@@ -11,6 +11,7 @@
 #include <hwy/targets.h>
 
 #include "procgen/noise_batch.h"
+#include "procgen/vector_target_choice.h"
 
 HWY_BEFORE_NAMESPACE();
 namespace orbivane {
@@ -336,28 +337,7 @@ std::size_t LanesOn() { return hn::Lanes(DF()); }
 HWY_AFTER_NAMESPACE();
 
 #if HWY_ONCE
-#include <cstdlib>
-#include <cstring>
-
 namespace orbivane {
-
-// ORBIVANE_SIMD=SSE4 (or AVX2, AVX3, ...) keeps the batch on that instruction
-// set, to try a build on what an older processor would run; unknown names and
-// sets this processor lacks leave the choice to the processor.
-void ChooseVectorTargetOnce() {
-    static const bool chosen = [] {
-        const char* wanted = std::getenv("ORBIVANE_SIMD");
-        if (wanted == nullptr || *wanted == '\0') return false;
-        for (const std::int64_t target : hwy::SupportedAndGeneratedTargets()) {
-            if (std::strcmp(hwy::TargetName(target), wanted) == 0) {
-                hwy::SetSupportedTargetsForTest(target);
-                return true;
-            }
-        }
-        return false;
-    }();
-    (void)chosen;
-}
 
 HWY_EXPORT(Noise3BatchOn);
 HWY_EXPORT(FractalNoise3BatchOn);
