@@ -3,25 +3,14 @@
 // the same truncation (INT32_MIN outside the 32-bit range), the same ease
 // curve, each corner's dot product as (gx * x + gy * y) + gz * z, the same
 // blends. No fused multiply-adds.
-#undef HWY_TARGET_INCLUDE
 #define HWY_TARGET_INCLUDE "procgen/noise_batch.cpp"
-#include <hwy/foreach_target.h>  // IWYU pragma: keep
-
-#include <hwy/highway.h>
-#include <hwy/targets.h>
+#include "procgen/vector_lanes-inl.h"  // IWYU pragma: keep
 
 #include "procgen/noise_batch.h"
-#include "procgen/vector_target_choice.h"
 
 HWY_BEFORE_NAMESPACE();
 namespace orbivane {
 namespace HWY_NAMESPACE {
-namespace hn = hwy::HWY_NAMESPACE;
-
-using DF = hn::ScalableTag<float>;
-using DI = hn::RebindToSigned<DF>;
-using VF = hn::Vec<DF>;
-using VI = hn::Vec<DI>;
 
 struct LatticeLanes {
     VI b0, b1;
@@ -329,7 +318,6 @@ void NoiseSeriesSumsOn(const NoiseTables& tables, const NoiseSeriesPoints& point
     }
 }
 
-const char* TargetNameOn() { return hwy::TargetName(HWY_TARGET); }
 std::size_t LanesOn() { return hn::Lanes(DF()); }
 
 }  // namespace HWY_NAMESPACE
@@ -342,7 +330,6 @@ namespace orbivane {
 HWY_EXPORT(Noise3BatchOn);
 HWY_EXPORT(FractalNoise3BatchOn);
 HWY_EXPORT(NoiseSeriesSumsOn);
-HWY_EXPORT(TargetNameOn);
 HWY_EXPORT(LanesOn);
 
 void Noise3Batch(const NoiseTables& tables, const float* x, const float* y, const float* z, float* out,
@@ -374,10 +361,7 @@ void Noise3Many(const NoiseTables& tables, const float* x, const float* y, const
     }
 }
 
-const char* Noise3BatchTarget() {
-    ChooseVectorTargetOnce();
-    return HWY_DYNAMIC_DISPATCH(TargetNameOn)();
-}
+const char* Noise3BatchTarget() { return LanesTarget(); }
 std::size_t Noise3BatchLanes() {
     ChooseVectorTargetOnce();
     return HWY_DYNAMIC_DISPATCH(LanesOn)();
