@@ -6,7 +6,6 @@
 #include <cstddef>
 
 #include "procgen/noise.h"
-#include "procgen/vector_target_choice.h"  // until every vector file takes it from the lanes header
 
 namespace orbivane {
 
