@@ -23,15 +23,7 @@ void ShadeTile(TileJob& job, RowFinished rowFinished = {});
 // pixel, else the last two.
 std::int32_t ShadingRowMask(const RenderRequest& request);
 
-// The output step of a pixel: mode-specific grey values, the soft clip and the
-// truncation to the host's steps. colour is in colour units.
-void StoreOutput(const TileShading& s, const Colour3& colour, float airOpacity, float discCoverage, OutputCell& out);
-
 // The grey of the height maps (modes 6 and 14), in colour units: height 0 is half.
 float HeightGrey(const TileShading& s, float height);
-
-// Soft clip of a normalised colour: over-bright colours keep their hue and
-// wash toward white.
-Colour3 SoftClip(Colour3 c);
 
 }  // namespace orbivane
