@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "render/output/export_image.h"
-#include "render/output/output_pixel.h"
+#include "render/output/sample_layout.h"
 #include "settings/planet_settings.h"
 
 namespace orbivane {

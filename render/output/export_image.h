@@ -9,8 +9,8 @@
 #include <functional>
 #include <vector>
 
-#include "render/output/output_pixel.h"
 #include "render/output/pixel_sink.h"
+#include "render/output/sample_layout.h"
 
 namespace orbivane {
 

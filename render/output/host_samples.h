@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "render/output/output_pixel.h"
+#include "render/output/sample_layout.h"
 #include "render/shading/pixel_cell.h"
 
 namespace orbivane {

@@ -138,7 +138,8 @@ Colour4 PreviewPixel(const FinishedTile& tile, const HostRegion& region, const S
     const OutputCell& cell = tile.At(x, y);
     Colour4 source = style.ReadsSource() ? SourcePixel(region, layout, tile.imageRect, x, y) : Colour4{};
     Colour4 colour = OutputColour(cell, source, style);
-    colour = OverCheckerboard(colour, x, y, source);
+    source = CheckerboardAt(x, y);
+    colour = OverGrey(colour, source);
     return MaskBlend(colour, source, MaskAt(region, tile.imageRect, x, y));
 }
 
@@ -188,8 +189,7 @@ void ConvertRowForPreview(const FinishedTile& tile, std::int32_t y, const Output
     std::uint8_t* out = samples.data() + static_cast<std::size_t>(y - rect.top) * width;
     for (std::int32_t x = rect.left; x < rect.right; ++x, ++out) {
         const OutputCell& cell = tile.At(x, y);
-        Colour4 background;
-        StorePreviewBytes(out, plane, planes, OverCheckerboard(OutputColour(cell, Colour4{}, style), x, y, background));
+        StorePreviewBytes(out, plane, planes, OverGrey(OutputColour(cell, Colour4{}, style), CheckerboardAt(x, y)));
     }
 }
 

@@ -6,8 +6,8 @@
 
 #include <cstdint>
 
-#include "render/output/output_pixel.h"
 #include "render/output/pixel_sink.h"
+#include "render/output/sample_layout.h"
 
 namespace orbivane {
 
