@@ -476,7 +476,7 @@ float HeightGrey(const TileShading& s, float height) {
 
 std::int32_t ShadingRowMask(const RenderRequest& request) { return TraitsOf(request.mode).hypsometric ? -1 : 1; }
 
-void ShadeTile(TileJob& job, RowFinished rowFinished) {
+void ShadeTile(TileJob& job, RowFinished* rowFinished) {
     if (job.cells == nullptr || job.context == nullptr || job.settings == nullptr) return;
     TileShading s;
     PrepareTileShading(job, s);
@@ -490,7 +490,7 @@ void ShadeTile(TileJob& job, RowFinished rowFinished) {
         ContourPass(cells, t, s.tables->seaLevelShift);
         for (std::int32_t y = t.top; y < t.bottom; ++y) {
             PassTwo(s, cells, t, y, y, nullptr);
-            if (rowFinished.call != nullptr) rowFinished.call(rowFinished.context, y);
+            if (rowFinished != nullptr) (*rowFinished)(y);
         }
         return;
     }
@@ -503,7 +503,7 @@ void ShadeTile(TileJob& job, RowFinished rowFinished) {
     for (std::int32_t y = t.top; y < t.bottom; ++y) {
         PassOne(s, cells, t, y, y, t.right, &row);
         PassTwo(s, cells, t, y, y, &row);
-        if (rowFinished.call != nullptr) rowFinished.call(rowFinished.context, y);
+        if (rowFinished != nullptr) (*rowFinished)(y);
     }
 }
 

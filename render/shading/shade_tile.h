@@ -6,17 +6,20 @@
 
 namespace orbivane {
 
-// Called by ShadeTile when a row of the tile is finished (y in area
+// Told by ShadeTile of each row of the tile as it is finished (y in area
 // coordinates), before the next row's pass two starts.
-struct RowFinished {
-    void (*call)(void* context, std::int32_t y) = nullptr;
-    void* context = nullptr;
+class RowFinished {
+public:
+    virtual void operator()(std::int32_t y) = 0;
+
+protected:
+    ~RowFinished() = default;
 };
 
 // Pass 1 over the tile and its border ring, the contour pass in mode 13, then
 // pass 2 with surface, clouds, air and the output step. Writes only the job's
 // cells and finished pixels.
-void ShadeTile(TileJob& job, RowFinished rowFinished = {});
+void ShadeTile(TileJob& job, RowFinished* rowFinished = nullptr);
 
 // The rows of cells ShadeTile needs at once for a render (a CellBuffer's
 // rowMask): every row for the contour modes, whose contours read all around a
