@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <utility>
 
-#include "render/output/sample_layout.h"
+#include "render/output/row_conversion.h"
 
 namespace orbivane {
 
@@ -16,15 +16,12 @@ ExportSink::ExportSink(const ExportImage& image, const Rect32& area, OutputMode 
 }
 
 void ExportSink::ConvertRow(const FinishedTile& tile, std::int32_t y) const {
-    const Colour4 transparent{0.0f, 0.0f, 0.0f, 0.0f};
+    // Over a transparent source, which is what ConvertSampleRow converts over.
     const Rect32& r = tile.imageRect;
     const std::int32_t row = y - area_.top;
-    if (row < 0 || row >= image_.height) return;
-    for (std::int32_t x = r.left; x < r.right; ++x) {
-        const std::int32_t column = x - area_.left;
-        if (column < 0 || column >= image_.width) continue;
-        WriteBufferPixel(image_.Pixel(column, row), OutputColour(tile.At(x, y), transparent, style_), image_.layout);
-    }
+    const std::int32_t left = std::max(r.left, area_.left), right = std::min(r.right, area_.left + image_.width);
+    if (row < 0 || row >= image_.height || left >= right) return;
+    ConvertSampleRow(&tile.At(left, y), right - left, image_.layout, style_, image_.Pixel(left - area_.left, row));
 }
 
 Status ExportSink::Commit(const FinishedTile& tile) {
