@@ -9,8 +9,9 @@
 #include "frame/host_services.h"
 #include "frame/plugin_globals.h"
 #include "frame/real_clouds.h"
-#include "render/output/export_image.h"
-#include "render/output/tile_output.h"
+#include "render/output/export_sink.h"
+#include "render/output/host_image_sink.h"
+#include "render/output/preview_sink.h"
 #include "render/render_driver.h"
 
 namespace orbivane {

@@ -1,5 +1,6 @@
-// The last steps of a pass-two pixel: the disc's edge, the air and the output
-// step. One pixel at a time (the reference), and a stretch of a row at once in
+// The last steps of a pass-two pixel into its finished pixel: the disc's edge,
+// the air, then the output step (the soft clip and the output's whole steps).
+// One pixel at a time (the reference), and a stretch of a row at once in
 // vector lanes that repeat the reference's operations in its order and types.
 #pragma once
 
@@ -9,6 +10,27 @@
 #include "render/shading/tile_shading.h"
 
 namespace orbivane {
+
+// Soft clip of a normalised colour: over-bright colours keep their hue and
+// wash toward white.
+Colour3 SoftClip(Colour3 c);
+
+// The finished pixel of a colour already in the output's whole steps (0..1):
+// opaque, with the air opacity and the disc coverage as its words.
+inline void StoreFinishedPixel(const Colour3& stepped, float airOpacity, float discCoverage, OutputCell& out) {
+    out.colour[0] = stepped.r;
+    out.colour[1] = stepped.g;
+    out.colour[2] = stepped.b;
+    out.colour[3] = 1.0f;
+    out.words[0] = airOpacity;
+    out.words[1] = discCoverage;
+    out.words[2] = 0.0f;
+    out.words[3] = 0.0f;
+}
+
+// The output step of a pixel: the soft clip and the truncation to the
+// output's steps. colour is in colour units.
+void StoreOutput(const TileShading& s, const Colour3& colour, float airOpacity, float discCoverage, OutputCell& out);
 
 // Whole colour steps inside the disc, black beyond its limit, scaled by the
 // edge coverage (for pixels on the planet).
