@@ -6,6 +6,7 @@
 
 #include "render/shading/light_and_air.h"
 #include "render/shading/pixel_cell.h"
+#include "render/shading/span_arrays.h"
 #include "render/shading/surface.h"
 #include "render/shading/tile_shading.h"
 
@@ -38,17 +39,27 @@ Colour3 DiscEdge(const TileShading& s, const PixelGeometry& g, const Colour3& co
 
 // A stretch of pixels, one array per quantity. The inputs are filled for
 // count pixels; the span functions write the outputs of the same pixels.
+// clang-format off
+// Inputs: the surface colour (colour units), the pixel's geometry (onPlanet 1
+// or 0) and its light.
+#define ORBIVANE_FINISH_SPAN_INPUTS(X) \
+    X(r) X(g) X(b) \
+    X(onPlanet) X(px) X(py) X(pz) \
+    X(dx) X(dy) X(nx) X(ny) X(discCoverage) \
+    X(lx) X(ly) X(lz)
+// Outputs: the stored colour, as StoreOutput leaves it in the cell.
+#define ORBIVANE_FINISH_SPAN_OUTPUTS(X) X(outR) X(outG) X(outB)
+// clang-format on
 struct FinishSpan {
     static constexpr int kSize = kMostSpanPoints;
-    // Inputs: the surface colour (colour units), the pixel's geometry
-    // (onPlanet 1 or 0) and its light.
-    float r[kSize], g[kSize], b[kSize];
-    float onPlanet[kSize], px[kSize], py[kSize], pz[kSize];
-    float dx[kSize], dy[kSize], nx[kSize], ny[kSize], discCoverage[kSize];
-    float lx[kSize], ly[kSize], lz[kSize];
-    // Outputs: the stored colour, as StoreOutput leaves it in the cell.
-    float outR[kSize], outG[kSize], outB[kSize];
+    ORBIVANE_FINISH_SPAN_INPUTS(ORBIVANE_SPAN_ARRAY)
+    ORBIVANE_FINISH_SPAN_OUTPUTS(ORBIVANE_SPAN_ARRAY)
 };
+#define ORBIVANE_FINISH_SPAN_MEMBER(name) &FinishSpan::name,
+inline constexpr SpanArray<FinishSpan> kFinishSpanInputs[] = {ORBIVANE_FINISH_SPAN_INPUTS(ORBIVANE_FINISH_SPAN_MEMBER)};
+inline constexpr SpanArray<FinishSpan> kFinishSpanOutputs[] = {
+    ORBIVANE_FINISH_SPAN_OUTPUTS(ORBIVANE_FINISH_SPAN_MEMBER)};
+#undef ORBIVANE_FINISH_SPAN_MEMBER
 
 // Whether a tile's last steps can be had by FinishSpanLanes: the colour
 // output, air that is not composited and not the air alone. Its pixels then

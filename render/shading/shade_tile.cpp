@@ -354,9 +354,7 @@ void FinishStretch(const TileShading& s, const ShadedPixel* px, int count, Finis
     }
     // The lanes past the last pixel work on zeros.
     for (int i = count; i < std::min(count + 16, FinishSpan::kSize); ++i) {
-        for (float* a : {span.r, span.g, span.b, span.onPlanet, span.px, span.py, span.pz, span.dx, span.dy, span.nx,
-                         span.ny, span.discCoverage, span.lx, span.ly, span.lz})
-            a[i] = 0.0f;
+        for (const auto a : kFinishSpanInputs) (span.*a)[i] = 0.0f;
     }
     FinishSpanLanes(s, span, count);
     for (int i = 0; i < count; ++i)  // no air opacity outside the composite

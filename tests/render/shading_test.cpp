@@ -435,7 +435,7 @@ TEST(Shading, FinishSpanGivesTheReferenceBitsOnEveryTarget) {
                 FinishSpanLanes(s, out, count);
                 int differing = 0, first = -1;
                 for (int i = 0; i < count; ++i) {
-                    for (const auto member : {&FinishSpan::outR, &FinishSpan::outG, &FinishSpan::outB}) {
+                    for (const auto member : kFinishSpanOutputs) {
                         const float a = (out.*member)[i], b = (expected.*member)[i];
                         if (bits(a) != bits(b) && !(std::isnan(a) && std::isnan(b)) && differing++ == 0) first = i;
                     }
