@@ -6,7 +6,7 @@
 #include <cstring>
 #include <new>
 
-#include "hostapi/display_surface.h"
+#include "hosts/common/display_pixels.h"
 #include "hosts/common/host_handles.h"
 
 namespace orbivane::host {
@@ -21,36 +21,6 @@ extern "C" void HostProgress(std::int32_t done, std::int32_t total) {
     if (gCurrentHost) gCurrentHost->Progress(done, total);
 }
 extern "C" Boolean HostTestAbort() { return 0; }
-
-// The display-pixels service: an 8-bit grey or RGB pixel map (planar or
-// interleaved, as its byte steps say) into the surface the plug-in passes as
-// its platform context, clipped to the surface.
-extern "C" OSErr HostDisplayPixels(const PSPixelMap* source, const Rect32* sourceRect, std::int32_t destinationRow,
-                                   std::int32_t destinationColumn, void* platformContext) {
-    auto* surface = static_cast<DisplaySurface*>(platformContext);
-    if (source == nullptr || sourceRect == nullptr || surface == nullptr || surface->pixels == nullptr ||
-        source->baseAddr == nullptr)
-        return kFilterBadParameters;
-    const auto* base = static_cast<const std::uint8_t*>(source->baseAddr);
-    const bool grey = source->imageMode == kModeGrayScale;
-    for (std::int32_t y = sourceRect->top; y < sourceRect->bottom; ++y) {
-        const std::int32_t row = destinationRow + y - sourceRect->top;
-        if (row < 0 || row >= surface->height) continue;
-        auto* out = reinterpret_cast<std::uint32_t*>(reinterpret_cast<std::uint8_t*>(surface->pixels) +
-                                                     static_cast<std::ptrdiff_t>(row) * surface->rowBytes);
-        for (std::int32_t x = sourceRect->left; x < sourceRect->right; ++x) {
-            const std::int32_t column = destinationColumn + x - sourceRect->left;
-            if (column < 0 || column >= surface->width) continue;
-            const std::uint8_t* p = base + static_cast<std::ptrdiff_t>(y - source->bounds.top) * source->rowBytes +
-                                    static_cast<std::ptrdiff_t>(x - source->bounds.left) * source->colBytes;
-            const std::uint32_t r = p[0];
-            const std::uint32_t g = grey ? r : p[source->planeBytes];
-            const std::uint32_t b = grey ? r : p[2 * static_cast<std::ptrdiff_t>(source->planeBytes)];
-            out[column] = 0xFF000000u | r << 16 | g << 8 | b;
-        }
-    }
-    return kNoErr;
-}
 
 std::int16_t ModeOf(const HostImage& image) {
     const bool grey = image.colourChannels == 1;
