@@ -6,6 +6,7 @@
 #include <cstring>
 #include <new>
 
+#include "hosts/common/colour_picker.h"
 #include "hosts/common/display_pixels.h"
 #include "hosts/common/host_handles.h"
 
@@ -21,6 +22,12 @@ extern "C" void HostProgress(std::int32_t done, std::int32_t total) {
     if (gCurrentHost) gCurrentHost->Progress(done, total);
 }
 extern "C" Boolean HostTestAbort() { return 0; }
+extern "C" OSErr HostColorServices(ColorServicesInfo* info) {
+    return gCurrentHost && info ? gCurrentHost->ColourServices(*info) : kFilterBadParameters;
+}
+
+// What a host answers for a colour service it does not offer.
+constexpr OSErr kHostInsufficient = -30900;
 
 std::int16_t ModeOf(const HostImage& image) {
     const bool grey = image.colourChannels == 1;
@@ -46,6 +53,7 @@ FilterHost::FilterHost(PluginModule& module, HostImage& image, HostOptions optio
     record_.abortProc = HostTestAbort;
     record_.progressProc = HostProgress;
     record_.displayPixels = options_.displayPixels ? HostDisplayPixels : nullptr;
+    record_.colorServices = options_.colourPicker && HostPicksColours() ? HostColorServices : nullptr;
     record_.parameters = nullptr;
     record_.imageSize = Point16{Clamp16(image_.height), Clamp16(image_.width)};
     record_.planes = static_cast<std::int16_t>(image_.Planes());
@@ -312,6 +320,25 @@ void FilterHost::Progress(std::int32_t done, std::int32_t total) {
                  static_cast<int>(std::min<std::int64_t>(100, static_cast<std::int64_t>(done) * 100 / total)));
     std::fflush(stderr);
     progressShown_ = true;
+}
+
+// Choosing a colour in RGB: the system's dialog, titled with the prompt;
+// cancelled, the components stay as they were.
+OSErr FilterHost::ColourServices(ColorServicesInfo& info) {
+    if (info.infoSize < static_cast<std::int32_t>(sizeof info)) return kFilterBadParameters;
+    if (info.selector != kChooseColor) return kHostInsufficient;
+    if (info.sourceSpace != kColorSpaceRGB || (info.resultSpace != kColorSpaceRGB && info.resultSpace != -1))
+        return kHostInsufficient;
+    std::string prompt;
+    if (const unsigned char* p = info.selectorParameter.pickerPrompt)
+        prompt.assign(reinterpret_cast<const char*>(p + 1), p[0]);
+    std::uint8_t rgb[3];
+    for (int c = 0; c < 3; ++c) rgb[c] = static_cast<std::uint8_t>(std::clamp<int>(info.colorComponents[c], 0, 255));
+    if (!PickHostColour(prompt, rgb, options_.window)) return kUserCanceledErr;
+    info.resultSpace = kColorSpaceRGB;
+    for (int c = 0; c < 3; ++c) info.colorComponents[c] = rgb[c];
+    info.colorComponents[3] = 0;
+    return kNoErr;
 }
 
 std::string ResultText(OSErr result) {
