@@ -9,8 +9,8 @@
 #include <string>
 
 #include "editor/preview_geometry.h"
-#include "render/export_image.h"
 #include "render/memory_region_source.h"
+#include "render/output/export_image.h"
 #include "render/render_driver.h"
 
 namespace {
@@ -37,6 +37,7 @@ struct PreviewCase {
         request.selectionWidth = width;
         request.selectionHeight = height;
         request.zoom = zoom;
+        request.smallTilesForWorkers = true;  // as the editor's preview asks
     }
     void Count(benchmark::State& state) const {
         state.counters["zoom"] = zoom;

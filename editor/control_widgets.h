@@ -15,15 +15,13 @@
 
 #include "editor/control_math.h"
 #include "editor/control_table.h"
+#include "editor/editor_session.h"
 #include "editor/preview_geometry.h"
 
 namespace orbivane::editor {
 
 QRect ToQRect(const ControlRect& r);
 QFont LabelFont();
-
-// What a click was made with.
-enum class ClickKind { Plain, Ctrl, Right };
 
 // A control drawn at its place in the panel.
 class PanelControl : public QWidget {

@@ -1,7 +1,5 @@
-// The editor's controls made from the layout table: a widget for every
-// control in its place, wired to the dialog's commands, with its tool tip;
-// and the values passing between the controls and the settings through the
-// parameter table.
+// The Qt view's controls made from the layout table: a widget for every
+// control in its place, wired to the session's input calls, with its tool tip.
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
@@ -19,21 +17,6 @@
 #include "settings/parameter_table.h"
 
 namespace orbivane::editor {
-namespace {
-
-// The component of a ball's vector that a direction parameter holds.
-float& ComponentOf(Direction& d, const ParameterSpec& spec) {
-    return spec.field.index == 0 ? d.x : spec.field.index == 1 ? d.y : d.z;
-}
-
-int ChannelIndex(const ParameterSpec& spec) {
-    if (spec.field.channel == &Rgb16::red) return 0;
-    if (spec.field.channel == &Rgb16::green) return 1;
-    return 2;
-}
-
-}  // namespace
-
 void EditorDialog::CreateControls() {
     const QFont small = LabelFont();
     for (int id = 1; id < kControlIds; ++id) {
@@ -43,24 +26,19 @@ void EditorDialog::CreateControls() {
         switch (kind) {
             case ControlKind::Slider: {
                 auto* slider = new SliderControl(this, id);
-                connect(slider, &SliderControl::dragged, this, [this, id](int value) {
-                    value_[static_cast<std::size_t>(id)] = value;
-                    SetNumberBox(DescribeControl(id).numberBoxId, value);
-                    FollowDrag(true);
-                });
-                connect(slider, &SliderControl::released, this, [this, id] { ControlReleased(id); });
+                connect(slider, &SliderControl::dragged, this,
+                        [this, id](int value) { session_.SliderDragged(id, value); });
+                connect(slider, &SliderControl::released, this, [this, id] { session_.ControlReleased(id); });
                 connect(slider, &SliderControl::stepped, this,
-                        [this, id](int steps) { StepNumberBox(DescribeControl(id).numberBoxId, steps); });
+                        [this, id](int steps) { session_.StepNumberBox(DescribeControl(id).numberBoxId, steps); });
                 sliders_[i] = slider;
                 break;
             }
             case ControlKind::DirectionBall: {
                 auto* ball = new BallControl(this, id);
-                connect(ball, &BallControl::dragged, this, [this, id, ball] {
-                    direction_[static_cast<std::size_t>(id)] = ball->Value();
-                    FollowDrag(true);
-                });
-                connect(ball, &BallControl::released, this, [this, id] { ControlReleased(id); });
+                connect(ball, &BallControl::dragged, this,
+                        [this, id, ball] { session_.BallDragged(id, ball->Value()); });
+                connect(ball, &BallControl::released, this, [this, id] { session_.ControlReleased(id); });
                 balls_[i] = ball;
                 break;
             }
@@ -70,13 +48,9 @@ void EditorDialog::CreateControls() {
                     new ClickControl(this, id, [this, dot](QPainter& p, const ControlRect& rect, bool pressed) {
                         DrawDot(p, dot, rect, pressed);
                     });
-                connect(control, &ClickControl::clicked, this, [this, id](ClickKind click) { Command(id, click); });
-                connect(control, &ClickControl::hovered, this, [this, dot] {
-                    if (dots_.State(dot) == 0)
-                        HideDotThumbnail();
-                    else if (shownDot_ != dot)
-                        ShowDotThumbnail(dot);
-                });
+                connect(control, &ClickControl::clicked, this,
+                        [this, id](ClickKind click) { session_.Command(id, click); });
+                connect(control, &ClickControl::hovered, this, [this, dot] { session_.DotHovered(dot); });
                 clickables_[i] = control;
                 break;
             }
@@ -92,7 +66,8 @@ void EditorDialog::CreateControls() {
                             p.drawImage(QRect(rect.left + 4, rect.top + 4, 88, 88), dotThumbnail_);
                     },
                     about ? QSize() : QSize(96, 96));
-                connect(control, &ClickControl::clicked, this, [this, id](ClickKind click) { Command(id, click); });
+                connect(control, &ClickControl::clicked, this,
+                        [this, id](ClickKind click) { session_.Command(id, click); });
                 clickables_[i] = control;
                 break;
             }
@@ -108,15 +83,16 @@ void EditorDialog::CreateControls() {
                 box->setStyleSheet(
                     "QLineEdit { padding: 0px 1px; margin: 0px; border: 1px solid #56657f; background: #f4f6fa; "
                     "color: black; }");
-                connect(box, &QLineEdit::textEdited, this, [this, id] { OnNumberBoxEdited(id); });
-                connect(box, &NumberBoxEdit::stepped, this, [this, id](int steps) { StepNumberBox(id, steps); });
+                connect(box, &QLineEdit::textEdited, this, [this, id] { session_.NumberBoxEdited(id); });
+                connect(box, &NumberBoxEdit::stepped, this,
+                        [this, id](int steps) { session_.StepNumberBox(id, steps); });
                 boxes_[i] = box;
                 break;
             }
             case ControlKind::Checkbox: {
                 auto* check = new QCheckBox(this);
                 check->setGeometry(r.adjusted(0, 0, 2, 2));
-                connect(check, &QCheckBox::clicked, this, [this, id] { Command(id); });
+                connect(check, &QCheckBox::clicked, this, [this, id](bool on) { session_.CheckClicked(id, on); });
                 checks_[i] = check;
                 break;
             }
@@ -131,13 +107,13 @@ void EditorDialog::CreateControls() {
                                            Qt::ToolTipRole);
                 }
                 connect(modeList_, qOverload<int>(&QComboBox::activated), this,
-                        [this](int index) { ModeSelected(index); });
+                        [this](int index) { session_.ModeSelected(index); });
                 break;
             }
             case ControlKind::ColourChip: {
-                auto* chip = new ChipButton(this, colour_[i]);
+                auto* chip = new ChipButton(this, session_.ColourOf(id));
                 chip->setGeometry(r);
-                connect(chip, &QPushButton::clicked, this, [this, id] { Command(id); });
+                connect(chip, &QPushButton::clicked, this, [this, id] { session_.Command(id); });
                 buttons_[i] = chip;
                 break;
             }
@@ -157,7 +133,7 @@ void EditorDialog::CreateControls() {
                     const int side = std::min(20, std::min(r.width(), r.height()) - 4);
                     button->setIconSize(QSize(side, side));
                 }
-                connect(button, &QPushButton::clicked, this, [this, id] { Command(id); });
+                connect(button, &QPushButton::clicked, this, [this, id] { session_.Command(id); });
                 buttons_[i] = button;
                 break;
             }
@@ -173,126 +149,17 @@ void EditorDialog::CreateControls() {
     percent->setGeometry(ToQRect(PlacedRect(kActualPixelsButton)));
     percent->setFont(small);
     percent->setAutoDefault(false);
-    connect(percent, &QPushButton::clicked, this, [this] { Command(kActualPixelsButton); });
+    connect(percent, &QPushButton::clicked, this, [this] { session_.Command(kActualPixelsButton); });
     buttons_[kActualPixelsButton] = percent;
     percent->setToolTip(QString::fromStdString(ToolTipFor(kActualPixelsButton)));
     // The preview pane: a click sets the centre; zoomed in, a drag pans.
     previewPane_ = new PreviewPane(this);
     previewPane_->setToolTip(QString::fromStdString(ToolTipFor(kPreviewPane)));
-    connect(previewPane_, &PreviewPane::centreClicked, this, [this](QPoint point) {
-        SetCentre(point);
-        commitTimer_.stop();
-        RefreshPreview();
-    });
-    connect(previewPane_, &PreviewPane::panned, this, [this](int dx, int dy) {
-        settings_.PanOffset[0] -= dx * settings_.PreviewZoom;
-        settings_.PanOffset[1] -= dy * settings_.PreviewZoom;
-        ClampPan(host_.selectionWidth, host_.selectionHeight, settings_.PreviewZoom, settings_.PanOffset);
-        // With the planet when renders are quick, else the host's pixels alone.
-        FollowDrag(RendersQuickly());
-    });
-    connect(previewPane_, &PreviewPane::panFinished, this, [this](bool dragged, QPoint point) {
-        if (!dragged) {
-            SetCentre(point);
-            PushUndo(kCommitTimer);
-        }
-        commitTimer_.stop();
-        RefreshPreview();
-    });
-}
-
-void EditorDialog::LoadControls() {
-    for (const ParameterSpec& spec : kParameters) {
-        const int id = spec.control;
-        if (id < 0) continue;
-        const std::size_t i = static_cast<std::size_t>(id);
-        switch (spec.kind) {
-            case ParamKind::Slider:
-                value_[i] = GetIntegerField(settings_, spec);
-                if (sliders_[i] != nullptr) sliders_[i]->SetValue(value_[i]);
-                SetNumberBox(DescribeControl(id).numberBoxId, value_[i]);
-                break;
-            case ParamKind::Switch:
-                value_[i] = GetIntegerField(settings_, spec) != 0 ? 1 : 0;
-                checks_[i]->setChecked(value_[i] != 0);
-                break;
-            case ParamKind::ColourChannel:
-                colour_[i][static_cast<std::size_t>(ChannelIndex(spec))] = GetChannelField(settings_, spec);
-                buttons_[i]->update();
-                break;
-            case ParamKind::Float:
-                ComponentOf(direction_[i], spec) = GetFloatField(settings_, spec);
-                if (balls_[i] != nullptr) balls_[i]->SetValue(direction_[i]);
-                break;
-            case ParamKind::Enumeration:
-                value_[i] = GetIntegerField(settings_, spec);
-                modeList_->setCurrentIndex(value_[i] - 1);
-                break;
-            case ParamKind::Seed: break;
-        }
-    }
-    update();
-}
-
-void EditorDialog::StoreControls() {
-    for (const ParameterSpec& spec : kParameters) {
-        const int id = spec.control;
-        if (id < 0) continue;
-        const std::size_t i = static_cast<std::size_t>(id);
-        switch (spec.kind) {
-            case ParamKind::Slider:
-                SetIntegerField(settings_, spec,
-                                static_cast<std::int32_t>(std::trunc(ReadNumberBox(DescribeControl(id).numberBoxId))));
-                break;
-            case ParamKind::Switch:
-                value_[i] = checks_[i]->isChecked() ? 1 : 0;
-                SetIntegerField(settings_, spec, value_[i]);
-                break;
-            case ParamKind::ColourChannel:
-                SetChannelField(settings_, spec, colour_[i][static_cast<std::size_t>(ChannelIndex(spec))]);
-                break;
-            case ParamKind::Float: SetFloatField(settings_, spec, ComponentOf(direction_[i], spec)); break;
-            case ParamKind::Enumeration:
-                value_[i] = modeList_->currentIndex() + 1;
-                SetIntegerField(settings_, spec, value_[i]);
-                break;
-            case ParamKind::Seed: break;
-        }
-    }
-    UpdateDirectionDisplays(settings_);
-}
-
-void EditorDialog::SetNumberBox(int boxId, double value) {
-    boxes_[static_cast<std::size_t>(boxId)]->setText(QString::fromStdString(FormatNumber(value)));
-    commitTimer_.stop();
-}
-
-double EditorDialog::ReadNumberBox(int boxId) {
-    const ControlDescriptor slider = DescribeControl(DescribeControl(boxId).sliderId);
-    const double typed = ParseNumber(boxes_[static_cast<std::size_t>(boxId)]->text().toStdString());
-    const double clamped = ClampToRange(typed, slider.minimum, slider.maximum);
-    if (clamped != typed) SetNumberBox(boxId, clamped);
-    return clamped;
-}
-
-void EditorDialog::StepNumberBox(int boxId, int steps) {
-    // As if the stepped value had been typed: the commit timer runs, and the commit records the undo step.
-    const ControlDescriptor slider = DescribeControl(DescribeControl(boxId).sliderId);
-    const double typed = ParseNumber(boxes_[static_cast<std::size_t>(boxId)]->text().toStdString());
-    const double stepped = ClampToRange(std::trunc(ClampToRange(typed, slider.minimum, slider.maximum)) + steps,
-                                        slider.minimum, slider.maximum);
-    boxes_[static_cast<std::size_t>(boxId)]->setText(QString::fromStdString(FormatNumber(stepped)));
-    OnNumberBoxEdited(boxId);
-}
-
-void EditorDialog::OnNumberBoxEdited(int boxId) {
-    const int sliderId = DescribeControl(boxId).sliderId;
-    const ControlDescriptor slider = DescribeControl(sliderId);
-    const double typed = ParseNumber(boxes_[static_cast<std::size_t>(boxId)]->text().toStdString());
-    const auto value = static_cast<std::int32_t>(std::trunc(ClampToRange(typed, slider.minimum, slider.maximum)));
-    value_[static_cast<std::size_t>(sliderId)] = value;
-    sliders_[static_cast<std::size_t>(sliderId)]->SetValue(value);
-    commitTimer_.start(kCommitMilliseconds);
+    connect(previewPane_, &PreviewPane::centreClicked, this,
+            [this](QPoint point) { session_.CentreClicked(point.x(), point.y()); });
+    connect(previewPane_, &PreviewPane::panned, this, [this](int dx, int dy) { session_.Panned(dx, dy); });
+    connect(previewPane_, &PreviewPane::panFinished, this,
+            [this](bool dragged, QPoint point) { session_.PanFinished(dragged, point.x(), point.y()); });
 }
 
 }  // namespace orbivane::editor

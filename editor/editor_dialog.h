@@ -17,6 +17,7 @@
 #include "editor/control_table.h"
 #include "editor/editor_exports.h"
 #include "editor/editor_model.h"
+#include "editor/editor_session.h"
 #include "editor/preview_geometry.h"
 #include "hostapi/display_surface.h"
 #include "settings/planet_settings.h"
@@ -29,30 +30,12 @@ class QPushButton;
 
 namespace orbivane::editor {
 
-// Told the fraction of a render done; false stops it.
-using RenderProgress = std::function<bool(double fraction)>;
-
-// What the editor asks of the host and the rest of the module.
-struct EditorHost {
-    bool floatImage = false;                    // 32-bit float host image: the output-mode list is disabled
-    std::function<bool()> cloudImageAvailable;  // a downloaded cloud image exists
-    // The host's colour picker (8-bit components in, out); empty when the host has none.
-    std::function<bool(const char* prompt, std::uint8_t rgb[3])> hostColourPicker;
+// What the Qt view asks of the host and the rest of the module, beyond the session's.
+struct EditorHost : SessionHost {
     std::function<bool()> chooseClouds;  // the satellite chooser; true when an image came
-    // The preview: the selection's size, and the host's pixels of the view (with
-    // the planet when asked) drawn into the surface; false when that failed.
-    bool previewPossible = false;
-    int selectionWidth = 0, selectionHeight = 0;
+    // The host's pixels of the view (with the planet when asked) drawn into
+    // the surface; false when that failed.
     std::function<bool(hostapi::DisplaySurface* surface, int width, int height, bool withPlanet)> showPreview;
-    // The memory dots' state words kept across runs (25; bit 16: kept), or none.
-    std::int32_t* dotWords = nullptr;
-    // Exports: the host image's bits per channel, and the current settings
-    // rendered in an output mode into width x height RGBA samples at 8, 16 or
-    // 32 bits (the host's units); 0 when done, else the module's error code.
-    int bitsPerChannel = 8;
-    std::function<std::int32_t(std::int32_t mode, int width, int height, int bits, std::uint8_t* pixels,
-                               const RenderProgress& progress)>
-        renderImage;
     // Real clouds: a source's picture into the cloud cache, by the module.
     CloudFetch fetchClouds;
     CloudImport importClouds;
@@ -68,68 +51,66 @@ class ClickControl;
 class SliderControl;
 class BallControl;
 class PreviewPane;
-enum class ClickKind;
 
-class EditorDialog : public QDialog {
+// The Qt view of the editor: widgets in their places over the drawn panel,
+// turning input into the session's calls and drawing the session's state.
+class EditorDialog : public QDialog, private EditorView, private ExportWindow {
     Q_OBJECT
 public:
     EditorDialog(PlanetSettings& settings, EditorHost host, QWidget* parent = nullptr);
 
-    void LoadControls();
-    void StoreControls();
+    void LoadControls() { session_.LoadControls(); }
+    void StoreControls() { session_.StoreControls(); }
+    EditorSession& Session() { return session_; }
 
     // Control state, as tests and the host glue see it.
-    int Value(int id) const { return value_[static_cast<std::size_t>(id)]; }
-    Direction DirectionOf(int id) const { return direction_[static_cast<std::size_t>(id)]; }
-    const std::array<std::uint16_t, 3>& ColourOf(int id) const { return colour_[static_cast<std::size_t>(id)]; }
-    bool Enabled(int id) const { return enabled_[static_cast<std::size_t>(id)]; }
+    int Value(int id) const { return session_.Value(id); }
+    Direction DirectionOf(int id) const { return session_.DirectionOf(id); }
+    const std::array<std::uint16_t, 3>& ColourOf(int id) const { return session_.ColourOf(id); }
+    bool Enabled(int id) const { return session_.Enabled(id); }
     QLineEdit* NumberBox(int boxId) const { return boxes_[static_cast<std::size_t>(boxId)]; }
     QCheckBox* CheckBox(int id) const { return checks_[static_cast<std::size_t>(id)]; }
     // The widget of a drawn control (slider, ball, dot, dot preview, About
     // picture) or the preview pane (kPreviewPane); null for other ids.
     QWidget* ControlWidget(int id) const;
     // The status line: the settings name, or a word on what the last command did on its own.
-    QString StatusText() const;
+    QString StatusText() const { return QString::fromStdString(session_.StatusText()); }
     QComboBox* ModeList() const { return modeList_; }
     QPushButton* Button(int id) const { return buttons_[static_cast<std::size_t>(id)]; }
     bool CommitTimerActive() const { return commitTimer_.isActive(); }
     // Fires the commit timer now, as one second without typing would.
-    void FireCommitTimer();
+    void FireCommitTimer() { session_.CommitTimerFired(); }
     // Runs the command of a control, as a click on it does.
-    void Command(int id);
+    void Command(int id) { session_.Command(id); }
     // Undo and redo through the history (Ctrl+Z, Ctrl+Shift+Z); false when
     // there is no step to go to.
-    bool UndoStep();
-    bool RedoStep();
-    const UndoHistory& History() const { return history_; }
+    bool UndoStep() { return session_.UndoStep(); }
+    bool RedoStep() { return session_.RedoStep(); }
+    const UndoHistory& History() const { return session_.History(); }
     // What Save and Load do once a file is chosen: ".q1q" appended when the
     // name lacks it, the preview's thumbnail embedded; a file that does not
     // read changes nothing. False with the message shown to the user.
-    bool SaveSettingsTo(QString path, QString& problem);
+    bool SaveSettingsTo(const QString& path, QString& problem);
     bool OpenSettingsFrom(const QString& path, QString& problem);
     // Layers: every output mode as a layer of one document at the selection's
     // size and the host's depth, written in the progress window. False with
     // the message for the user (none when cancelled).
-    bool ExportLayersTo(const QString& path, QString& problem) { return exports_.ExportLayersTo(path, problem); }
+    bool ExportLayersTo(const QString& path, QString& problem);
     // The presets page ("^") of a folder's settings files, and the
     // memory-dots page (right click on the dot preview) with every filled dot
     // rendered anew; written, then shown. False with the message for the user.
-    bool WritePresetsPageFrom(const QString& folder, const QString& pagePath, QString& problem) {
-        return exports_.WritePresetsPageFrom(folder, pagePath, problem);
-    }
-    bool WriteMemoryDotsPageTo(const QString& pagePath, QString& problem) {
-        return exports_.WriteMemoryDotsPageTo(pagePath, problem);
-    }
+    bool WritePresetsPageFrom(const QString& folder, const QString& pagePath, QString& problem);
+    bool WriteMemoryDotsPageTo(const QString& pagePath, QString& problem);
     // Ctrl-click on the dot preview: every writable "q9q" or "q5q" settings file
     // of the folder is loaded, previewed and written back with a new
     // thumbnail; "q9q" files are renamed to ".q5q". How many were rewritten.
-    int RefreshThumbnailsIn(const QString& folder) { return exports_.RefreshThumbnailsIn(folder); }
-    int FitZoomFactor() const { return fitZoom_; }
+    int RefreshThumbnailsIn(const QString& folder) { return exports_.RefreshThumbnailsIn(folder.toStdString()); }
+    int FitZoomFactor() const { return session_.FitZoomFactor(); }
     // Memory dots: 0 empty, 1 filled, 2 filled and current; kept across runs.
-    int DotState(int i) const { return dots_.State(i); }
-    bool DotKept(int i) const { return dots_.Kept(i); }
-    int ShownDot() const { return shownDot_; }
-    bool PreviewOn() const { return previewOn_; }
+    int DotState(int i) const { return session_.DotState(i); }
+    bool DotKept(int i) const { return session_.DotKept(i); }
+    int ShownDot() const { return session_.ShownDot(); }
+    bool PreviewOn() const { return session_.PreviewOn(); }
     const QImage& PreviewSurface() const { return surface_; }
 
 signals:
@@ -145,64 +126,52 @@ protected:
     void done(int result) override;
 
 private:
-    // The commands of the buttons that have one of their own; true when the
-    // preview is to be rebuilt.
-    struct ButtonCommand {
-        int id;
-        bool (EditorDialog::*run)();
-    };
-    static const ButtonCommand kButtonCommands[];
-    bool ChooseClouds();
-    bool SaveSettingsFile();
-    bool OpenSettingsFile();
-    bool ExportLayers() { return exports_.ExportLayers(); }
-    bool DotPreviewClicked();
-    bool WritePresetsPage() { return exports_.WritePresetsPage(); }
-    bool ToggleUndo();
-    bool Dice();
-    bool Ecce();
-    bool Reset();
-    bool About();
-    bool Information();
-    bool ZoomOut();
-    bool ZoomIn();
-    bool ActualPixels();
+    // EditorView.
+    void ControlChanged(int id) override;
+    std::string BoxText(int boxId) const override;
+    void StartCommitTimer(int milliseconds) override { commitTimer_.start(milliseconds); }
+    void StopCommitTimer() override { commitTimer_.stop(); }
+    void StartNoteTimer(int milliseconds, int serial) override;
+    void QueueLiveRender() override;
+    double PixelRatio() const override { return devicePixelRatioF(); }
+    bool DrawPreview(int width, int height, bool withPlanet) override;
+    void PreviewShown(const PreviewView& view, bool on, bool pannable) override;
+    SettingsThumbnail Thumbnail(const PreviewView& view) const override;
+    bool ShowDotThumbnail(const std::string& path) override;
+    bool PickColour(int id, const char* prompt, std::array<std::uint16_t, 3>& colour,
+                    const std::function<void(const std::array<std::uint16_t, 3>&)>& follow) override;
+    bool ChooseClouds() override { return host_.chooseClouds && host_.chooseClouds(); }
+    bool AskSaveSettings(const std::string& suggested, std::string& path) override;
+    bool AskOpenSettings(std::string& path) override;
+    void ShowProblem(const char* title, const std::string& text) override;
+    void ExportLayers() override { exports_.ExportLayers(); }
+    void WritePresetsPage() override { exports_.WritePresetsPage(); }
+    void WriteMemoryDotsPage() override { exports_.WriteMemoryDotsPage(); }
+    void RefreshFolderThumbnails() override { exports_.RefreshFolderThumbnails(); }
+    void About() override;
+    void Information() override;
+    void Close(bool accepted) override;
+    // ExportWindow (ShowProblem is EditorView's too).
+    bool AskSaveFile(const char* title, FileType type, FolderKind folder, const std::string& suggested,
+                     std::string& path) override;
+    bool AskOpenFile(const char* title, FileType type, FolderKind folder, std::string& path) override;
+    bool RunWithProgress(const char* title, const std::function<bool(const std::function<bool(int)>& tell)>& job,
+                         bool& cancelled) override;
+    bool RaiseProgressWindow() override;
+    void WaitCursor(bool on) override;
+    void OpenPage(const std::string& page) override;
+    void Repaint(bool now) override;
 
-    void Command(int id, ClickKind click);
     void CreateControls();
+    void ShowControl(int id);
     void DrawLabel(QPainter& p, int id) const;
     void DrawText(QPainter& p, const ControlRect& r, int alignment, const QString& text, bool enabled,
                   const QColor& ink = Qt::black) const;
     QWidget* AnyWidget(int id) const;  // a box, check, button or the mode list
-    void SetNumberBox(int boxId, double value);
-    double ReadNumberBox(int boxId);
-    void OnNumberBoxEdited(int boxId);
-    void StepNumberBox(int boxId, int steps);
-    void ModeSelected(int index);
-    bool PickColour(int id);
-    void RefreshPreview();
-    void PushUndo(int id);
-    void Finish(bool ok);
-    void RenderPreview(bool withPlanet);
-    void FollowDrag(bool withPlanet);
-    // Typing in a number box is committed this long after the last key.
-    static constexpr int kCommitMilliseconds = 1000;
-    // A preview that renders faster than this follows drags.
-    static constexpr qint64 kLiveRenderMilliseconds = 50;
-    bool RendersQuickly() const { return lastRenderMilliseconds_ < kLiveRenderMilliseconds; }
-    bool Zoom(int id);
-    void UpdateZoomButtons();
-    void SetCentre(QPoint point);
-    void ControlReleased(int id);
-    void AfterUndo();
+    void DrawDot(QPainter& p, int i, const ControlRect& r, bool pressed) const;
 
-    PlanetSettings& settings_;
-    PlanetSettings saved_{};
     EditorHost host_;
-    std::array<std::int32_t, kControlIds> value_{};
-    std::array<std::array<std::uint16_t, 3>, kControlIds> colour_{};
-    std::array<Direction, kControlIds> direction_{};
-    std::array<bool, kControlIds> enabled_{};
+    EditorSession session_;
     std::array<QLineEdit*, kControlIds> boxes_{};
     std::array<QCheckBox*, kControlIds> checks_{};
     std::array<QPushButton*, kControlIds> buttons_{};
@@ -213,30 +182,9 @@ private:
     QComboBox* modeList_ = nullptr;
     QTimer commitTimer_;
     QImage background_;
-    ClickKind click_{};
-    // The preview.
-    bool previewOn_ = false;
-    int fitZoom_ = 1;
-    QImage surface_;
-    PreviewView view_;
-    qint64 lastRenderMilliseconds_ = 1 << 30;  // none yet: drags wait for the release
-    bool livePending_ = false;
-    // Undo, the memory dots.
-    UndoHistory history_;
-    MemoryDots dots_;
-    void StoreDot(int i, bool keep);
-    void LoadDot(int i);
-    void ShowDotThumbnail(int i);
-    void HideDotThumbnail();
-    void DotClicked(int i);
-    void DrawDot(QPainter& p, int i, const ControlRect& r, bool pressed) const;
-    QString statusNote_;
-    static constexpr int kNoteMilliseconds = 5000;
-    void ShowNote(const QString& note);
-    int shownDot_ = -1;
+    QImage surface_;  // the preview's pixels, as the host draws them
     QImage dotThumbnail_;
-    SettingsThumbnail CurrentThumbnail() const;
-    EditorExports exports_;
+    EditorExports exports_{session_, *this};
 };
 
 }  // namespace orbivane::editor

@@ -30,7 +30,8 @@ extern "C" __attribute__((visibility("default"))) std::int32_t OrbivaneShowEdito
         editorHost.selectionHeight = host->selectionHeight;
         if (host->showPreview != nullptr) {
             editorHost.showPreview = [host](hostapi::DisplaySurface* surface, int width, int height, bool planet) {
-                return host->showPreview(host->context, static_cast<void*>(surface), width, height, planet ? 1 : 0) == 0;
+                return host->showPreview(host->context, static_cast<void*>(surface), width, height, planet ? 1 : 0) ==
+                       0;
             };
         }
         editorHost.dotWords = host->memoryDots;

@@ -1,30 +1,16 @@
-// The editor's exports: the layered document (Layers), the presets page ("^"),
-// the memory-dots page (right click on the dot preview) and the thumbnail
-// refresh of a folder (Ctrl-click on the dot preview).
-#include <sys/stat.h>
-#include <unistd.h>
+#include "editor/editor_exports.h"
 
-#include <QApplication>
-#include <QBuffer>
-#include <QDir>
-#include <QFileInfo>
-#include <QMessageBox>
-#include <QPainter>
-#include <QPointer>
-#include <QProcess>
 #include <algorithm>
-#include <cerrno>
 #include <new>
 #include <vector>
 
-#include "base/atomic_file.h"
+#include "base/folder_listing.h"
+#include "base/plain_files.h"
 #include "base/rgba_bytes.h"
 #include "base/status.h"
-#include "editor/editor_dialog.h"
-#include "editor/editor_exports.h"
-#include "editor/file_dialogs.h"
-#include "editor/progress_window.h"
+#include "editor/editor_session.h"
 #include "export/page_writer.h"
+#include "export/picture_encoders.h"
 #include "export/presets_page.h"
 #include "export/psd_writer.h"
 #include "settings/cache_files.h"
@@ -46,248 +32,219 @@ std::string RenderFailure(std::int32_t code) {
 // An 8-bit RGBA render laid over black space and saved as a JPEG picture.
 bool SavePicture(const std::vector<std::uint8_t>& rgba, int width, int height, PageWriter& page,
                  const std::string& name) {
-    const QImage planet(rgba.data(), width, height, width * 4, QImage::Format_RGBA8888);
-    QImage picture(width, height, QImage::Format_RGB888);
-    picture.fill(Qt::black);
-    QPainter(&picture).drawImage(0, 0, planet);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    return picture.save(&buffer, "JPG", kPictureQuality) &&
-           page.WritePicture(name, bytes.constData(), static_cast<std::size_t>(bytes.size()));
+    std::vector<std::uint8_t> rgb(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 3);
+    for (std::size_t i = 0, o = 0; o < rgb.size(); i += 4, o += 3)
+        for (std::size_t c = 0; c < 3; ++c)
+            rgb[o + c] = static_cast<std::uint8_t>((rgba[i + c] * rgba[i + 3] + 127) / 255);
+    std::vector<std::uint8_t> bytes;
+    std::string error;
+    return EncodeJpegPicture(rgb.data(), width, height, kPictureQuality, bytes, error) &&
+           page.WritePicture(name, bytes.data(), bytes.size());
 }
 
-// Moves from to to unless a file is already there (that file is kept).
-void MoveWithoutReplacing(const std::string& from, const std::string& to) {
-    if (link(from.c_str(), to.c_str()) == 0) {
-        unlink(from.c_str());
-        return;
-    }
-    struct stat st {};
-    if (errno != EEXIST && stat(to.c_str(), &st) != 0) std::rename(from.c_str(), to.c_str());
+bool EndsWith(const std::string& text, const char* suffix) {
+    const std::string tail(suffix);
+    return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
 }
 
 }  // namespace
 
+std::string FolderOf(const std::string& path) {
+    const std::size_t slash = path.find_last_of("/\\");
+    if (slash == std::string::npos) return ".";
+    return slash == 0 ? path.substr(0, 1) : path.substr(0, slash);
+}
+
 // The current settings, also kept in the scratch dot file while a job loads others.
-EditorExports::EditorExports(ExportSite site) : site_(std::move(site)) {}
-
 PlanetSettings EditorExports::KeepInScratchDot() {
-    site_.storeControls();
+    session_.StoreControls();
     const std::string scratch = DotFilePath(kScratchDot);
-    if (!scratch.empty()) WriteSettingsFile(scratch, *site_.settings);
-    return *site_.settings;
+    if (!scratch.empty()) WriteSettingsFile(scratch, session_.Settings());
+    return session_.Settings();
 }
 
-bool EditorExports::ExportLayers() {
-    if (ProgressWindow* open = ProgressWindow::Open()) {
-        open->raise();
-        return false;
-    }
-    site_.storeControls();
-    QString path;
-    if (!AskSaveFile(site_.window, "Save a PSD file", FileType::Psd, FolderKind::Psd, "Orbivane layers.psd", path))
-        return false;
-    QString problem;
-    if (!ExportLayersTo(path, problem) && !problem.isEmpty())
-        QMessageBox::warning(site_.window, "Save a PSD file", problem);
-    return false;
+// The controls and the preview show the settings again.
+void EditorExports::ShowSettings(bool paintNow) {
+    session_.LoadControls();
+    session_.RenderPreview(true);
+    window_.Repaint(paintNow);
 }
 
-bool EditorExports::ExportLayersTo(const QString& path, QString& problem) {
+void EditorExports::ExportLayers() {
+    if (window_.RaiseProgressWindow()) return;
+    session_.StoreControls();
+    std::string path;
+    if (!window_.AskSaveFile("Save a PSD file", FileType::Psd, FolderKind::Psd, "Orbivane layers.psd", path)) return;
+    std::string problem;
+    if (!ExportLayersTo(path, problem) && !problem.empty()) window_.ShowProblem("Save a PSD file", problem);
+}
+
+bool EditorExports::ExportLayersTo(const std::string& file, std::string& problem) {
     problem.clear();
-    if (ProgressWindow::Open() != nullptr) return false;
-    if (!site_.host->renderImage || site_.host->selectionWidth <= 0 || site_.host->selectionHeight <= 0) {
+    if (window_.RaiseProgressWindow()) return false;
+    const SessionHost& host = session_.Host();
+    if (!host.renderImage || host.selectionWidth <= 0 || host.selectionHeight <= 0) {
         problem = "This host gives the filter no image to export.";
         return false;
     }
     // Typing not yet committed is committed now: its timer must not re-render
     // the preview while the window below is handling events mid-export.
-    site_.commitTyping();
+    if (session_.CommitPending()) session_.CommitTimerFired();
     PsdJob job;
-    job.width = site_.host->selectionWidth;
-    job.height = site_.host->selectionHeight;
-    job.bytesPerChannel = site_.host->bitsPerChannel / 8;
-    job.realClouds = site_.settings->RealClouds != 0;
-    job.outputMode = site_.settings->OutputMode;
-    ProgressWindow window(site_.window, "PSD file progress");
+    job.width = host.selectionWidth;
+    job.height = host.selectionHeight;
+    job.bytesPerChannel = host.bitsPerChannel / 8;
+    job.realClouds = session_.Settings().RealClouds != 0;
+    job.outputMode = session_.Settings().OutputMode;
     std::string error;
-    const std::string file = path.toStdString();
-    const auto render = [&](int index, std::int32_t mode, std::vector<std::uint8_t>& pixels, std::string& why) {
-        try {
-            pixels.assign(RgbaImageBytes(job.width, job.height, site_.host->bitsPerChannel), 0);
-        } catch (const std::bad_alloc&) {
-            why = file + ": " + RenderFailure(StatusCode(Status::MemoryFull));
-            return false;
-        }
-        const RenderProgress told = [&](double fraction) {
-            return window.Tell(static_cast<int>((index - 1 + fraction) * 100.0 / kPsdLayerCount));
-        };
-        const std::int32_t code =
-            site_.host->renderImage(mode, job.width, job.height, site_.host->bitsPerChannel, pixels.data(), told);
-        if (code == 0) return true;
-        why = StatusFromCode(code) == Status::UserCancelled
-                  ? std::string()
-                  : file + ": layer \"" + PsdLayerName(index) + "\": " + RenderFailure(code);
-        return false;
-    };
-    const bool written = window.Run([&] {
-        return WritePsd(
-            file, job, render, [&](int percent) { return window.Tell(percent); }, error);
-    });
-    if (!written && !window.Cancelled()) problem = QString::fromStdString(error);
+    bool cancelled = false;
+    const bool written = window_.RunWithProgress(
+        "PSD file progress",
+        [&](const std::function<bool(int)>& tell) {
+            const auto render = [&](int index, std::int32_t mode, std::vector<std::uint8_t>& pixels, std::string& why) {
+                try {
+                    pixels.assign(RgbaImageBytes(job.width, job.height, host.bitsPerChannel), 0);
+                } catch (const std::bad_alloc&) {
+                    why = file + ": " + RenderFailure(StatusCode(Status::MemoryFull));
+                    return false;
+                }
+                const RenderProgress told = [&](double fraction) {
+                    return tell(static_cast<int>((index - 1 + fraction) * 100.0 / kPsdLayerCount));
+                };
+                const std::int32_t code =
+                    host.renderImage(mode, job.width, job.height, host.bitsPerChannel, pixels.data(), told);
+                if (code == 0) return true;
+                why = StatusFromCode(code) == Status::UserCancelled
+                          ? std::string()
+                          : file + ": layer \"" + PsdLayerName(index) + "\": " + RenderFailure(code);
+                return false;
+            };
+            return WritePsd(file, job, render, tell, error);
+        },
+        cancelled);
+    if (!written && !cancelled) problem = error;
     return written;
 }
 
-void EditorExports::OpenPage(const QString& page) {
-    if (site_.host->openPage) return site_.host->openPage(page);
-    // The desktop's opener, with the page as one argument (no shell). When it
-    // cannot start a browser, a message says where the page is. The opener is
-    // not the dialog's child: a browser it runs in its place outlives the dialog.
-    auto* opener = new QProcess;
-    const QPointer<QWidget> self(site_.window);
-    const auto tell = [self, page] {
-        if (!self) return;
-        auto* box = new QMessageBox(QMessageBox::Information, "Page written",
-                                    "No web browser could be started to show the page. It was written to\n" + page,
-                                    QMessageBox::Ok, self);
-        box->setAttribute(Qt::WA_DeleteOnClose);
-        box->open();
-    };
-    QObject::connect(opener, &QProcess::errorOccurred, opener, [opener, tell](QProcess::ProcessError why) {
-        if (why != QProcess::FailedToStart) return;
-        tell();
-        opener->deleteLater();
-    });
-    QObject::connect(opener, &QProcess::finished, opener, [opener, tell](int code, QProcess::ExitStatus status) {
-        if (status != QProcess::NormalExit || code != 0) tell();
-        opener->deleteLater();
-    });
-    opener->start("xdg-open", {page});
+void EditorExports::WritePresetsPage() {
+    if (pageBusy) return;
+    std::string any, page;
+    if (!window_.AskOpenFile("Choose any file in the source folder", FileType::Settings, FolderKind::Presets, any))
+        return;
+    if (!window_.AskSaveFile("Save an HTML page", FileType::Html, FolderKind::Html, "Orbivane presets.html", page))
+        return;
+    std::string problem;
+    if (!WritePresetsPageFrom(FolderOf(any), page, problem)) window_.ShowProblem("Save an HTML page", problem);
 }
 
-bool EditorExports::WritePresetsPage() {
-    if (pageBusy) return false;
-    QString any, page;
-    if (!AskOpenFile(site_.window, "Choose any file in the source folder", FileType::Settings, FolderKind::Presets,
-                     any))
-        return false;
-    if (!AskSaveFile(site_.window, "Save an HTML page", FileType::Html, FolderKind::Html, "Orbivane presets.html",
-                     page))
-        return false;
-    QString problem;
-    if (!WritePresetsPageFrom(QFileInfo(any).absolutePath(), page, problem))
-        QMessageBox::warning(site_.window, "Save an HTML page", problem);
-    return false;
-}
-
-bool EditorExports::WritePresetsPageFrom(const QString& folder, const QString& pagePath, QString& problem) {
+bool EditorExports::WritePresetsPageFrom(const std::string& folder, const std::string& pagePath, std::string& problem) {
     if (pageBusy) return false;
     pageBusy = true;
-    QApplication::setOverrideCursor(Qt::WaitCursor);
+    window_.WaitCursor(true);
     std::string error;
-    const bool written = orbivane::WritePresetsPage(folder.toStdString(), pagePath.toStdString(), error);
-    QApplication::restoreOverrideCursor();
+    const bool written = orbivane::WritePresetsPage(folder, pagePath, error);
+    window_.WaitCursor(false);
     pageBusy = false;
     if (!written) {
-        problem = QString::fromStdString(error);
+        problem = error;
         return false;
     }
-    OpenPage(pagePath);
+    window_.OpenPage(pagePath);
     return true;
 }
 
 void EditorExports::WriteMemoryDotsPage() {
     if (pageBusy) return;
-    QString page;
-    if (!AskSaveFile(site_.window, "Save an HTML page", FileType::Html, FolderKind::Html, "Orbivane memory dots.html",
-                     page))
+    std::string page;
+    if (!window_.AskSaveFile("Save an HTML page", FileType::Html, FolderKind::Html, "Orbivane memory dots.html", page))
         return;
-    QString problem;
-    if (!WriteMemoryDotsPageTo(page, problem)) QMessageBox::warning(site_.window, "Save an HTML page", problem);
+    std::string problem;
+    if (!WriteMemoryDotsPageTo(page, problem)) window_.ShowProblem("Save an HTML page", problem);
 }
 
-bool EditorExports::WriteMemoryDotsPageTo(const QString& pagePath, QString& problem) {
+bool EditorExports::WriteMemoryDotsPageTo(const std::string& pagePath, std::string& problem) {
     if (pageBusy) return false;
     PageWriter page;
     std::string error;
-    if (!page.BeginPage(pagePath.toStdString(), "", PageType::kMemoryDots, 4, error)) {
-        problem = QString::fromStdString(error);
+    if (!page.BeginPage(pagePath, "", PageType::kMemoryDots, 4, error)) {
+        problem = error;
         return false;
     }
     pageBusy = true;
+    const SessionHost& host = session_.Host();
     // The pictures keep the selection's proportions, the larger side 300 pixels.
-    const int across = std::max(site_.host->selectionWidth, 1), down = std::max(site_.host->selectionHeight, 1);
+    const int across = std::max(host.selectionWidth, 1), down = std::max(host.selectionHeight, 1);
     const int longer = std::max(across, down);
     const int width = std::max(1, across * kDotPictureSide / longer);
     const int height = std::max(1, down * kDotPictureSide / longer);
     const PlanetSettings kept = KeepInScratchDot();
-    QApplication::setOverrideCursor(Qt::WaitCursor);
+    PlanetSettings& settings = session_.EditedSettings();
+    window_.WaitCursor(true);
     std::vector<std::uint8_t> rgba;
     for (int i = 0; i < kMemoryDots; ++i) {
-        if (site_.dotState(i) == 0) continue;
+        if (session_.DotState(i) == 0) continue;
         const std::string name = "dot " + std::to_string(i + 1);
         PlanetSettings dot = kept;
         const std::string path = DotFilePath(i);
         // A dot that does not read, or a picture that does not render or
         // write, leaves its cell without a picture.
         bool pictured = false;
-        if (site_.host->renderImage && !path.empty() && ReadSettingsFile(path, dot, false).status == 0) {
-            *site_.settings = dot;
+        if (host.renderImage && !path.empty() && ReadSettingsFile(path, dot, false).status == 0) {
+            settings = dot;
             rgba.assign(RgbaImageBytes(width, height, 8), 0);
-            pictured = site_.host->renderImage(site_.settings->OutputMode, width, height, 8, rgba.data(), {}) == 0 &&
+            pictured = host.renderImage(settings.OutputMode, width, height, 8, rgba.data(), {}) == 0 &&
                        SavePicture(rgba, width, height, page, name);
         }
         if (!pictured) page.RemovePicture(name);
         page.WriteCell(name, width, height);
     }
-    *site_.settings = kept;
-    QApplication::restoreOverrideCursor();
+    settings = kept;
+    window_.WaitCursor(false);
     pageBusy = false;
     if (!page.EndPage(error)) {
-        problem = QString::fromStdString(error);
+        problem = error;
         return false;
     }
-    OpenPage(pagePath);
+    window_.OpenPage(pagePath);
     return true;
 }
 
 void EditorExports::RefreshFolderThumbnails() {
-    QString any;
-    if (!AskOpenFile(site_.window, "Choose any file in the source folder", FileType::Settings, FolderKind::Refresh,
-                     any))
+    std::string any;
+    if (!window_.AskOpenFile("Choose any file in the source folder", FileType::Settings, FolderKind::Refresh, any))
         return;
-    RefreshThumbnailsIn(QFileInfo(any).absolutePath());
+    RefreshThumbnailsIn(FolderOf(any));
 }
 
-int EditorExports::RefreshThumbnailsIn(const QString& folder) {
+int EditorExports::RefreshThumbnailsIn(const std::string& folder) {
     const PlanetSettings kept = KeepInScratchDot();
+    PlanetSettings& settings = session_.EditedSettings();
     int rewritten = 0;
-    const QDir dir(folder);
-    for (const QFileInfo& entry : dir.entryInfoList(QDir::Files | QDir::Hidden | QDir::NoSymLinks, QDir::Unsorted)) {
-        const QString name = entry.fileName();
-        if (!name.endsWith("q9q") && !name.endsWith("q5q")) continue;
-        if (!entry.isWritable()) continue;
-        const std::string path = entry.absoluteFilePath().toStdString();
-        // Only the folder's own regular files: a link could lead the rewrite anywhere.
-        struct stat st {};
-        if (lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-        PlanetSettings read = kept;
-        ResetSettings(read);
-        if (ReadSettingsFile(path, read, false).status == 0) {
-            *site_.settings = read;
-            site_.showSettings(true);
-            const SettingsThumbnail thumbnail = site_.thumbnail();
-            if (WriteSettingsFile(path, *site_.settings, thumbnail.present ? &thumbnail : nullptr) == 0) {
-                ++rewritten;
-                if (name.endsWith("q9q")) MoveWithoutReplacing(path, path.substr(0, path.size() - 3) + "q5q");
+    FolderListing listing;
+    std::string error, name;
+    if (listing.Open(folder, error)) {
+        while (listing.NextRegularFile(name)) {
+            if (!EndsWith(name, "q9q") && !EndsWith(name, "q5q")) continue;
+            const std::string path = folder + "/" + name;
+            // Only the folder's own regular files: a link could lead the rewrite anywhere.
+            if (!IsOwnWritableRegularFile(path)) continue;
+            window_.WaitCursor(true);
+            PlanetSettings read = kept;
+            ResetSettings(read);
+            if (ReadSettingsFile(path, read, false).status == 0) {
+                settings = read;
+                ShowSettings(true);
+                const SettingsThumbnail thumbnail = session_.CurrentThumbnail();
+                if (WriteSettingsFile(path, settings, thumbnail.present ? &thumbnail : nullptr) == 0) {
+                    ++rewritten;
+                    if (EndsWith(name, "q9q")) MoveWithoutReplacing(path, path.substr(0, path.size() - 3) + "q5q");
+                }
             }
+            window_.WaitCursor(false);
         }
-        QApplication::restoreOverrideCursor();
     }
-    *site_.settings = kept;
-    site_.showSettings(false);
+    settings = kept;
+    ShowSettings(false);
     return rewritten;
 }
 

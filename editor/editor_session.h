@@ -41,9 +41,10 @@ class EditorView {
 public:
     virtual ~EditorView() = default;
 
-    // The session's state changed: the control `id` (a slider, its box, a
-    // check, a chip, a ball, a dot, the mode list, a button's enabled state or
-    // caption) or, with kNoId, every control and the drawn labels.
+    // The session's state changed: the control `id` (a slider, its box's
+    // text, a check, a chip, a ball, a dot, the mode list, a button's enabled
+    // state or caption, a drawn label) or, with kNoId, every control but the
+    // number boxes' text (which the session sets box by box) and every label.
     virtual void ControlChanged(int id) = 0;
     // A number box's text as the user left it (the edit control holds it).
     virtual std::string BoxText(int boxId) const = 0;
@@ -105,6 +106,13 @@ struct SessionHost {
     int selectionWidth = 0, selectionHeight = 0;
     // The memory dots' state words kept across runs (25; bit 16: kept), or none.
     std::int32_t* dotWords = nullptr;
+    // Exports: the host image's bits per channel, and the current settings
+    // rendered in an output mode into width x height RGBA samples at 8, 16 or
+    // 32 bits (the host's units); 0 when done, else the module's error code.
+    int bitsPerChannel = 8;
+    std::function<std::int32_t(std::int32_t mode, int width, int height, int bits, std::uint8_t* pixels,
+                               const RenderProgress& progress)>
+        renderImage;
 };
 
 class EditorSession {
@@ -134,6 +142,8 @@ public:
     std::string StatusText() const;
     std::string SeedText() const { return "#" + std::to_string(settings_.RandomSeed); }
     const PlanetSettings& Settings() const { return settings_; }
+    // The settings the window edits, for the exports that render others in turn.
+    PlanetSettings& EditedSettings() { return settings_; }
     const SessionHost& Host() const { return host_; }
 
     void LoadControls();
@@ -192,9 +202,6 @@ public:
     // read changes nothing. False with the message for the user.
     bool SaveSettingsTo(std::string path, std::string& problem);
     bool OpenSettingsFrom(const std::string& path, std::string& problem);
-    // The folder settings files were last saved to or opened from (empty: none yet).
-    static std::string& SettingsFolder();
-
     // Called by every command that records an undo step; also after the exports reload settings.
     void PushUndo(int id);
     // A note takes the status line for a few seconds.

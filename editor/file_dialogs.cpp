@@ -8,20 +8,6 @@ namespace {
 
 bool busy = false;
 
-struct TypeFilter {
-    const char* filter;
-    const char* extension;
-};
-
-TypeFilter FilterOf(FileType type) {
-    switch (type) {
-        case FileType::Psd: return {"Photoshop files (*.psd)", "psd"};
-        case FileType::Html: return {"HTML files (*.html)", "html"};
-        case FileType::Settings: break;
-    }
-    return {"Orbivane presets (*.q1q)", "q1q"};
-}
-
 // Runs the dialog with the busy mark held; the chosen file's folder is remembered.
 bool Run(QFileDialog& dialog, FolderKind folder, QString& path) {
     busy = true;
@@ -36,7 +22,7 @@ bool Run(QFileDialog& dialog, FolderKind folder, QString& path) {
 }  // namespace
 
 QString& RememberedFolder(FolderKind kind) {
-    static QString folders[5];
+    static QString folders[kFolderKinds];
     return folders[static_cast<int>(kind)];
 }
 

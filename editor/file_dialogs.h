@@ -6,14 +6,12 @@
 #include <QString>
 #include <functional>
 
+#include "editor/file_kinds.h"
+
 class QFileDialog;
 class QWidget;
 
 namespace orbivane::editor {
-
-enum class FileType { Settings = 1, Psd = 2, Html = 3 };
-// The folders remembered between dialogs.
-enum class FolderKind { Settings, Psd, Html, Presets, Refresh };
 
 // The folder last chosen for that kind of file (empty: the working folder).
 QString& RememberedFolder(FolderKind kind);

@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "base/rect32.h"
-#include "render/tile_output.h"
+#include "render/output/tile_output.h"
 
 namespace orbivane {
 

@@ -9,9 +9,9 @@
 #include "frame/host_services.h"
 #include "frame/plugin_globals.h"
 #include "frame/real_clouds.h"
-#include "render/export_image.h"
+#include "render/output/export_image.h"
+#include "render/output/tile_output.h"
 #include "render/render_driver.h"
-#include "render/tile_output.h"
 
 namespace orbivane {
 namespace output {
@@ -202,6 +202,7 @@ void RenderPreviewImage() {
     request.zoom = view.zoom;
     request.panX = view.panX;
     request.panY = view.panY;
+    request.smallTilesForWorkers = true;
     output::FilterRecordSource source(view);
     PreviewSink sink(
         source, output::HostSampleLayout(), output::HostOutputStyle(request.mode),

@@ -21,7 +21,8 @@ void FreePreview() {
 }
 
 std::int16_t ShowPreview(void* platformContext, std::int32_t width, std::int32_t height, bool withPlanet) {
-    if (!PreviewPossible() || platformContext == nullptr || width <= 0 || height <= 0) return hostapi::kFilterBadParameters;
+    if (!PreviewPossible() || platformContext == nullptr || width <= 0 || height <= 0)
+        return hostapi::kFilterBadParameters;
     InstanceRecord& instance = *Instance;
     const std::int32_t planes = IsGreyPixel() ? 1 : 3;
     // A buffer of its own for every render, as large as the view.

@@ -60,13 +60,13 @@ struct Slot {
 
 class Dispatcher {
 public:
-    Dispatcher(const Rect32& area, std::int32_t partition, const pool::Callbacks& callbacks)
-        : area_(area), partition_(partition), callbacks_(callbacks) {}
+    Dispatcher(const Rect32& area, std::int32_t partition, std::int32_t tileSide, const pool::Callbacks& callbacks)
+        : area_(area), partition_(partition), tileSide_(tileSide), callbacks_(callbacks) {}
     ~Dispatcher() { StopWorkers(); }
 
     Status Run() {
         lastProgress_ = NowSeconds();
-        plan_ = MakeTilePlan(area_, partition_);
+        plan_ = MakeTilePlan(area_, partition_, tileSide_);
         if (plan_.total <= 0) return Status::Ok;
         const int workers = WorkerCount(plan_.total, plan_.partition);
         slots_ = std::vector<Slot>(static_cast<std::size_t>(workers));
@@ -163,6 +163,7 @@ private:
 
     Rect32 area_;
     std::int32_t partition_;
+    std::int32_t tileSide_;
     const pool::Callbacks& callbacks_;
     TilePlan plan_;
     std::vector<Slot> slots_;
@@ -175,17 +176,18 @@ private:
 
 }  // namespace
 
-TilePlan MakeTilePlan(const Rect32& area, std::int32_t partition) {
+TilePlan MakeTilePlan(const Rect32& area, std::int32_t partition, std::int32_t tileSide) {
     TilePlan plan;
     plan.area = area;
     plan.partition = partition;
+    plan.tileSide = std::clamp(tileSide, 1, kRenderTileSize);
     plan.width = std::max(0, area.right - area.left);
     plan.height = std::max(0, area.bottom - area.top);
     if (plan.width == 0 || plan.height == 0) return plan;
     switch (partition) {
         case 0:
-            plan.across = CeilDiv(plan.width, kRenderTileSize);
-            plan.total = plan.across * CeilDiv(plan.height, kRenderTileSize);
+            plan.across = CeilDiv(plan.width, plan.tileSide);
+            plan.total = plan.across * CeilDiv(plan.height, plan.tileSide);
             break;
         case 1:
         case 3: plan.across = 1, plan.total = plan.height; break;
@@ -203,10 +205,10 @@ Rect32 JobRectangle(const TilePlan& plan, std::int32_t n) {
         case 0: {
             const std::int32_t row = n / plan.across;
             const std::int32_t column = n % plan.across;
-            const std::int32_t top = kRenderTileSize * row;
-            const std::int32_t left = kRenderTileSize * column;
-            return Rect32{top, left, std::min(top + kRenderTileSize, plan.height),
-                          std::min(left + kRenderTileSize, plan.width)};
+            const std::int32_t top = plan.tileSide * row;
+            const std::int32_t left = plan.tileSide * column;
+            return Rect32{top, left, std::min(top + plan.tileSide, plan.height),
+                          std::min(left + plan.tileSide, plan.width)};
         }
         case 1:
         case 3: return Rect32{n, 0, n + 1, plan.width};
@@ -233,8 +235,8 @@ int WorkerCount(std::int32_t total, std::int32_t partition) {
 
 namespace pool {
 
-Status Run(const Rect32& area, std::int32_t partition, const Callbacks& callbacks) {
-    Dispatcher dispatcher(area, partition, callbacks);
+Status Run(const Rect32& area, std::int32_t partition, std::int32_t tileSide, const Callbacks& callbacks) {
+    Dispatcher dispatcher(area, partition, tileSide, callbacks);
     return dispatcher.Run();
 }
 

@@ -37,12 +37,14 @@ struct TilePlan {
     std::int32_t jobIndex = 0;
     std::int32_t cellsWide = 0, cellsHigh = 0;
     std::int32_t partition = 0;
-    Rect32 area{};                    // top, left, bottom, right
-    Rect32 tileRect{-1, -1, -1, -1};  // relative to the area's top-left corner
+    std::int32_t tileSide = kRenderTileSize;  // partition 0: the tiles' side (at most kRenderTileSize)
+    Rect32 area{};                            // top, left, bottom, right
+    Rect32 tileRect{-1, -1, -1, -1};          // relative to the area's top-left corner
 };
 
-// The plan for an area and partition mode (jobIndex 0, tileRect all -1).
-TilePlan MakeTilePlan(const Rect32& area, std::int32_t partition);
+// The plan for an area and partition mode (jobIndex 0, tileRect all -1);
+// partition 0 cuts it into tiles of tileSide.
+TilePlan MakeTilePlan(const Rect32& area, std::int32_t partition, std::int32_t tileSide = kRenderTileSize);
 // The rectangle of job n, relative to the area's top-left corner.
 Rect32 JobRectangle(const TilePlan& plan, std::int32_t n);
 // Processors (or ORBIVANE_WORKERS), limited by the job count and to 100;
@@ -55,10 +57,11 @@ template <class Job>
 struct JobSet {
     Rect32 area{};
     std::int32_t partition = 0;
-    std::function<Status(Job&)> prepare;  // calling thread, before the job runs
-    std::function<void(Job&)> run;        // on a worker
-    std::function<void(Job&)> finish;     // calling thread, in completion order
-    std::function<void(Job&)> release;    // calling thread, after finish (or a failed prepare)
+    std::int32_t tileSide = kRenderTileSize;  // partition 0's tiles
+    std::function<Status(Job&)> prepare;      // calling thread, before the job runs
+    std::function<void(Job&)> run;            // on a worker
+    std::function<void(Job&)> finish;         // calling thread, in completion order
+    std::function<void(Job&)> release;        // calling thread, after finish (or a failed prepare)
     std::function<void(std::int32_t done, std::int32_t total)> progress;  // calling thread, every 2 s
 };
 
@@ -71,7 +74,7 @@ struct Callbacks {
     std::function<void(void* job)> finish;  // finishes, releases and frees the job
     std::function<void(std::int32_t done, std::int32_t total)> progress;
 };
-Status Run(const Rect32& area, std::int32_t partition, const Callbacks& callbacks);
+Status Run(const Rect32& area, std::int32_t partition, std::int32_t tileSide, const Callbacks& callbacks);
 
 }  // namespace pool
 
@@ -106,7 +109,7 @@ Status RunJobs(const JobSet<Job>& set) {
         delete job;
     };
     c.progress = set.progress;
-    return pool::Run(set.area, set.partition, c);
+    return pool::Run(set.area, set.partition, set.tileSide, c);
 }
 
 }  // namespace orbivane

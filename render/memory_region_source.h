@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "render/tile_output.h"
+#include "render/output/tile_output.h"
 
 namespace orbivane {
 

@@ -1,13 +1,30 @@
 #include "render/render_driver.h"
 
 #include <atomic>
+#include <limits>
 
 #include "base/floating_point_environment.h"
 
 #include "render/set_up_render.h"
-#include "render/shade_tile.h"
+#include "render/shading/shade_tile.h"
 
 namespace orbivane {
+namespace {
+
+// The tiles' side: halved (down to 64) while a render that asks for it would
+// have fewer tiles than workers.
+std::int32_t TileSideFor(const RenderRequest& render) {
+    std::int32_t side = kRenderTileSize;
+    if (!render.smallTilesForWorkers) return side;
+    while (side > 64) {
+        const TilePlan plan = MakeTilePlan(render.area, 0, side);
+        if (plan.total >= WorkerCount(std::numeric_limits<std::int32_t>::max(), 0)) break;
+        side /= 2;
+    }
+    return side;
+}
+
+}  // namespace
 
 Status RenderPlanet(RenderContext& context, const PlanetSettings& settings, const RenderRequest& render,
                     PixelSink& sink) {
@@ -21,6 +38,7 @@ Status RenderPlanet(RenderContext& context, const PlanetSettings& settings, cons
     JobSet<TileJob> jobs;
     jobs.area = render.area;
     jobs.partition = 0;
+    jobs.tileSide = TileSideFor(render);
     const std::int32_t rowMask = ShadingRowMask(render);
     // A sink that finishes rows as they are shaded needs only the last row's pixels kept.
     const bool rowsOnWorker = sink.FinishesRows();

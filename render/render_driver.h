@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "base/status.h"
-#include "render/pixel_sink.h"
+#include "render/output/pixel_sink.h"
 #include "render/render_context.h"
 #include "render/render_request.h"
 #include "settings/planet_settings.h"

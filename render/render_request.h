@@ -43,6 +43,10 @@ struct RenderRequest {
     // Progress goes to the sink (PixelSink::Progress); a sink stops the render
     // by refusing a tile.
     bool reportProgress = false;
+    // A small render (the editor's preview) whose tiles would be fewer than
+    // the workers is cut into smaller tiles, so that every worker has some;
+    // the pixels are the same either way.
+    bool smallTilesForWorkers = false;
 };
 
 // The zoom a render uses: below 1 counts as 1.

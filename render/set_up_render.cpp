@@ -7,10 +7,10 @@
 #include <new>
 
 #include "procgen/float_to_int.h"
-#include "render/clouds.h"
-#include "render/colour_space.h"
 #include "render/placement.h"
 #include "render/set_up_hooks.h"
+#include "render/shading/clouds.h"
+#include "render/shading/colour_space.h"
 #include "settings/output_modes.h"
 
 namespace orbivane {

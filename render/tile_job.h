@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "parallel/worker_pool.h"
-#include "render/pixel_cell.h"
 #include "render/render_context.h"
+#include "render/shading/pixel_cell.h"
 #include "settings/planet_settings.h"
 
 namespace orbivane {

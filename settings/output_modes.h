@@ -51,26 +51,27 @@ enum class ModeTreatment : std::uint8_t {
 
 // One row per mode: everything the renderer and the exports ask of a mode.
 struct OutputModeInfo {
-    OutputMode mode;
-    const char* name;  // terminology name of the LGty enumeration value
-    char code[5];      // LGty enumeration value, "LG01".."LG14"
-    bool map;          // map view; the others show the globe
-    bool lit;          // lit by the sun
-    bool air;
-    bool clouds;
-    bool cities;
-    bool perPixelLight;  // the light follows the map point (murals, hypsometric)
-    bool hypsometric;    // contour colours by height
-    bool landOnly;       // land colour everywhere, no sea mixed in
-    bool airOnly;        // the air over black, the surface left out
-    bool halfShade;      // city lights at half shade, whatever the sunlight
-    ModeOutput output;
-    ModeTreatment treatment;
-    std::int8_t psdLayer;  // place in the layered document (1..), 0: not a layer
-    std::int8_t mapFile;   // place among the exported maps (1..), 0: not a map file
-    const char* mapName;   // the exported map's file name, without extension
-    const char* mapHolds;  // what that map holds, in words
-    const char* effect;    // what the mode does to the selection, in words
+    OutputMode mode{};
+    const char* name = "";  // terminology name of the LGty enumeration value
+    char code[5] = {};      // LGty enumeration value, "LG01".."LG14"
+    bool map = false;       // map view; the others show the globe
+    bool lit = false;       // lit by the sun
+    bool air = false;
+    bool clouds = false;
+    bool cities = false;
+    bool perPixelLight = false;  // the light follows the map point (murals, hypsometric)
+    bool hypsometric = false;    // contour colours by height
+    bool landOnly = false;       // land colour everywhere, no sea mixed in
+    bool airOnly = false;        // the air over black, the surface left out
+    bool halfShade = false;      // city lights at half shade, whatever the sunlight
+    ModeOutput output = ModeOutput::Colour;
+    ModeTreatment treatment = ModeTreatment::Over;
+    std::int8_t psdLayer = 0;        // place in the layered document (1..), 0: not a layer
+    std::int8_t mapFile = 0;         // place among the exported maps (1..), 0: not a map file
+    const char* mapName = nullptr;   // the exported map's file name, without extension
+    const char* mapHolds = nullptr;  // what that map holds, in words
+    const char* mapUse = nullptr;    // what a 3D material does with the map, where it has a use of its own
+    const char* effect = "";         // what the mode does to the selection, in words
 
     std::int32_t number() const { return static_cast<std::int32_t>(mode); }
 };

@@ -44,7 +44,20 @@ struct ParameterSpec {
     double minimum, maximum;  // the value range the editor and the dice keep to
     const char* label;        // the editor's label text, nullptr when it draws none
     const char* meaning;      // one line on what it does, for help texts
+    // The type the terminology declares: "long" for integers, colour channels,
+    // switches and also the light and axis (read and written as floats),
+    // "doub" for the centre's fractions, "LGty" for the output mode.
+    const char* terminologyType = "long";
+    // Whether the settings snapshot holds it (an undo step, CopySettings); the
+    // centre and the downloaded clouds are kept apart.
+    bool inSnapshot = true;
 };
+
+// The same row, kept out of the settings snapshot.
+constexpr ParameterSpec OutsideSnapshot(ParameterSpec row) {
+    row.inSnapshot = false;
+    return row;
+}
 
 // Row constructors, one per kind; each takes only the member type its kind stores.
 constexpr ParameterSpec ChannelRow(const char* name, const char* key, Rgb16 PlanetSettings::*colour,
@@ -80,13 +93,13 @@ constexpr ParameterSpec FractionRow(const char* name, const char* key, float Pla
                                     double defaultValue, const char* meaning = "") {
     FieldRef f;
     f.real = field;
-    return {name, key, ParamKind::Float, f, -1, defaultValue, 0, 1, nullptr, meaning};
+    return {name, key, ParamKind::Float, f, -1, defaultValue, 0, 1, nullptr, meaning, "doub", false};
 }
 constexpr ParameterSpec ModeRow(const char* name, const char* key, std::int32_t PlanetSettings::*field,
                                 std::int16_t control, double defaultValue, const char* meaning = "") {
     FieldRef f;
     f.integer = field;
-    return {name, key, ParamKind::Enumeration, f, control, defaultValue, 1, 14, nullptr, meaning};
+    return {name, key, ParamKind::Enumeration, f, control, defaultValue, 1, 14, nullptr, meaning, "LGty"};
 }
 constexpr ParameterSpec SeedRow(const char* name, const char* key, std::int32_t PlanetSettings::*field,
                                 double defaultValue, const char* meaning = "") {

@@ -28,35 +28,20 @@ void ResetTransientFields(PlanetSettings& settings, const Rect32& filterRect) {
 void CopySettings(PlanetSettings& record, PlanetSettings& snapshot, bool toRecord) {
     PlanetSettings& to = toRecord ? record : snapshot;
     const PlanetSettings& from = toRecord ? snapshot : record;
-    std::memcpy(to.SettingsName, from.SettingsName, kTextFieldSize);
-    // The eight colours, then the levels and switches from AirDepth to CloudTexture.
-    for (Rgb16 PlanetSettings::*colour :
-         {&PlanetSettings::LandColour, &PlanetSettings::AirColour, &PlanetSettings::SeaColour,
-          &PlanetSettings::DesertColour, &PlanetSettings::IceColour, &PlanetSettings::CloudColour,
-          &PlanetSettings::CityColour, &PlanetSettings::SpareColour})
-        to.*colour = from.*colour;
-    for (std::int32_t PlanetSettings::*level : {&PlanetSettings::AirDepth,       &PlanetSettings::CloudHeight,
-                                                &PlanetSettings::CloudShadows,   &PlanetSettings::Sunset,
-                                                &PlanetSettings::PlanetSize,     &PlanetSettings::LandComplexity,
-                                                &PlanetSettings::SpareLevel1,    &PlanetSettings::StormSize,
-                                                &PlanetSettings::StormCount,     &PlanetSettings::StormSwirl,
-                                                &PlanetSettings::AirBrightness,  &PlanetSettings::RealClouds,
-                                                &PlanetSettings::Backlighting,   &PlanetSettings::RealLuna,
-                                                &PlanetSettings::SeaLevel,       &PlanetSettings::Desert,
-                                                &PlanetSettings::CraterCount,    &PlanetSettings::CraterSize,
-                                                &PlanetSettings::CraterTexture,  &PlanetSettings::LandTexture,
-                                                &PlanetSettings::CloudCoverage,  &PlanetSettings::CloudEdges,
-                                                &PlanetSettings::SpareLevel2,    &PlanetSettings::Cities,
-                                                &PlanetSettings::CloudViscosity, &PlanetSettings::CloudCoriolis,
-                                                &PlanetSettings::LunarClimate,   &PlanetSettings::Ice,
-                                                &PlanetSettings::CloudTexture})
-        to.*level = from.*level;
-    to.RandomSeed = from.RandomSeed;
-    for (int i = 0; i < 3; ++i) {
-        to.LightDirection[i] = static_cast<float>(static_cast<double>(from.LightDirection[i]));
-        to.AxisDirection[i] = static_cast<float>(static_cast<double>(from.AxisDirection[i]));
+    // The parameters the snapshot holds, as their rows say.
+    for (const ParameterSpec& spec : kParameters) {
+        if (!spec.inSnapshot) continue;
+        const FieldRef& f = spec.field;
+        if (f.integer != nullptr) to.*f.integer = from.*f.integer;
+        if (f.colour != nullptr) to.*f.colour.*f.channel = from.*f.colour.*f.channel;
+        if (f.real != nullptr) to.*f.real = from.*f.real;
+        if (f.vector != nullptr) (to.*f.vector)[f.index] = (from.*f.vector)[f.index];
     }
-    to.OutputMode = from.OutputMode;
+    // And what it holds beyond them: the name and the spare words.
+    std::memcpy(to.SettingsName, from.SettingsName, kTextFieldSize);
+    to.SpareColour = from.SpareColour;
+    to.SpareLevel1 = from.SpareLevel1;
+    to.SpareLevel2 = from.SpareLevel2;
 }
 
 void SetTextField(char (&field)[kTextFieldSize], const char* text) {

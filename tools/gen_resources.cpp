@@ -156,10 +156,7 @@ Bytes Terminology(Form form) {
     for (const orbivane::ParameterSpec& p : kParameters) {
         PutPascal(b, p.name);
         PutCode(b, p.key);
-        // The centre's fractions are declared as doubles; the light and axis,
-        // though read and written as floats, are declared as integers like the rest.
-        const bool centre = p.field.real != nullptr;
-        PutCode(b, p.kind == ParamKind::Enumeration ? "LGty" : (centre ? "doub" : "long"));
+        PutCode(b, p.terminologyType);
         PutPascal(b, p.name);
         Put16(b, p.kind == ParamKind::Enumeration ? 0xA000 : 0x8000);
     }

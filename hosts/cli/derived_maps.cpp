@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "render/cube_face.h"
+#include "procgen/cube_face.h"
 
 namespace orbivane::cli {
 namespace {

@@ -121,25 +121,25 @@ constexpr std::array<FaceName, kCubeFaceCount> kFaceNames{
 struct DerivedMap {
     const char* name;
     const char* holds;
+    const char* use;  // what a 3D material does with it
 };
 constexpr std::array<DerivedMap, 3> kDerivedMaps{{
     {"normal",
      "tangent-space normals from the relief (flat sea), OpenGL convention: red +east, green +north, blue "
-     "out of the surface, each (n + 1) / 2"},
-    {"roughness", "roughness as grey: open sea 0.1, land and ice 0.9"},
-    {"clouds", "the cloud shell: the clouds' colour, transparency the cloud density"},
+     "out of the surface, each (n + 1) / 2",
+     "normal"},
+    {"roughness", "roughness as grey: open sea 0.1, land and ice 0.9", "roughness"},
+    {"clouds", "the cloud shell: the clouds' colour, transparency the cloud density", "cloud shell"},
 }};
 
 bool IsGreyOutput(ModeOutput output) { return output != ModeOutput::Colour && output != ModeOutput::CityLights; }
 
 // What a 3D material does with a map, where it has a use of its own.
 const char* UseOf(const std::string& name) {
-    if (name == "albedo") return "base colour";
-    if (name == "height") return "displacement";
-    if (name == "city-lights") return "emission";
-    if (name == "normal") return "normal";
-    if (name == "roughness") return "roughness";
-    if (name == "clouds") return "cloud shell";
+    for (const OutputModeInfo& mode : kOutputModes)
+        if (mode.mapName != nullptr && name == mode.mapName) return mode.mapUse;
+    for (const DerivedMap& map : kDerivedMaps)
+        if (name == map.name) return map.use;
     return nullptr;
 }
 

@@ -401,6 +401,86 @@ bool LoadJpeg(std::FILE* file, const std::string& path, HostImage& image, std::s
     return true;
 }
 
+// PNG through a stream on the temporary file's descriptor, its bands compressed in parallel.
+bool SavePng(TemporaryFile& file, const HostImage& image, std::string& error) {
+    std::FILE* stream = fdopen(file.Descriptor(), "wb");
+    if (stream == nullptr) return error = std::strerror(errno), false;
+    errno = 0;
+    bool ok = WritePngInBands(stream, image, WorkerCount(1 << 20, 0), error);
+    // The last bytes reach the disk only now: a full disk may say so here first.
+    const bool flushed = std::fflush(stream) == 0 && fsync(fileno(stream)) == 0;
+    if (!flushed && ok) error = std::strerror(errno);
+    const bool closed = std::fclose(stream) == 0;
+    if (!closed && ok && flushed) error = std::strerror(errno);
+    file.ForgetDescriptor();
+    return ok && flushed && closed;
+}
+
+bool SaveTiffFile(TemporaryFile& file, const HostImage& image, std::string& error) {
+    return SaveTiff(file.Path(), image, error);
+}
+
+bool SaveExrFile(TemporaryFile& file, const HostImage& image, std::string& error) {
+    return SaveExr(file.Path(), image, error);
+}
+
+// TIFF is read through libtiff's own file handling, by its path.
+bool LoadTiffFile(std::FILE*, const std::string& path, HostImage& image, std::string& error) {
+    return LoadTiff(path, image, error);
+}
+
+bool IsPng(const unsigned char* magic, std::size_t n) { return n >= 8 && png_sig_cmp(magic, 0, 8) == 0; }
+bool IsJpeg(const unsigned char* magic, std::size_t n) {
+    return n >= 3 && magic[0] == 0xFF && magic[1] == 0xD8 && magic[2] == 0xFF;
+}
+bool IsTiff(const unsigned char* magic, std::size_t n) {
+    return n >= 4 && ((magic[0] == 'I' && magic[1] == 'I') || (magic[0] == 'M' && magic[1] == 'M'));
+}
+
+// The image formats, once: how each is recognised and read (by content), and
+// written (by the output's extension).
+struct ImageFormat {
+    const char* name;
+    const char* extensions[2];  // written under these names; none: never written
+    bool holdsFloat;            // 32-bit float samples
+    bool (*recognise)(const unsigned char* magic, std::size_t n);
+    bool (*load)(std::FILE* file, const std::string& path, HostImage& image, std::string& error);
+    bool (*save)(TemporaryFile& file, const HostImage& image, std::string& error);
+};
+
+constexpr ImageFormat kImageFormats[] = {
+    {"PNG", {"png", nullptr}, false, IsPng, LoadPng, SavePng},
+    {"TIFF", {"tif", "tiff"}, true, IsTiff, LoadTiffFile, SaveTiffFile},
+    {"JPEG", {nullptr, nullptr}, false, IsJpeg, LoadJpeg, nullptr},
+    {"OpenEXR", {"exr", nullptr}, true, nullptr, nullptr, SaveExrFile},
+};
+
+// The format written under a path's extension, or nullptr.
+const ImageFormat* FormatForOutput(const std::string& path) {
+    const std::string ext = Extension(path);
+    for (const ImageFormat& format : kImageFormats)
+        for (const char* name : format.extensions)
+            if (name != nullptr && ext == name) return &format;
+    return nullptr;
+}
+
+// "A, B or C" of the formats' names (read: those recognised) or of their extensions (written: ".a, .b or .c").
+std::string ListOfFormats(bool written) {
+    std::vector<std::string> items;
+    for (const ImageFormat& format : kImageFormats) {
+        if (written) {
+            for (const char* name : format.extensions)
+                if (name != nullptr) items.push_back(std::string(".") + name);
+        } else if (format.recognise != nullptr) {
+            items.push_back(format.name);
+        }
+    }
+    std::string list;
+    for (std::size_t i = 0; i < items.size(); ++i)
+        list += (i == 0 ? "" : i + 1 == items.size() ? " or " : ", ") + items[i];
+    return list;
+}
+
 }  // namespace
 
 bool LoadImage(const std::string& path, HostImage& image, std::string& error) {
@@ -410,15 +490,12 @@ bool LoadImage(const std::string& path, HostImage& image, std::string& error) {
     const std::size_t n = std::fread(magic, 1, sizeof magic, file);
     std::rewind(file);
     bool ok = false;
-    if (n >= 8 && png_sig_cmp(magic, 0, 8) == 0) {
-        ok = LoadPng(file, path, image, error);
-    } else if (n >= 3 && magic[0] == 0xFF && magic[1] == 0xD8 && magic[2] == 0xFF) {
-        ok = LoadJpeg(file, path, image, error);
-    } else if (n >= 4 && ((magic[0] == 'I' && magic[1] == 'I') || (magic[0] == 'M' && magic[1] == 'M'))) {
-        std::fclose(file);
-        return LoadTiff(path, image, error);
-    } else {
-        error = path + ": not a PNG, TIFF or JPEG image";
+    error = path + ": not a " + ListOfFormats(false) + " image";
+    for (const ImageFormat& format : kImageFormats) {
+        if (format.recognise == nullptr || !format.recognise(magic, n)) continue;
+        error.clear();
+        ok = format.load(file, path, image, error);
+        break;
     }
     std::fclose(file);
     return ok;
@@ -442,13 +519,13 @@ bool LoadMask(const std::string& path, std::int32_t width, std::int32_t height, 
 }
 
 bool CheckOutputPath(const std::string& path, int depth, std::string& error) {
-    const std::string ext = Extension(path);
-    if (ext != "png" && ext != "tif" && ext != "tiff" && ext != "exr") {
-        error = path + ": output must end in .png, .tif, .tiff or .exr";
+    const ImageFormat* format = FormatForOutput(path);
+    if (format == nullptr) {
+        error = path + ": output must end in " + ListOfFormats(true);
         return false;
     }
-    if (ext == "png" && depth == 32) {
-        error = path + ": PNG cannot hold 32-bit float samples; write a .tif";
+    if (depth == 32 && !format->holdsFloat) {
+        error = path + ": " + format->name + " cannot hold 32-bit float samples; write a .tif";
         return false;
     }
     return CanWriteFileAt(path, error);
@@ -458,28 +535,7 @@ bool SaveImage(const std::string& path, const HostImage& image, std::string& err
     if (!CheckOutputPath(path, image.depth, error)) return false;
     TemporaryFile file;
     if (!file.CreateBeside(path, error)) return false;
-    bool ok = false;
-    if (Extension(path) == "png") {
-        std::FILE* stream = fdopen(file.Descriptor(), "wb");
-        if (stream == nullptr) {
-            error = std::strerror(errno);
-        } else {
-            errno = 0;
-            ok = WritePngInBands(stream, image, WorkerCount(1 << 20, 0), error);
-            // The last bytes reach the disk only now: a full disk may say so here first.
-            const bool flushed = std::fflush(stream) == 0 && fsync(fileno(stream)) == 0;
-            if (!flushed && ok) error = std::strerror(errno);
-            const bool closed = std::fclose(stream) == 0;
-            if (!closed && ok && flushed) error = std::strerror(errno);
-            ok = ok && flushed && closed;
-            file.ForgetDescriptor();
-        }
-    } else if (Extension(path) == "exr") {
-        ok = SaveExr(file.Path(), image, error);
-    } else {
-        ok = SaveTiff(file.Path(), image, error);
-    }
-    if (!ok) {
+    if (!FormatForOutput(path)->save(file, image, error)) {
         if (error.find(path) == std::string::npos) error = path + ": " + error;
         return false;
     }

@@ -16,22 +16,29 @@ using namespace orbivane::cli;
 
 namespace {
 
-// The planet's settings of an export: as render takes them.
-// --dice [N]: a roll of random settings, N repeating roll N.
-CLI::Option* AddDiceOption(CLI::App* command, RenderArgs& args, const char* when = "") {
-    return command
-        ->add_option("--dice", args.diceSeed,
-                     std::string("random settings") + when +
-                         ": --dice N repeats roll N; without N a new roll, whose N is printed")
-        ->expected(0, 1)
-        ->type_name("[N]");
-}
+// The options that make the planet, one table for every command that takes them.
+enum PlanetOption : unsigned { kSetOption = 1, kPresetOption = 2, kDiceOption = 4, kPlayOption = 8, kQuietOption = 16 };
+constexpr unsigned kEveryPlanetOption = kSetOption | kPresetOption | kDiceOption | kPlayOption | kQuietOption;
 
-void AddPlanetOptions(CLI::App* command, RenderArgs& args) {
-    command->add_option("--set", args.sets, "one scripted parameter, NAME=VALUE; repeatable");
-    command->add_option("--preset", args.preset, "start from a settings file (.q1q)");
-    command->add_option("--play", args.play, "start from a recorded action (JSON)");
-    command->add_flag("--quiet", args.quiet, "no progress");
+// --dice [N]: a roll of random settings, N repeating roll N; whether it was
+// given is noted once the command's options are parsed.
+void AddPlanetOptions(CLI::App* command, RenderArgs& args, unsigned which = kEveryPlanetOption) {
+    if (which & kSetOption)
+        command->add_option("--set", args.sets,
+                            "one scripted parameter, NAME=VALUE by terminology name or key; "
+                            "repeatable");
+    if (which & kPresetOption) command->add_option("--preset", args.preset, "start from a settings file (.q1q)");
+    if (which & kDiceOption) {
+        CLI::Option* dice =
+            command
+                ->add_option("--dice", args.diceSeed,
+                             "random settings: --dice N repeats roll N; without N a new roll, whose N is printed")
+                ->expected(0, 1)
+                ->type_name("[N]");
+        command->parse_complete_callback([&args, dice] { args.dice = dice->count() > 0; });
+    }
+    if (which & kPlayOption) command->add_option("--play", args.play, "start from a recorded action (JSON)");
+    if (which & kQuietOption) command->add_flag("--quiet", args.quiet, "no progress");
 }
 
 }  // namespace
@@ -62,15 +69,11 @@ int main(int argc, char** argv) {
     render->add_option("--selection", r.selection, "filter rectangle X,Y,W,H (default: the whole image)");
     render->add_option("--mask", r.mask, "8-bit grey selection mask of the image's size");
     render->add_option("--image-mode", r.imageMode, "present the image in another mode (e.g. multichannel)");
-    render->add_option("--set", r.sets, "one scripted parameter, NAME=VALUE by terminology name or key; repeatable");
-    render->add_option("--preset", r.preset, "start from a settings file (.q1q)");
-    AddDiceOption(render, r, " before the run");
-    render->add_option("--play", r.play, "replay a recorded action (JSON)");
+    AddPlanetOptions(render, r);
     render->add_option("--record", r.record, "write the descriptor the filter returns at finish (JSON)");
     render->add_flag("--dialog", r.dialog,
                      "open the editor (play mode display) and render what it ends with on OK; needs a display");
     render->add_flag("--repeat", r.repeat, "repeat the last filter: no parameters selector, no descriptor");
-    render->add_flag("--quiet", r.quiet, "no progress bar");
     render->add_flag("--no-advance-state", r.noAdvanceState, "offer no advanceState callback (host testing)")
         ->group("Host testing");
     render->add_flag("--no-handle-suite", r.noHandleSuite, "offer no handle procedures (host testing)")
@@ -92,7 +95,6 @@ int main(int argc, char** argv) {
     sheet->add_option("--size", sh.size, "width of each tile, default 512 (globes square, maps 2:1)")
         ->check(CLI::Range(16, 4096));
     sheet->add_option("--columns", sh.columns, "tiles per row, default 4")->check(CLI::Range(1, 14));
-    AddDiceOption(sheet, sh.planet);
     AddPlanetOptions(sheet, sh.planet);
 
     AnimateArgs an;
@@ -125,7 +127,6 @@ int main(int argc, char** argv) {
         "--transparent", an.planet.transparent,
         "frames of the planet over transparent space (PNG, WebP and GIF; glue=composite in place of normal, unless "
         "--set names the glue)");
-    AddDiceOption(animate, an.planet);
     AddPlanetOptions(animate, an.planet);
 
     std::string presetFile, thumbnailOut;
@@ -140,10 +141,7 @@ int main(int argc, char** argv) {
         "save", "write a settings file (version 40, with a 128 x 128 thumbnail) of the planet the options make");
     presetSave->add_option("FILE", ps.planet.output, "the settings file (.q1q)")->required();
     presetSave->add_flag("--force", ps.force, "replace an existing file");
-    AddDiceOption(presetSave, ps.planet);
-    presetSave->add_option("--set", ps.planet.sets, "one scripted parameter, NAME=VALUE; repeatable");
-    presetSave->add_option("--preset", ps.planet.preset, "start from a settings file (.q1q)");
-    presetSave->add_option("--play", ps.planet.play, "start from a recorded action (JSON)");
+    AddPlanetOptions(presetSave, ps.planet, kEveryPlanetOption & ~kQuietOption);
 
     RenderArgs ex;
     CLI::App* exporter = app.add_subcommand("export", "documents made of several renders");
@@ -234,10 +232,6 @@ int main(int argc, char** argv) {
     } catch (const CLI::ParseError& e) {
         return app.exit(e);
     }
-    r.dice = render->count("--dice") > 0;
-    an.planet.dice = animate->count("--dice") > 0;
-    ps.planet.dice = presetSave->count("--dice") > 0;
-    sh.planet.dice = sheet->count("--dice") > 0;
     try {
         if (*render) return Render(pluginPath, r);
         if (*layers) return ExportLayers(pluginPath, ex);

@@ -11,10 +11,10 @@
 #include "frame/export_render.h"
 #include "frame/host_output.h"
 #include "frame/plugin_globals.h"
-#include "render/host_samples.h"
 #include "render/memory_region_source.h"
+#include "render/output/host_samples.h"
+#include "render/output/tile_output.h"
 #include "render/render_driver.h"
-#include "render/tile_output.h"
 #include "tests/frame/test_host.h"
 
 namespace orbivane {

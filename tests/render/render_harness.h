@@ -37,6 +37,7 @@ struct RenderOptions {
     CloudImageInput clouds;                             // a real-clouds image, or none
     double turnDegrees = 0.0, cloudDriftDegrees = 0.0;  // an animation frame
     std::int32_t cubeFace = 0;                          // a map's cube face, 1..6
+    bool smallTiles = false;                            // smaller tiles when there are fewer than workers
 };
 
 inline PlanetSettings DefaultSettings(std::int32_t width, std::int32_t height) {
@@ -80,6 +81,7 @@ inline Rendered Render(PlanetSettings settings, std::int32_t width, std::int32_t
     inputs.turnDegrees = options.turnDegrees;
     inputs.cloudDriftDegrees = options.cloudDriftDegrees;
     inputs.cubeFace = options.cubeFace;
+    inputs.smallTilesForWorkers = options.smallTiles;
     Rendered out;
     out.width = width;
     out.height = height;

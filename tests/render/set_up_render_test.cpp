@@ -4,9 +4,9 @@
 #include <cstring>
 #include <memory>
 
-#include "render/colour_space.h"
 #include "render/placement.h"
 #include "render/set_up_render.h"
+#include "render/shading/colour_space.h"
 #include "settings/planet_settings.h"
 
 namespace orbivane {

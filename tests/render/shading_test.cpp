@@ -8,15 +8,15 @@
 #include <vector>
 
 #include "procgen/image_sampler.h"
-#include "render/clouds.h"
-#include "render/crater_spots.h"
-#include "render/geometry_row.h"
-#include "render/light_and_air.h"
-#include "render/pixel_finish.h"
+#include "render/output/pixel_finish.h"
 #include "render/set_up_render.h"
-#include "render/shade_tile.h"
-#include "render/surface.h"
-#include "render/surface_colour.h"
+#include "render/shading/clouds.h"
+#include "render/shading/crater_spots.h"
+#include "render/shading/geometry_row.h"
+#include "render/shading/light_and_air.h"
+#include "render/shading/shade_tile.h"
+#include "render/shading/surface.h"
+#include "render/shading/surface_colour.h"
 #include "tests/render/render_harness.h"
 
 namespace orbivane {
@@ -275,8 +275,9 @@ TEST(Output, SoftClipAndHeightGreys) {
 
 // The same bytes at every worker count, depth and tile order, city sparkle
 // included; the reference is one worker, which hands tiles back in index order.
-TEST(Determinism, SameBytesAtEveryWorkerCountDepthAndTileOrder) {
-    constexpr std::int32_t kWidth = 600, kHeight = 520;  // three by three tiles
+TEST(Determinism, SameBytesAtEveryWorkerCountDepthTileSizeAndTileOrder) {
+    // Three by three tiles; with small tiles for 40 workers, ten by nine of 64 pixels.
+    constexpr std::int32_t kWidth = 600, kHeight = 520;
     bool orderDiffered = false;
     for (int bits : {8, 16, 32}) {
         for (int mode : {1, 3, 12, 13}) {
@@ -288,9 +289,10 @@ TEST(Determinism, SameBytesAtEveryWorkerCountDepthAndTileOrder) {
             reference.bits = bits;
             reference.workers = 1;
             const Rendered a = Render(s, kWidth, kHeight, reference);
-            for (int workers : {2, 3, 7}) {
+            for (int workers : {2, 3, 7, 40}) {
                 RenderOptions options = reference;
                 options.workers = workers;
+                options.smallTiles = workers == 40;
                 const Rendered b = Render(s, kWidth, kHeight, options);
                 ASSERT_EQ(a.colour.size(), b.colour.size());
                 EXPECT_EQ(std::memcmp(a.colour.data(), b.colour.data(), a.colour.size() * sizeof(float)), 0)

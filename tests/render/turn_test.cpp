@@ -6,7 +6,7 @@
 #include <cstring>
 #include <random>
 
-#include "render/rotation_batch.h"
+#include "render/shading/rotation_batch.h"
 
 #include "tests/render/render_harness.h"
 

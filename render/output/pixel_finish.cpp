@@ -1,0 +1,43 @@
+#include "render/output/pixel_finish.h"
+
+#include <cmath>
+#include <cstdint>
+
+#include "render/shading/shade_tile.h"
+
+namespace orbivane {
+
+Colour3 DiscEdge(const TileShading& s, const PixelGeometry& g, const Colour3& colour) {
+    bool keep = true;
+    if (!s.map) {
+        const auto quarter = static_cast<std::int32_t>(std::sqrt(16.0f * (g.dx * g.dx + g.dy * g.dy)));
+        keep = quarter < s.discLimit;
+    }
+    const Colour3 c =
+        keep ? Colour3{std::trunc(colour.r), std::trunc(colour.g), std::trunc(colour.b)} : Colour3{0.0f, 0.0f, 0.0f};
+    return {std::trunc(c.r * g.discCoverage), std::trunc(c.g * g.discCoverage), std::trunc(c.b * g.discCoverage)};
+}
+
+bool FinishSpanApplies(const TileShading& s) {
+    return s.mode.output == ModeOutput::Colour && !s.compositeAir && !s.mode.airOnly;
+}
+
+void FinishPixel(const TileShading& s, FinishSpan& span, int i) {
+    PixelGeometry g{};
+    g.onPlanet = span.onPlanet[i] != 0.0f;
+    g.p = {span.px[i], span.py[i], span.pz[i]};
+    g.dx = span.dx[i], g.dy = span.dy[i];
+    g.nx = span.nx[i], g.ny = span.ny[i];
+    g.discCoverage = span.discCoverage[i];
+    Colour3 colour{span.r[i], span.g[i], span.b[i]};
+    if (g.onPlanet) colour = DiscEdge(s, g, colour);
+    float airOpacity = 0.0f;
+    if (s.airOn) airOpacity = AddAir(s, g, {span.lx[i], span.ly[i], span.lz[i]}, colour).opacity;
+    OutputCell out{};
+    StoreOutput(s, colour, airOpacity, g.discCoverage, out);
+    span.outR[i] = out.colour[0];
+    span.outG[i] = out.colour[1];
+    span.outB[i] = out.colour[2];
+}
+
+}  // namespace orbivane

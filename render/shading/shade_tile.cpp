@@ -1,0 +1,544 @@
+#include "render/shading/shade_tile.h"
+#include "procgen/exact_math.h"
+#include "procgen/float_to_int.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "procgen/cell_coverage.h"
+#include "procgen/noise.h"
+#include "procgen/noise_batch.h"
+#include "procgen/random15.h"
+#include "render/output/pixel_finish.h"
+#include "render/shading/clouds.h"
+#include "render/shading/contour_pass.h"
+#include "render/shading/geometry_row.h"
+#include "render/shading/light_and_air.h"
+#include "render/shading/surface.h"
+#include "render/shading/surface_colour.h"
+
+namespace orbivane {
+namespace {
+
+// 24 bits that name a place on the planet: its surface point on a fixed grid
+// (2048 steps across the planet), mixed. The same place gives the same bits
+// at every render size, turn and tile.
+float PlaceHash(Vec3f p) {
+    const auto grid = [](float c) {
+        return static_cast<std::uint32_t>(TruncateToInt32(std::floor(c * 1024.0f)) + 4096);
+    };
+    std::uint32_t h = grid(p.x) * 73856093u ^ grid(p.y) * 19349663u ^ grid(p.z) * 83492791u;
+    h ^= h >> 16;
+    h *= 0x7FEB352Du;
+    h ^= h >> 15;
+    h *= 0x846CA68Bu;
+    h ^= h >> 16;
+    return static_cast<float>(h & 0xFFFFFFu);
+}
+
+constexpr float kMapViewCos = 0.70710677f;
+
+inline float Clamp01(float v) { return std::clamp(v, 0.0f, 1.0f); }
+
+// How far ahead on a row the passes ask for cells.
+constexpr std::uintptr_t kCellsAhead = 8;
+inline Colour3 Lerp(const Colour3& a, const Colour3& b, float t) {
+    return {a.r + t * (b.r - a.r), a.g + t * (b.g - a.g), a.b + t * (b.b - a.b)};
+}
+inline Colour3 Scale(const Colour3& a, float t) { return {a.r * t, a.g * t, a.b * t}; }
+
+// The light-displaced point: a small step from p away from the light.
+inline Vec3f LitPoint(Vec3f p, Vec3f light) { return Normalised(p + 0.001f * Normalised(p - 1000.0f * light)); }
+
+// Points of the view carried onto a turned planet's surface or cloud layer, in
+// place; nothing happens when the render turns nothing.
+inline void TurnPoints(bool turned, const float* rotation, Vec3f* points, int count) {
+    if (!turned) return;
+    for (int i = 0; i < count; ++i) points[i] = Transform(rotation, points[i]);
+}
+
+// A row's pixel geometry as pass one found it, from column `left` on, for
+// pass two's row to take instead of finding it again.
+struct RowGeometry {
+    static constexpr int kSize = kRenderTileSize + 2;
+    std::int32_t left = 0, count = 0;
+    PixelGeometry g[kSize];
+};
+
+// Pass one over rows first..last of the tile and its border, columns from
+// the left border to right (exclusive), every cell cleared first: the geometry
+// of every pixel of a stretch of the row first, then their terrain noise in
+// shared batches, then the craters and the heights at the light-displaced
+// points the same way. Every value is the one a pixel-by-pixel pass gives; only
+// the order of independent calls differs. A row's cells depend on nothing but
+// the row. With keep, a row that fits leaves its geometry there.
+void PassOne(const TileShading& s, CellBuffer& cells, const Rect32& t, std::int32_t first, std::int32_t last,
+             std::int32_t right, RowGeometry* keep) {
+    const RenderTables& tables = *s.tables;
+    const float landTexture = s.setup->landTexture;
+    PixelCell* cell[kMostSpanPoints];
+    Vec3f p[kMostSpanPoints], lifted[kMostSpanPoints], surface[kMostSpanPoints];
+    Vec3f light[kMostSpanPoints];
+    const bool turned = s.context->surfaceTurned;
+    const float* turn = s.context->surfaceTurn;
+    // The surface's points: the view's own, or those of a turned planet.
+    const Vec3f* onSurface = turned ? surface : p;
+    float lnView[kMostSpanPoints], octaves[kMostSpanPoints], liftedOctaves[kMostSpanPoints];
+    float liftedLnView[kMostSpanPoints], crater[kMostSpanPoints];
+    int liftedOf[kMostSpanPoints];
+    Terrain terrain[kMostSpanPoints], liftedTerrain[kMostSpanPoints];
+    PixelGeometry stretchGeometry[kMostSpanPoints];
+    const bool keepRow = keep != nullptr && right - (t.left - 1) <= RowGeometry::kSize;
+    if (keep != nullptr) {
+        keep->left = t.left - 1;
+        keep->count = keepRow ? right - keep->left : 0;
+    }
+    for (std::int32_t y = first; y <= last; ++y) {
+        for (std::int32_t x0 = t.left - 1; x0 < right; x0 += kMostSpanPoints) {
+            const std::int32_t x1 = std::min(right, x0 + kMostSpanPoints);
+            PixelGeometry* geometry = keepRow ? keep->g + (x0 - keep->left) : stretchGeometry;
+            GeometryRow(s, x0, y, static_cast<int>(x1 - x0), geometry);
+            int n = 0;
+            for (std::int32_t x = x0; x < x1; ++x) {
+                // Every cell of the buffer passes here once. Cells off the planet
+                // read as absent corners with no ice.
+                PixelCell* c = cells.At(x, y);
+                PrefetchCellAhead<1>(*c, kCellsAhead);
+                ClearCell(*c);
+                c->v[kSurfaceHeight] = kMissingCorner;
+                const PixelGeometry& g = geometry[x - x0];
+                if (!g.onPlanet) continue;
+                cell[n] = c;
+                p[n] = g.p;
+                if (turned) surface[n] = Transform(turn, g.p);
+                light[n] = s.perPixelLight ? PixelLight(s, g) : s.light;
+                cell[n]->v[kLatitude] = g.p.x * tables.axis[0] + g.p.y * tables.axis[1] + g.p.z * tables.axis[2];
+                lnView[n] = exact::LogF(s.map ? kMapViewCos : g.p.z);
+                octaves[n] = TerrainOctaves(s, lnView[n]);
+                ++n;
+            }
+            TerrainHeightSpan(s, onSurface, octaves, n, terrain);
+            CraterReliefSpan(s, onSurface, lnView, n, crater);
+            int m = 0;
+            for (int i = 0; i < n; ++i) {
+                PixelCell& c = *cell[i];
+                if (s.cityLightsOn) c.v[kPlaceHash] = PlaceHash(onSurface[i]);  // read by the city lights alone
+                c.v[kRelief] = terrain[i].relief;
+                c.v[kSeaRelative] = terrain[i].seaRelative;
+                c.v[kBaseNoise] = terrain[i].baseNoise;
+                const float textureRelief = landTexture * terrain[i].relief;
+                c.v[kTextureRelief] = textureRelief;
+                const float craterRelief = crater[i];
+                c.v[kCraterRelief] = craterRelief;
+                const float height = SurfaceHeight(craterRelief, textureRelief);
+                c.v[kSurfaceHeight] = height;
+                c.v[kLitHeight] = height;
+                c.v[kIceSource] = 0.0f;
+                // Only lit tiles read the height at the light-displaced point.
+                if (s.lit && !(s.hypsometric && height < tables.seaLevelShift - 0.8f)) {
+                    lifted[m] = LitPoint(p[i], light[i]);
+                    liftedOctaves[m] = octaves[i];
+                    liftedOf[m] = i;
+                    ++m;
+                }
+            }
+            TurnPoints(turned, turn, lifted, m);
+            TerrainHeightSpan(s, lifted, liftedOctaves, m, liftedTerrain);
+            for (int j = 0; j < m; ++j) liftedLnView[j] = lnView[liftedOf[j]];
+            CraterReliefSpan(s, lifted, liftedLnView, m, crater);
+            for (int j = 0; j < m; ++j)
+                cell[liftedOf[j]]->v[kLitHeight] = SurfaceHeight(crater[j], landTexture * liftedTerrain[j].relief);
+        }
+    }
+}
+
+// The land colour's noise for count pixels at once: a warp read at the
+// colour-frequency point, then two octaves at the warped point.
+void LandNoiseSpan(const TileShading& s, PixelCell* const* cells, const Vec3f* p, int count, float* n, float* alt) {
+    const float f = s.colourFreq;
+    float x[kMostSpanPoints], y[kMostSpanPoints], z[kMostSpanPoints], warp[kMostSpanPoints];
+    float octaves[kMostSpanPoints], first[kMostSpanPoints];
+    for (int i = 0; i < count; ++i) {
+        x[i] = f * p[i].x, y[i] = f * p[i].y, z[i] = f * p[i].z;
+        x[i] += f * cells[i]->v[kBaseNoise];
+        octaves[i] = 2.0f;
+    }
+    Noise3Many(s.tables->noise, x, y, z, warp, static_cast<std::size_t>(count));
+    for (int i = 0; i < count; ++i) {
+        y[i] += f * warp[i];
+        z[i] += f * 1.333333f * cells[i]->v[kTextureRelief];
+    }
+    FractalNoise3Span(s.tables->noise, x, y, z, octaves, static_cast<std::size_t>(count), 4.0f,
+                      s.tables->complexityGain * 0.9f, n, first, alt);
+}
+
+Colour3 HypsometricColour(const TileShading& s, const PixelCell& cell) {
+    const float ink = std::min(1.0f, cell.v[kContourInk]) / static_cast<float>(s.zoom);
+    HslColour h = HypsoColour(cell.v[kContourBand]);
+    if (ink > 0.0f) {
+        h.lightness *= 1.0f - 0.25f * ink;
+        h.saturation += 0.08f * ink * (1.0f - h.saturation);
+    }
+    return Scale(HslToRgbMatched(h.hue, h.saturation, h.lightness), s.brightnessComp * s.full);
+}
+
+// City lights on the night side; adds them to colour and returns what was added.
+Colour3 AddCityLights(const TileShading& s, const PixelCell& cell, const LandResult& land, const DayLight& day,
+                      float coverage, float equator, Colour3& colour) {
+    const float shade = s.mode.halfShade ? 0.5f : day.shade;
+    if (!(s.cityLightsOn && shade < 0.7f && land.iceMix == 0.0f && coverage > 0.0f)) return {0.0f, 0.0f, 0.0f};
+    // Where cities stand and how bright each one is belong to the place on
+    // the planet, so that lights travel with the land in an animation and a
+    // place looks the same at every size.
+    const auto place = static_cast<std::uint32_t>(cell.v[kPlaceHash]);
+    const auto r = static_cast<std::int32_t>(place & 0xFFu);
+    const auto sparkle = static_cast<std::int32_t>((place >> 8) & 0x7FFFu);
+    const float a = 1.0f - (cell.v[kSeaRelative] - s.tables->seaLevelShift) * 4.0f;
+    if (!(a > 0.0f && a < 1.0f)) return {0.0f, 0.0f, 0.0f};
+    const float cityDensity = equator * equator * static_cast<float>(s.settings->Cities) * 0.03f * a * a *
+                              std::fabs(10.0f * land.n) * 200.0f * (land.alt + 0.18f);
+    if (!(static_cast<float>(r) < cityDensity - 2.0f)) return {0.0f, 0.0f, 0.0f};
+    const float dim = (1.0f - shade) * (1.0f - shade) * 0.03f * static_cast<float>(10 + sparkle % 64);
+    const Colour3 add = Scale(s.city, dim);
+    colour = {colour.r + add.r, colour.g + add.g, colour.b + add.b};
+    return add;
+}
+
+struct CloudResult {
+    float density = 0.0f, opacity = 0.0f;
+};
+
+// What pass two keeps of a pixel between its stages.
+struct ShadedPixel {
+    PixelGeometry g;
+    PixelCell* cell;
+    OutputCell* output;
+    Vec3f light;
+    float latitude;
+    DayLight day;
+    Colour3 colour;
+    float frozen, coverage, bump;
+    CloudResult cloud;
+    Colour3 cityLight;
+};
+
+// Cloud shadows on the ground, then the lit clouds over the colour, for the
+// pixels listed: the shadow and cloud densities of all of them in one span,
+// then the densities at the light-displaced points of those that need them.
+void AddClouds(const TileShading& s, ShadedPixel* px, const int* list, int count) {
+    const RenderTables& tables = *s.tables;
+    Vec3f q[2 * kMostSpanPoints];
+    float latitude[2 * kMostSpanPoints], density[2 * kMostSpanPoints];
+    int shadowAt[kMostSpanPoints];
+    int m = 0;
+    for (int j = 0; j < count; ++j) {
+        const ShadedPixel& a = px[list[j]];
+        q[m] = a.g.p, latitude[m] = a.latitude, ++m;
+        shadowAt[j] = -1;
+        if (s.lit && a.bump > 0.0f) {
+            shadowAt[j] = m;
+            q[m] = ShadowPoint(tables.cloudHeightScale * a.g.p, a.light), latitude[m] = a.latitude, ++m;
+        }
+    }
+    TurnPoints(s.context->cloudsTurned, s.context->cloudTurn, q, m);
+    CloudDensitySpan(s, q, latitude, m, density);
+    int lifted[kMostSpanPoints];
+    int n = 0;
+    for (int j = 0, at = 0; j < count; ++j) {
+        ShadedPixel& a = px[list[j]];
+        if (shadowAt[j] >= 0) {
+            const float shadow = Clamp01(tables.cloudEdges * density[shadowAt[j]]);
+            a.colour = Scale(a.colour, 1.0f - tables.cloudShadows * shadow);
+        }
+        a.cloud.density = density[at];
+        a.cloud.opacity = Clamp01(tables.cloudEdges * a.cloud.density);
+        at += shadowAt[j] >= 0 ? 2 : 1;
+        if (a.cloud.opacity > 0.0f && a.day.day && s.lit) {
+            lifted[n] = list[j];
+            q[n] = LitPoint(a.g.p, a.light), latitude[n] = a.latitude, ++n;
+        }
+    }
+    TurnPoints(s.context->cloudsTurned, s.context->cloudTurn, q, n);
+    CloudDensitySpan(s, q, latitude, n, density);
+    for (int j = 0, next = 0; j < count; ++j) {
+        ShadedPixel& a = px[list[j]];
+        float bumpTerm = 0.0f;
+        if (next < n && lifted[next] == list[j])
+            bumpTerm = (density[next++] - a.cloud.density) * static_cast<float>(s.settings->CloudTexture) * 0.15f;
+        const float v = a.day.d + bumpTerm;
+        float cloudLight = v <= 0.0f ? 0.0f : (v <= 1.0f ? v : 1.0f);
+        cloudLight = 1.0f - (1.0f - cloudLight) * (1.0f - cloudLight);
+        const Colour3 cloud{s.cloud.r * cloudLight * a.day.sunset.r, s.cloud.g * cloudLight * a.day.sunset.g,
+                            s.cloud.b * cloudLight * a.day.sunset.b};
+        a.colour = Lerp(a.colour, cloud, a.cloud.opacity);
+    }
+}
+
+// The modes whose output is a grey map or the city lights alone replace the colour.
+Colour3 ModeOutput(const TileShading& s, const PixelCell& cell, const Colour3& colour, float frozen, float coverage,
+                   const CloudResult& cloud, const Colour3& cityLight) {
+    switch (s.mode.output) {
+        case ModeOutput::Height:
+        case ModeOutput::HeightAboveSea: {
+            const float h = cell.v[kSurfaceHeight];
+            const float v =
+                HeightGrey(s, s.mode.output == ModeOutput::HeightAboveSea ? std::max(h, s.tables->seaLevelShift) : h);
+            return {v, v, v};
+        }
+        case ModeOutput::OceanMask: {
+            const float v = s.full * (1.0f - (1.0f - frozen) * (1.0f - coverage));
+            return {v, v, v};
+        }
+        case ModeOutput::CloudOpacity: return {s.full * cloud.opacity, s.full * cloud.opacity, s.full * cloud.opacity};
+        case ModeOutput::CloudDensity: return {s.half * cloud.density, s.half * cloud.density, s.half * cloud.density};
+        case ModeOutput::CityLights: return cityLight;
+        case ModeOutput::Colour: return colour;
+    }
+    return colour;
+}
+
+// The coast's coverage of pixel (x, y) and that of the frozen sea, from the
+// corners pass one left in it and the cells to its left and above.
+void SetCoverage(const TileShading& s, const CellBuffer& cells, std::int32_t x, std::int32_t y, ShadedPixel& a) {
+    const PixelCell& cell = *a.cell;
+    const PixelCell* ca = cells.At(x - 1, y - 1);
+    const PixelCell* cb = cells.At(x, y - 1);
+    const PixelCell* cc = cells.At(x - 1, y);
+    a.coverage = CellCoverage(ca->v[kSurfaceHeight], cb->v[kSurfaceHeight], cc->v[kSurfaceHeight],
+                              cell.v[kSurfaceHeight], s.tables->seaLevelShift);
+    a.frozen = s.frozenCoverage;
+}
+
+// The surface colours of the planet's pixels of a stretch in vector lanes:
+// the coast and ice coverage of each first, then the span's arithmetic.
+void SurfaceColours(const TileShading& s, const CellBuffer& cells, ShadedPixel* px, const int* planet,
+                    const float* landN, const float* landAlt, std::int32_t x0, std::int32_t y, int n,
+                    SurfaceSpan& span) {
+    for (int j = 0; j < n; ++j) {
+        const int i = planet[j];
+        ShadedPixel& a = px[i];
+        const PixelCell& cell = *a.cell;
+        SetCoverage(s, cells, x0 + i, y, a);
+        span.px[j] = a.g.p.x, span.py[j] = a.g.p.y, span.pz[j] = a.g.p.z;
+        span.lx[j] = a.light.x, span.ly[j] = a.light.y, span.lz[j] = a.light.z;
+        span.baseNoise[j] = cell.v[kBaseNoise];
+        span.textureRelief[j] = cell.v[kTextureRelief];
+        span.craterRelief[j] = cell.v[kCraterRelief];
+        span.surfaceHeight[j] = cell.v[kSurfaceHeight];
+        span.litHeight[j] = cell.v[kLitHeight];
+        span.latitude[j] = a.latitude;
+        span.n[j] = landN[j];
+        span.alt[j] = landAlt[j];
+        span.coverage[j] = a.coverage;
+        span.frozen[j] = a.frozen;
+    }
+    // The lanes past the last pixel work on zeros.
+    for (int j = n; j < std::min(n + 16, SurfaceSpan::kSize); ++j) {
+        for (float* a : {span.px, span.py, span.pz, span.lx, span.ly, span.lz, span.baseNoise, span.textureRelief,
+                         span.craterRelief, span.surfaceHeight, span.litHeight, span.latitude, span.n, span.alt,
+                         span.coverage, span.frozen})
+            a[j] = 0.0f;
+    }
+    SurfaceColourSpan(s, span, n);
+}
+
+// The disc edge, the air and the output step of a stretch's pixels in vector
+// lanes (for a tile FinishSpanApplies to), into their cells as StoreOutput
+// leaves them.
+void FinishStretch(const TileShading& s, const ShadedPixel* px, int count, FinishSpan& span) {
+    for (int i = 0; i < count; ++i) {
+        const ShadedPixel& a = px[i];
+        span.r[i] = a.colour.r, span.g[i] = a.colour.g, span.b[i] = a.colour.b;
+        span.onPlanet[i] = a.g.onPlanet ? 1.0f : 0.0f;
+        span.px[i] = a.g.p.x, span.py[i] = a.g.p.y, span.pz[i] = a.g.p.z;
+        span.dx[i] = a.g.dx, span.dy[i] = a.g.dy, span.nx[i] = a.g.nx, span.ny[i] = a.g.ny;
+        span.discCoverage[i] = a.g.discCoverage;
+        span.lx[i] = a.light.x, span.ly[i] = a.light.y, span.lz[i] = a.light.z;
+    }
+    // The lanes past the last pixel work on zeros.
+    for (int i = count; i < std::min(count + 16, FinishSpan::kSize); ++i) {
+        for (float* a : {span.r, span.g, span.b, span.onPlanet, span.px, span.py, span.pz, span.dx, span.dy, span.nx,
+                         span.ny, span.discCoverage, span.lx, span.ly, span.lz})
+            a[i] = 0.0f;
+    }
+    FinishSpanLanes(s, span, count);
+    for (int i = 0; i < count; ++i) {
+        OutputCell& out = *px[i].output;
+        out.colour[0] = span.outR[i];
+        out.colour[1] = span.outG[i];
+        out.colour[2] = span.outB[i];
+        out.colour[3] = 1.0f;
+        out.words[0] = 0.0f;  // no air opacity outside the composite
+        out.words[1] = px[i].g.discCoverage;
+        out.words[2] = 0.0f;
+        out.words[3] = 0.0f;
+    }
+}
+
+// Pass two over rows first..last of the tile, a stretch of a row at a time:
+// geometry (pass one's, when it kept a single row's) and the land noise of
+// every pixel first, the surface colour pixel by pixel (with the city
+// sparkle of each place), the clouds in shared batches, then the edge,
+// the air and the output. A row reads pass one's cells of its own row and the
+// row above, and pass two's of the row above.
+void PassTwo(const TileShading& s, CellBuffer& cells, const Rect32& t, std::int32_t first, std::int32_t last,
+             const RowGeometry* known) {
+    ShadedPixel px[kMostSpanPoints];
+    int planet[kMostSpanPoints];
+    PixelCell* landCell[kMostSpanPoints];
+    Vec3f landPoint[kMostSpanPoints];
+    float landN[kMostSpanPoints], landAlt[kMostSpanPoints];
+    const bool spanColours = SurfaceSpanApplies(s);
+    SurfaceSpan span;
+    const bool finishLanes = FinishSpanApplies(s);
+    FinishSpan finish;
+    PixelGeometry stretchGeometry[kMostSpanPoints];
+    for (std::int32_t y = first; y <= last; ++y) {
+        for (std::int32_t x0 = t.left; x0 < t.right; x0 += kMostSpanPoints) {
+            const int count = static_cast<int>(std::min(t.right - x0, kMostSpanPoints));
+            int n = 0;
+            const PixelGeometry* geometry = stretchGeometry;
+            if (known != nullptr && first == last && x0 - known->left + count <= known->count)
+                geometry = known->g + (x0 - known->left);
+            else
+                GeometryRow(s, x0, y, count, stretchGeometry);
+            for (int i = 0; i < count; ++i) {
+                ShadedPixel& a = px[i];
+                a.g = geometry[i];
+                a.cell = cells.At(x0 + i, y);
+                a.output = cells.Output(x0 + i, y);
+                PrefetchCellAhead<0>(*a.cell, kCellsAhead);
+                a.light = s.light;
+                a.colour = {0.0f, 0.0f, 0.0f};
+                a.frozen = a.coverage = a.bump = 0.0f;
+                a.cloud = CloudResult{};
+                a.cityLight = {0.0f, 0.0f, 0.0f};
+                if (!a.g.onPlanet) continue;
+                if (s.perPixelLight) a.light = PixelLight(s, a.g);
+                a.latitude = a.cell->v[kLatitude];
+                landCell[n] = a.cell;
+                landPoint[n] = s.context->surfaceTurned ? Transform(s.context->surfaceTurn, a.g.p) : a.g.p;
+                planet[n++] = i;
+            }
+            if (!s.hypsometric) LandNoiseSpan(s, landCell, landPoint, n, landN, landAlt);
+            if (spanColours) {
+                SurfaceColours(s, cells, px, planet, landN, landAlt, x0, y, n, span);
+                for (int j = 0; j < n; ++j) {
+                    ShadedPixel& a = px[planet[j]];
+                    const float equator = 1.0f - std::fabs(a.latitude);
+                    a.day.d = span.d[j];
+                    a.day.shade = span.shade[j];
+                    a.day.night = span.night[j];
+                    a.day.sunset = {span.sunsetR[j], span.sunsetG[j], span.sunsetB[j]};
+                    a.day.day = span.day[j] != 0.0f;
+                    a.bump = span.bump[j];
+                    a.colour = {span.r[j], span.g[j], span.b[j]};
+                    LandResult land{};
+                    land.n = landN[j];
+                    land.alt = landAlt[j];
+                    land.iceMix = span.iceMix[j];
+                    a.cityLight = AddCityLights(s, *a.cell, land, a.day, a.coverage, equator, a.colour);
+                }
+            } else {
+                for (int j = 0; j < n; ++j) {
+                    const int i = planet[j];
+                    ShadedPixel& a = px[i];
+                    const PixelCell& cell = *a.cell;
+                    const float equator = 1.0f - std::fabs(a.latitude);
+                    a.day = LightAt(s, a.g.p, a.light);
+                    SetCoverage(s, cells, x0 + i, y, a);
+                    Colour3 sea = SeaColour(s, a.g.p, cell, a.day, a.frozen);
+                    LandResult land{};
+                    if (s.hypsometric) {
+                        land.colour = HypsometricColour(s, cell);
+                    } else {
+                        land = LandColour(s, cell, a.latitude, landN[j], landAlt[j]);
+                    }
+                    a.bump = ApplyLighting(s, cell, a.day, land.colour, sea);
+                    a.colour = MixSurface(s, land.colour, sea, a.coverage, a.day);
+                    a.cityLight = AddCityLights(s, cell, land, a.day, a.coverage, equator, a.colour);
+                }
+            }
+            if (s.cloudsOn) AddClouds(s, px, planet, n);
+            if (finishLanes) {
+                FinishStretch(s, px, count, finish);
+                continue;
+            }
+            for (int i = 0; i < count; ++i) {
+                ShadedPixel& a = px[i];
+                if (a.g.onPlanet) a.colour = DiscEdge(s, a.g, a.colour);
+                float airOpacity = 0.0f;
+                if (s.airOn) airOpacity = AddAir(s, a.g, a.light, a.colour).opacity;
+                if (s.mode.airOnly && !s.airOn) a.colour = {0.0f, 0.0f, 0.0f};
+                a.colour = ModeOutput(s, *a.cell, a.colour, a.frozen, a.coverage, a.cloud, a.cityLight);
+                StoreOutput(s, a.colour, airOpacity, a.g.discCoverage, *a.output);
+            }
+        }
+    }
+}
+
+}  // namespace
+
+float HeightGrey(const TileShading& s, float height) {
+    return s.half + height * (s.context->request.bitsPerChannel <= 8 ? s.full : s.half);
+}
+
+Colour3 SoftClip(Colour3 c) {
+    c = {std::max(0.0f, c.r), std::max(0.0f, c.g), std::max(0.0f, c.b)};
+    const float m = std::max({c.r, c.g, c.b});
+    if (m > 1.0f) {
+        const float e = 0.59f * std::max(0.0f, c.g - 1.0f) + 0.30f * std::max(0.0f, c.r - 1.0f) +
+                        0.11f * std::max(0.0f, c.b - 1.0f);
+        const float v = std::min(1.0f, 2.0f * e);
+        const auto wash = [m, v](float ch) { return ch / m + (1.0f - ch / m) * v; };
+        c = {wash(c.r), wash(c.g), wash(c.b)};
+    }
+    return c;
+}
+
+void StoreOutput(const TileShading& s, const Colour3& colour, float airOpacity, float discCoverage, OutputCell& out) {
+    Colour3 c = SoftClip({colour.r / s.full, colour.g / s.full, colour.b / s.full});
+    out.colour[0] = std::trunc(c.r * s.full) / s.full;
+    out.colour[1] = std::trunc(c.g * s.full) / s.full;
+    out.colour[2] = std::trunc(c.b * s.full) / s.full;
+    out.colour[3] = 1.0f;
+    out.words[0] = airOpacity;
+    out.words[1] = discCoverage;
+    out.words[2] = 0.0f;
+    out.words[3] = 0.0f;
+}
+
+std::int32_t ShadingRowMask(const RenderRequest& request) { return TraitsOf(request.mode).hypsometric ? -1 : 1; }
+
+void ShadeTile(TileJob& job, RowFinished rowFinished) {
+    if (job.cells == nullptr || job.context == nullptr || job.settings == nullptr) return;
+    TileShading s;
+    PrepareTileShading(job, s);
+    CellBuffer& cells = *job.cells;
+    const Rect32& t = job.plan.tileRect;
+    if (s.hypsometric) {
+        // The contours read the heights all around a pixel: pass one first for
+        // the whole tile, whose cells must then keep every row.
+        if (cells.rowMask >= 0) return;
+        PassOne(s, cells, t, t.top - 1, t.bottom, t.right + 1, nullptr);
+        ContourPass(cells, t, s.tables->seaLevelShift);
+        for (std::int32_t y = t.top; y < t.bottom; ++y) {
+            PassTwo(s, cells, t, y, y, nullptr);
+            if (rowFinished.call != nullptr) rowFinished.call(rowFinished.context, y);
+        }
+        return;
+    }
+    // Pass two's row y reads only rows y - 1 and y, so it follows pass one's row
+    // y while that row's cells are still in the nearer caches (and the cells
+    // need keep only those two rows); nothing reads the bottom border row or
+    // the right border column, so pass one leaves them out.
+    RowGeometry row;
+    PassOne(s, cells, t, t.top - 1, t.top - 1, t.right, nullptr);
+    for (std::int32_t y = t.top; y < t.bottom; ++y) {
+        PassOne(s, cells, t, y, y, t.right, &row);
+        PassTwo(s, cells, t, y, y, &row);
+        if (rowFinished.call != nullptr) rowFinished.call(rowFinished.context, y);
+    }
+}
+
+}  // namespace orbivane

@@ -1,0 +1,62 @@
+// The planet's surface: where a pixel lies on the sphere or the map, terrain
+// height, crater relief and the hypsometric colours.
+#pragma once
+
+#include "render/shading/tile_shading.h"
+
+namespace orbivane {
+
+struct PixelGeometry {
+    bool onPlanet;
+    Vec3f p;       // point on the unit sphere
+    float dx, dy;  // centre minus pixel, globe only
+    float nx, ny;
+    float discCoverage;
+    float u, v;  // full-image position, maps only
+};
+
+// Where pixel (x, y) of the area lies. Off-planet globe pixels have onPlanet false.
+void Geometry(const TileShading& s, std::int32_t x, std::int32_t y, PixelGeometry& g);
+
+// The map point of full-image position (u, v), before and after the axis
+// rotation: on the equirectangular map, or on the tile's cube face.
+Vec3f MapPoint(const TileShading& s, float u, float v);
+
+// The cube-map lookup direction (not unit length) of face coordinates s, t in
+// 0..1 on face 1..6 (+x, -x, +y, -y, +z, -z), by the major-axis table of
+// OpenGL's cube maps: row 0 of a face image is t = 0.
+Vec3f CubeFaceDirection(int face, float s, float t);
+
+// The per-pixel light of modes 12 and 13: p turned by lightTilt toward the
+// point a small step along the light's x and y.
+Vec3f PixelLight(const TileShading& s, const PixelGeometry& g);
+
+struct Terrain {
+    float relief;  // h |h|
+    float baseNoise;
+    float seaRelative;  // h
+};
+
+Terrain TerrainHeight(const TileShading& s, Vec3f p, float octaves);
+// TerrainHeight of count points at once (their noise in shared batches), the same values.
+constexpr int kMostSpanPoints = 256;
+void TerrainHeightSpan(const TileShading& s, const Vec3f* p, const float* octaves, int count, Terrain* out);
+float CraterRelief(const TileShading& s, Vec3f p, float viewCos);
+// CraterRelief of count points at once, each given the logarithm of its view
+// cosine (the log of viewCos, which the octave count also takes), skipping the
+// craters a run of nearby points cannot reach; the same values.
+void CraterReliefSpan(const TileShading& s, const Vec3f* p, const float* lnView, int count, float* out);
+
+// Octave count for the pixel's footprint, from the log of viewCos.
+float TerrainOctaves(const TileShading& s, float lnView);
+
+// Crater relief plus the texture-scaled terrain, the deep sea floor compressed.
+float SurfaceHeight(float craterRelief, float textureRelief);
+
+struct HslColour {
+    float hue, saturation, lightness;
+};
+HslColour HypsoColour(float band);
+Colour3 HslToRgbMatched(float hue, float saturation, float lightness);
+
+}  // namespace orbivane

@@ -1,0 +1,69 @@
+// Everything a tile's shading reads that depends only on the settings and the
+// tile: colour units, light, colours, cloud and air constants. Built once at
+// the start of every tile.
+#pragma once
+
+#include <cstdint>
+
+#include "render/render_context.h"
+#include "render/shading/vec3.h"
+#include "render/tile_job.h"
+#include "settings/planet_settings.h"
+
+namespace orbivane {
+
+struct Colour3 {
+    float r, g, b;
+};
+
+struct TileShading {
+    const RenderContext* context;
+    const RenderTables* tables;
+    const PlanetSettings* settings;
+    const TileSetup* setup;
+    OutputModeInfo mode;  // what the render's output mode draws
+    std::int32_t zoom;
+    bool map;
+    bool lit;
+    bool perPixelLight;  // the light follows the map point
+    bool hypsometric;    // contour colours by height
+
+    // Colour units: 8-bit hosts use 0..255 (full 255), others 0..32767 (full 32768).
+    float full, half, glintUnit;
+
+    Vec3f light;  // L
+    float lightTilt;
+    float brightnessComp;
+    std::int32_t discLimit;  // disc radius in quarter pixels
+    Colour3 land, desert, ice, frozenSea, city, cloud;
+    float colourFreq;
+    float desertAmount;
+    float iceThreshold;
+    // The frozen sea's coverage of every pixel: pass one leaves each cell's
+    // ice source 0, so it is CellCoverage of four zeros at iceThreshold.
+    float frozenCoverage;
+    Vec3f halfVector;  // H
+
+    // Clouds.
+    bool cloudsOn;
+    bool cityLightsOn;
+
+    // Light and air.
+    float sunsetStrength;
+    float airDepth;  // a
+    Colour3 air;     // A
+    float twilight;  // w
+    float shellLimit;
+    float frontFade;  // fL
+    float backFade;
+    float haloGate;
+    bool airOn;
+    bool compositeAir;  // the composite mode over a layer with editable transparency
+};
+
+void PrepareTileShading(const TileJob& job, TileShading& shading);
+
+// A colour channel of the settings in colour units.
+float ColourUnits(std::uint16_t channel, bool eightBit);
+
+}  // namespace orbivane
