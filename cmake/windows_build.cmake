@@ -62,6 +62,7 @@ add_subdirectory(hosts)
 # describes the module's message windows (tests/windows/message_windows.sh), and the checks of the test
 # host's display service (tests/windows/display_pixels.sh) and colour dialog (tests/windows/editor_windows.sh).
 add_executable(pspi-driver tests/windows/pspi_driver.cpp)
+target_link_libraries(pspi-driver PRIVATE comdlg32)
 add_executable(platform-check tests/windows/platform_check.cpp)
 target_link_libraries(platform-check PRIVATE orbivane_clouds orbivane_export)
 add_executable(window-probe tests/windows/window_probe.cpp)
