@@ -87,9 +87,10 @@ bool ReadItems(const std::string& path, std::vector<DescriptorItem>& items, std:
     return true;
 }
 
-// Items as ReadItems reads them; floats with every digit they need to come back exactly.
+// Items as ReadItems reads them, lines ended by a line feed alone; floats with
+// every digit they need to come back exactly.
 bool WriteItems(const std::string& path, const std::vector<DescriptorItem>& items, std::string& error) {
-    std::FILE* f = std::fopen(path.c_str(), "w");
+    std::FILE* f = std::fopen(path.c_str(), "wb");  // the same bytes on every system
     if (f == nullptr) return error = path + ": cannot be written", false;
     for (const DescriptorItem& item : items) {
         const std::string key = orbivane::KeyText(item.key);
