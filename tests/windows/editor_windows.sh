@@ -10,8 +10,10 @@
 #           window; a tool tip on hover; a drag of the sea level's slider changes
 #           the preview; Dice changes it and Undo brings the dragged planet back;
 #           a memory dot stores it and gives it back after another Dice; Save and
-#           Open through the file dialogs give it back too; About shows its window,
-#           owned by the editor, and Return closes it; OK renders into the host's
+#           Open through the file dialogs give it back too; a colour chip opens a
+#           colour dialog owned by the editor, and the red typed in it comes back
+#           in the returned settings; About shows its window, owned by the
+#           editor, and Return closes it; OK renders into the host's
 #           image exactly what a silent run of the settings it returned renders;
 #  cancel   Cancel ends the run with the host's cancel (-128), the image as it was;
 #  no desktop  the same run without a display ends on its own with the module's
@@ -211,10 +213,21 @@ for arch in x86_64 i686; do
         settled_shot "$arch-10-opened-file.png" || fail "the preview never settled"
         same_region "$arch-3-dragged.png" "$arch-10-opened-file.png" preview || fail "the opened file is not the saved planet"
 
+        do_actions click:@sea_red
+        title=$(await_popup "#32770") || fail "the sea's chip showed no colour dialog"
+        find_window "$title" "$arch-colour-chip.txt" 30 || fail "no colour dialog \"$title\""
+        sleep 0.5
+        screen_shot "$arch-11-colour-chip.png"
+        expect "$(cat "$arch-colour-chip.txt")" "window \"$title\": owned by \"Orbivane\", which it disables"
+        echo "$arch: $case: the sea's chip: the colour dialog \"$title\""
+        # The dialog opens with the red field's text selected.
+        do_actions type:201 Return
+        back_to_editor
+
         do_actions click:@about
         find_window About "$arch-about.txt" 30 || fail "About showed no window"
         sleep 0.5
-        screen_shot "$arch-11-about.png"
+        screen_shot "$arch-12-about.png"
         expect "$(cat "$arch-about.txt")" 'window "About": owned by "Orbivane", which it disables'
         do_actions Return
         for i in $(seq 1 50); do
@@ -232,6 +245,7 @@ for arch in x86_64 i686; do
         [ -s "$arch-accepted.raw" ] && [ -s "$arch-returned.items" ] || fail "no image or no returned settings"
         ! cmp -s photo.raw "$arch-accepted.raw" || fail "OK left the image as it was"
         ! grep -qx "0022 long 50" "$arch-returned.items" || fail "the sea level came back as it was before the drag"
+        grep -qx "0007 long 201" "$arch-returned.items" || fail "the sea's red chosen in the colour dialog did not come back"
         "${host[@]}" --render "$PWD/$arch-silent.raw" 240x160 --input photo.raw --items "$PWD/$arch-returned.items" \
             >"$arch-silent.out" 2>&1 || fail "the silent run failed: $(wine_output "$arch-silent.out")"
         cmp -s "$arch-accepted.raw" "$arch-silent.raw" ||
