@@ -13,7 +13,8 @@
 #           Open through the file dialogs give it back too; a colour chip opens a
 #           colour dialog owned by the editor, and the red typed in it comes back
 #           in the returned settings; About shows its window, owned by the
-#           editor, and Return closes it; OK renders into the host's
+#           editor, and Return closes it, the host's window still disabled
+#           under the editor; OK renders into the host's
 #           image exactly what a silent run of the settings it returned renders;
 #  cancel   Cancel ends the run with the host's cancel (-128), the image as it was;
 #  no desktop  the same run without a display ends on its own with the module's
@@ -236,6 +237,9 @@ for arch in x86_64 i686; do
         done
         ! xdotool search --onlyvisible --name '^About$' >/dev/null 2>&1 || fail "Return left About open"
         xdotool search --onlyvisible --name '^Orbivane$' >/dev/null 2>&1 || fail "Return in About closed the editor too"
+        # The editor is still modal: its owner, the host's window, stays disabled.
+        find_window Orbivane "$arch-after-about.txt" 10 || fail "the editor is gone after About"
+        expect "$(cat "$arch-after-about.txt")" 'window "Orbivane": owned by "Orbivane test host", which it disables'
         back_to_editor
 
         do_actions click:@ok
