@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "base/atomic_file.h"
 #include "base/bounded_read.h"
 #include "clouds/cloud_server.h"
 #include "settings/cache_files.h"
@@ -26,10 +27,11 @@ int UpdateList(CloudSources& sources, const DownloadOptions& options, std::strin
         std::remove(fetched.c_str());
         return error = url + ": not a source list", kDownloadUrlRefused;
     }
-    if (std::rename(fetched.c_str(), target.c_str()) != 0) {
-        std::remove(fetched.c_str());
-        return error = target + ": cannot be replaced", kDownloadCannotCreate;
-    }
+    // In place of the list there, as WriteDefaultList writes it (a rename
+    // onto an existing file fails on Windows).
+    std::remove(fetched.c_str());
+    if (!WriteFileAtomically(target, bytes.data(), bytes.size(), error, AtLink::kReplace))
+        return kDownloadCannotCreate;  // the error names the list file
     sources = read;
     return kDownloadOk;
 }

@@ -1,14 +1,16 @@
 # The Windows build: the filter module Orbivane.8bf (the frame, settings,
-# renderer, real clouds and exports, with Windows platform pieces) and a small
-# test host built from hosts/common. The editor's Windows view does not exist
-# yet: a run that needs the editor ends with a clear error in a message window. The generators run on
+# renderer, real clouds, exports and the editor's Win32 view, with Windows
+# platform pieces) and a small test host built from hosts/common. The generators run on
 # the build machine: ORBIVANE_HOST_TOOLS names a Linux build folder that made them.
 enable_language(RC)
 set(ORBIVANE_HOST_TOOLS "" CACHE PATH "A build folder for this machine whose tools/ made the generators")
-if(NOT EXISTS "${ORBIVANE_HOST_TOOLS}/tools/gen_resources" OR NOT EXISTS "${ORBIVANE_HOST_TOOLS}/tools/gen_builtin_maps")
-  message(FATAL_ERROR "ORBIVANE_HOST_TOOLS must name a build folder for this machine with tools/gen_resources "
-                      "and tools/gen_builtin_maps (scripts/build-windows.sh makes one)")
-endif()
+foreach(tool gen_resources gen_builtin_maps gen_artwork)
+  if(NOT EXISTS "${ORBIVANE_HOST_TOOLS}/tools/${tool}")
+    message(FATAL_ERROR "ORBIVANE_HOST_TOOLS must name a build folder for this machine with tools/gen_resources, "
+                        "tools/gen_builtin_maps and tools/gen_artwork (scripts/build-windows.sh makes one); "
+                        "'${ORBIVANE_HOST_TOOLS}' has no tools/${tool}")
+  endif()
+endforeach()
 find_package(Threads REQUIRED)
 
 # Highway's headers alone (only the highway folder is put on the path): the vector code
@@ -58,19 +60,28 @@ add_subdirectory(editor)
 add_subdirectory(frame)
 add_subdirectory(hosts)
 # The tests' programs: the driver of the third-party host engine (tests/windows/pspi_host.sh),
-# the check of the platform pieces (tests/windows/platform_pieces.sh) and the probe that
-# describes the module's message windows (tests/windows/message_windows.sh), and the checks of the test
-# host's display service (tests/windows/display_pixels.sh) and colour dialog (tests/windows/editor_windows.sh).
+# the check of the platform pieces (tests/windows/platform_pieces.sh), the probe that
+# describes the module's message windows (tests/windows/message_windows.sh), the check of
+# the editor's artwork (tests/windows/artwork.sh), and the checks of the test host's display
+# service (tests/windows/display_pixels.sh) and colour dialog (tests/windows/editor_windows.sh).
 add_executable(pspi-driver tests/windows/pspi_driver.cpp)
 target_link_libraries(pspi-driver PRIVATE comdlg32)
 add_executable(platform-check tests/windows/platform_check.cpp)
 target_link_libraries(platform-check PRIVATE orbivane_clouds orbivane_export)
 add_executable(window-probe tests/windows/window_probe.cpp)
+add_executable(artwork-check tests/windows/artwork_check.cpp)
+target_link_libraries(artwork-check PRIVATE orbivane_editor_windows)
+# The Win32 cloud chooser over fakes of the module's services (tests/windows/cloud_chooser.sh).
+add_executable(cloud-chooser-check tests/windows/cloud_chooser_check.cpp)
+target_link_libraries(cloud-chooser-check PRIVATE orbivane_editor_windows orbivane_frame)
+# The editor's dialogs over a window of the program's own (tests/windows/editor_dialogs.sh).
+add_executable(editor-dialogs-check tests/windows/editor_dialogs_check.cpp)
+target_link_libraries(editor-dialogs-check PRIVATE orbivane_editor_windows)
 add_executable(display-pixels-check tests/hostapi/display_pixels_check.cpp)
 target_link_libraries(display-pixels-check PRIVATE orbivane_host_common)
 add_executable(colour-pick-check tests/windows/colour_pick_check.cpp)
 target_link_libraries(colour-pick-check PRIVATE orbivane_host_common)
-set_target_properties(pspi-driver platform-check window-probe display-pixels-check colour-pick-check PROPERTIES
-  RUNTIME_OUTPUT_DIRECTORY
+set_target_properties(pspi-driver platform-check window-probe artwork-check cloud-chooser-check editor-dialogs-check
+  display-pixels-check colour-pick-check PROPERTIES RUNTIME_OUTPUT_DIRECTORY
   ${PROJECT_BINARY_DIR})
 message(STATUS "Orbivane ${PROJECT_VERSION}: Windows ${CMAKE_SYSTEM_PROCESSOR} module, ${CMAKE_BUILD_TYPE} build")

@@ -28,6 +28,7 @@ void Plate(QPainter& p, const QRectF& r, const QString& title) {
     face.setColorAt(1, QColor(196, 204, 219));
     p.fillPath(path, face);
     p.setPen(QPen(QColor(120, 140, 175), 1));
+    p.setBrush(Qt::NoBrush);  // the outline only: the face is the gradient
     p.drawPath(path);
     if (title.isEmpty()) return;
     QFont font("Liberation Sans");
@@ -82,6 +83,7 @@ void Panel(QPainter& p) {
     bezel.addRoundedRect(QRectF(445, 0, 510, 392), 6, 6);
     p.fillPath(bezel, QColor(22, 30, 52));
     p.setPen(QPen(QColor(90, 120, 170), 1));
+    p.setBrush(Qt::NoBrush);
     p.drawPath(bezel);
     p.fillRect(QRect(450, 2, 500, 386), QColor(0, 0, 0));
     // Engraved name plate.

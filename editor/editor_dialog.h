@@ -36,11 +36,16 @@ struct EditorHost : SessionHost {
     // The host's pixels of the view (with the planet when asked) drawn into
     // the surface; false when that failed.
     std::function<bool(hostapi::DisplaySurface* surface, int width, int height, bool withPlanet)> showPreview;
-    // Real clouds: a source's picture into the cloud cache, by the module.
+    // Real clouds: a source's picture into the cloud cache, the list of
+    // sources and its update, by the module.
     CloudFetch fetchClouds;
     CloudImport importClouds;
+    CloudSourcesQuery cloudSources;
+    CloudListUpdate updateCloudList;
     // Shows a written page; empty: the desktop's web browser.
     std::function<void(const QString& page)> openPage;
+    // The host's window (an X11 window id), which the editor stays above; 0 for none.
+    std::intptr_t ownerWindow = 0;
 };
 
 // A settings name as text: UTF-8, as the editor stores names; bytes that are

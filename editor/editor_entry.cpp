@@ -1,13 +1,11 @@
 #include "editor/editor_entry.h"
 
 #include <QMessageBox>
-#include <algorithm>
-#include <cstring>
 #include <new>
-#include <string>
+#include <utility>
 
 #include "editor/about_box.h"
-
+#include "editor/cloud_host.h"
 #include "editor/show_editor.h"
 
 extern "C" __attribute__((visibility("default"))) std::int32_t OrbivaneShowEditor(orbivane::PlanetSettings* settings,
@@ -35,6 +33,7 @@ extern "C" __attribute__((visibility("default"))) std::int32_t OrbivaneShowEdito
             };
         }
         editorHost.dotWords = host->memoryDots;
+        editorHost.ownerWindow = HostOwnerWindow(*host);
         editorHost.bitsPerChannel = host->bitsPerChannel;
         if (host->renderImage != nullptr) {
             editorHost.renderImage = [host](std::int32_t mode, int width, int height, int bits, std::uint8_t* pixels,
@@ -47,43 +46,11 @@ extern "C" __attribute__((visibility("default"))) std::int32_t OrbivaneShowEdito
                                          const_cast<RenderProgress*>(&progress));
             };
         }
-        if (HostFetchesClouds(*host)) {
-            editorHost.fetchClouds = [host](int index, bool tryCache, const orbivane::DownloadOptions& options,
-                                            std::string& error) {
-                const auto progress = [](void* told, std::uint64_t received, std::uint64_t expected) -> std::int32_t {
-                    const auto& o = *static_cast<const orbivane::DownloadOptions*>(told);
-                    return !o.progress || o.progress(received, expected) ? 1 : 0;
-                };
-                const auto login = [](void* told, char* user, char* password, std::int32_t capacity) -> std::int32_t {
-                    const auto& o = *static_cast<const orbivane::DownloadOptions*>(told);
-                    std::string name, secret;
-                    if (!o.credentials || !o.credentials(name, secret) || capacity <= 0) return 0;
-                    const auto copy = [capacity](const std::string& from, char* to) {
-                        const std::size_t n = std::min(from.size(), static_cast<std::size_t>(capacity - 1));
-                        std::memcpy(to, from.data(), n);
-                        to[n] = '\0';
-                    };
-                    copy(name, user);
-                    copy(secret, password);
-                    return 1;
-                };
-                char why[512] = {};
-                const std::int32_t code = host->fetchClouds(host->context, index, tryCache ? 1 : 0, +progress, +login,
-                                                            const_cast<orbivane::DownloadOptions*>(&options), why,
-                                                            static_cast<std::int32_t>(sizeof why));
-                if (code != 0) error = why;
-                return static_cast<int>(code);
-            };
-        }
-        if (HostImportsClouds(*host)) {
-            editorHost.importClouds = [host](int index, const std::string& path, std::string& error) {
-                char why[512] = {};
-                const std::int32_t code =
-                    host->importClouds(host->context, index, path.c_str(), why, static_cast<std::int32_t>(sizeof why));
-                if (code != 0) error = why;
-                return static_cast<int>(code);
-            };
-        }
+        CloudServices clouds = CloudServicesOf(*host);
+        editorHost.fetchClouds = std::move(clouds.fetch);
+        editorHost.importClouds = std::move(clouds.import);
+        editorHost.cloudSources = std::move(clouds.sources);
+        editorHost.updateCloudList = std::move(clouds.updateList);
         switch (ShowEditor(*settings, editorHost)) {
             case EditorOutcome::Accepted: return kEditorAccepted;
             case EditorOutcome::Cancelled: return kEditorCancelled;

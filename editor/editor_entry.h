@@ -57,6 +57,24 @@ struct OrbivaneEditorHost {
     // code with the reason in error as above.
     std::int32_t (*importClouds)(void* context, std::int32_t index, const char* path, char* error,
                                  std::int32_t errorCapacity);
+    // The satellite sources the chooser offers, one at a time: source
+    // `index`'s name as its button reads (NUL-terminated UTF-8, cut to
+    // nameCapacity bytes; empty when the list has none there), whether it can
+    // be fetched now (*available 1, else 0) and the list's version
+    // (*listVersion). Returns how many sources the list has, whatever the index.
+    std::int32_t (*describeCloudSource)(void* context, std::int32_t index, char* name, std::int32_t nameCapacity,
+                                        std::int32_t* available, std::int32_t* listVersion);
+    // The source list replaced by the maker's current one, downloaded with
+    // progress and login as for fetchClouds. 0 when done (describeCloudSource
+    // tells the new list from then on), else a download code with the reason
+    // in error, and the list stays as it was.
+    std::int32_t (*updateCloudList)(
+        void* context, std::int32_t (*progress)(void* told, std::uint64_t received, std::uint64_t expected),
+        std::int32_t (*login)(void* told, char* user, char* password, std::int32_t capacity), void* told, char* error,
+        std::int32_t errorCapacity);
+    // The host's window the editor belongs to (the platform data's: on
+    // Windows an HWND, on X11 a window id), 0 when the host gives none.
+    std::intptr_t ownerWindow;
 };
 
 enum OrbivaneEditorOutcome : std::int32_t {
@@ -84,6 +102,23 @@ inline bool HostFetchesClouds(const OrbivaneEditorHost& host) {
 inline bool HostImportsClouds(const OrbivaneEditorHost& host) {
     return host.size >= offsetof(OrbivaneEditorHost, importClouds) + sizeof host.importClouds &&
            host.importClouds != nullptr;
+}
+
+// Whether the module that filled the host record lists its satellite sources.
+inline bool HostDescribesCloudSources(const OrbivaneEditorHost& host) {
+    return host.size >= offsetof(OrbivaneEditorHost, describeCloudSource) + sizeof host.describeCloudSource &&
+           host.describeCloudSource != nullptr;
+}
+
+// Whether the module that filled the host record updates the source list.
+inline bool HostUpdatesCloudList(const OrbivaneEditorHost& host) {
+    return host.size >= offsetof(OrbivaneEditorHost, updateCloudList) + sizeof host.updateCloudList &&
+           host.updateCloudList != nullptr;
+}
+
+// The host's window, when the module that filled the host record gives it (0: none).
+inline std::intptr_t HostOwnerWindow(const OrbivaneEditorHost& host) {
+    return host.size >= offsetof(OrbivaneEditorHost, ownerWindow) + sizeof host.ownerWindow ? host.ownerWindow : 0;
 }
 
 constexpr const char* kEditorLibraryName = "OrbivaneEditor.so";

@@ -415,27 +415,26 @@ bool EditorSession::DotPreviewClicked() {
 
 // Dice: random settings; Ecce: a new seed, the rest kept; reset: plain settings.
 bool EditorSession::Dice() {
-    StoreControls();
-    SeedDiceOnce();
-    RandomizeSettings(settings_);
-    SetTextField(settings_.SettingsName, "random settings");
-    LoadControls();
-    return true;
+    return ReplaceSettings("random settings", [](PlanetSettings& s) {
+        SeedDiceOnce();
+        RandomizeSettings(s);
+    });
 }
 
 bool EditorSession::Ecce() {
-    StoreControls();
-    SeedDiceOnce();
-    NewRandomSeed(settings_);
-    SetTextField(settings_.SettingsName, "random settings");
-    LoadControls();
-    return true;
+    return ReplaceSettings("random settings", [](PlanetSettings& s) {
+        SeedDiceOnce();
+        NewRandomSeed(s);
+    });
 }
 
-bool EditorSession::Reset() {
+bool EditorSession::Reset() { return ReplaceSettings("plain settings", ResetSettings); }
+
+// The controls' values into the settings, the change, its name, and the controls again.
+bool EditorSession::ReplaceSettings(const char* name, void (*change)(PlanetSettings&)) {
     StoreControls();
-    ResetSettings(settings_);
-    SetTextField(settings_.SettingsName, "plain settings");
+    change(settings_);
+    SetTextField(settings_.SettingsName, name);
     LoadControls();
     return true;
 }

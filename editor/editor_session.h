@@ -230,6 +230,7 @@ private:
     bool Dice();
     bool Ecce();
     bool Reset();
+    bool ReplaceSettings(const char* name, void (*change)(PlanetSettings&));
     bool About();
     bool Information();
     bool ZoomOut() { return Zoom(kZoomOutButton); }

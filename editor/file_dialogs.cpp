@@ -8,6 +8,12 @@ namespace {
 
 bool busy = false;
 
+// "Orbivane presets (*.q1q)".
+QString FilterText(FileType type) {
+    const FileTypeFilter filter = FilterOf(type);
+    return QString("%1 (%2)").arg(filter.name, filter.pattern);
+}
+
 // Runs the dialog with the busy mark held; the chosen file's folder is remembered.
 bool Run(QFileDialog& dialog, FolderKind folder, QString& path) {
     busy = true;
@@ -31,10 +37,9 @@ bool FileDialogOpen() { return busy; }
 bool AskSaveFile(QWidget* parent, const QString& title, FileType type, FolderKind folder, const QString& suggested,
                  QString& path) {
     if (busy) return false;
-    const TypeFilter filter = FilterOf(type);
-    QFileDialog dialog(parent, title, RememberedFolder(folder), filter.filter);
+    QFileDialog dialog(parent, title, RememberedFolder(folder), FilterText(type));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setDefaultSuffix(filter.extension);
+    dialog.setDefaultSuffix(FilterOf(type).extension);
     dialog.selectFile(suggested);
     return Run(dialog, folder, path);
 }
@@ -42,7 +47,7 @@ bool AskSaveFile(QWidget* parent, const QString& title, FileType type, FolderKin
 bool AskOpenFile(QWidget* parent, const QString& title, FileType type, FolderKind folder, QString& path,
                  const std::function<void(QFileDialog&)>& decorate) {
     if (busy) return false;
-    QFileDialog dialog(parent, title, RememberedFolder(folder), FilterOf(type).filter);
+    QFileDialog dialog(parent, title, RememberedFolder(folder), FilterText(type));
     dialog.setFileMode(QFileDialog::ExistingFile);
     if (decorate) decorate(dialog);
     return Run(dialog, folder, path);

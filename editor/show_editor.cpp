@@ -1,6 +1,7 @@
 #include "editor/show_editor.h"
 
 #include <QApplication>
+#include <QWindow>
 
 #include "editor/cloud_chooser.h"
 #include "editor/display.h"
@@ -19,16 +20,29 @@ QApplication* EnsureApplication() {
     return new QApplication(argc, argv);
 }
 
+std::unique_ptr<QWindow> AttachToOwner(QWidget& window, std::intptr_t ownerWindow) {
+    std::unique_ptr<QWindow> owner(QWindow::fromWinId(static_cast<WId>(ownerWindow)));
+    if (!owner) return owner;
+    window.winId();  // the native window, so that it has a handle to attach
+    if (QWindow* handle = window.windowHandle()) handle->setTransientParent(owner.get());
+    return owner;
+}
+
 EditorOutcome ShowEditor(PlanetSettings& settings, const EditorHost& host) {
     if (EnsureApplication() == nullptr) return EditorOutcome::NoDisplay;
     EditorHost withChooser = host;
     EditorDialog* shown = nullptr;
     if (!withChooser.chooseClouds)
-        withChooser.chooseClouds = [&settings, &shown, fetch = host.fetchClouds, import = host.importClouds] {
-            return RunCloudChooser(shown, settings, fetch, import);
+        withChooser.chooseClouds = [&settings, &shown, &host] {
+            return RunCloudChooser(shown, settings, host.fetchClouds, host.importClouds, host.cloudSources,
+                                   host.updateCloudList);
         };
     EditorDialog dialog(settings, withChooser);
     shown = &dialog;
+    // Above the host's window, as its transient: the window manager keeps it
+    // there and minimises it with the host.
+    std::unique_ptr<QWindow> owner;
+    if (host.ownerWindow != 0) owner = AttachToOwner(dialog, host.ownerWindow);
     return dialog.exec() == QDialog::Accepted ? EditorOutcome::Accepted : EditorOutcome::Cancelled;
 }
 

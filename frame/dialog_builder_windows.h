@@ -24,6 +24,7 @@ public:
     void Add(WORD classAtom, DWORD style, WORD id, const std::wstring& text, short x = 0, short y = 0, short width = 0,
              short height = 0);
     const DLGTEMPLATE* Template() const { return reinterpret_cast<const DLGTEMPLATE*>(words_.data()); }
+    std::size_t TemplateBytes() const { return words_.size() * sizeof(WORD); }
 
 private:
     void Put(WORD word) { words_.push_back(word); }

@@ -34,11 +34,14 @@ HostRegion FetchedRegion() {
 // The host's pixels through the filter record's region requests, in one view.
 class FilterRecordSource : public RegionSource {
 public:
-    explicit FilterRecordSource(const View& view) : view_(view) {}
+    FilterRecordSource(const View& view, const OutputStyle& style) : view_(view), readsSource_(style.ReadsSource()) {}
     Status Fetch(const Rect32& rect, HostRegion& region) override {
         if (!RequestRegion(rect, view_)) return Status::BadParameters;
         if (const std::int16_t result = FetchRegion()) return StatusFromCode(result);
         region = FetchedRegion();
+        // Source pixels that nothing reads (no blend with the image, no mask
+        // to blend by) are left alone, whatever buffer the host gave for them.
+        if (!readsSource_ && region.mask == nullptr) region.in = nullptr;
         // Buffers that do not hold the tile are neither read nor written.
         if (!RegionHoldsTile(rect, region, static_cast<std::int64_t>(HostSampleLayout().PixelBytes())))
             return Status::BadParameters;
@@ -51,6 +54,7 @@ public:
 
 private:
     View view_;
+    bool readsSource_;
 };
 
 }  // namespace
@@ -185,8 +189,9 @@ void RenderHostImage() {
     const PlanetSettings& settings = *Settings;
     RenderRequest request = RunRequest(GetFilterRect(), OutputModeFromNumber(settings.OutputMode));
     request.reportProgress = true;
-    output::FilterRecordSource source(output::View{});
-    HostImageSink sink(source, output::HostSampleLayout(), output::HostOutputStyle(request.mode));
+    const OutputStyle style = output::HostOutputStyle(request.mode);
+    output::FilterRecordSource source(output::View{}, style);
+    HostImageSink sink(source, output::HostSampleLayout(), style);
     StoreFailure(RenderPlanet(*context, settings, request, sink));
 }
 
@@ -203,9 +208,10 @@ void RenderPreviewImage() {
     request.panX = view.panX;
     request.panY = view.panY;
     request.smallTilesForWorkers = true;
-    output::FilterRecordSource source(view);
+    const OutputStyle style = output::HostOutputStyle(request.mode);
+    output::FilterRecordSource source(view, style);
     PreviewSink sink(
-        source, output::HostSampleLayout(), output::HostOutputStyle(request.mode),
+        source, output::HostSampleLayout(), style,
         PreviewBuffer{instance.PreviewImage, instance.PreviewWidth, instance.PreviewHeight, instance.PreviewPlanes});
     StoreFailure(RenderPlanet(*context, settings, request, sink));
 }

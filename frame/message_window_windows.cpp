@@ -11,9 +11,11 @@
 #include <vector>
 
 #include "base/wide_path.h"
+#include "editor/display.h"
 #include "frame/dialog_builder_windows.h"
 #include "frame/host_services.h"
 #include "frame/message_window.h"
+#include "frame/module_windows_windows.h"
 
 namespace orbivane {
 namespace {
@@ -45,16 +47,6 @@ struct MessageDialog {
     }
 };
 
-bool DesktopVisible() {
-    USEROBJECTFLAGS flags{};
-    DWORD needed = 0;
-    HWINSTA station = GetProcessWindowStation();
-    // A station that cannot be asked is taken as the interactive one.
-    if (station == nullptr || !GetUserObjectInformationW(station, UOI_FLAGS, &flags, sizeof flags, &needed))
-        return true;
-    return (flags.dwFlags & WSF_VISIBLE) != 0;
-}
-
 // A window of the module's own up over the host's (the editor) owns the
 // message: a modal window gives its owner back enabled when it closes, which
 // must not be the host's window while the editor still holds it disabled.
@@ -65,15 +57,6 @@ HWND Owner() {
     if (active != nullptr && active != host && IsWindowVisible(active) && GetWindow(active, GW_OWNER) == host)
         return active;
     return host;
-}
-
-// The module this code is in, found by an address inside it.
-HINSTANCE ThisModule() {
-    static const char here = 0;
-    HMODULE module = nullptr;
-    GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
-                       reinterpret_cast<LPCWSTR>(&here), &module);
-    return module;
 }
 
 // Dialog units to pixels for this dialog's font.
@@ -101,19 +84,7 @@ void PlaceDialog(HWND dialog, int clientWidth, int clientHeight) {
     RECT frame{0, 0, clientWidth, clientHeight};
     AdjustWindowRectEx(&frame, static_cast<DWORD>(GetWindowLongW(dialog, GWL_STYLE)), FALSE,
                        static_cast<DWORD>(GetWindowLongW(dialog, GWL_EXSTYLE)));
-    const int width = frame.right - frame.left, height = frame.bottom - frame.top;
-    const HWND owner = GetWindow(dialog, GW_OWNER);
-    MONITORINFO monitor{};
-    monitor.cbSize = sizeof monitor;
-    GetMonitorInfoW(MonitorFromWindow(owner != nullptr ? owner : dialog, MONITOR_DEFAULTTOPRIMARY), &monitor);
-    RECT around = monitor.rcWork;
-    if (owner != nullptr && IsWindowVisible(owner) && !IsIconic(owner)) GetWindowRect(owner, &around);
-    const RECT& work = monitor.rcWork;
-    const int x = std::clamp(static_cast<int>((around.left + around.right - width) / 2), static_cast<int>(work.left),
-                             std::max(static_cast<int>(work.left), static_cast<int>(work.right - width)));
-    const int y = std::clamp(static_cast<int>((around.top + around.bottom - height) / 2), static_cast<int>(work.top),
-                             std::max(static_cast<int>(work.top), static_cast<int>(work.bottom - height)));
-    SetWindowPos(dialog, nullptr, x, y, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
+    CentreOverOwner(dialog, frame.right - frame.left, frame.bottom - frame.top);
 }
 
 // Sizes and places the controls for their texts in the dialog's font.
@@ -200,7 +171,7 @@ INT_PTR CALLBACK MessageDialogProc(HWND dialog, UINT message, WPARAM wParam, LPA
 }  // namespace
 
 bool ShowMessageWindow(const char* title, const char* text, const char* button, MessageKind kind) {
-    if (!DesktopVisible()) return false;
+    if (!editor::DisplayAvailable()) return false;
     MessageDialog m;
     m.kind = kind;
     m.text = WidePath(text != nullptr ? text : "");

@@ -5,6 +5,7 @@
 #include "clouds/cloud_cache.h"
 #include "clouds/cloud_fetch.h"
 #include "clouds/cloud_image.h"
+#include "clouds/list_update.h"
 
 namespace orbivane {
 namespace {
@@ -37,6 +38,20 @@ int ImportCloudsIntoCache(int index, const std::string& path, std::string& error
     CloudSources sources;
     CloudImage clouds;  // the next render loads the cached picture
     return ImportClouds(path, sources, index, clouds, error);
+}
+
+int DescribeCloudSource(int index, std::string& name, bool& available, int& listVersion) {
+    CloudSources sources;  // read afresh: an update of the list shows at once
+    CloudSource source;
+    available = GetCloudSource(sources, index, std::time(nullptr), source) == kCloudSourceOk;
+    name = available ? source.Name : std::string();
+    listVersion = sources.version;
+    return kCloudSourceCount;
+}
+
+int UpdateCloudList(const DownloadOptions& options, std::string& error) {
+    CloudSources sources;
+    return UpdateList(sources, options, error);
 }
 
 CloudImageInput RealCloudsFor(PlanetSettings& settings) {

@@ -25,5 +25,12 @@ bool CloudImageAvailable(PlanetSettings& settings);
 int FetchCloudsIntoCache(int index, bool tryCache, const DownloadOptions& options, std::string& error);
 // A picture on disk converted as source `index`'s into the cloud cache.
 int ImportCloudsIntoCache(int index, const std::string& path, std::string& error);
+// Source `index` of the list in use (the cached list file, else the compiled-in
+// table) as the chooser shows it: its name, and whether there is one there;
+// `listVersion` the list's version. The number of sources the list can hold.
+int DescribeCloudSource(int index, std::string& name, bool& available, int& listVersion);
+// The cached source list replaced by the maker's current one: kDownloadOk, or
+// a download code with the reason in error (the list stays as it was).
+int UpdateCloudList(const DownloadOptions& options, std::string& error);
 
 }  // namespace orbivane

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "base/wipe_secret.h"
+#include "editor/cloud_choice.h"
 #include "editor/display.h"
 #include "editor/editor_entry.h"
 #include "frame/editor_library.h"
@@ -23,7 +24,7 @@ void ReportEditorProblem(const std::string& problem) {
     SetResult(hostapi::kErrReportedToUser);
 }
 
-// A reason into the editor's NUL-terminated buffer of `capacity` bytes, cut to fit.
+// A text into the editor's NUL-terminated buffer of `capacity` bytes, cut to fit.
 void CopyReason(const std::string& why, char* reason, std::int32_t capacity) {
     if (reason == nullptr || capacity <= 0) return;
     const std::size_t n = std::min(why.size(), static_cast<std::size_t>(capacity - 1));
@@ -31,7 +32,69 @@ void CopyReason(const std::string& why, char* reason, std::int32_t capacity) {
     reason[n] = '\0';
 }
 
+// The download's options for the record's progress and login callbacks.
+DownloadOptions OptionsFor(std::int32_t (*progress)(void*, std::uint64_t, std::uint64_t),
+                           std::int32_t (*login)(void*, char*, char*, std::int32_t), void* told) {
+    DownloadOptions options;
+    if (progress != nullptr)
+        options.progress = [progress, told](std::uint64_t received, std::uint64_t expected) {
+            return progress(told, received, expected) != 0;
+        };
+    if (login != nullptr)
+        options.credentials = [login, told](std::string& user, std::string& password) {
+            char name[256] = {}, secret[256] = {};
+            const bool given = login(told, name, secret, static_cast<std::int32_t>(sizeof name)) != 0;
+            name[sizeof name - 1] = secret[sizeof secret - 1] = '\0';
+            user = name;
+            password = secret;
+            WipeSecret(secret, sizeof secret);  // the password lives no longer than needed
+            return given;
+        };
+    return options;
+}
+
 }  // namespace
+
+// The editor's codes are the downloads' own.
+static_assert(editor::kCloudsOk == kDownloadOk && editor::kCloudsFailed == kDownloadFailed);
+
+void FillCloudServices(OrbivaneEditorHost& host) {
+    host.fetchClouds = [](void*, std::int32_t index, std::int32_t tryCache,
+                          std::int32_t (*progress)(void*, std::uint64_t, std::uint64_t),
+                          std::int32_t (*login)(void*, char*, char*, std::int32_t), void* told, char* reason,
+                          std::int32_t reasonCapacity) -> std::int32_t {
+        std::string why;
+        const int code = FetchCloudsIntoCache(index, tryCache != 0, OptionsFor(progress, login, told), why);
+        CopyReason(why, reason, reasonCapacity);
+        return code;
+    };
+    host.importClouds = [](void*, std::int32_t index, const char* path, char* reason,
+                           std::int32_t reasonCapacity) -> std::int32_t {
+        std::string why;
+        const int code = path == nullptr ? kDownloadCannotCreate : ImportCloudsIntoCache(index, path, why);
+        CopyReason(why, reason, reasonCapacity);
+        return code;
+    };
+    host.describeCloudSource = [](void*, std::int32_t index, char* name, std::int32_t nameCapacity,
+                                  std::int32_t* available, std::int32_t* listVersion) -> std::int32_t {
+        std::string text;
+        bool present = false;
+        int version = 0;
+        const int count = DescribeCloudSource(index, text, present, version);
+        CopyReason(text, name, nameCapacity);
+        if (available != nullptr) *available = present ? 1 : 0;
+        if (listVersion != nullptr) *listVersion = version;
+        return count;
+    };
+    host.updateCloudList = [](void*, std::int32_t (*progress)(void*, std::uint64_t, std::uint64_t),
+                              std::int32_t (*login)(void*, char*, char*, std::int32_t), void* told, char* reason,
+                              std::int32_t reasonCapacity) -> std::int32_t {
+        std::string why;
+        const int code = UpdateCloudList(OptionsFor(progress, login, told), why);
+        CopyReason(why, reason, reasonCapacity);
+        return code;
+    };
+}
 
 bool RunEditor() {
     if (!editor::DisplayAvailable()) {
@@ -76,6 +139,7 @@ bool RunEditor() {
         return ShowPreview(surface, width, height, withPlanet != 0);
     };
     host.memoryDots = Instance->memoryDots;
+    host.ownerWindow = OwnerWindow();
     host.bitsPerChannel = Is8Bit() ? 8 : (Is16Bit() ? 16 : 32);
     host.renderImage = [](void*, std::int32_t mode, std::int32_t width, std::int32_t height, std::int32_t bits,
                           std::uint8_t* pixels, std::int32_t (*progress)(void*, double), void* told) -> std::int32_t {
@@ -85,36 +149,7 @@ bool RunEditor() {
         if (progress != nullptr) tell = [progress, told](double fraction) { return progress(told, fraction) != 0; };
         return RenderExportImage(ExportImageOver(pixels, width, height, bits), mode, tell);
     };
-    host.fetchClouds = [](void*, std::int32_t index, std::int32_t tryCache,
-                          std::int32_t (*progress)(void*, std::uint64_t, std::uint64_t),
-                          std::int32_t (*login)(void*, char*, char*, std::int32_t), void* told, char* reason,
-                          std::int32_t reasonCapacity) -> std::int32_t {
-        DownloadOptions options;
-        if (progress != nullptr)
-            options.progress = [progress, told](std::uint64_t received, std::uint64_t expected) {
-                return progress(told, received, expected) != 0;
-            };
-        if (login != nullptr)
-            options.credentials = [login, told](std::string& user, std::string& password) {
-                char name[256] = {}, secret[256] = {};
-                const bool given = login(told, name, secret, static_cast<std::int32_t>(sizeof name)) != 0;
-                user = name;
-                password = secret;
-                WipeSecret(secret, sizeof secret);  // the password lives no longer than needed
-                return given;
-            };
-        std::string why;
-        const int code = FetchCloudsIntoCache(index, tryCache != 0, options, why);
-        CopyReason(why, reason, reasonCapacity);
-        return code;
-    };
-    host.importClouds = [](void*, std::int32_t index, const char* path, char* reason,
-                           std::int32_t reasonCapacity) -> std::int32_t {
-        std::string why;
-        const int code = path == nullptr ? kDownloadCannotCreate : ImportCloudsIntoCache(index, path, why);
-        CopyReason(why, reason, reasonCapacity);
-        return code;
-    };
+    FillCloudServices(host);
     const std::int32_t outcome = show(Settings, &host);
     FreePreview();
     switch (outcome) {

@@ -28,9 +28,11 @@ bool DecodeWicPicture(const std::uint8_t* data, std::size_t size, WicRows want, 
     const bool indexed = want == WicRows::kPaletteIndices;
     if (indexed && format != GUID_WICPixelFormat8bppIndexed)
         return error = "the picture is not a palette picture", false;
-    const bool grey = !indexed && (format == GUID_WICPixelFormat8bppGray || format == GUID_WICPixelFormatBlackWhite ||
-                                   format == GUID_WICPixelFormat2bppGray || format == GUID_WICPixelFormat4bppGray);
-    const int components = indexed || grey ? 1 : 3;
+    const bool bgra = want == WicRows::kBgra;
+    const bool grey = !indexed && !bgra &&
+                      (format == GUID_WICPixelFormat8bppGray || format == GUID_WICPixelFormatBlackWhite ||
+                       format == GUID_WICPixelFormat2bppGray || format == GUID_WICPixelFormat4bppGray);
+    const int components = indexed || grey ? 1 : bgra ? 4 : 3;
 
     Com<IWICBitmapSource> source;
     Com<IWICFormatConverter> converter;
@@ -50,7 +52,10 @@ bool DecodeWicPicture(const std::uint8_t* data, std::size_t size, WicRows want, 
     } else {
         hr = factory->CreateFormatConverter(converter.out());
         if (SUCCEEDED(hr))
-            hr = converter->Initialize(frame.get(), grey ? GUID_WICPixelFormat8bppGray : GUID_WICPixelFormat24bppRGB,
+            hr = converter->Initialize(frame.get(),
+                                       bgra   ? GUID_WICPixelFormat32bppBGRA
+                                       : grey ? GUID_WICPixelFormat8bppGray
+                                              : GUID_WICPixelFormat24bppRGB,
                                        WICBitmapDitherTypeNone, nullptr, 0.0, WICBitmapPaletteTypeCustom);
         if (SUCCEEDED(hr)) converter->QueryInterface(IID_IWICBitmapSource, reinterpret_cast<void**>(source.out()));
         if (FAILED(hr) || !source) return error = WicFailure("the picture could not be converted", hr), false;

@@ -1,5 +1,5 @@
 // Windows only: pictures in memory through the Windows Imaging Component:
-// decoded row by row as 8-bit grey, RGB, or palette indices; encoded as GIF
+// decoded row by row as 8-bit grey, RGB, palette indices or BGRA; encoded as GIF
 // from palette indices or as JPEG from RGB.
 #pragma once
 
@@ -14,6 +14,7 @@ namespace orbivane {
 enum class WicRows {
     kGreyOrRgb,       // grey pictures as 1 sample a pixel, the rest as RGB (3)
     kPaletteIndices,  // 1 index a pixel, with the palette
+    kBgra,            // B, G, R, A (4) as the picture holds them: its colours are not multiplied by its alpha
 };
 
 struct WicPalette {

@@ -13,14 +13,17 @@ architectures=("$@")
 
 if [ -n "${ORBIVANE_HOST_TOOLS:-}" ]; then
   tools=$ORBIVANE_HOST_TOOLS
-  if [ ! -x "$tools/tools/gen_resources" ] || [ ! -x "$tools/tools/gen_builtin_maps" ]; then
-    echo "build-windows.sh: ORBIVANE_HOST_TOOLS=$tools has no tools/gen_resources and tools/gen_builtin_maps" >&2
-    exit 1
-  fi
+  for tool in gen_resources gen_builtin_maps gen_artwork; do
+    if [ ! -x "$tools/tools/$tool" ]; then
+      echo "build-windows.sh: ORBIVANE_HOST_TOOLS=$tools has no tools/$tool (it needs gen_resources," \
+        "gen_builtin_maps and gen_artwork)" >&2
+      exit 1
+    fi
+  done
 else
   tools=$PWD/build-tools
   cmake -S . -B "$tools" -G Ninja -DORBIVANE_BENCH=OFF >/dev/null
-  cmake --build "$tools" --target gen_resources gen_builtin_maps
+  cmake --build "$tools" --target gen_resources gen_builtin_maps gen_artwork
 fi
 for arch in "${architectures[@]}"; do
   case $arch in

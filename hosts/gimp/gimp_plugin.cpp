@@ -164,6 +164,11 @@ Outcome RunFilter(bool frame, gint nparams, const GimpParam* param) {
     // every filter, so the module is not handed the mask a second time.
     HostOptions options;
     options.selection = hostapi::Rect32{0, 0, h, w};
+    // The editor belongs to the image window the filter was started from.
+    if (playMode == hostapi::kPlayDisplay) {
+        const gint32 display = gimp_default_display();
+        if (display > 0) options.window = gimp_display_get_window_handle(display);
+    }
     options.onProgress = [](std::int32_t done, std::int32_t total) {
         if (total > 0) gimp_progress_update(static_cast<gdouble>(done) / total);
     };

@@ -3,24 +3,14 @@
 // in their order (std::clamp, std::max and std::min as the comparisons they
 // are); a vector with light over full, which spills into the other channels,
 // or a transparency that is not a number, is left to the one-pixel form.
-#undef HWY_TARGET_INCLUDE
 #define HWY_TARGET_INCLUDE "render/output/host_samples_batch.cpp"
-#include <hwy/foreach_target.h>  // IWYU pragma: keep
+#include "procgen/vector_lanes-inl.h"  // IWYU pragma: keep
 
-#include <hwy/highway.h>
-
-#include "procgen/noise_batch.h"
-#include "procgen/std_lanes-inl.h"
 #include "render/output/host_samples.h"
 
 HWY_BEFORE_NAMESPACE();
 namespace orbivane {
 namespace HWY_NAMESPACE {
-namespace hn = hwy::HWY_NAMESPACE;
-
-using DF = hn::ScalableTag<float>;
-using DI = hn::RebindToSigned<DF>;
-using VF = hn::Vec<DF>;
 
 // Internal linkage: other files' vector code declares helpers of the same
 // names in the same namespace.
@@ -89,8 +79,6 @@ void HostSampleLanesOn(const OutputCell* cells, int count, const SampleLayout& l
     }
 }
 
-const char* HostSampleTargetOn() { return hwy::TargetName(HWY_TARGET); }
-
 }  // namespace HWY_NAMESPACE
 }  // namespace orbivane
 HWY_AFTER_NAMESPACE();
@@ -99,7 +87,6 @@ HWY_AFTER_NAMESPACE();
 namespace orbivane {
 
 HWY_EXPORT(HostSampleLanesOn);
-HWY_EXPORT(HostSampleTargetOn);
 
 bool HostSampleRowApplies(const SampleLayout& layout, const OutputStyle& style) {
     return !style.isFloat && style.treatment != ModeTreatment::Composite && (layout.bytes == 1 || layout.bytes == 2);
@@ -142,10 +129,7 @@ void HostSampleRow(const OutputCell* cells, int count, const SampleLayout& layou
     }
 }
 
-const char* HostSampleTarget() {
-    ChooseVectorTargetOnce();
-    return HWY_DYNAMIC_DISPATCH(HostSampleTargetOn)();
-}
+const char* HostSampleTarget() { return LanesTarget(); }
 
 }  // namespace orbivane
 #endif

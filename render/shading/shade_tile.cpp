@@ -334,10 +334,7 @@ void SurfaceColours(const TileShading& s, const CellBuffer& cells, ShadedPixel* 
     }
     // The lanes past the last pixel work on zeros.
     for (int j = n; j < std::min(n + 16, SurfaceSpan::kSize); ++j) {
-        for (float* a : {span.px, span.py, span.pz, span.lx, span.ly, span.lz, span.baseNoise, span.textureRelief,
-                         span.craterRelief, span.surfaceHeight, span.litHeight, span.latitude, span.n, span.alt,
-                         span.coverage, span.frozen})
-            a[j] = 0.0f;
+        for (const auto a : kSurfaceSpanInputs) (span.*a)[j] = 0.0f;
     }
     SurfaceColourSpan(s, span, n);
 }

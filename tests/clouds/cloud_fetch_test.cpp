@@ -237,6 +237,11 @@ TEST(CloudServerSetting, AMirrorStandsInForTheCompiledServers) {
         error.clear();
         EXPECT_EQ(UpdateList(updated, DownloadOptions{}, error), row.code) << row.what << ": " << error;
         EXPECT_EQ(updated.version, row.code == kDownloadOk ? 7 : kCompiledCloudListVersion) << row.what;
+        if (row.code == kDownloadOk) {
+            CloudSources again;
+            EXPECT_EQ(UpdateList(again, DownloadOptions{}, error), kDownloadOk) << row.what << ": over the list there";
+            EXPECT_EQ(again.version, 7) << row.what;
+        }
         std::filesystem::remove(CachePath("Orbivane URLs v3"));
     }
     unsetenv("ORBIVANE_CLOUD_SERVER");

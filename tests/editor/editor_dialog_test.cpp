@@ -4,9 +4,12 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTest>
+#include <QWindow>
 #include <atomic>
 #include <chrono>
 #include <thread>
@@ -21,13 +24,17 @@
 
 #include "clouds/cloud_cache.h"
 #include "clouds/cloud_fetch.h"
+#include "clouds/cloud_source.h"
 #include "editor/about_box.h"
 #include "editor/cloud_chooser.h"
+#include "editor/cloud_host.h"
 #include "editor/control_math.h"
 #include "editor/control_table.h"
 #include "editor/editor_dialog.h"
 #include "editor/preview_geometry.h"
+#include "editor/show_editor.h"
 #include "frame/real_clouds.h"
+#include "frame/run_editor.h"
 #include "settings/cache_files.h"
 #include "settings/parameter_table.h"
 #include "settings/settings_file.h"
@@ -56,6 +63,9 @@ void Watch(EditorDialog& dialog, Counts& counts) {
     QObject::connect(&dialog, &EditorDialog::undoRecorded,
                      [&counts](int id, UndoPush push) { counts.undo.emplace_back(id, push); });
 }
+
+// Two satellite sources, both there.
+CloudSourceList TwoSources() { return CloudSourceList{6, {{"first", true}, {"second", true}}}; }
 
 TEST(ControlTable, EverySliderParameterHasItsBoxAndLabel) {
     int sliders = 0;
@@ -604,27 +614,49 @@ TEST(CloudChooser, TryCacheFirstCancelAndTheCloudsButton) {
     PlanetSettings settings = Defaults();
     settings.DownloadedClouds = 3;
     settings.LoadedCloudIndex = 5;
-    // The module's fetch, as the editor host hands it over.
-    const CloudFetch fetch = [](int index, bool tryCache, const DownloadOptions& options, std::string& why) {
-        return FetchCloudsIntoCache(index, tryCache, options, why);
-    };
+    // The module's services, through the record the editor gets.
+    OrbivaneEditorHost record{};
+    record.size = sizeof record;
+    FillCloudServices(record);
+    const CloudServices module = CloudServicesOf(record);
+    // The chooser shows the module's list: a radio button per source with its
+    // name, the absent ones disabled, and the list's version.
+    QStringList shown;
+    QTimer::singleShot(50, [&shown] {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            if (!w->isVisible() || w->windowTitle() != "Choose clouds") continue;
+            for (QRadioButton* r : w->findChildren<QRadioButton*>())
+                shown << QString("%1%2%3").arg(r->text(), r->isEnabled() ? "" : " (disabled)",
+                                               r->isChecked() ? " (checked)" : "");
+            for (QLabel* l : w->findChildren<QLabel*>())
+                if (l->text().startsWith("v. ")) shown << l->text();
+        }
+    });
     PressWhenShown("Choose clouds", "Cancel");
-    EXPECT_FALSE(RunCloudChooser(nullptr, settings, fetch));
+    EXPECT_FALSE(RunCloudChooser(nullptr, settings, module.fetch, module.import, module.sources, module.updateList));
     EXPECT_EQ(settings.LoadedCloudIndex, 5) << "Cancel changes nothing";
+    QStringList expected;
+    CloudSources list;
+    for (int i = 0; i < kCloudSourceCount; ++i) {
+        CloudSource source;
+        const bool there = GetCloudSource(list, i, std::time(nullptr), source) == kCloudSourceOk;
+        expected << QString::fromStdString(there ? source.Name : "(none)") + (there ? "" : " (disabled)") +
+                        (i == 3 ? " (checked)" : "");
+    }
+    expected << QString::asprintf("v. %02d", list.version);
+    EXPECT_EQ(shown.join("\n").toStdString(), expected.join("\n").toStdString());
 
     PressWhenShown("Choose clouds", "Try cache first");
-    EXPECT_TRUE(RunCloudChooser(nullptr, settings, fetch));
+    EXPECT_TRUE(RunCloudChooser(nullptr, settings, module.fetch, module.import, module.sources, module.updateList));
     EXPECT_EQ(settings.DownloadedClouds, 3);
     EXPECT_EQ(settings.LoadedCloudIndex, -1) << "the module reloads from the cache";
 
     // "Import picture...": a picture on disk becomes the checked source's, with no download.
     settings.DownloadedClouds = 4;
-    const CloudImport import = [](int index, const std::string& path, std::string& why) {
-        return ImportCloudsIntoCache(index, path, why);
-    };
     PressWhenShown("Choose clouds", "Import picture...");
     ChooseFileWhenShown(QString::fromStdString(picture));
-    EXPECT_TRUE(RunCloudChooser(nullptr, settings, CloudFetch{}, import)) << "no download is asked for";
+    EXPECT_TRUE(RunCloudChooser(nullptr, settings, CloudFetch{}, module.import, module.sources))
+        << "no download is asked for";
     EXPECT_EQ(settings.DownloadedClouds, 4);
     CloudImage imported;
     EXPECT_TRUE(LoadCachedClouds(4, imported));
@@ -651,14 +683,14 @@ TEST(CloudChooser, TryCacheFirstCancelAndTheCloudsButton) {
 TEST(CloudChooser, OneDownloadAtATimeAndCancelWins) {
     PlanetSettings settings = Defaults();
     std::atomic<int> fetches{0};
-    const CloudFetch slow = [&fetches](int, bool, const DownloadOptions& options, std::string&) {
+    const CloudFetch slow = [&fetches](int, bool, const CloudFetchOptions& options, std::string&) {
         ++fetches;
         for (int i = 0; i < 300; ++i) {
             if (options.progress) options.progress(static_cast<std::uint64_t>(i), 300);  // cancel is ignored
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
             if (i == 60) break;
         }
-        return kDownloadOk;
+        return kCloudsOk;
     };
     PressWhenShown("Choose clouds", "OK");
     bool modal = false, secondRefused = false;
@@ -666,13 +698,55 @@ TEST(CloudChooser, OneDownloadAtATimeAndCancelWins) {
         for (QWidget* w : QApplication::topLevelWidgets())
             if (w->isVisible() && w->windowTitle() == "Download Status")
                 modal = w->windowModality() == Qt::ApplicationModal;
-        secondRefused = !RunCloudChooser(nullptr, settings, slow);  // the Clouds button again
+        secondRefused = !RunCloudChooser(nullptr, settings, slow, {}, TwoSources);  // the Clouds button again
         PressWhenShown("Download Status", "Cancel");
     });
-    EXPECT_FALSE(RunCloudChooser(nullptr, settings, slow)) << "Cancel wins";
+    EXPECT_FALSE(RunCloudChooser(nullptr, settings, slow, {}, TwoSources)) << "Cancel wins";
     EXPECT_TRUE(modal);
     EXPECT_TRUE(secondRefused);
     EXPECT_EQ(fetches.load(), 1);
+}
+
+// The server asks for a login halfway: the status window shows the progress
+// so far, the login window's user and password (hidden as typed) reach the
+// download, which then ends well.
+TEST(CloudChooser, TheLoginTheServerAsksFor) {
+    PlanetSettings settings = Defaults();
+    settings.DownloadedClouds = 1;
+    std::string heard;
+    const CloudFetch fetch = [&heard](int index, bool tryCache, const CloudFetchOptions& options, std::string& why) {
+        options.progress(200 * 1024, 512 * 1024);
+        std::string user, password;
+        if (!options.credentials(user, password)) return why = "no login", 99;
+        heard = std::to_string(index) + (tryCache ? " cache " : " ") + user + ":" + password;
+        options.progress(512 * 1024, 512 * 1024);
+        return kCloudsOk;
+    };
+    QString status;
+    bool hidden = false;
+    std::function<void()> login = [&] {
+        QWidget* ask = nullptr;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->isVisible() && w->windowTitle() == "Login")
+                ask = w;
+            else if (w->isVisible() && w->windowTitle() == "Download Status")
+                for (QLabel* l : w->findChildren<QLabel*>()) status = l->text();
+        if (ask == nullptr) return QTimer::singleShot(50, login);
+        const QList<QLineEdit*> fields = ask->findChildren<QLineEdit*>();
+        ASSERT_EQ(fields.size(), 2);
+        fields[0]->setText("ada");
+        fields[1]->setText("s3cret");
+        hidden = fields[1]->echoMode() == QLineEdit::Password;
+        for (QPushButton* b : ask->findChildren<QPushButton*>())
+            if (b->text() == "OK" || b->text() == "&OK") return b->click();
+    };
+    QTimer::singleShot(50, login);
+    PressWhenShown("Choose clouds", "OK");
+    EXPECT_TRUE(RunCloudChooser(nullptr, settings, fetch, {}, TwoSources));
+    EXPECT_EQ(heard, "1 ada:s3cret");
+    EXPECT_EQ(status.toStdString(), "39% of 512K");
+    EXPECT_TRUE(hidden);
+    EXPECT_EQ(settings.DownloadedClouds, 1);
 }
 
 TEST(SettingsFiles, NamesReadAsUtf8ElseLatin1) {
@@ -822,11 +896,27 @@ TEST(DirectionDisplays, CompassAngles) {
     EXPECT_EQ(s.lightDisplayAngle, (CompassAngle(-22, -22) + 270) % 360);
 }
 
+// The editor stays above the host's window: the host's native window becomes its transient parent.
+TEST(EditorDialog, TheHostsWindowOwnsTheEditor) {
+    QWidget hostWindow;
+    hostWindow.resize(200, 100);
+    hostWindow.show();
+    PlanetSettings settings = Defaults();
+    EditorDialog dialog(settings, CountingHost());
+    const std::unique_ptr<QWindow> owner = AttachToOwner(dialog, static_cast<std::intptr_t>(hostWindow.winId()));
+    if (owner == nullptr && QGuiApplication::platformName() == "offscreen")
+        GTEST_SKIP() << "no foreign windows off screen (EditorOnX runs this on X)";
+    ASSERT_NE(owner, nullptr);
+    ASSERT_NE(dialog.windowHandle(), nullptr);
+    EXPECT_EQ(dialog.windowHandle()->transientParent(), owner.get());
+    EXPECT_EQ(owner->winId(), hostWindow.winId());
+}
+
 }  // namespace
 }  // namespace orbivane::editor
 
 int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();

@@ -10,7 +10,9 @@
 #include <string>
 
 #include "editor/cloud_chooser.h"
+#include "editor/cloud_host.h"
 #include "editor/editor_dialog.h"
+#include "frame/run_editor.h"
 #include "procgen/settings_dice.h"
 #include "settings/settings_file.h"
 
@@ -32,8 +34,14 @@ int main(int argc, char** argv) {
                     chooser->reject();
                 }
         });
+        // The compiled-in list's names, as the module describes them.
+        OrbivaneEditorHost record{};
+        record.size = sizeof record;
+        orbivane::FillCloudServices(record);
+        const orbivane::editor::CloudServices module = orbivane::editor::CloudServicesOf(record);
         const auto noImport = [](int, const std::string&, std::string&) { return 0; };
-        orbivane::editor::RunCloudChooser(nullptr, settings, {}, noImport);
+        const auto noUpdate = [](const orbivane::editor::CloudFetchOptions&, std::string&) { return 0; };
+        orbivane::editor::RunCloudChooser(nullptr, settings, {}, noImport, module.sources, noUpdate);
         return saved ? 0 : 1;
     }
     if (argc > 3 && std::string(argv[3]) == "dice") {

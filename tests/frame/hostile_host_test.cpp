@@ -195,6 +195,10 @@ const Scenario kScenarios[] = {
      kBad},
     {"output rows of negative bytes", [](HostileHost& h) { h.outRowBytes = [](std::int32_t a) { return -a; }; }, true,
      kStart, kBad},
+    // A host that sizes the source's rows for one plane (as a third-party one
+    // does): the normal mode reads no source pixels, so the run goes on.
+    {"input rows of a single plane where nothing reads them",
+     [](HostileHost& h) { h.inRowBytes = [](std::int32_t a) { return a / 3; }; }, true, kFinish, 0},
     {"input rows a byte short under a partial mask",
      [](HostileHost& h) {
          PartialMask(h);

@@ -1,12 +1,11 @@
 # Sourced by the Windows tests that drive the module's message windows on a
 # virtual display (DISPLAY set), with xdotool.
-#   answer_message_window LOADER PROBE TITLE SHOT REPORT [KEYS [EDITOR_KEYS]]
+#   answer_message_window LOADER PROBE TITLE SHOT REPORT [KEYS]
 # waits for the visible window TITLE, writes what window_probe.exe says of it
-# (its owner, client area and controls) and of its closing into the file
-# REPORT, takes a screenshot of the display as SHOT (PNG), presses KEYS in the
-# window (xdotool key names, one after another; Return when none are given),
-# or EDITOR_KEYS when the window is the editor's (its client area is 963 x 641),
-# and waits until it has closed. Fails when the window does not show within 60 s or is still there
+# (its owner, client area and controls) and of its closing into the file REPORT, takes a
+# screenshot of the display as SHOT (PNG), presses KEYS in the window (xdotool
+# key names, one after another; Return when none are given) and waits until it
+# has closed. Fails when the window does not show within 60 s or is still there
 # 30 s after the keys.
 # Wine's programs write into files here, never into pipes: a Wine program can
 # start the prefix's server and services, which keep what it writes to open,
@@ -35,7 +34,6 @@ display_shot() {
 answer_message_window() {
     local loader=$1 probe=$2 title=$3 shot=$4 report=$5 keys=${6:-Return}
     local found=0
-    local editor_keys=${7:-$keys}
     "$loader" "$probe" "$title" 60 >"$report.raw" 2>&1 || found=1
     tr -d '\r' <"$report.raw" | grep -v '^wine: ' >"$report"
     rm -f "$report.raw"
@@ -44,7 +42,6 @@ answer_message_window() {
     window=$(xdotool search --onlyvisible --name "^$title\$" 2>/dev/null | head -1)
     [ -n "$window" ] || { echo "no X window titled \"$title\"" >>"$report"; return 1; }
     display_shot "$shot" "$window"
-    grep -q '^  client: 963 x 641 at' "$report" && keys=$editor_keys
     xdotool windowfocus "$window" 2>/dev/null
     for key in $keys; do
         sleep 0.3

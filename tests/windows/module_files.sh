@@ -29,7 +29,8 @@ for arch in x86_64 i686; do
     imports=$(grep -oE "DLL Name: .*" <<<"$headers" | cut -d' ' -f3 | tr 'a-z' 'A-Z' | sort | tr '\n' ' ')
     for dll in $imports; do
         case $dll in
-            GDI32.DLL | KERNEL32.DLL | MSVCRT.DLL | OLE32.DLL | SHELL32.DLL | USER32.DLL | WININET.DLL) ;;
+            COMCTL32.DLL | COMDLG32.DLL | GDI32.DLL | KERNEL32.DLL | MSVCRT.DLL | OLE32.DLL | OLEAUT32.DLL | SHELL32.DLL | \
+                USER32.DLL | WININET.DLL) ;;
             *) fail "imports $dll, which a Windows machine does not have" ;;
         esac
     done

@@ -1,18 +1,15 @@
 #!/usr/bin/env bash
 # A host nobody here wrote: the pspiHost engine (tests/windows/pspihost)
 # under Wine lists the Windows module from its resources, loads it, runs About,
-# and runs Execute on an RGB image. Execute shows the editor, which Escape
-# cancels (tests/windows/editor_windows.sh drives it further); a build without
-# the editor's window says so in a window of its own instead. Either way
-# Execute ends with the module's result and the image stays as it was.
+# and runs Execute on an RGB image, which shows the editor.
 # Each architecture runs twice:
 #  - without a desktop (no display): the module can show no window, so About's
-#    text and why there is no editor go to standard error, and the run ends on
-#    its own;
+#    text and the editor's absence go to standard error, Execute ends with the
+#    module's error and the image stays as it was;
 #  - on the virtual display the test runs on (DISPLAY): the driver gives its
 #    own window as the host's, About is a window owned by it (xdotool presses
-#    Return), and so is the editor (Escape) or the error (Return); nothing of
-#    theirs goes to standard error.
+#    Return), and so is the editor, which Escape cancels: Execute ends with
+#    the cancel, the image untouched; nothing of theirs goes to standard error.
 #    Screenshots: WORK_DIR/ARCH-about.png and WORK_DIR/ARCH-editor.png.
 #   pspi_host.sh SOURCE_DIR WORK_DIR PSPIHOST_DIR
 # Exit 77 (skipped) when no Windows build or no Wine can run one.
@@ -55,10 +52,6 @@ for arch in x86_64 i686; do
         expect "$1" "load: 0"
         expect "$1" "set image: 0"
         expect "$1" "about: 0"
-        # pspiHost's code for a filter that ended with a result of its own, a cancel or an
-        # error (not 6, a crash it caught).
-        expect "$1" "execute: 5"
-        expect "$1" "image: untouched"
     }
 
     echo "$arch: without a desktop"
@@ -71,10 +64,12 @@ for arch in x86_64 i686; do
     echo "$output" | sed "s/^/$arch: /"
     [ "$status" -eq 0 ] || { echo "$arch: FAILED: the driver ended with $status (a crash or a hang)"; exit 1; }
     common "$output"
+    # pspiHost's code for a filter that ended with an error of its own (not 6, a crash it caught).
+    expect "$output" "execute: 5"
+    expect "$output" "image: untouched"
     expect "$output" "host window: none"
     expect "$output" "About: Orbivane renders procedural planets"
-    # Why there is no editor, in the module's words.
-    grep -q '^Orbivane: ' <<<"$output" || { echo "$arch: FAILED: the module did not say why there is no editor"; exit 1; }
+    expect "$output" "Orbivane: no desktop: the editor's window cannot be shown in this session"
     wine_end_session
 
     if [ -z "${DISPLAY:-}" ]; then
@@ -90,36 +85,36 @@ for arch in x86_64 i686; do
     answer_message_window "$loader" "$build/window-probe.exe" About "$PWD/$arch-about.png" "$arch-about.txt"
     about_status=$?
     answer_message_window "$loader" "$build/window-probe.exe" Orbivane "$PWD/$arch-editor.png" "$arch-editor.txt" \
-        Return Escape
-    shown_status=$?
+        Escape
+    editor_status=$?
     # A window that never showed or never closed would keep the driver waiting: it ends now.
-    [ "$about_status" -eq 0 ] && [ "$shown_status" -eq 0 ] || kill $driver_pid 2>/dev/null
+    [ "$about_status" -eq 0 ] && [ "$editor_status" -eq 0 ] || kill $driver_pid 2>/dev/null
     wait $driver_pid
     status=$?
     set -e
     about=$(cat "$arch-about.txt")
-    shown=$(cat "$arch-editor.txt")
+    editor=$(cat "$arch-editor.txt")
     output=$(wine_output "driver-$arch.out")
     echo "$about" | sed "s/^/$arch: /"
-    echo "$shown" | sed "s/^/$arch: /"
+    echo "$editor" | sed "s/^/$arch: /"
     echo "$output" | sed "s/^/$arch: /"
     [ "$about_status" -eq 0 ] || { echo "$arch: FAILED: About showed no window that Return closes"; exit 1; }
-    [ "$shown_status" -eq 0 ] || { echo "$arch: FAILED: Execute showed no window that Return or Escape closes"; exit 1; }
+    [ "$editor_status" -eq 0 ] || { echo "$arch: FAILED: the editor showed no window that Escape closes"; exit 1; }
     [ "$status" -eq 0 ] || { echo "$arch: FAILED: the driver ended with $status (a crash or a hang)"; exit 1; }
     expect "$about" 'window "About": owned by "pspiHost driver", which it disables'
     expect "$about" "text: \"Orbivane $version\""
     expect "$about" 'text: "Orbivane renders procedural planets'
     expect "$about" "button: \"Visit Tarnwick's website...\""
     refuse "$about" 'button: "OK"'
-    expect "$shown" 'window "Orbivane": owned by "pspiHost driver", which it disables'
-    if ! grep -qF 'client: 963 x 641 at' <<<"$shown"; then
-        expect "$shown" 'text: "The filter stopped: the editor is not available in this build."'
-        expect "$shown" 'button: "OK" (default)'
-    fi
+    expect "$editor" 'window "Orbivane": owned by "pspiHost driver", which it disables'
+    expect "$editor" 'button: "OK" (default)'
+    expect "$editor" 'button: "Cancel"'
     common "$output"
+    expect "$output" "execute: 5"
+    expect "$output" "image: untouched"
     expect "$output" "host window: shown"
     refuse "$output" "About: Orbivane renders"
-    refuse "$output" "Orbivane: "
+    refuse "$output" "Orbivane: no desktop"
     wine_end_session
     ran=$((ran + 1))
 done
