@@ -91,15 +91,15 @@ const EditorSession::ButtonCommand EditorSession::kButtonCommands[] = {
     {kCloudsButton, &EditorSession::ChooseClouds},
     {kSaveButton, &EditorSession::SaveSettingsFile},
     {kOpenButton, &EditorSession::OpenSettingsFile},
-    {kLayersButton, &EditorSession::ExportLayers},
+    {kLayersButton, nullptr, &EditorView::ExportLayers},
     {kDotPreview, &EditorSession::DotPreviewClicked},
-    {kPresetsPageButton, &EditorSession::WritePresetsPage},
+    {kPresetsPageButton, nullptr, &EditorView::WritePresetsPage},
     {kUndoButton, &EditorSession::ToggleUndo},
     {kDiceButton, &EditorSession::Dice},
     {kEcceButton, &EditorSession::Ecce},
     {kResetButton, &EditorSession::Reset},
-    {kAboutPicture, &EditorSession::About},
-    {kInformationButton, &EditorSession::Information},
+    {kAboutPicture, nullptr, &EditorView::About},
+    {kInformationButton, nullptr, &EditorView::Information},
     {kZoomOutButton, &EditorSession::ZoomOut},
     {kZoomInButton, &EditorSession::ZoomIn},
     {kActualPixelsButton, &EditorSession::ActualPixels},
@@ -306,8 +306,11 @@ void EditorSession::Command(int id, ClickKind click) {
     // Whether a dot click records an undo step is decided before the click changes the dot.
     const bool dotFilledBefore = kind == ControlKind::MemoryDot && dots_.State(id - kFirstMemoryDot) != 0;
     const bool thumbnailShownBefore = shownDot_ >= 0;
-    for (const ButtonCommand& command : kButtonCommands)
-        if (command.id == id && (this->*command.run)()) refresh = true;
+    for (const ButtonCommand& command : kButtonCommands) {
+        if (command.id != id) continue;
+        if (command.run != nullptr && (this->*command.run)()) refresh = true;
+        if (command.window != nullptr) (view_ui_->*command.window)();
+    }
     if (kind == ControlKind::MemoryDot) {
         DotClicked(id - kFirstMemoryDot);
         refresh = dotFilledBefore && click == ClickKind::Plain;
@@ -389,16 +392,6 @@ bool EditorSession::ChooseClouds() {
     return true;
 }
 
-bool EditorSession::ExportLayers() {
-    view_ui_->ExportLayers();
-    return false;
-}
-
-bool EditorSession::WritePresetsPage() {
-    view_ui_->WritePresetsPage();
-    return false;
-}
-
 // The dot preview: a right click writes the memory-dots page, Ctrl-click
 // refreshes a folder's thumbnails, a click loads the dot it shows.
 bool EditorSession::DotPreviewClicked() {
@@ -437,16 +430,6 @@ bool EditorSession::ReplaceSettings(const char* name, void (*change)(PlanetSetti
     SetTextField(settings_.SettingsName, name);
     LoadControls();
     return true;
-}
-
-bool EditorSession::About() {
-    view_ui_->About();
-    return false;
-}
-
-bool EditorSession::Information() {
-    view_ui_->Information();
-    return false;
 }
 
 // --- Settings files ---

@@ -217,26 +217,23 @@ public:
 
 private:
     static std::size_t Index(int id) { return static_cast<std::size_t>(id); }
-    // The commands of the buttons that have one of their own; true when the
-    // preview is to be rebuilt.
+    // The commands of the buttons that have one of their own: the session's
+    // (true when the preview is to be rebuilt) or a window of the view's.
     struct ButtonCommand {
         int id;
         bool (EditorSession::*run)();
+        void (EditorView::*window)() = nullptr;
     };
     static const ButtonCommand kButtonCommands[];
     bool ChooseClouds();
     bool SaveSettingsFile();
     bool OpenSettingsFile();
-    bool ExportLayers();
     bool DotPreviewClicked();
-    bool WritePresetsPage();
     bool ToggleUndo();
     bool Dice();
     bool Ecce();
     bool Reset();
     bool ReplaceSettings(const char* name, void (*change)(PlanetSettings&));
-    bool About();
-    bool Information();
     bool ZoomOut() { return Zoom(kZoomOutButton); }
     bool ZoomIn() { return Zoom(kZoomInButton); }
     bool ActualPixels() { return Zoom(kActualPixelsButton); }
