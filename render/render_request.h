@@ -10,6 +10,7 @@
 
 #include "base/rect32.h"
 #include "procgen/cloud_image_input.h"
+#include "settings/map_projections.h"
 #include "settings/output_modes.h"
 
 namespace orbivane {
@@ -40,6 +41,11 @@ struct RenderRequest {
     // faces), the area being the square face. A face draws with the detail of
     // the equirectangular map four faces wide, so faces and maps agree.
     std::int32_t cubeFace = 0;
+    // A map render's projection (a MapProjection): 0 the equirectangular map
+    // over the area, as every render that names none; another the
+    // projection's map, its plane's u spanning the area's width and v the
+    // same scale (procgen/map_projection.h). A cube face takes precedence.
+    std::int32_t mapProjection = 0;
     // Progress goes to the sink (PixelSink::Progress); a sink stops the render
     // by refusing a tile.
     bool reportProgress = false;
@@ -63,6 +69,14 @@ inline std::int32_t SelectionHeight(const RenderRequest& r) {
 // The cube face a render draws: 1..6 for a map mode asked for a face, else 0.
 inline std::int32_t CubeFaceOf(const RenderRequest& r) {
     return UsesMapProjection(r.mode) && r.cubeFace >= 1 && r.cubeFace <= 6 ? r.cubeFace : 0;
+}
+
+// The projection a render draws: the request's for a map mode with no cube
+// face, else the equirectangular map (which the globe modes never draw).
+inline MapProjection MapProjectionOf(const RenderRequest& r) {
+    const bool known = r.mapProjection > 0 && r.mapProjection < kMapProjectionCount;
+    return known && UsesMapProjection(r.mode) && CubeFaceOf(r) == 0 ? static_cast<MapProjection>(r.mapProjection)
+                                                                    : MapProjection::Equirectangular;
 }
 
 }  // namespace orbivane

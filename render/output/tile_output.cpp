@@ -68,7 +68,7 @@ void ConvertRowForHost(const FinishedTile& tile, std::int32_t y, const SampleLay
     const std::size_t rowBytes = static_cast<std::size_t>(rect.right - rect.left) * pixelBytes;
     if (y == rect.top) samples.resize(rowBytes * static_cast<std::size_t>(rect.bottom - rect.top));
     std::uint8_t* out = samples.data() + static_cast<std::size_t>(y - rect.top) * rowBytes;
-    if (HostSampleRowApplies(layout, style)) {
+    if (HostSampleRowApplies(layout, style) && !style.mapOutside) {
         HostSampleRow(&tile.At(rect.left, y), rect.right - rect.left, layout, style, out);
         return;
     }

@@ -462,17 +462,21 @@ void PassTwo(const TileShading& s, CellBuffer& cells, const Rect32& t, std::int3
             if (s.cloudsOn) AddClouds(s, px, planet, n);
             if (finishLanes) {
                 FinishStretch(s, px, count, finish);
-                continue;
+            } else {
+                for (int i = 0; i < count; ++i) {
+                    ShadedPixel& a = px[i];
+                    if (a.g.onPlanet) a.colour = DiscEdge(s, a.g, a.colour);
+                    float airOpacity = 0.0f;
+                    if (s.airOn) airOpacity = AddAir(s, a.g, a.light, a.colour).opacity;
+                    if (s.mode.airOnly && !s.airOn) a.colour = {0.0f, 0.0f, 0.0f};
+                    a.colour = ModeOutput(s, *a.cell, a.colour, a.frozen, a.coverage, a.cloud, a.cityLight);
+                    StoreOutput(s, a.colour, airOpacity, a.g.discCoverage, *a.output);
+                }
             }
-            for (int i = 0; i < count; ++i) {
-                ShadedPixel& a = px[i];
-                if (a.g.onPlanet) a.colour = DiscEdge(s, a.g, a.colour);
-                float airOpacity = 0.0f;
-                if (s.airOn) airOpacity = AddAir(s, a.g, a.light, a.colour).opacity;
-                if (s.mode.airOnly && !s.airOn) a.colour = {0.0f, 0.0f, 0.0f};
-                a.colour = ModeOutput(s, *a.cell, a.colour, a.frozen, a.coverage, a.cloud, a.cityLight);
-                StoreOutput(s, a.colour, airOpacity, a.g.discCoverage, *a.output);
-            }
+            // A map's pixels outside its projection's map show what lies under them.
+            if (s.map && n < count)
+                for (int i = 0; i < count; ++i)
+                    if (!px[i].g.onPlanet) px[i].output->words[3] = kOutsideMap;
         }
     }
 }

@@ -18,8 +18,9 @@ struct PixelGeometry {
 // Where pixel (x, y) of the area lies. Off-planet globe pixels have onPlanet false.
 void Geometry(const TileShading& s, std::int32_t x, std::int32_t y, PixelGeometry& g);
 
-// The map point of full-image position (u, v), before and after the axis
-// rotation: on the equirectangular map, or on the tile's cube face.
+// The map point of full-image position (u, v), after the axis rotation: on
+// the equirectangular map, on the tile's cube face, or on the projection's
+// map (its centre's point where (u, v) lies outside that map).
 Vec3f MapPoint(const TileShading& s, float u, float v);
 
 // The cube-map lookup direction (not unit length) of face coordinates s, t in

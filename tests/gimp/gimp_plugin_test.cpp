@@ -65,7 +65,7 @@ Values ValuesWith(const std::map<std::string, std::string>& changed) {
     for (const host::TerminologyParameter& p : module.terminology.parameters) {
         std::string value;
         const auto it = changed.find(p.name);
-        if ((p.key == "0059" || p.key == "0060" || p.key == "0061") && it == changed.end()) continue;
+        if ((p.key == "0059" || p.key == "0060" || p.key == "0061" || p.key == "0062") && it == changed.end()) continue;
         if (p.key.rfind("16", 0) == 0) continue;  // the colours' full 16 bits are no procedure arguments
         if (it != changed.end()) {
             value = it->second;
