@@ -10,7 +10,8 @@
 
 #include "editor/preview_geometry.h"
 #include "render/memory_region_source.h"
-#include "render/output/export_image.h"
+#include "render/output/export_sink.h"
+#include "render/output/preview_sink.h"
 #include "render/render_driver.h"
 
 namespace {

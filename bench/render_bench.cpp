@@ -56,7 +56,7 @@ void RenderWholeImage(benchmark::State& state) {
     }
     const double megapixels = static_cast<double>(width) * height / 1e6;
     state.counters["MP/s"] = benchmark::Counter(megapixels, benchmark::Counter::kIsIterationInvariantRate);
-    unsetenv("ORBIVANE_WORKERS");
+    if (!given) unsetenv("ORBIVANE_WORKERS");  // a count given for the run holds for every case
 }
 
 // width, height, output mode, workers

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "render/output/export_image.h"
+#include "render/output/export_sink.h"
 
 namespace orbivane {
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "base/rect32.h"
-#include "render/output/tile_output.h"
+#include "render/output/region_source.h"
 
 namespace orbivane {
 

@@ -10,8 +10,9 @@
 #include "frame/plugin_globals.h"
 #include "frame/real_clouds.h"
 #include "procgen/map_projection.h"
-#include "render/output/export_image.h"
-#include "render/output/tile_output.h"
+#include "render/output/export_sink.h"
+#include "render/output/host_image_sink.h"
+#include "render/output/preview_sink.h"
 #include "render/render_driver.h"
 
 namespace orbivane {

@@ -4,8 +4,8 @@
 
 #include <cstdint>
 
-#include "render/output/export_image.h"
-#include "render/output/output_pixel.h"
+#include "render/output/export_sink.h"
+#include "render/output/sample_layout.h"
 #include "settings/planet_settings.h"
 
 namespace orbivane {

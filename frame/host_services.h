@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "hostapi/filter_record.h"
-#include "render/output/output_pixel.h"
+#include "render/output/sample_layout.h"
 #include "settings/planet_settings.h"
 
 namespace orbivane {

@@ -2,24 +2,14 @@
 // processor has is chosen at run time. Each lane computes grey8::FilterLevel's
 // window: the same floor, phases and taps, and the same integer total, which
 // no order of additions changes, converted to float once.
-#undef HWY_TARGET_INCLUDE
 #define HWY_TARGET_INCLUDE "procgen/grey8_pyramid_batch.cpp"
-#include <hwy/foreach_target.h>  // IWYU pragma: keep
-
-#include <hwy/highway.h>
+#include "procgen/vector_lanes-inl.h"  // IWYU pragma: keep
 
 #include "procgen/grey8_pyramid.h"
-#include "procgen/noise_batch.h"
 
 HWY_BEFORE_NAMESPACE();
 namespace orbivane {
 namespace HWY_NAMESPACE {
-namespace hn = hwy::HWY_NAMESPACE;
-
-using DF = hn::ScalableTag<float>;
-using DI = hn::RebindToSigned<DF>;
-using VF = hn::Vec<DF>;
-using VI = hn::Vec<DI>;
 
 void FilterGrey8ReadsOn(const std::uint8_t* storage, const FilterKernelTable& kernel, Grey8Reads& reads) {
     const DF df;

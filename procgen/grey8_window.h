@@ -2,6 +2,15 @@
 // one phase per axis (each summing to 2048): the exact integer total scaled
 // by 2^-22. Every product and sum is an exact integer, so any order of the
 // additions gives the same value.
+//
+// The SSE2 form is not a reference of its own but the path of every grey read
+// outside the vector lanes (FilterAt's 8-bit reads, the windows
+// FilterGrey8Reads leaves): a fifth quicker than the plain loop below
+// (bench_image's BM_SampleFiltered_Grey8_FastPath, 17.7 against 21.4 ns), and
+// Highway compiles no SSE2 form without a dispatch per read, which would cost
+// what it saves (its baseline here is SCALAR). The plain loop, which other
+// processors run, is the form the tests hold it to
+// (Sampler.FastPathMatchesTheWindowWrittenOut).
 #pragma once
 
 #include <cstdint>

@@ -126,7 +126,13 @@ inline Cell Locate(const NoiseTables& tables, const float point[3]) {
 // blended across x, then y.
 #if defined(__SSE2__)
 // Four corners at once: each lane computes g.x * x + g.y * y + g.z * z in the
-// same order as the one-corner form, so the results are identical.
+// same order as the one-corner form, so the results are identical. Not a
+// reference of its own: Noise3 is also the noise of every point outside the
+// batches, and of every point where four lanes are not worth batching (SSE4),
+// and this form is quicker than the one-corner one (bench_noise's BM_Noise3,
+// 11.0 against 11.9 ns). Highway compiles no SSE2 form without a dispatch per
+// point (its baseline here is SCALAR); the batch's SCALAR set repeats the
+// one-corner form and the tests hold every set to Noise3.
 inline float Plane(const NoiseTables& tables, const Cell& c, int bz, float rz) {
     const auto& g = tables.g4;
     __m128 c0 = _mm_load_ps(g[c.b00 + bz]);

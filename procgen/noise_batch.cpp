@@ -3,24 +3,14 @@
 // the same truncation (INT32_MIN outside the 32-bit range), the same ease
 // curve, each corner's dot product as (gx * x + gy * y) + gz * z, the same
 // blends. No fused multiply-adds.
-#undef HWY_TARGET_INCLUDE
 #define HWY_TARGET_INCLUDE "procgen/noise_batch.cpp"
-#include <hwy/foreach_target.h>  // IWYU pragma: keep
-
-#include <hwy/highway.h>
-#include <hwy/targets.h>
+#include "procgen/vector_lanes-inl.h"  // IWYU pragma: keep
 
 #include "procgen/noise_batch.h"
 
 HWY_BEFORE_NAMESPACE();
 namespace orbivane {
 namespace HWY_NAMESPACE {
-namespace hn = hwy::HWY_NAMESPACE;
-
-using DF = hn::ScalableTag<float>;
-using DI = hn::RebindToSigned<DF>;
-using VF = hn::Vec<DF>;
-using VI = hn::Vec<DI>;
 
 struct LatticeLanes {
     VI b0, b1;
@@ -110,50 +100,74 @@ HWY_INLINE CellLanes LocateLanes(VF px, VF py, VF pz) {
 // four registers instead of gathered from memory: a 16-lane gather costs as
 // much as dozens of permutes here. The values looked up are the same, so the
 // arithmetic below gets the same inputs as the gathering form.
-
+//
 // A byte vector in "corner order" holds, at byte 16 L + 4 q + r, corner q of
-// point 4 L + r. Two rounds of unpacking turn four such byte planes into four
+// point 4 L + r: as 32-bit lanes, lane 4 L + q holds corner q of block L's
+// four points. Two rounds of interleaving turn four such byte planes into four
 // float vectors, corner q in vector q with its points in order.
-struct ByteOrders {
-    alignas(64) std::uint8_t fromColumns[64];  // corner order from four 16-byte columns, one per corner
-    alignas(64) std::uint8_t spread[64];       // corner order from one column of 16 bytes shared by every corner
-};
-constexpr ByteOrders MakeByteOrders() {
-    ByteOrders o{};
-    for (int lane = 0; lane < 4; ++lane)
-        for (int q = 0; q < 4; ++q)
-            for (int r = 0; r < 4; ++r) {
-                o.fromColumns[16 * lane + 4 * q + r] = static_cast<std::uint8_t>(16 * q + 4 * lane + r);
-                o.spread[16 * lane + 4 * q + r] = static_cast<std::uint8_t>(4 * lane + r);
-            }
-    return o;
-}
-constexpr ByteOrders kByteOrders = MakeByteOrders();
+using DU8 = hn::Repartition<std::uint8_t, DF>;
+using DU16 = hn::Repartition<std::uint16_t, DF>;
+using DU32 = hn::RebindToUnsigned<DF>;
+using DU64 = hn::Repartition<std::uint64_t, DF>;
+using VU8 = hn::Vec<DU8>;
+using MU8 = hn::Mask<DU8>;
 
-// table[index] for 64 byte indices.
-HWY_INLINE __m512i Lookup256(const std::uint8_t* table, __m512i index, __mmask64 upperHalf) {
-    const __m512i low = _mm512_permutex2var_epi8(_mm512_load_si512(table), index, _mm512_load_si512(table + 64));
-    const __m512i high =
-        _mm512_permutex2var_epi8(_mm512_load_si512(table + 128), index, _mm512_load_si512(table + 192));
-    return _mm512_mask_blend_epi8(upperHalf, low, high);
+// The byte of 128 (lo's 64, then hi's) at each index's low seven bits. The one
+// instruction without a Highway operation here (Highway 1.0.3 looks up two
+// tables of 32- and 64-bit lanes only), and nothing built from the others is
+// as quick: the byte shuffles reach 16 bytes each.
+HWY_INLINE VU8 TwoTablesLookupBytes(VU8 lo, VU8 hi, VU8 index) {
+    return VU8{_mm512_permutex2var_epi8(lo.raw, index.raw, hi.raw)};
 }
 
-// The low byte of each lane (lattice indices are taken mod 256).
-HWY_INLINE __m128i LowBytes(VI v) { return _mm512_cvtepi32_epi8(v.raw); }
+// table[index] for 64 byte indices; upperHalf: the indices from 128 on.
+HWY_INLINE VU8 Lookup256(const std::uint8_t* table, VU8 index, MU8 upperHalf) {
+    const DU8 du8;
+    const VU8 low = TwoTablesLookupBytes(hn::Load(du8, table), hn::Load(du8, table + 64), index);
+    const VU8 high = TwoTablesLookupBytes(hn::Load(du8, table + 128), hn::Load(du8, table + 192), index);
+    return hn::IfThenElse(upperHalf, high, low);
+}
+
+// The low bytes of v's lanes (lattice indices are taken mod 256) in corner
+// order, the same for every corner: each block's four lanes as one 32-bit
+// lane, repeated.
+HWY_INLINE VU8 EveryCorner(VI v) {
+    const DU8 du8;
+    alignas(16) static constexpr std::uint8_t kLowBytes[16] = {0, 4, 8, 12, 0, 4, 8, 12, 0, 4, 8, 12, 0, 4, 8, 12};
+    return hn::TableLookupBytes(hn::BitCast(du8, v), hn::LoadDup128(du8, kLowBytes));
+}
+
+// Corner order from a for corners 0 and 2 and b for 1 and 3 (the corners'
+// first x index and second), and from a for 0 and 1 and b for 2 and 3 (first
+// y index and second).
+HWY_INLINE VU8 SecondXFrom(VU8 a, VU8 b) {
+    const DU8 du8;
+    const DU32 du32;
+    return hn::BitCast(du8, hn::OddEven(hn::BitCast(du32, b), hn::BitCast(du32, a)));
+}
+HWY_INLINE VU8 SecondYFrom(VU8 a, VU8 b) {
+    const DU8 du8;
+    const DU64 du64;
+    return hn::BitCast(du8, hn::OddEven(hn::BitCast(du64, b), hn::BitCast(du64, a)));
+}
 
 // One gradient component of the four corners whose table indices (in corner order) are given.
-HWY_INLINE void CornerComponent(const std::uint8_t (*planes)[kLatticeSize], __m512i index, __mmask64 upperHalf,
-                                VF out[4]) {
-    const __m512i b0 = Lookup256(planes[0], index, upperHalf);
-    const __m512i b1 = Lookup256(planes[1], index, upperHalf);
-    const __m512i b2 = Lookup256(planes[2], index, upperHalf);
-    const __m512i b3 = Lookup256(planes[3], index, upperHalf);
-    const __m512i low01 = _mm512_unpacklo_epi8(b0, b1), high01 = _mm512_unpackhi_epi8(b0, b1);
-    const __m512i low23 = _mm512_unpacklo_epi8(b2, b3), high23 = _mm512_unpackhi_epi8(b2, b3);
-    out[0] = VF{_mm512_castsi512_ps(_mm512_unpacklo_epi16(low01, low23))};
-    out[1] = VF{_mm512_castsi512_ps(_mm512_unpackhi_epi16(low01, low23))};
-    out[2] = VF{_mm512_castsi512_ps(_mm512_unpacklo_epi16(high01, high23))};
-    out[3] = VF{_mm512_castsi512_ps(_mm512_unpackhi_epi16(high01, high23))};
+HWY_INLINE void CornerComponent(const std::uint8_t (*planes)[kLatticeSize], VU8 index, MU8 upperHalf, VF out[4]) {
+    const DF df;
+    const DU8 du8;
+    const DU16 du16;
+    const VU8 b0 = Lookup256(planes[0], index, upperHalf);
+    const VU8 b1 = Lookup256(planes[1], index, upperHalf);
+    const VU8 b2 = Lookup256(planes[2], index, upperHalf);
+    const VU8 b3 = Lookup256(planes[3], index, upperHalf);
+    const auto low01 = hn::BitCast(du16, hn::InterleaveLower(du8, b0, b1));
+    const auto high01 = hn::BitCast(du16, hn::InterleaveUpper(du8, b0, b1));
+    const auto low23 = hn::BitCast(du16, hn::InterleaveLower(du8, b2, b3));
+    const auto high23 = hn::BitCast(du16, hn::InterleaveUpper(du8, b2, b3));
+    out[0] = hn::BitCast(df, hn::InterleaveLower(du16, low01, low23));
+    out[1] = hn::BitCast(df, hn::InterleaveUpper(du16, low01, low23));
+    out[2] = hn::BitCast(df, hn::InterleaveLower(du16, high01, high23));
+    out[3] = hn::BitCast(df, hn::InterleaveUpper(du16, high01, high23));
 }
 
 HWY_INLINE VF Dot(VF gx, VF gy, VF gz, VF x, VF y, VF z) {
@@ -163,10 +177,9 @@ HWY_INLINE VF Dot(VF gx, VF gy, VF gz, VF x, VF y, VF z) {
 // One z plane of the cells: the four corners' gradients (table indices in
 // corner order: the corner columns plus the plane's z) dotted with the offsets,
 // blended across x, then y.
-HWY_INLINE VF PlaneLanes(const NoiseTables& tables, __m512i corners, __m512i spread, const CellLanes& c, VI bz, VF rz) {
-    const __m512i index =
-        _mm512_add_epi8(corners, _mm512_permutexvar_epi8(spread, _mm512_castsi128_si512(LowBytes(bz))));
-    const __mmask64 upperHalf = _mm512_movepi8_mask(index);
+HWY_INLINE VF PlaneLanes(const NoiseTables& tables, VU8 corners, const CellLanes& c, VI bz, VF rz) {
+    const VU8 index = hn::Add(corners, EveryCorner(bz));
+    const MU8 upperHalf = hn::MaskFromVec(index);
     VF gx[4], gy[4], gz[4];
     CornerComponent(tables.gradientBytes[0], index, upperHalf, gx);
     CornerComponent(tables.gradientBytes[1], index, upperHalf, gy);
@@ -180,19 +193,13 @@ HWY_INLINE VF PlaneLanes(const NoiseTables& tables, __m512i corners, __m512i spr
 
 HWY_INLINE VF NoiseLanes(const NoiseTables& tables, VF px, VF py, VF pz) {
     const CellLanes c = LocateLanes(px, py, pz);
-    const LatticeLanes& x = c.x;
-    const LatticeLanes& y = c.y;
-    // i = p[x.b0] in the first 16 bytes, j = p[x.b1] in the next.
-    const __m512i xb = _mm512_inserti32x4(_mm512_castsi128_si512(LowBytes(x.b0)), LowBytes(x.b1), 1);
-    const __m512i ij = Lookup256(tables.pBytes, xb, _mm512_movepi8_mask(xb));
+    // i = p[x.b0] for corners 0 and 2, j = p[x.b1] for 1 and 3.
+    const VU8 x = SecondXFrom(EveryCorner(c.x.b0), EveryCorner(c.x.b1));
+    const VU8 ij = Lookup256(tables.pBytes, x, hn::MaskFromVec(x));
     // The corner columns i + y0, j + y0, i + y1, j + y1 (mod 256, as p repeats), then p of them.
-    const __m512i yb = _mm512_inserti32x4(_mm512_castsi128_si512(LowBytes(y.b0)), LowBytes(y.b1), 1);
-    const __m512i columns = _mm512_add_epi8(_mm512_shuffle_i32x4(ij, ij, 0x44), _mm512_shuffle_i32x4(yb, yb, 0x50));
-    const __m512i sites = _mm512_permutexvar_epi8(_mm512_load_si512(kByteOrders.fromColumns), columns);
-    const __m512i corners = Lookup256(tables.pBytes, sites, _mm512_movepi8_mask(sites));
-    const __m512i spread = _mm512_load_si512(kByteOrders.spread);
-    return Lerp(c.sz, PlaneLanes(tables, corners, spread, c, c.z.b0, c.z.r0),
-                PlaneLanes(tables, corners, spread, c, c.z.b1, c.z.r1));
+    const VU8 sites = hn::Add(ij, SecondYFrom(EveryCorner(c.y.b0), EveryCorner(c.y.b1)));
+    const VU8 corners = Lookup256(tables.pBytes, sites, hn::MaskFromVec(sites));
+    return Lerp(c.sz, PlaneLanes(tables, corners, c, c.z.b0, c.z.r0), PlaneLanes(tables, corners, c, c.z.b1, c.z.r1));
 }
 #else
 // The four corner columns of the cells.
@@ -328,7 +335,6 @@ void NoiseSeriesSumsOn(const NoiseTables& tables, const NoiseSeriesPoints& point
     }
 }
 
-const char* TargetNameOn() { return hwy::TargetName(HWY_TARGET); }
 std::size_t LanesOn() { return hn::Lanes(DF()); }
 
 }  // namespace HWY_NAMESPACE
@@ -336,33 +342,11 @@ std::size_t LanesOn() { return hn::Lanes(DF()); }
 HWY_AFTER_NAMESPACE();
 
 #if HWY_ONCE
-#include <cstdlib>
-#include <cstring>
-
 namespace orbivane {
-
-// ORBIVANE_SIMD=SSE4 (or AVX2, AVX3, ...) keeps the batch on that instruction
-// set, to try a build on what an older processor would run; unknown names and
-// sets this processor lacks leave the choice to the processor.
-void ChooseVectorTargetOnce() {
-    static const bool chosen = [] {
-        const char* wanted = std::getenv("ORBIVANE_SIMD");
-        if (wanted == nullptr || *wanted == '\0') return false;
-        for (const std::int64_t target : hwy::SupportedAndGeneratedTargets()) {
-            if (std::strcmp(hwy::TargetName(target), wanted) == 0) {
-                hwy::SetSupportedTargetsForTest(target);
-                return true;
-            }
-        }
-        return false;
-    }();
-    (void)chosen;
-}
 
 HWY_EXPORT(Noise3BatchOn);
 HWY_EXPORT(FractalNoise3BatchOn);
 HWY_EXPORT(NoiseSeriesSumsOn);
-HWY_EXPORT(TargetNameOn);
 HWY_EXPORT(LanesOn);
 
 void Noise3Batch(const NoiseTables& tables, const float* x, const float* y, const float* z, float* out,
@@ -394,10 +378,7 @@ void Noise3Many(const NoiseTables& tables, const float* x, const float* y, const
     }
 }
 
-const char* Noise3BatchTarget() {
-    ChooseVectorTargetOnce();
-    return HWY_DYNAMIC_DISPATCH(TargetNameOn)();
-}
+const char* Noise3BatchTarget() { return LanesTarget(); }
 std::size_t Noise3BatchLanes() {
     ChooseVectorTargetOnce();
     return HWY_DYNAMIC_DISPATCH(LanesOn)();

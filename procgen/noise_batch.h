@@ -37,11 +37,6 @@ struct NoiseSeriesPoints {
 void NoiseSeriesSums(const NoiseTables& tables, const NoiseSeriesPoints& points, std::size_t count, int alongCount,
                      int thenCount, float lacunarity, const float* weight, float* out);
 
-// Applies ORBIVANE_SIMD (an instruction set's name, "SSE4", "AVX2", ...) to
-// every vector path of the process, once, before its first use; unknown names
-// and sets this processor lacks leave the choice to the processor.
-void ChooseVectorTargetOnce();
-
 // The instruction set the batch runs on now ("AVX3", "AVX2", "SSE4", ...), and
 // how many points one vector holds there.
 const char* Noise3BatchTarget();

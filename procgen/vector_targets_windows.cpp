@@ -1,7 +1,9 @@
 // Highway's run-time choice of instruction sets for the Windows builds, which
-// link no Highway library (Debian packages none for mingw-w64): the five
-// functions targets.h and base.h declare, as Highway 1.0.3's library defines
-// them, with the processor read by procgen/vector_target_detection.
+// link no Highway library (Debian packages none for mingw-w64): the functions
+// of targets.h and base.h that the module calls, as Highway 1.0.3's library
+// defines them, with the processor read by procgen/vector_target_detection.
+// The tests' hook that replaces the processor's sets is left out: only the
+// Linux tests, against the library, hold each set to the scalar code.
 #include <atomic>
 #include <cstdarg>
 #include <cstdint>
@@ -15,7 +17,6 @@
 namespace hwy {
 namespace {
 
-std::atomic<std::int64_t> targetsForTest{0};   // 0: the processor's own
 std::atomic<std::int64_t> enabledTargets{-1};  // all but those DisableTargets named
 constinit ChosenTarget chosenTarget;
 
@@ -23,19 +24,13 @@ constinit ChosenTarget chosenTarget;
 
 std::int64_t SupportedTargets() {
     static const std::int64_t detected = orbivane::VectorTargetsFor(orbivane::ReadProcessorWords());
-    const std::int64_t forTest = targetsForTest.load();
-    const std::int64_t targets = (forTest != 0 ? forTest : detected) & enabledTargets.load();
+    const std::int64_t targets = detected & enabledTargets.load();
     return targets != 0 ? targets : HWY_STATIC_TARGET;
 }
 
 void DisableTargets(std::int64_t disabledTargets) {
     enabledTargets.store(~disabledTargets);
     chosenTarget.DeInit();  // the next dispatch chooses again
-}
-
-void SetSupportedTargetsForTest(std::int64_t targets) {
-    targetsForTest.store(targets);
-    chosenTarget.DeInit();
 }
 
 ChosenTarget& GetChosenTarget() { return chosenTarget; }

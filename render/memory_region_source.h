@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "render/output/tile_output.h"
+#include "render/output/region_source.h"
 
 namespace orbivane {
 

@@ -24,6 +24,35 @@ std::int32_t TileSideFor(const RenderRequest& render) {
     return side;
 }
 
+// A tile as its sink sees it.
+FinishedTile TileOf(const TileJob& job, const Rect32& area, const SinkNeeds& needs) {
+    const Rect32& t = job.plan.tileRect;
+    FinishedTile tile;
+    tile.imageRect = Rect32{t.top + area.top, t.left + area.left, t.bottom + area.top, t.right + area.left};
+    tile.tileRect = t;
+    tile.jobIndex = job.plan.jobIndex;
+    tile.cells = job.cells;
+    tile.pixelsKept = needs.finishedPixels;
+    tile.converted = job.cells != nullptr ? job.cells->converted.get() : nullptr;
+    return tile;
+}
+
+// A tile's rows through the sink's row converter as they are shaded.
+class ConvertRows final : public RowFinished {
+public:
+    ConvertRows(const PixelSink& sink, const FinishedTile& tile) : sink_(sink), tile_(tile) {}
+    void operator()(std::int32_t y) override {
+        sink_.ConvertRow(tile_, y - tile_.tileRect.top + tile_.imageRect.top);
+        ++rows_;
+    }
+    bool AllRows() const { return rows_ == tile_.Height(); }
+
+private:
+    const PixelSink& sink_;
+    const FinishedTile& tile_;
+    std::int32_t rows_ = 0;
+};
+
 }  // namespace
 
 Status RenderPlanet(RenderContext& context, const PlanetSettings& settings, const RenderRequest& render,
@@ -34,59 +63,31 @@ Status RenderPlanet(RenderContext& context, const PlanetSettings& settings, cons
     // Set on the calling thread when the sink refuses a tile; workers then skip their shading.
     std::atomic<bool> abandoned{false};
     Status sinkResult = Status::Ok;
+    const SinkNeeds needs = sink.Needs();
     CellPool cells;
     JobSet<TileJob> jobs;
     jobs.area = render.area;
     jobs.partition = 0;
     jobs.tileSide = TileSideFor(render);
     const std::int32_t rowMask = ShadingRowMask(render);
-    // A sink that finishes rows as they are shaded needs only the last row's pixels kept.
-    const bool rowsOnWorker = sink.FinishesRows();
     jobs.prepare = [&](TileJob& job) {
         job.context = &context;
         job.settings = &settings;
-        return cells.Prepare(job, rowMask, rowsOnWorker ? 0 : -1);
+        return cells.Prepare(job, rowMask, needs.finishedPixels ? -1 : 0, needs.convertedPixelBytes);
     };
     jobs.release = [&cells](TileJob& job) { cells.Release(job); };
-    const auto finished = [&render, rowsOnWorker](const TileJob& job) {
-        const Rect32& t = job.plan.tileRect;
-        const Rect32& a = render.area;
-        FinishedTile tile;
-        tile.cells = job.cells;
-        tile.tileRect = t;
-        tile.imageRect = Rect32{t.top + a.top, t.left + a.left, t.bottom + a.top, t.right + a.left};
-        tile.jobIndex = job.plan.jobIndex;
-        tile.finishedOnWorker = job.finishedOnWorker;
-        tile.pixelsKept = !rowsOnWorker;
-        return tile;
-    };
-    // A row of a tile through the sink on the worker that shaded it.
-    struct RowOnWorker {
-        const PixelSink* sink;
-        TileJob* job;
-        FinishedTile tile;
-        std::int32_t rows = 0;
-        static void Call(void* context, std::int32_t y) {
-            auto* r = static_cast<RowOnWorker*>(context);
-            r->sink->FinishRow(r->tile, y + r->tile.imageRect.top - r->tile.tileRect.top, r->job->cells->samples);
-            ++r->rows;
-        }
-    };
-    jobs.run = [&abandoned, &sink, &finished, rowsOnWorker](TileJob& job) {
+    jobs.run = [&](TileJob& job) {
         if (abandoned.load(std::memory_order_relaxed)) return;
         SetUpTile(*job.context, *job.settings, job.cells->setup);
-        if (rowsOnWorker) {
-            RowOnWorker row{&sink, &job, finished(job)};
-            ShadeTile(job, RowFinished{&RowOnWorker::Call, &row});
-            job.finishedOnWorker = row.rows == row.tile.tileRect.bottom - row.tile.tileRect.top;
-            return;
-        }
-        ShadeTile(job);
-        job.finishedOnWorker = sink.FinishOnWorker(finished(job), job.cells->samples);
+        const FinishedTile tile = TileOf(job, render.area, needs);
+        ConvertRows rows(sink, tile);
+        ShadeTile(job, &rows);
+        job.rowsConverted = rows.AllRows();
     };
     jobs.finish = [&](TileJob& job) {
-        if (!IsOk(sinkResult)) return;
-        sinkResult = sink.TakeTile(finished(job));
+        // A tile left part shaded (its run failed, which RunJobs returns) is not committed.
+        if (!IsOk(sinkResult) || !job.rowsConverted) return;
+        sinkResult = sink.Commit(TileOf(job, render.area, needs));
         if (!IsOk(sinkResult)) abandoned.store(true, std::memory_order_relaxed);
     };
     if (render.reportProgress)

@@ -1,6 +1,7 @@
 // The one render sequence: settings and request -> SetUpRender -> tile jobs on
-// the worker pool -> ShadeTile -> the pixel sink, tile by tile in completion
-// order on the calling thread.
+// the worker pool -> ShadeTile, each row through the sink's row converter on
+// its worker -> the sink's commit, tile by tile in completion order on the
+// calling thread.
 #pragma once
 
 #include <cstdint>

@@ -43,7 +43,7 @@ public:
 private:
     static constexpr std::size_t kKeptCellBytes = std::size_t{64} << 20;
     static std::size_t Bytes(const PooledCells& cells) {
-        return cells.capacity * sizeof(PixelCell) + cells.outputCapacity * sizeof(OutputCell);
+        return cells.capacity * sizeof(PixelCell) + cells.outputCapacity * sizeof(OutputCell) + cells.convertedCapacity;
     }
     std::mutex mutex_;
     std::vector<PooledCells> kept_;
@@ -58,6 +58,17 @@ bool Reserve(TileMemory<T>& memory, std::size_t& capacity, std::size_t count) {
     memory.reset();
     capacity = 0;
     memory = TileMemory<T>(static_cast<T*>(AllocateTileBytes(count, sizeof(T))));
+    if (!memory) return false;
+    capacity = count;
+    return true;
+}
+
+// The same for plain bytes, which need no alignment of their own.
+bool Reserve(std::unique_ptr<std::uint8_t[]>& memory, std::size_t& capacity, std::size_t count) {
+    if (count <= capacity) return true;
+    memory.reset();
+    capacity = 0;
+    memory.reset(new (std::nothrow) std::uint8_t[count]);
     if (!memory) return false;
     capacity = count;
     return true;
@@ -87,7 +98,8 @@ CellPool::~CellPool() {
     for (PooledCells& cells : spare_) CellCache::Shared().Give(std::move(cells));
 }
 
-Status CellPool::Prepare(TileJob& job, std::int32_t rowMask, std::int32_t outputRowMask) {
+Status CellPool::Prepare(TileJob& job, std::int32_t rowMask, std::int32_t outputRowMask,
+                         std::size_t convertedPixelBytes) {
     PooledCells& cells = job.pooled;
     if (!spare_.empty()) {
         cells = std::move(spare_.back());
@@ -114,7 +126,10 @@ Status CellPool::Prepare(TileJob& job, std::int32_t rowMask, std::int32_t output
     };
     const std::size_t count = static_cast<std::size_t>(buffer.width) * kept(buffer.height, rowMask);
     const std::size_t outputs = static_cast<std::size_t>(buffer.width - 2) * kept(buffer.height - 2, outputRowMask);
-    if (!Reserve(buffer.cells, cells.capacity, count) || !Reserve(buffer.outputs, cells.outputCapacity, outputs))
+    const std::size_t converted =
+        static_cast<std::size_t>(buffer.width - 2) * static_cast<std::size_t>(buffer.height - 2) * convertedPixelBytes;
+    if (!Reserve(buffer.cells, cells.capacity, count) || !Reserve(buffer.outputs, cells.outputCapacity, outputs) ||
+        !Reserve(buffer.converted, cells.convertedCapacity, converted))
         return Status::MemoryFull;
     job.cells = &buffer;
     return Status::Ok;

@@ -34,10 +34,11 @@ inline OutputMemory AllocateOutputs(std::size_t count) {
 }
 
 // One tile's cells with a one-cell border on every side, addressed by area
-// coordinates (reads outside return 0 and writes outside are ignored), and
-// the tile's finished pixels. The cells hold every row of the tile, or only
-// the last two rows shaded: row y at (y - originY) & rowMask. The finished
-// pixels are every row's, or (outputRowMask 0) the last row's.
+// coordinates (reads outside return 0 and writes outside are ignored), the
+// tile's finished pixels and its converted form. The cells hold every row of
+// the tile, or only the last two rows shaded: row y at (y - originY) &
+// rowMask. The finished pixels are every row's, or (outputRowMask 0) the last
+// row's.
 struct CellBuffer {
     std::int32_t width = 0, height = 0;     // tile width + 2, tile height + 2
     std::int32_t originX = 0, originY = 0;  // area coordinates of cell (0, 0)
@@ -46,9 +47,9 @@ struct CellBuffer {
     CellMemory cells;
     OutputMemory outputs;  // (width - 2) x (height - 2), the tile's own pixels
     TileSetup setup{};
-    // The tile's pixels in the sink's own format, when the sink finishes
-    // tiles on the workers (kept with the cells from one tile to the next).
-    std::vector<std::uint8_t> samples;
+    // The tile's pixels in the sink's own form, as its row converter writes
+    // them (kept with the cells from one tile to the next).
+    std::unique_ptr<std::uint8_t[]> converted;
 
     PixelCell* At(std::int32_t x, std::int32_t y) {
         const std::int32_t cx = x - originX;
@@ -78,10 +79,11 @@ struct CellBuffer {
     }
 };
 
-// A cell buffer and the number of cells and of finished pixels its memory holds.
+// A cell buffer and the number of cells, of finished pixels and of converted
+// bytes its memory holds.
 struct PooledCells {
     std::unique_ptr<CellBuffer> buffer;
-    std::size_t capacity = 0, outputCapacity = 0;
+    std::size_t capacity = 0, outputCapacity = 0, convertedCapacity = 0;
 };
 
 struct TileJob {
@@ -90,7 +92,7 @@ struct TileJob {
     const PlanetSettings* settings = nullptr;
     CellBuffer* cells = nullptr;  // the job's cells, in `pooled`
     PooledCells pooled;
-    bool finishedOnWorker = false;  // the sink's FinishOnWorker did its part
+    bool rowsConverted = false;  // every row of the tile went through the sink's row converter
 };
 
 // Cell buffers for the tiles of one run: a finished tile's buffer goes to the
@@ -104,10 +106,11 @@ public:
     CellPool& operator=(const CellPool&) = delete;
     ~CellPool();
     // Sizes the job's cells for its rectangle with the border ring (every row,
-    // or the two rows that rowMask 1 keeps) and its finished pixels (every
-    // row, or the one that outputRowMask 0 keeps); MemoryFull when they cannot
-    // be had.
-    Status Prepare(TileJob& job, std::int32_t rowMask, std::int32_t outputRowMask = -1);
+    // or the two rows that rowMask 1 keeps), its finished pixels (every row,
+    // or the one that outputRowMask 0 keeps) and its converted form
+    // (convertedPixelBytes for each pixel); MemoryFull when they cannot be had.
+    Status Prepare(TileJob& job, std::int32_t rowMask, std::int32_t outputRowMask = -1,
+                   std::size_t convertedPixelBytes = 0);
     // Takes the job's cells back for the next job.
     void Release(TileJob& job);
 

@@ -79,13 +79,16 @@ void EditorWindow::OpenPage(const std::string& page) {
 }
 
 // The module's About box (owned by the host's window): this window waits, disabled, until it closes.
-void EditorWindow::About() {
+void EditorWindow::About() { ShowAboutWindow(kAboutTitle); }
+
+// What the filter is and what it is built with, in a window of its own title.
+void EditorWindow::Information() { ShowAboutWindow("Orbivane information"); }
+
+void EditorWindow::ShowAboutWindow(const char* title) {
     EnableWindow(dialog_, FALSE);
-    ShowMessageWindow(kAboutTitle, kAboutText, kAboutWebButton, MessageKind::kAbout);
+    ShowMessageWindow(title, kAboutText, kAboutWebButton, MessageKind::kAbout);
     EnableWindow(dialog_, TRUE);
     SetForegroundWindow(dialog_);
 }
-
-void EditorWindow::Information() { About(); }
 
 }  // namespace orbivane::editor

@@ -63,6 +63,7 @@ private:
     void RefreshFolderThumbnails() override { exports_.RefreshFolderThumbnails(); }
     void About() override;
     void Information() override;
+    void ShowAboutWindow(const char* title);
     void Close(bool accepted) override;
     // ExportWindow (ShowProblem is EditorView's too).
     bool AskSaveFile(const char* title, FileType type, FolderKind folder, const std::string& suggested,

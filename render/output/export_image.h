@@ -6,11 +6,9 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <vector>
 
-#include "render/output/output_pixel.h"
-#include "render/output/pixel_sink.h"
+#include "render/output/sample_layout.h"
 
 namespace orbivane {
 
@@ -34,30 +32,5 @@ std::size_t ExportImageBytes(std::int32_t width, std::int32_t height, int bitsPe
 // positive or the memory cannot be had.
 bool MakeExportImage(ExportImage& image, std::vector<std::uint8_t>& storage, std::int32_t width, std::int32_t height,
                      int bitsPerChannel);
-
-// Told the fraction of the image written (0..1) after each tile; false stops the render.
-using ExportProgress = std::function<bool(double fraction)>;
-
-// Writes finished tiles of a render of the area (left, top) .. into the image:
-// the output colour over a transparent source, no mask.
-class ExportSink : public PixelSink {
-public:
-    ExportSink(const ExportImage& image, const Rect32& area, OutputMode mode, ExportProgress progress = {});
-    Status TakeTile(const FinishedTile& tile) override;
-    // The tile's pixels straight into the image, on the worker.
-    bool FinishOnWorker(const FinishedTile& tile, std::vector<std::uint8_t>& samples) const override;
-    // Every row straight into the image, as it is shaded.
-    bool FinishesRows() const override { return true; }
-    void FinishRow(const FinishedTile& tile, std::int32_t y, std::vector<std::uint8_t>& samples) const override;
-
-private:
-    void WriteTile(const FinishedTile& tile) const;
-
-    ExportImage image_;
-    Rect32 area_;
-    OutputStyle style_;
-    ExportProgress progress_;
-    std::int64_t written_ = 0;
-};
 
 }  // namespace orbivane

@@ -1,11 +1,30 @@
 #include "render/output/pixel_finish.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 
-#include "render/shading/shade_tile.h"
-
 namespace orbivane {
+
+Colour3 SoftClip(Colour3 c) {
+    c = {std::max(0.0f, c.r), std::max(0.0f, c.g), std::max(0.0f, c.b)};
+    const float m = std::max({c.r, c.g, c.b});
+    if (m > 1.0f) {
+        const float e = 0.59f * std::max(0.0f, c.g - 1.0f) + 0.30f * std::max(0.0f, c.r - 1.0f) +
+                        0.11f * std::max(0.0f, c.b - 1.0f);
+        const float v = std::min(1.0f, 2.0f * e);
+        const auto wash = [m, v](float ch) { return ch / m + (1.0f - ch / m) * v; };
+        c = {wash(c.r), wash(c.g), wash(c.b)};
+    }
+    return c;
+}
+
+void StoreOutput(const TileShading& s, const Colour3& colour, float airOpacity, float discCoverage, OutputCell& out) {
+    const Colour3 c = SoftClip({colour.r / s.full, colour.g / s.full, colour.b / s.full});
+    StoreFinishedPixel(
+        {std::trunc(c.r * s.full) / s.full, std::trunc(c.g * s.full) / s.full, std::trunc(c.b * s.full) / s.full},
+        airOpacity, discCoverage, out);
+}
 
 Colour3 DiscEdge(const TileShading& s, const PixelGeometry& g, const Colour3& colour) {
     bool keep = true;

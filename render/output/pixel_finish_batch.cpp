@@ -3,25 +3,14 @@
 // arithmetic in its order: the same operands multiplied and added one at a
 // time (no fused multiply-adds), std::min and std::max as the comparisons
 // they are, the same branches as selections.
-#undef HWY_TARGET_INCLUDE
 #define HWY_TARGET_INCLUDE "render/output/pixel_finish_batch.cpp"
-#include <hwy/foreach_target.h>  // IWYU pragma: keep
+#include "procgen/vector_lanes-inl.h"  // IWYU pragma: keep
 
-#include <hwy/highway.h>
-
-#include "procgen/noise_batch.h"
-#include "procgen/std_lanes-inl.h"
 #include "render/output/pixel_finish.h"
 
 HWY_BEFORE_NAMESPACE();
 namespace orbivane {
 namespace HWY_NAMESPACE {
-namespace hn = hwy::HWY_NAMESPACE;
-
-using DF = hn::ScalableTag<float>;
-using DI = hn::RebindToSigned<DF>;
-using VF = hn::Vec<DF>;
-using MF = hn::Mask<DF>;
 
 // Internal linkage: other files' vector code declares helpers of the same
 // names in the same namespace.
@@ -174,8 +163,6 @@ void FinishSpanOn(const TileShading& s, FinishSpan& span, int count) {
     }
 }
 
-const char* FinishSpanTargetOn() { return hwy::TargetName(HWY_TARGET); }
-
 }  // namespace HWY_NAMESPACE
 }  // namespace orbivane
 HWY_AFTER_NAMESPACE();
@@ -184,17 +171,13 @@ HWY_AFTER_NAMESPACE();
 namespace orbivane {
 
 HWY_EXPORT(FinishSpanOn);
-HWY_EXPORT(FinishSpanTargetOn);
 
 void FinishSpanLanes(const TileShading& s, FinishSpan& span, int count) {
     ChooseVectorTargetOnce();
     HWY_DYNAMIC_DISPATCH(FinishSpanOn)(s, span, count);
 }
 
-const char* FinishSpanTarget() {
-    ChooseVectorTargetOnce();
-    return HWY_DYNAMIC_DISPATCH(FinishSpanTargetOn)();
-}
+const char* FinishSpanTarget() { return LanesTarget(); }
 
 }  // namespace orbivane
 #endif

@@ -1,24 +1,19 @@
 // FindCraterSpots, compiled once per instruction set; the fastest one the
 // processor has is chosen at run time.
-#undef HWY_TARGET_INCLUDE
 #define HWY_TARGET_INCLUDE "render/shading/crater_spots_batch.cpp"
-#include <hwy/foreach_target.h>  // IWYU pragma: keep
+#include "procgen/vector_lanes-inl.h"  // IWYU pragma: keep
 
-#include <hwy/highway.h>
-
-#include "procgen/noise_batch.h"
 #include "render/shading/crater_spots.h"
 
 HWY_BEFORE_NAMESPACE();
 namespace orbivane {
 namespace HWY_NAMESPACE {
-namespace hn = hwy::HWY_NAMESPACE;
 
 // Each lane repeats FindCraterSpot's steps for its point: the dot products as
 // (c0 x + c1 y) + c2 z, the level's sum left to right, negated, then scaled.
 void FindCraterSpotsOn(const TileShading& s, int j, int count, CraterSpotRun& run) {
-    const hn::ScalableTag<float> df;
-    const hn::RebindToSigned<decltype(df)> di;
+    const DF df;
+    const DI di;
     const auto N = static_cast<int>(hn::Lanes(df));
     const RenderTables& tables = *s.tables;
     const CraterRecord& c = tables.craters[j];
@@ -46,8 +41,6 @@ void FindCraterSpotsOn(const TileShading& s, int j, int count, CraterSpotRun& ru
     }
 }
 
-const char* CraterSpotsTargetOn() { return hwy::TargetName(HWY_TARGET); }
-
 }  // namespace HWY_NAMESPACE
 }  // namespace orbivane
 HWY_AFTER_NAMESPACE();
@@ -56,17 +49,13 @@ HWY_AFTER_NAMESPACE();
 namespace orbivane {
 
 HWY_EXPORT(FindCraterSpotsOn);
-HWY_EXPORT(CraterSpotsTargetOn);
 
 void FindCraterSpots(const TileShading& s, int j, int count, CraterSpotRun& run) {
     ChooseVectorTargetOnce();
     HWY_DYNAMIC_DISPATCH(FindCraterSpotsOn)(s, j, count, run);
 }
 
-const char* CraterSpotsTarget() {
-    ChooseVectorTargetOnce();
-    return HWY_DYNAMIC_DISPATCH(CraterSpotsTargetOn)();
-}
+const char* CraterSpotsTarget() { return LanesTarget(); }
 
 }  // namespace orbivane
 #endif

@@ -1,27 +1,22 @@
 // GeometryRow's lanes, compiled once per instruction set; the fastest one the
 // processor has is chosen at run time. A globe pixel's geometry is a few
 // divisions and square roots, which the lanes do many at a time.
-#undef HWY_TARGET_INCLUDE
 #define HWY_TARGET_INCLUDE "render/shading/geometry_row_batch.cpp"
-#include <hwy/foreach_target.h>  // IWYU pragma: keep
+#include "procgen/vector_lanes-inl.h"  // IWYU pragma: keep
 
-#include <hwy/highway.h>
-
-#include "procgen/noise_batch.h"
 #include "render/shading/geometry_row.h"
 
 HWY_BEFORE_NAMESPACE();
 namespace orbivane {
 namespace HWY_NAMESPACE {
-namespace hn = hwy::HWY_NAMESPACE;
 
 // The globe's geometry of count pixels whose dx is firstDx, firstDx - 1, ...
 // (each a whole number of 32-bit range) and whose dy is dy, into one array per
 // quantity.
 void GlobeGeometryOn(std::int32_t firstDx, float dy, float radius, int count, float* dx, float* nx, float* ny,
                      float* pz, float* coverage, float* on) {
-    const hn::ScalableTag<float> df;
-    const hn::RebindToSigned<decltype(df)> di;
+    const DF df;
+    const DI di;
     const auto N = static_cast<int>(hn::Lanes(df));
     const auto zero = hn::Zero(df), one = hn::Set(df, 1.0f), r = hn::Set(df, radius);
     const float innerScalar = 1.0f - 1.0f / radius;
@@ -44,8 +39,6 @@ void GlobeGeometryOn(std::int32_t firstDx, float dy, float radius, int count, fl
     }
 }
 
-const char* GeometryRowTargetOn() { return hwy::TargetName(HWY_TARGET); }
-
 }  // namespace HWY_NAMESPACE
 }  // namespace orbivane
 HWY_AFTER_NAMESPACE();
@@ -56,7 +49,6 @@ HWY_AFTER_NAMESPACE();
 namespace orbivane {
 
 HWY_EXPORT(GlobeGeometryOn);
-HWY_EXPORT(GeometryRowTargetOn);
 
 void GeometryRow(const TileShading& s, std::int32_t x0, std::int32_t y, int count, PixelGeometry* g) {
     const TileSetup& setup = *s.setup;
@@ -86,10 +78,7 @@ void GeometryRow(const TileShading& s, std::int32_t x0, std::int32_t y, int coun
     }
 }
 
-const char* GeometryRowTarget() {
-    ChooseVectorTargetOnce();
-    return HWY_DYNAMIC_DISPATCH(GeometryRowTargetOn)();
-}
+const char* GeometryRowTarget() { return LanesTarget(); }
 
 }  // namespace orbivane
 #endif

@@ -1,21 +1,16 @@
 // RotateTransposedSpan, compiled once per instruction set; the fastest one
 // the processor has is chosen at run time.
-#undef HWY_TARGET_INCLUDE
 #define HWY_TARGET_INCLUDE "render/shading/rotation_batch.cpp"
-#include <hwy/foreach_target.h>  // IWYU pragma: keep
+#include "procgen/vector_lanes-inl.h"  // IWYU pragma: keep
 
-#include <hwy/highway.h>
-
-#include "procgen/noise_batch.h"
 #include "render/shading/rotation_batch.h"
 
 HWY_BEFORE_NAMESPACE();
 namespace orbivane {
 namespace HWY_NAMESPACE {
-namespace hn = hwy::HWY_NAMESPACE;
 
 void RotateTransposedSpanOn(Vec3f axis, const float* sn, const float* cs, float* x, float* y, float* z, int count) {
-    const hn::ScalableTag<float> df;
+    const DF df;
     const auto N = static_cast<int>(hn::Lanes(df));
     const auto one = hn::Set(df, 1.0f), two = hn::Set(df, 2.0f);
     const auto ax = hn::Set(df, axis.x), ay = hn::Set(df, axis.y), az = hn::Set(df, axis.z);
@@ -37,8 +32,6 @@ void RotateTransposedSpanOn(Vec3f axis, const float* sn, const float* cs, float*
     }
 }
 
-const char* RotationTargetOn() { return hwy::TargetName(HWY_TARGET); }
-
 }  // namespace HWY_NAMESPACE
 }  // namespace orbivane
 HWY_AFTER_NAMESPACE();
@@ -47,17 +40,13 @@ HWY_AFTER_NAMESPACE();
 namespace orbivane {
 
 HWY_EXPORT(RotateTransposedSpanOn);
-HWY_EXPORT(RotationTargetOn);
 
 void RotateTransposedSpan(Vec3f axis, const float* sn, const float* cs, float* x, float* y, float* z, int count) {
     ChooseVectorTargetOnce();
     HWY_DYNAMIC_DISPATCH(RotateTransposedSpanOn)(axis, sn, cs, x, y, z, count);
 }
 
-const char* RotationTarget() {
-    ChooseVectorTargetOnce();
-    return HWY_DYNAMIC_DISPATCH(RotationTargetOn)();
-}
+const char* RotationTarget() { return LanesTarget(); }
 
 }  // namespace orbivane
 #endif

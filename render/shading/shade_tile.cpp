@@ -334,10 +334,7 @@ void SurfaceColours(const TileShading& s, const CellBuffer& cells, ShadedPixel* 
     }
     // The lanes past the last pixel work on zeros.
     for (int j = n; j < std::min(n + 16, SurfaceSpan::kSize); ++j) {
-        for (float* a : {span.px, span.py, span.pz, span.lx, span.ly, span.lz, span.baseNoise, span.textureRelief,
-                         span.craterRelief, span.surfaceHeight, span.litHeight, span.latitude, span.n, span.alt,
-                         span.coverage, span.frozen})
-            a[j] = 0.0f;
+        for (const auto a : kSurfaceSpanInputs) (span.*a)[j] = 0.0f;
     }
     SurfaceColourSpan(s, span, n);
 }
@@ -357,22 +354,11 @@ void FinishStretch(const TileShading& s, const ShadedPixel* px, int count, Finis
     }
     // The lanes past the last pixel work on zeros.
     for (int i = count; i < std::min(count + 16, FinishSpan::kSize); ++i) {
-        for (float* a : {span.r, span.g, span.b, span.onPlanet, span.px, span.py, span.pz, span.dx, span.dy, span.nx,
-                         span.ny, span.discCoverage, span.lx, span.ly, span.lz})
-            a[i] = 0.0f;
+        for (const auto a : kFinishSpanInputs) (span.*a)[i] = 0.0f;
     }
     FinishSpanLanes(s, span, count);
-    for (int i = 0; i < count; ++i) {
-        OutputCell& out = *px[i].output;
-        out.colour[0] = span.outR[i];
-        out.colour[1] = span.outG[i];
-        out.colour[2] = span.outB[i];
-        out.colour[3] = 1.0f;
-        out.words[0] = 0.0f;  // no air opacity outside the composite
-        out.words[1] = px[i].g.discCoverage;
-        out.words[2] = 0.0f;
-        out.words[3] = 0.0f;
-    }
+    for (int i = 0; i < count; ++i)  // no air opacity outside the composite
+        StoreFinishedPixel({span.outR[i], span.outG[i], span.outB[i]}, 0.0f, px[i].g.discCoverage, *px[i].output);
 }
 
 // Pass two over rows first..last of the tile, a stretch of a row at a time:
@@ -487,34 +473,9 @@ float HeightGrey(const TileShading& s, float height) {
     return s.half + height * (s.context->request.bitsPerChannel <= 8 ? s.full : s.half);
 }
 
-Colour3 SoftClip(Colour3 c) {
-    c = {std::max(0.0f, c.r), std::max(0.0f, c.g), std::max(0.0f, c.b)};
-    const float m = std::max({c.r, c.g, c.b});
-    if (m > 1.0f) {
-        const float e = 0.59f * std::max(0.0f, c.g - 1.0f) + 0.30f * std::max(0.0f, c.r - 1.0f) +
-                        0.11f * std::max(0.0f, c.b - 1.0f);
-        const float v = std::min(1.0f, 2.0f * e);
-        const auto wash = [m, v](float ch) { return ch / m + (1.0f - ch / m) * v; };
-        c = {wash(c.r), wash(c.g), wash(c.b)};
-    }
-    return c;
-}
-
-void StoreOutput(const TileShading& s, const Colour3& colour, float airOpacity, float discCoverage, OutputCell& out) {
-    Colour3 c = SoftClip({colour.r / s.full, colour.g / s.full, colour.b / s.full});
-    out.colour[0] = std::trunc(c.r * s.full) / s.full;
-    out.colour[1] = std::trunc(c.g * s.full) / s.full;
-    out.colour[2] = std::trunc(c.b * s.full) / s.full;
-    out.colour[3] = 1.0f;
-    out.words[0] = airOpacity;
-    out.words[1] = discCoverage;
-    out.words[2] = 0.0f;
-    out.words[3] = 0.0f;
-}
-
 std::int32_t ShadingRowMask(const RenderRequest& request) { return TraitsOf(request.mode).hypsometric ? -1 : 1; }
 
-void ShadeTile(TileJob& job, RowFinished rowFinished) {
+void ShadeTile(TileJob& job, RowFinished* rowFinished) {
     if (job.cells == nullptr || job.context == nullptr || job.settings == nullptr) return;
     TileShading s;
     PrepareTileShading(job, s);
@@ -528,7 +489,7 @@ void ShadeTile(TileJob& job, RowFinished rowFinished) {
         ContourPass(cells, t, s.tables->seaLevelShift);
         for (std::int32_t y = t.top; y < t.bottom; ++y) {
             PassTwo(s, cells, t, y, y, nullptr);
-            if (rowFinished.call != nullptr) rowFinished.call(rowFinished.context, y);
+            if (rowFinished != nullptr) (*rowFinished)(y);
         }
         return;
     }
@@ -541,7 +502,7 @@ void ShadeTile(TileJob& job, RowFinished rowFinished) {
     for (std::int32_t y = t.top; y < t.bottom; ++y) {
         PassOne(s, cells, t, y, y, t.right, &row);
         PassTwo(s, cells, t, y, y, &row);
-        if (rowFinished.call != nullptr) rowFinished.call(rowFinished.context, y);
+        if (rowFinished != nullptr) (*rowFinished)(y);
     }
 }
 

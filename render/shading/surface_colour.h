@@ -6,6 +6,7 @@
 
 #include "render/shading/light_and_air.h"
 #include "render/shading/pixel_cell.h"
+#include "render/shading/span_arrays.h"
 #include "render/shading/surface.h"
 #include "render/shading/tile_shading.h"
 
@@ -31,17 +32,29 @@ Colour3 MixSurface(const TileShading& s, const Colour3& land, const Colour3& sea
 
 // A stretch of pixels, one array per quantity. The inputs are filled for
 // count pixels; the span functions write the outputs of the same pixels.
+// clang-format off
+// Inputs: the point, the light, the cell's heights, the land noise, the coast.
+#define ORBIVANE_SURFACE_SPAN_INPUTS(X) \
+    X(px) X(py) X(pz) \
+    X(lx) X(ly) X(lz) \
+    X(baseNoise) X(textureRelief) X(craterRelief) X(surfaceHeight) X(litHeight) \
+    X(latitude) X(n) X(alt) X(coverage) X(frozen)
+// Outputs: the daylight, the mixed colour, the bump and the ice mix.
+#define ORBIVANE_SURFACE_SPAN_OUTPUTS(X) \
+    X(d) X(shade) X(night) X(sunsetR) X(sunsetG) X(sunsetB) X(day) \
+    X(r) X(g) X(b) X(bump) X(iceMix)
+// clang-format on
 struct SurfaceSpan {
     static constexpr int kSize = kMostSpanPoints;
-    // Inputs: the point, the light, the cell's heights, the land noise, the coast.
-    float px[kSize], py[kSize], pz[kSize];
-    float lx[kSize], ly[kSize], lz[kSize];
-    float baseNoise[kSize], textureRelief[kSize], craterRelief[kSize], surfaceHeight[kSize], litHeight[kSize];
-    float latitude[kSize], n[kSize], alt[kSize], coverage[kSize], frozen[kSize];
-    // Outputs: the daylight, the mixed colour, the bump and the ice mix.
-    float d[kSize], shade[kSize], night[kSize], sunsetR[kSize], sunsetG[kSize], sunsetB[kSize], day[kSize];
-    float r[kSize], g[kSize], b[kSize], bump[kSize], iceMix[kSize];
+    ORBIVANE_SURFACE_SPAN_INPUTS(ORBIVANE_SPAN_ARRAY)
+    ORBIVANE_SURFACE_SPAN_OUTPUTS(ORBIVANE_SPAN_ARRAY)
 };
+#define ORBIVANE_SURFACE_SPAN_MEMBER(name) &SurfaceSpan::name,
+inline constexpr SpanArray<SurfaceSpan> kSurfaceSpanInputs[] = {
+    ORBIVANE_SURFACE_SPAN_INPUTS(ORBIVANE_SURFACE_SPAN_MEMBER)};
+inline constexpr SpanArray<SurfaceSpan> kSurfaceSpanOutputs[] = {
+    ORBIVANE_SURFACE_SPAN_OUTPUTS(ORBIVANE_SURFACE_SPAN_MEMBER)};
+#undef ORBIVANE_SURFACE_SPAN_MEMBER
 
 // Whether a tile's surface colours can be had by SurfaceColourSpan: not the
 // contour colours, not the lunar climate.

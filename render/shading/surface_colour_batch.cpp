@@ -3,24 +3,14 @@
 // arithmetic in its order: the same operands multiplied and added one at a
 // time (no fused multiply-adds), std::clamp, std::min and std::max as the
 // comparisons they are, the same branches as selections.
-#undef HWY_TARGET_INCLUDE
 #define HWY_TARGET_INCLUDE "render/shading/surface_colour_batch.cpp"
-#include <hwy/foreach_target.h>  // IWYU pragma: keep
+#include "procgen/vector_lanes-inl.h"  // IWYU pragma: keep
 
-#include <hwy/highway.h>
-
-#include "procgen/noise_batch.h"
-#include "procgen/std_lanes-inl.h"
 #include "render/shading/surface_colour.h"
 
 HWY_BEFORE_NAMESPACE();
 namespace orbivane {
 namespace HWY_NAMESPACE {
-namespace hn = hwy::HWY_NAMESPACE;
-
-using DF = hn::ScalableTag<float>;
-using VF = hn::Vec<DF>;
-using MF = hn::Mask<DF>;
 
 // The helpers have internal linkage: other files' vector code declares
 // functions of the same names in the same namespace, and an unoptimised
@@ -165,8 +155,6 @@ void SurfaceColourSpanOn(const TileShading& s, SurfaceSpan& span, int count) {
     }
 }
 
-const char* SurfaceColourTargetOn() { return hwy::TargetName(HWY_TARGET); }
-
 }  // namespace HWY_NAMESPACE
 }  // namespace orbivane
 HWY_AFTER_NAMESPACE();
@@ -175,17 +163,13 @@ HWY_AFTER_NAMESPACE();
 namespace orbivane {
 
 HWY_EXPORT(SurfaceColourSpanOn);
-HWY_EXPORT(SurfaceColourTargetOn);
 
 void SurfaceColourSpan(const TileShading& s, SurfaceSpan& span, int count) {
     ChooseVectorTargetOnce();
     HWY_DYNAMIC_DISPATCH(SurfaceColourSpanOn)(s, span, count);
 }
 
-const char* SurfaceColourTarget() {
-    ChooseVectorTargetOnce();
-    return HWY_DYNAMIC_DISPATCH(SurfaceColourTargetOn)();
-}
+const char* SurfaceColourTarget() { return LanesTarget(); }
 
 }  // namespace orbivane
 #endif

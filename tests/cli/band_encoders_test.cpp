@@ -2,6 +2,7 @@
 // decode, with libpng and libtiff, to the samples written, whatever the
 // shape, depth and thread count.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -21,7 +22,7 @@ TEST(PngBands, EveryShapeDepthAndThreadCountDecodesToItsSamples) {
         int depth;
     } rows[] = {{1, 1, 3, false, 8},   {1, 300, 1, false, 16}, {300, 1, 3, true, 8},    {257, 131, 3, false, 8},
                 {64, 200, 1, true, 8}, {123, 77, 3, true, 16}, {500, 400, 3, false, 16}};
-    const std::string path = ::testing::TempDir() + "bands.png";
+    const std::string path = ::testing::TempDir() + std::to_string(getpid()) + "-bands.png";
     for (const Row& row : rows) {
         HostImage image;
         std::string error;
@@ -65,7 +66,7 @@ TEST(TiffStrips, EveryShapeAndDepthDecodesToItsSamples) {
         int workers;
     } rows[] = {{1, 1, 3, false, 8, 1},     {7, 300, 1, false, 16, 3}, {300, 2, 3, true, 32, 16},
                 {257, 131, 3, false, 8, 4}, {123, 77, 3, true, 16, 2}, {640, 480, 3, false, 32, 15}};
-    const std::string path = ::testing::TempDir() + "strips.tif";
+    const std::string path = ::testing::TempDir() + std::to_string(getpid()) + "-strips.tif";
     for (const Row& row : rows) {
         SCOPED_TRACE(std::to_string(row.width) + "x" + std::to_string(row.height) + " depth " +
                      std::to_string(row.depth) + ", " + std::to_string(row.workers) + " workers");

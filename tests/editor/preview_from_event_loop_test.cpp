@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "editor/preview_geometry.h"
-#include "render/output/export_image.h"
+#include "render/output/export_sink.h"
 #include "render/render_driver.h"
 #include "tests/editor/editor_test_hosts.h"
 

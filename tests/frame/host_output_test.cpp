@@ -12,8 +12,10 @@
 #include "frame/host_output.h"
 #include "frame/plugin_globals.h"
 #include "render/memory_region_source.h"
-#include "render/output/host_samples.h"
-#include "render/output/tile_output.h"
+#include "render/output/host_image_sink.h"
+#include "render/output/preview_sink.h"
+#include "render/output/row_conversion.h"
+#include "render/output/tile_commit.h"
 #include "render/render_driver.h"
 #include "tests/frame/test_host.h"
 
@@ -38,6 +40,31 @@ struct OnePixelTile {
         tile.tileRect = Rect32{0, 0, 1, 1};
         tile.imageRect = Rect32{y, x, y + 1, x + 1};
     }
+};
+
+// A tile through a sink as the render driver takes it: every row converted,
+// then the commit (the tile's cells hold every row's finished pixels).
+Status ThroughSink(PixelSink& sink, FinishedTile tile) {
+    const SinkNeeds needs = sink.Needs();
+    std::vector<std::uint8_t> converted(static_cast<std::size_t>(tile.Width() * tile.Height()) *
+                                        needs.convertedPixelBytes);
+    tile.converted = converted.data();
+    tile.pixelsKept = needs.finishedPixels;
+    for (std::int32_t y = tile.imageRect.top; y < tile.imageRect.bottom; ++y) sink.ConvertRow(tile, y);
+    return sink.Commit(tile);
+}
+
+// A source that hands over the region it was given for every tile.
+class GivenRegion : public RegionSource {
+public:
+    explicit GivenRegion(const HostRegion& region) : region_(region) {}
+    Status Fetch(const Rect32&, HostRegion& region) override {
+        region = region_;
+        return Status::Ok;
+    }
+
+private:
+    HostRegion region_;
 };
 
 // One pixel through the host output's pipeline into a 2 x 1 host buffer.
@@ -99,8 +126,9 @@ std::vector<double> RunPixel(const PixelCase& c) {
     region.outRect = Rect32{0, 0, 1, 2};
     region.mask = record.maskData ? static_cast<const std::uint8_t*>(record.maskData) : nullptr;
     region.maskRowBytes = record.maskRowBytes;
-    WriteTileToHost(one.tile, region, output::HostSampleLayout(),
-                    output::HostOutputStyle(OutputModeFromNumber(c.outputMode)));
+    GivenRegion source(region);
+    HostImageSink sink(source, output::HostSampleLayout(), output::HostOutputStyle(OutputModeFromNumber(c.outputMode)));
+    EXPECT_EQ(ThroughSink(sink, one.tile), Status::Ok) << c.what;
     CurrentFilterRecord = nullptr;
     Settings = nullptr;
     Instance = nullptr;
@@ -223,8 +251,9 @@ TEST(HostOutput, PreviewTargetPaintsOverTheCheckerboard) {
          {std::tuple{0, 0, Colour4{1.0f, 0.0f, 0.0f, 0.5f}}, std::tuple{8, 0, Colour4{1.0f, 0.0f, 0.0f, 0.5f}},
           std::tuple{20, 3, Colour4{1.0f, 1.0f, 1.0f, 1.0f}}}) {  // outside: ignored
         const OnePixelTile one(x, y, colour, coverage);
-        WriteTileToPreview(one.tile, HostRegion{}, output::HostSampleLayout(),
-                           output::HostOutputStyle(OutputMode::Normal), buffer);
+        GivenRegion source{HostRegion{}};
+        PreviewSink sink(source, output::HostSampleLayout(), output::HostOutputStyle(OutputMode::Normal), buffer);
+        EXPECT_EQ(ThroughSink(sink, one.tile), Status::Ok);
     }
     CurrentFilterRecord = nullptr;
     Settings = nullptr;
@@ -239,18 +268,13 @@ TEST(HostOutput, PreviewTargetPaintsOverTheCheckerboard) {
     EXPECT_EQ(preview[3 * 16 + 15], 7) << "pixels outside the buffer are not written";
 }
 
-// A tile's preview pixels finished on the worker and copied on the calling
-// thread equal those written there in one go: with and without a mask that
-// selects pixels wholly, in part and not at all, in grey and in colour, with
-// the tile reaching past the preview's edges.
-TEST(HostOutput, PreviewFinishedOnTheWorkerIsWhatTheCallingThreadWrites) {
-    hostapi::FilterRecord record = FlatRgb8Record();
-    PlanetSettings settings{};
-    settings.OutputMode = 1;
-    InstanceRecord instance{};
-    CurrentFilterRecord = &record;
-    Settings = &settings;
-    Instance = &instance;
+// A tile committed from its converted rows gives the bytes its finished pixels
+// give committed alone (as for a mode that reads the source), in the host
+// image and in the preview: with and without a mask that selects pixels
+// wholly, in part and not at all, in grey and in colour, with the tile
+// reaching past what may be written. Where the finished pixels were not kept,
+// a pixel selected in part is blended from its converted form: within a step.
+TEST(HostOutput, ConvertedRowsCommitAsTheFinishedPixelsDo) {
     const Rect32 rect{-2, 5, 14, 25};  // 20 x 16 pixels; the preview is 24 x 12
     CellBuffer cells;
     cells.width = 22;
@@ -267,46 +291,83 @@ TEST(HostOutput, PreviewFinishedOnTheWorkerIsWhatTheCallingThreadWrites) {
     tile.cells = &cells;
     tile.tileRect = Rect32{0, 0, 16, 20};
     tile.imageRect = rect;
+    tile.pixelsKept = true;
     std::vector<std::uint8_t> mask(20 * 16), source(20 * 16 * 3);
     for (std::size_t i = 0; i < mask.size(); ++i) mask[i] = static_cast<std::uint8_t>(i % 3 == 0 ? 255 : i * 53);
     for (std::size_t i = 0; i < source.size(); ++i) source[i] = static_cast<std::uint8_t>(i * 11);
-    const OutputStyle style = output::HostOutputStyle(OutputMode::Normal);
-    for (const bool masked : {false, true}) {
-        for (const int planes : {1, 3}) {
-            HostRegion region;
-            region.in = source.data();
-            region.inRowBytes = 20 * 3;
-            if (masked) {
-                region.mask = mask.data();
-                region.maskRowBytes = 20;
+    OutputStyle style;
+    style.treatment = TraitsOf(OutputMode::Normal).treatment;
+    for (const bool preview : {false, true}) {
+        for (const bool masked : {false, true}) {
+            for (const int planes : {1, 3}) {
+                const std::string what = std::string(preview ? "preview" : "host") + ", mask " +
+                                         (masked ? "yes" : "no") + ", planes " + std::to_string(planes);
+                style.grey = planes == 1;
+                const SampleLayout layout = MakeSampleLayout(8, planes, planes == 1, false, 0);
+                std::vector<std::uint8_t> image(24 * 16 * 3, 7);
+                HostRegion region;
+                region.in = source.data();
+                region.inRowBytes = 20 * planes;
+                region.outRowBytes = 20 * planes;
+                region.outRect = Rect32{0, 8, 12, 25};  // the host's: its top, left and bottom cut the tile
+                if (masked) {
+                    region.mask = mask.data();
+                    region.maskRowBytes = 20;
+                }
+                GivenRegion given(region);
+                HostImageSink host(given, layout, style);
+                PreviewSink view(given, layout, style, PreviewBuffer{image.data(), 24, 12, planes});
+                const PixelSink& sink = preview ? static_cast<const PixelSink&>(view) : host;
+                std::vector<std::uint8_t> converted(20 * 16 * sink.Needs().convertedPixelBytes);
+                tile.converted = converted.data();
+                for (std::int32_t y = rect.top; y < rect.bottom; ++y) sink.ConvertRow(tile, y);
+                const auto commit = [&](const std::uint8_t* from, bool kept) {
+                    std::vector<std::uint8_t> out = image;
+                    HostRegion r = region;
+                    r.out = out.data();
+                    FinishedTile t = tile;
+                    t.pixelsKept = kept;
+                    if (preview)
+                        CommitPreviewTile(t, from, r, layout, style, PreviewBuffer{out.data(), 24, 12, planes});
+                    else
+                        CommitHostTile(t, from, r, layout, style);
+                    return out;
+                };
+                const std::vector<std::uint8_t> finished = commit(nullptr, true);
+                EXPECT_EQ(commit(converted.data(), true), finished) << what;
+                const std::vector<std::uint8_t> lost = commit(converted.data(), false);
+                for (std::size_t i = 0; i < lost.size(); ++i) ASSERT_NEAR(lost[i], finished[i], 1) << what << ", " << i;
+                if (preview) {
+                    EXPECT_EQ(finished[11 * 24 + 4], 7) << what << ": pixels left of the tile are not written";
+                } else {
+                    EXPECT_EQ(finished[0], 7) << what << ": pixels left of the output rectangle are not written";
+                    EXPECT_EQ(finished[static_cast<std::size_t>(14 * 20 + 10) * planes], 7)
+                        << what << ": rows below the output rectangle are not written";
+                    EXPECT_NE(finished[static_cast<std::size_t>(3 * 20 + 10) * planes], 7) << what;
+                }
             }
-            std::vector<std::uint8_t> direct(24 * 12 * 3, 7), copied(direct);
-            WriteTileToPreview(tile, region, output::HostSampleLayout(), style,
-                               PreviewBuffer{direct.data(), 24, 12, planes});
-            const PreviewBuffer preview{copied.data(), 24, 12, planes};
-            std::vector<std::uint8_t> samples;
-            ASSERT_TRUE(ConvertTileForPreview(tile, style, preview, samples));
-            CopyTileToPreview(tile, samples, region, output::HostSampleLayout(), style, preview);
-            EXPECT_EQ(copied, direct) << "mask " << masked << ", planes " << planes;
-            EXPECT_EQ(copied[11 * 24 + 4], 7) << "pixels left of the tile are not written";
         }
     }
-    std::vector<std::uint8_t> samples;
-    EXPECT_FALSE(ConvertTileForPreview(tile, output::HostOutputStyle(OutputMode::Composite),
-                                       PreviewBuffer{nullptr, 24, 12, 3}, samples))
-        << "a mode that reads the source stays on the calling thread";
-    CurrentFilterRecord = nullptr;
-    Settings = nullptr;
-    Instance = nullptr;
+    GivenRegion none{HostRegion{}};
+    OutputStyle composite;
+    composite.treatment = TraitsOf(OutputMode::Composite).treatment;
+    std::vector<std::uint8_t> planes(24 * 12 * 3);
+    const SampleLayout layout = MakeSampleLayout(8, 3, false, false, 0);
+    for (const SinkNeeds needs :
+         {HostImageSink(none, layout, composite).Needs(),
+          PreviewSink(none, layout, composite, PreviewBuffer{planes.data(), 24, 12, 3}).Needs()}) {
+        EXPECT_EQ(needs.convertedPixelBytes, 0u) << "a mode that reads the source converts nothing on the workers";
+        EXPECT_TRUE(needs.finishedPixels);
+    }
 }
 
-// A row of cells into the host's samples in vector lanes, on every
+// A row of cells into interleaved samples in vector lanes, on every
 // instruction set this build has and this processor runs, gives the bytes the
 // one-pixel form gives: 8 and 16 bits, colour and grey, with and without
 // transparency, over and opaque, for colours below zero, over full (which
 // spill), on rounding's halves, a transparency over full and a colour that
 // is not a number.
-TEST(HostOutput, HostSampleRowGivesTheOnePixelFormsBytesOnEveryTarget) {
+TEST(HostOutput, SampleRowLanesGiveTheOnePixelFormsBytesOnEveryTarget) {
     std::mt19937 random(3);
     std::uniform_real_distribution<float> unit(-0.2f, 1.1f);
     constexpr int kCount = 203;  // a part vector at the end
@@ -325,15 +386,18 @@ TEST(HostOutput, HostSampleRowGivesTheOnePixelFormsBytesOnEveryTarget) {
         int bits, planes;
         bool grey, alpha;
         ModeTreatment treatment;
-    } cases[] = {{8, 3, false, false, ModeTreatment::Over},  {8, 4, false, true, ModeTreatment::Over},
-                 {16, 3, false, false, ModeTreatment::Over}, {16, 4, false, true, ModeTreatment::Opaque},
-                 {8, 1, true, false, ModeTreatment::Over},   {16, 2, true, true, ModeTreatment::Opaque}};
+        bool editable;  // editable transparency, as the export images have
+    } cases[] = {{8, 3, false, false, ModeTreatment::Over, false},  {8, 4, false, true, ModeTreatment::Over, false},
+                 {16, 3, false, false, ModeTreatment::Over, false}, {16, 4, false, true, ModeTreatment::Opaque, false},
+                 {8, 1, true, false, ModeTreatment::Over, false},   {16, 2, true, true, ModeTreatment::Opaque, false},
+                 {8, 4, false, true, ModeTreatment::Over, true},    {16, 4, false, true, ModeTreatment::Opaque, true}};
     for (const Case& c : cases) {
         const SampleLayout layout = MakeSampleLayout(c.bits, c.planes, c.grey, c.alpha, c.planes - 1);
         OutputStyle style;
         style.grey = c.grey;
         style.treatment = c.treatment;
-        ASSERT_TRUE(HostSampleRowApplies(layout, style));
+        style.editableTransparency = c.editable;
+        ASSERT_TRUE(SampleRowLanesApply(layout, style));
         std::vector<std::uint8_t> expected(kCount * layout.PixelBytes(), 0xEE);
         for (int i = 0; i < kCount; ++i) {
             WriteBufferPixel(expected.data() + static_cast<std::size_t>(i) * layout.PixelBytes(),
@@ -341,19 +405,19 @@ TEST(HostOutput, HostSampleRowGivesTheOnePixelFormsBytesOnEveryTarget) {
         }
         for (const std::int64_t target : hwy::SupportedAndGeneratedTargets()) {
             hwy::SetSupportedTargetsForTest(target);
-            ASSERT_STREQ(HostSampleTarget(), hwy::TargetName(target));
+            ASSERT_STREQ(SampleRowTarget(), hwy::TargetName(target));
             std::vector<std::uint8_t> got(expected.size(), 0xEE);
-            HostSampleRow(cells.data(), kCount, layout, style, got.data());
+            SampleRowLanes(cells.data(), kCount, layout, style, got.data());
             EXPECT_EQ(got, expected) << c.bits << "-bit, " << c.planes << " planes, " << hwy::TargetName(target);
         }
         hwy::SetSupportedTargetsForTest(0);
     }
     OutputStyle floats;
     floats.isFloat = true;
-    EXPECT_FALSE(HostSampleRowApplies(MakeSampleLayout(32, 3, false, false, 3), floats));
+    EXPECT_FALSE(SampleRowLanesApply(MakeSampleLayout(32, 3, false, false, 3), floats));
     OutputStyle composite;
     composite.treatment = ModeTreatment::Composite;
-    EXPECT_FALSE(HostSampleRowApplies(MakeSampleLayout(8, 3, false, false, 3), composite));
+    EXPECT_FALSE(SampleRowLanesApply(MakeSampleLayout(8, 3, false, false, 3), composite));
 }
 
 TEST(HostOutput, SpillRules) {
@@ -398,11 +462,12 @@ private:
     const std::vector<std::uint8_t>* mask_;
 };
 
-// Tiles finished on the workers a row at a time (a source without a mask)
-// give the host and the preview the bytes whole tiles give; a source that
-// says it gives no mask and gives one still gets its selection: wholly
-// selected pixels as rendered, unselected ones kept, partly selected ones
-// blended from the rendered samples.
+// Tiles whose finished pixels are kept only a row at a time (a source without
+// a mask) give the host and the preview the bytes fully kept tiles give; a
+// source that says it gives no mask and gives one still gets its selection in
+// both: wholly selected pixels as rendered, unselected ones left to what lies
+// under them (the host's pixel, the preview's checkerboard), partly selected
+// ones blended from the converted rows.
 TEST(HostOutput, RowsFinishedOnTheWorkersAreWhatWholeTilesGive) {
     constexpr std::int32_t kWidth = 600, kHeight = 300;  // three by two tiles
     setenv("ORBIVANE_WORKERS", "2", 1);
@@ -425,26 +490,33 @@ TEST(HostOutput, RowsFinishedOnTheWorkersAreWhatWholeTilesGive) {
         HostImageSink host(source, layout, style);
         PreviewSink view(source, layout, style, PreviewBuffer{planes.data(), kWidth, kHeight, 3});
         PixelSink& sink = preview ? static_cast<PixelSink&>(view) : host;
-        EXPECT_EQ(sink.FinishesRows(), !saysMask);
+        EXPECT_EQ(sink.Needs().finishedPixels, saysMask);
         auto context = std::make_unique<RenderContext>();
         EXPECT_EQ(RenderPlanet(*context, settings, request, sink), Status::Ok);
         return preview ? planes : image;
     };
-    for (const bool preview : {false, true})
+    constexpr std::size_t kPixels = static_cast<std::size_t>(kWidth) * kHeight;
+    for (const bool preview : {false, true}) {
         EXPECT_EQ(render(false, nullptr, preview), render(true, nullptr, preview)) << "preview " << preview;
-    const std::vector<std::uint8_t> plain = render(false, nullptr, false);
-    const std::vector<std::uint8_t> lied = render(false, &mask, false);
-    const std::vector<std::uint8_t> told = render(true, &mask, false);
-    for (std::size_t i = 0; i < lied.size(); ++i) {
-        const std::uint8_t m = mask[i / 3];
-        if (m == 255) {
-            ASSERT_EQ(lied[i], plain[i]) << i;
-        }
-        if (m == 0) {
-            ASSERT_EQ(lied[i], 90) << i;
-        }
-        if (m == 128) {
-            ASSERT_NEAR(lied[i], told[i], 1) << i;
+        const std::vector<std::uint8_t> plain = render(false, nullptr, preview);
+        const std::vector<std::uint8_t> lied = render(false, &mask, preview);
+        const std::vector<std::uint8_t> told = render(true, &mask, preview);
+        for (std::size_t i = 0; i < lied.size(); ++i) {
+            // Host samples are interleaved, the preview's planes follow one another.
+            const std::size_t pixel = preview ? i % kPixels : i / 3;
+            const std::uint8_t m = mask[pixel];
+            const auto x = static_cast<std::int32_t>(pixel % kWidth), y = static_cast<std::int32_t>(pixel / kWidth);
+            const int under = preview ? PreviewByte(CheckerboardAt(x, y).g) : 90;
+            if (m == 255) {
+                ASSERT_EQ(lied[i], plain[i]) << "preview " << preview << ", " << i;
+            }
+            if (m == 0) {
+                ASSERT_EQ(lied[i], under) << "preview " << preview << ", " << i;
+                ASSERT_EQ(told[i], under) << "preview " << preview << ", " << i;
+            }
+            if (m == 128) {
+                ASSERT_NEAR(lied[i], told[i], 1) << "preview " << preview << ", " << i;
+            }
         }
     }
     unsetenv("ORBIVANE_WORKERS");

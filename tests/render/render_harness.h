@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <thread>
@@ -47,16 +48,27 @@ inline PlanetSettings DefaultSettings(std::int32_t width, std::int32_t height) {
     return s;
 }
 
-// Keeps the cells of every tile as they are handed over.
+// Keeps the finished pixels of every tile as they are handed over: each row
+// copied on its worker, each tile into the buffer on the calling thread.
 class CellSink : public PixelSink {
 public:
     explicit CellSink(Rendered& out) : out_(out) {}
-    Status TakeTile(const FinishedTile& tile) override {
+    SinkNeeds Needs() const override { return SinkNeeds{sizeof(OutputCell), false}; }
+    void ConvertRow(const FinishedTile& tile, std::int32_t y) const override {
+        const Rect32& r = tile.imageRect;
+        std::memcpy(tile.converted + static_cast<std::size_t>((y - r.top) * tile.Width()) * sizeof(OutputCell),
+                    &tile.At(r.left, y), static_cast<std::size_t>(tile.Width()) * sizeof(OutputCell));
+    }
+    Status Commit(const FinishedTile& tile) override {
         out_.order.push_back(tile.jobIndex);
         const Rect32& r = tile.imageRect;
         for (std::int32_t y = r.top; y < r.bottom; ++y)
             for (std::int32_t x = r.left; x < r.right; ++x) {
-                const OutputCell& c = tile.At(x, y);
+                OutputCell c;
+                std::memcpy(&c,
+                            tile.converted + static_cast<std::size_t>((y - r.top) * tile.Width() + (x - r.left)) *
+                                                 sizeof(OutputCell),
+                            sizeof(OutputCell));
                 for (int i = 0; i < 4; ++i) {
                     out_.colour[static_cast<std::size_t>((y * out_.width + x) * 4 + i)] = c.colour[i];
                     out_.words[static_cast<std::size_t>((y * out_.width + x) * 4 + i)] = c.words[i];

@@ -357,10 +357,7 @@ TEST(Shading, SurfaceColourSpanGivesTheReferenceBitsOnEveryTarget) {
                 SurfaceColourSpan(s, out, count);
                 int differing = 0, first = -1;
                 for (int i = 0; i < count; ++i) {
-                    for (const auto member :
-                         {&SurfaceSpan::d, &SurfaceSpan::shade, &SurfaceSpan::night, &SurfaceSpan::sunsetR,
-                          &SurfaceSpan::sunsetG, &SurfaceSpan::sunsetB, &SurfaceSpan::day, &SurfaceSpan::r,
-                          &SurfaceSpan::g, &SurfaceSpan::b, &SurfaceSpan::bump, &SurfaceSpan::iceMix}) {
+                    for (const auto member : kSurfaceSpanOutputs) {
                         const float a = (out.*member)[i], b = (expected.*member)[i];
                         if (bits(a) != bits(b) && !(std::isnan(a) && std::isnan(b)) && differing++ == 0) first = i;
                     }
@@ -438,7 +435,7 @@ TEST(Shading, FinishSpanGivesTheReferenceBitsOnEveryTarget) {
                 FinishSpanLanes(s, out, count);
                 int differing = 0, first = -1;
                 for (int i = 0; i < count; ++i) {
-                    for (const auto member : {&FinishSpan::outR, &FinishSpan::outG, &FinishSpan::outB}) {
+                    for (const auto member : kFinishSpanOutputs) {
                         const float a = (out.*member)[i], b = (expected.*member)[i];
                         if (bits(a) != bits(b) && !(std::isnan(a) && std::isnan(b)) && differing++ == 0) first = i;
                     }

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <cstdio>
@@ -53,7 +54,7 @@ TEST(SettingsFile, VersionFortyRoundTrip) {
     thumbnail.width = 20;
     thumbnail.height = 16;
     thumbnail.bytes = {0xFF, 0xD8, 0xFF, 0xD9};
-    const std::string path = ::testing::TempDir() + "round.q1q";
+    const std::string path = ::testing::TempDir() + std::to_string(getpid()) + "-round.q1q";
     ASSERT_EQ(WriteSettingsFile(path, s, &thumbnail), kFileOk);
 
     PlanetSettings back = Defaults();
@@ -399,7 +400,7 @@ TEST(SettingsFile, ThumbnailOnlyShortAndForeignFiles) {
     }
 
     // A PNG renamed .q1q is refused and changes nothing.
-    const std::string png = ::testing::TempDir() + "renamed.q1q";
+    const std::string png = ::testing::TempDir() + std::to_string(getpid()) + "-renamed.q1q";
     {
         std::ofstream f(png, std::ios::binary);
         const unsigned char header[] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A, 0, 0, 0, 13};

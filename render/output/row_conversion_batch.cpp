@@ -1,26 +1,16 @@
-// HostSampleRow, compiled once per instruction set; the fastest one the
+// SampleRowLanes, compiled once per instruction set; the fastest one the
 // processor has is chosen at run time. Each lane repeats OutputColour's steps
 // in their order (std::clamp, std::max and std::min as the comparisons they
 // are); a vector with light over full, which spills into the other channels,
 // or a transparency that is not a number, is left to the one-pixel form.
-#undef HWY_TARGET_INCLUDE
-#define HWY_TARGET_INCLUDE "render/output/host_samples_batch.cpp"
-#include <hwy/foreach_target.h>  // IWYU pragma: keep
+#define HWY_TARGET_INCLUDE "render/output/row_conversion_batch.cpp"
+#include "procgen/vector_lanes-inl.h"  // IWYU pragma: keep
 
-#include <hwy/highway.h>
-
-#include "procgen/noise_batch.h"
-#include "procgen/std_lanes-inl.h"
-#include "render/output/host_samples.h"
+#include "render/output/row_conversion.h"
 
 HWY_BEFORE_NAMESPACE();
 namespace orbivane {
 namespace HWY_NAMESPACE {
-namespace hn = hwy::HWY_NAMESPACE;
-
-using DF = hn::ScalableTag<float>;
-using DI = hn::RebindToSigned<DF>;
-using VF = hn::Vec<DF>;
 
 // Internal linkage: other files' vector code declares helpers of the same
 // names in the same namespace.
@@ -42,8 +32,8 @@ HWY_INLINE VF RoundHalfAway(VF v) {
 
 // Sample values (before their store's cast) of count cells into r, g, b and
 // a; general[i] is set where the one-pixel form must do pixel i.
-void HostSampleLanesOn(const OutputCell* cells, int count, const SampleLayout& layout, const OutputStyle& style,
-                       std::int32_t* r, std::int32_t* g, std::int32_t* b, std::int32_t* a, std::uint8_t* general) {
+void SampleRowLanesOn(const OutputCell* cells, int count, const SampleLayout& layout, const OutputStyle& style,
+                      std::int32_t* r, std::int32_t* g, std::int32_t* b, std::int32_t* a, std::uint8_t* general) {
     const DF df;
     const DI di;
     const auto N = static_cast<int>(hn::Lanes(df));
@@ -89,8 +79,6 @@ void HostSampleLanesOn(const OutputCell* cells, int count, const SampleLayout& l
     }
 }
 
-const char* HostSampleTargetOn() { return hwy::TargetName(HWY_TARGET); }
-
 }  // namespace HWY_NAMESPACE
 }  // namespace orbivane
 HWY_AFTER_NAMESPACE();
@@ -98,15 +86,14 @@ HWY_AFTER_NAMESPACE();
 #if HWY_ONCE
 namespace orbivane {
 
-HWY_EXPORT(HostSampleLanesOn);
-HWY_EXPORT(HostSampleTargetOn);
+HWY_EXPORT(SampleRowLanesOn);
 
-bool HostSampleRowApplies(const SampleLayout& layout, const OutputStyle& style) {
+bool SampleRowLanesApply(const SampleLayout& layout, const OutputStyle& style) {
     return !style.isFloat && style.treatment != ModeTreatment::Composite && (layout.bytes == 1 || layout.bytes == 2);
 }
 
-void HostSampleRow(const OutputCell* cells, int count, const SampleLayout& layout, const OutputStyle& style,
-                   std::uint8_t* out) {
+void SampleRowLanes(const OutputCell* cells, int count, const SampleLayout& layout, const OutputStyle& style,
+                    std::uint8_t* out) {
     constexpr int kChunk = 256;
     std::int32_t r[kChunk], g[kChunk], b[kChunk], a[kChunk];
     std::uint8_t general[kChunk];
@@ -115,7 +102,7 @@ void HostSampleRow(const OutputCell* cells, int count, const SampleLayout& layou
     const int bytes = layout.bytes;
     for (int begin = 0; begin < count; begin += kChunk) {
         const int n = std::min(kChunk, count - begin);
-        HWY_DYNAMIC_DISPATCH(HostSampleLanesOn)(cells + begin, n, layout, style, r, g, b, a, general);
+        HWY_DYNAMIC_DISPATCH(SampleRowLanesOn)(cells + begin, n, layout, style, r, g, b, a, general);
         for (int i = 0; i < n; ++i, out += pixelBytes) {
             const OutputCell& cell = cells[begin + i];
             if (general[i] != 0) {
@@ -142,10 +129,7 @@ void HostSampleRow(const OutputCell* cells, int count, const SampleLayout& layou
     }
 }
 
-const char* HostSampleTarget() {
-    ChooseVectorTargetOnce();
-    return HWY_DYNAMIC_DISPATCH(HostSampleTargetOn)();
-}
+const char* SampleRowTarget() { return LanesTarget(); }
 
 }  // namespace orbivane
 #endif

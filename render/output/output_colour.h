@@ -1,13 +1,11 @@
-// The last steps of every output pixel, shared by the sinks: the clamps and
-// spill of over-range light, grey conversion, the output mode's treatment
-// against the source pixel, the selection mask, and the samples of an
-// interleaved buffer in the host's units (8-bit 0..255, 16-bit 0..32768,
-// 32-bit float 0..1).
+// A finished pixel's colour for the output mode: the clamps and spill of
+// over-range light, grey conversion and the mode's treatment against the
+// source pixel; then what lies under it, through the selection mask or the
+// preview's checkerboard. Colours are in 0..1 (float output keeps light over 1).
 #pragma once
 
 #include <algorithm>
 #include <cstdint>
-#include <cstring>
 
 #include "procgen/float_to_int.h"
 #include "render/shading/pixel_cell.h"
@@ -18,22 +16,6 @@ namespace orbivane {
 struct Colour4 {
     float r, g, b, a;
 };
-
-// The samples of an interleaved buffer, resolved once per render.
-struct SampleLayout {
-    int bytes = 1;         // 1, 2, or 4 for float
-    float scale = 255.0f;  // 255, 32768 or 1
-    bool grey = false;     // one colour sample (written from green)
-    bool alpha = false;    // a transparency sample at alphaPlane
-    int alphaPlane = 3;
-    int planes = 3;  // samples per pixel
-
-    bool IsFloat() const { return bytes == 4; }
-    std::size_t PixelBytes() const { return static_cast<std::size_t>(planes) * static_cast<std::size_t>(bytes); }
-};
-
-// bitsPerChannel 8, 16, or 32 for float.
-SampleLayout MakeSampleLayout(int bitsPerChannel, int planes, bool grey, bool alpha, int alphaPlane);
 
 // What the output mode's treatment needs to know of the render.
 struct OutputStyle {
@@ -50,50 +32,6 @@ struct OutputStyle {
         return !editableTransparency && ((!isFloat && treatment == ModeTreatment::Composite) || mapOutside);
     }
 };
-
-inline float LoadSample(const std::uint8_t* p, int bytes) {
-    switch (bytes) {
-        case 1: return static_cast<float>(*p);
-        case 2: {
-            std::uint16_t v;
-            std::memcpy(&v, p, 2);
-            return static_cast<float>(v);
-        }
-        default: {
-            float v;
-            std::memcpy(&v, p, 4);
-            return v;
-        }
-    }
-}
-
-// Inline, like the other per-sample steps below: the sinks call them for every pixel.
-inline void StoreSample(std::uint8_t* p, float value, int bytes) {
-    switch (bytes) {
-        case 1: *p = static_cast<std::uint8_t>(std::clamp(value + 0.5f, 0.0f, 255.0f)); return;
-        case 2: {
-            const auto v = static_cast<std::uint16_t>(std::clamp(value + 0.5f, 0.0f, 32768.0f));
-            std::memcpy(p, &v, 2);
-            return;
-        }
-        default: std::memcpy(p, &value, 4); return;
-    }
-}
-
-// The pixel at p in 0..1 (alpha 1 without a transparency sample).
-Colour4 ReadBufferPixel(const std::uint8_t* p, const SampleLayout& layout);
-inline void WriteBufferPixel(std::uint8_t* p, const Colour4& colour, const SampleLayout& layout) {
-    const int bytes = layout.bytes;
-    const float scale = layout.scale;
-    if (layout.grey) {
-        StoreSample(p, colour.g * scale, bytes);
-    } else {
-        StoreSample(p, colour.r * scale, bytes);
-        StoreSample(p + bytes, colour.g * scale, bytes);
-        StoreSample(p + 2 * bytes, colour.b * scale, bytes);
-    }
-    if (layout.alpha) StoreSample(p + layout.alphaPlane * bytes, colour.a * scale, bytes);
-}
 
 // Over-range light spills into the other channels (8- and 16-bit hosts).
 void SpillOverflow(Colour4& colour);
@@ -122,7 +60,8 @@ void SpillOverflow(Colour4& colour);
 }
 // The shaded colour as it goes over the source pixel: alpha, clamps, spill,
 // grey, then the mode's treatment (not for float) and the upper clamps.
-// Inline: a four-float record returned from another file goes through memory.
+// Inline, like the other per-pixel steps here: the sinks call them for every
+// pixel, and a four-float record returned from another file goes through memory.
 [[gnu::always_inline]] inline Colour4 OutputColour(Colour4 colour, const Colour4& source, const OutputStyle& style,
                                                    const float coverage[4]) {
     if (!style.isFloat) colour.a *= 1.007f;
@@ -152,8 +91,17 @@ void SpillOverflow(Colour4& colour);
     return OutputColour(Colour4{cell.colour[0], cell.colour[1], cell.colour[2], cell.colour[3]}, source, style,
                         cell.words);
 }
-// The colour over the preview's checkerboard at (x, y): light squares 1, dark 0.8.
-Colour4 OverCheckerboard(const Colour4& colour, std::int32_t x, std::int32_t y, Colour4& background);
+
+// The preview's checkerboard at (x, y): light squares 1, dark 0.8, opaque.
+inline Colour4 CheckerboardAt(std::int32_t x, std::int32_t y) {
+    const float b = ((x ^ y) & 8) == 0 ? 1.0f : 0.8f;
+    return {b, b, b, 1.0f};
+}
+// The colour by its transparency over an opaque grey background.
+inline Colour4 OverGrey(const Colour4& colour, const Colour4& background) {
+    const float b = background.g, a = colour.a;
+    return {b + (colour.r - b) * a, b + (colour.g - b) * a, b + (colour.b - b) * a, 1.0f};
+}
 // The selection mask's blend of the colour over the source (m in 0..1).
 inline Colour4 MaskBlend(const Colour4& colour, const Colour4& source, float m) {
     if (!(m < 1.0f)) return colour;
