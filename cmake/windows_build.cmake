@@ -61,9 +61,11 @@ add_subdirectory(frame)
 add_subdirectory(hosts)
 # The tests' programs: the driver of the third-party host engine (tests/windows/pspi_host.sh),
 # the check of the platform pieces (tests/windows/platform_pieces.sh), the probe that
-# describes the module's message windows (tests/windows/message_windows.sh) and the check of
-# the editor's artwork (tests/windows/artwork.sh).
+# describes the module's message windows (tests/windows/message_windows.sh), the check of
+# the editor's artwork (tests/windows/artwork.sh), and the checks of the test host's display
+# service (tests/windows/display_pixels.sh) and colour dialog (tests/windows/editor_windows.sh).
 add_executable(pspi-driver tests/windows/pspi_driver.cpp)
+target_link_libraries(pspi-driver PRIVATE comdlg32)
 add_executable(platform-check tests/windows/platform_check.cpp)
 target_link_libraries(platform-check PRIVATE orbivane_clouds orbivane_export)
 add_executable(window-probe tests/windows/window_probe.cpp)
@@ -75,7 +77,11 @@ target_link_libraries(cloud-chooser-check PRIVATE orbivane_editor_windows orbiva
 # The editor's dialogs over a window of the program's own (tests/windows/editor_dialogs.sh).
 add_executable(editor-dialogs-check tests/windows/editor_dialogs_check.cpp)
 target_link_libraries(editor-dialogs-check PRIVATE orbivane_editor_windows)
+add_executable(display-pixels-check tests/hostapi/display_pixels_check.cpp)
+target_link_libraries(display-pixels-check PRIVATE orbivane_host_common)
+add_executable(colour-pick-check tests/windows/colour_pick_check.cpp)
+target_link_libraries(colour-pick-check PRIVATE orbivane_host_common)
 set_target_properties(pspi-driver platform-check window-probe artwork-check cloud-chooser-check editor-dialogs-check
-  PROPERTIES RUNTIME_OUTPUT_DIRECTORY
+  display-pixels-check colour-pick-check PROPERTIES RUNTIME_OUTPUT_DIRECTORY
   ${PROJECT_BINARY_DIR})
 message(STATUS "Orbivane ${PROJECT_VERSION}: Windows ${CMAKE_SYSTEM_PROCESSOR} module, ${CMAKE_BUILD_TYPE} build")

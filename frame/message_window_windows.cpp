@@ -1,5 +1,6 @@
 // The Windows form: a modal dialog of the module's own, built in memory, owned
-// by the host's window (else the active window, else none): a warning icon, the
+// by the module's window over the host's when one is up (the editor), else by
+// the host's window, else by the active window, else none: a warning icon, the
 // text and the one button, or the About box's name and version, text and
 // libraries with the one button for the maker's web site (Return and Escape close it). The text is UTF-8,
 // shown as UTF-16. Where the process's window station is not visible (a
@@ -46,10 +47,16 @@ struct MessageDialog {
     }
 };
 
+// A window of the module's own up over the host's (the editor) owns the
+// message: a modal window gives its owner back enabled when it closes, which
+// must not be the host's window while the editor still holds it disabled.
 HWND Owner() {
     const auto host = reinterpret_cast<HWND>(OwnerWindow());
-    if (host != nullptr && IsWindow(host)) return host;
-    return GetActiveWindow();
+    const HWND active = GetActiveWindow();
+    if (host == nullptr || !IsWindow(host)) return active;
+    if (active != nullptr && active != host && IsWindowVisible(active) && GetWindow(active, GW_OWNER) == host)
+        return active;
+    return host;
 }
 
 // Dialog units to pixels for this dialog's font.

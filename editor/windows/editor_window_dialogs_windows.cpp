@@ -78,7 +78,7 @@ void EditorWindow::OpenPage(const std::string& page) {
                 L"Page written", MB_OK | MB_ICONINFORMATION);
 }
 
-// The module's About box (owned by the host's window): this window waits, disabled, until it closes.
+// The module's About box (owned by this window): this window waits, disabled, until it closes.
 void EditorWindow::About() { ShowAboutWindow(kAboutTitle); }
 
 // What the filter is and what it is built with, in a window of its own title.

@@ -6,7 +6,8 @@
 #include <cstring>
 #include <new>
 
-#include "hostapi/display_surface.h"
+#include "hosts/common/colour_picker.h"
+#include "hosts/common/display_pixels.h"
 #include "hosts/common/host_handles.h"
 
 namespace orbivane::host {
@@ -21,36 +22,12 @@ extern "C" void HostProgress(std::int32_t done, std::int32_t total) {
     if (gCurrentHost) gCurrentHost->Progress(done, total);
 }
 extern "C" Boolean HostTestAbort() { return 0; }
-
-// The display-pixels service: an 8-bit grey or RGB pixel map (planar or
-// interleaved, as its byte steps say) into the surface the plug-in passes as
-// its platform context, clipped to the surface.
-extern "C" OSErr HostDisplayPixels(const PSPixelMap* source, const Rect32* sourceRect, std::int32_t destinationRow,
-                                   std::int32_t destinationColumn, void* platformContext) {
-    auto* surface = static_cast<DisplaySurface*>(platformContext);
-    if (source == nullptr || sourceRect == nullptr || surface == nullptr || surface->pixels == nullptr ||
-        source->baseAddr == nullptr)
-        return kFilterBadParameters;
-    const auto* base = static_cast<const std::uint8_t*>(source->baseAddr);
-    const bool grey = source->imageMode == kModeGrayScale;
-    for (std::int32_t y = sourceRect->top; y < sourceRect->bottom; ++y) {
-        const std::int32_t row = destinationRow + y - sourceRect->top;
-        if (row < 0 || row >= surface->height) continue;
-        auto* out = reinterpret_cast<std::uint32_t*>(reinterpret_cast<std::uint8_t*>(surface->pixels) +
-                                                     static_cast<std::ptrdiff_t>(row) * surface->rowBytes);
-        for (std::int32_t x = sourceRect->left; x < sourceRect->right; ++x) {
-            const std::int32_t column = destinationColumn + x - sourceRect->left;
-            if (column < 0 || column >= surface->width) continue;
-            const std::uint8_t* p = base + static_cast<std::ptrdiff_t>(y - source->bounds.top) * source->rowBytes +
-                                    static_cast<std::ptrdiff_t>(x - source->bounds.left) * source->colBytes;
-            const std::uint32_t r = p[0];
-            const std::uint32_t g = grey ? r : p[source->planeBytes];
-            const std::uint32_t b = grey ? r : p[2 * static_cast<std::ptrdiff_t>(source->planeBytes)];
-            out[column] = 0xFF000000u | r << 16 | g << 8 | b;
-        }
-    }
-    return kNoErr;
+extern "C" OSErr HostColorServices(ColorServicesInfo* info) {
+    return gCurrentHost && info ? gCurrentHost->ColourServices(*info) : kFilterBadParameters;
 }
+
+// What a host answers for a colour service it does not offer.
+constexpr OSErr kHostInsufficient = -30900;
 
 std::int16_t ModeOf(const HostImage& image) {
     const bool grey = image.colourChannels == 1;
@@ -76,6 +53,7 @@ FilterHost::FilterHost(PluginModule& module, HostImage& image, HostOptions optio
     record_.abortProc = HostTestAbort;
     record_.progressProc = HostProgress;
     record_.displayPixels = options_.displayPixels ? HostDisplayPixels : nullptr;
+    record_.colorServices = options_.colourPicker && HostPicksColours() ? HostColorServices : nullptr;
     record_.parameters = nullptr;
     record_.imageSize = Point16{Clamp16(image_.height), Clamp16(image_.width)};
     record_.planes = static_cast<std::int16_t>(image_.Planes());
@@ -342,6 +320,25 @@ void FilterHost::Progress(std::int32_t done, std::int32_t total) {
                  static_cast<int>(std::min<std::int64_t>(100, static_cast<std::int64_t>(done) * 100 / total)));
     std::fflush(stderr);
     progressShown_ = true;
+}
+
+// Choosing a colour in RGB: the system's dialog, titled with the prompt;
+// cancelled, the components stay as they were.
+OSErr FilterHost::ColourServices(ColorServicesInfo& info) {
+    if (info.infoSize < static_cast<std::int32_t>(sizeof info)) return kFilterBadParameters;
+    if (info.selector != kChooseColor) return kHostInsufficient;
+    if (info.sourceSpace != kColorSpaceRGB || (info.resultSpace != kColorSpaceRGB && info.resultSpace != -1))
+        return kHostInsufficient;
+    std::string prompt;
+    if (const unsigned char* p = info.selectorParameter.pickerPrompt)
+        prompt.assign(reinterpret_cast<const char*>(p + 1), p[0]);
+    std::uint8_t rgb[3];
+    for (int c = 0; c < 3; ++c) rgb[c] = static_cast<std::uint8_t>(std::clamp<int>(info.colorComponents[c], 0, 255));
+    if (!PickHostColour(prompt, rgb, options_.window)) return kUserCanceledErr;
+    info.resultSpace = kColorSpaceRGB;
+    for (int c = 0; c < 3; ++c) info.colorComponents[c] = rgb[c];
+    info.colorComponents[3] = 0;
+    return kNoErr;
 }
 
 std::string ResultText(OSErr result) {

@@ -22,6 +22,7 @@ struct HostOptions {
     bool advanceState = true;               // offer advanceState
     bool handleSuite = true;                // offer the handle procedures
     bool displayPixels = true;              // offer the display-pixels service (the editor's preview)
+    bool colourPicker = true;               // offer the colour services where the system has a colour dialog
     bool progress = false;                  // draw a progress bar on standard error
     std::function<void(std::int32_t done, std::int32_t total)> onProgress;  // the host's own progress display
     bool runParameters = true;  // false repeats the filter (no parameters selector)
@@ -52,6 +53,7 @@ public:
     // Used by the callbacks.
     hostapi::OSErr AdvanceState();
     void Progress(std::int32_t done, std::int32_t total);
+    hostapi::OSErr ColourServices(hostapi::ColorServicesInfo& info);
 
 private:
     void Commit();

@@ -1,17 +1,25 @@
 // A small host built from hosts/common alone, for Linux and for Windows: it
 // loads a filter module, lists what its resources say, runs About, or runs the
-// filter silently on a new canvas with a descriptor of scripted values, and
-// writes the pixels raw, so that builds for different systems can be compared.
+// filter on a new canvas with a descriptor of scripted values, and writes the
+// pixels raw, so that builds for different systems can be compared. A run is
+// silent unless --dialog asks the module to show its editor; then the host
+// gives it a window of its own in the platform data (Windows), serves the
+// editor's preview through its display service and its colour chips through
+// the system's colour dialog (Windows; not with --no-colour-picker), and with
+// --returned writes the descriptor the module hands back, as an items file, so
+// that a silent run of it can be compared with the accepted one.
 // With --window the host shows a window of its own, without activating it, and
 // gives it to the module as the host's window (Windows); with --active-window it
 // shows the window, activated, and gives none. --no-advance-state offers no
-// advanceState.
+// advanceState. A run that stops says the module's result and whether the
+// image is as it was; it writes no image.
 //
 //   orbivane-test-host MODULE --list
 //   orbivane-test-host MODULE --about [--window | --active-window]
 //   orbivane-test-host MODULE --render OUT.raw WIDTHxHEIGHT [--depth 8|16|32] [--grey] [--transparent]
 //                      [--items FILE] [--input IN.raw] [--selection X,Y,W,H] [--mask MASK.raw]
 //                      [--no-advance-state] [--window | --active-window]
+//                      [--dialog [--returned ITEMS] [--no-colour-picker]]
 //
 // An items file has one scripted value a line: KEY TYPE VALUE [ENUMERATION],
 // TYPE one of long, doub, bool, enum ("LGky enum LG03 LGty"). A raw image is
@@ -26,6 +34,7 @@
 #include <string>
 #include <vector>
 
+#include "base/four_char_code.h"
 #include "hosts/common/descriptor.h"
 #include "hosts/common/filter_host.h"
 #include "hosts/common/host_image.h"
@@ -78,6 +87,40 @@ bool ReadItems(const std::string& path, std::vector<DescriptorItem>& items, std:
     return true;
 }
 
+// Items as ReadItems reads them, lines ended by a line feed alone; floats with
+// every digit they need to come back exactly.
+bool WriteItems(const std::string& path, const std::vector<DescriptorItem>& items, std::string& error) {
+    std::FILE* f = std::fopen(path.c_str(), "wb");  // the same bytes on every system
+    if (f == nullptr) return error = path + ": cannot be written", false;
+    for (const DescriptorItem& item : items) {
+        const std::string key = orbivane::KeyText(item.key);
+        switch (item.type) {
+            case hostapi::kTypeInteger:
+                std::fprintf(f, "%s long %lld\n", key.c_str(), static_cast<long long>(item.integer));
+                break;
+            case hostapi::kTypeBoolean: std::fprintf(f, "%s bool %d\n", key.c_str(), item.integer != 0 ? 1 : 0); break;
+            case hostapi::kTypeFloat: std::fprintf(f, "%s doub %.17g\n", key.c_str(), item.number); break;
+            case hostapi::kTypeEnumerated:
+                std::fprintf(f, "%s enum %s %s\n", key.c_str(),
+                             orbivane::KeyText(static_cast<std::uint32_t>(item.integer)).c_str(),
+                             orbivane::KeyText(item.enumType).c_str());
+                break;
+            default:
+                std::fclose(f);
+                return error = path + ": the module returned " + key + " of a type no items file holds", false;
+        }
+    }
+    if (std::fclose(f) != 0) return error = path + ": cannot be written", false;
+    return true;
+}
+
+// A fingerprint of the image's samples, to tell whether a run that stopped left them as they were.
+std::uint64_t Fingerprint(const HostImage& image) {
+    std::uint64_t hash = 14695981039346656037ull;
+    for (const std::uint8_t byte : image.data) hash = (hash ^ byte) * 1099511628211ull;
+    return hash;
+}
+
 // A raw image's header and samples.
 bool ReadRaw(const std::string& path, HostImage& image, std::string& error) {
     std::ifstream in(path, std::ios::binary);
@@ -97,9 +140,9 @@ int Render(PluginModule& module, int argc, char** argv) {
     if (argc < 5) return Fail("--render needs OUT.raw and WIDTHxHEIGHT");
     const std::string out = argv[3];
     int width = 0, height = 0, depth = 8;
-    bool grey = false, transparent = false;
+    bool grey = false, transparent = false, dialog = false, windowChosen = false;
     std::vector<DescriptorItem> items;
-    std::string error, input, maskPath;
+    std::string error, input, maskPath, returnedPath;
     HostOptions options;
     if (std::sscanf(argv[4], "%dx%d", &width, &height) != 2) return Fail(std::string(argv[4]) + ": expected WxH");
     for (int i = 5; i < argc; ++i) {
@@ -118,10 +161,19 @@ int Render(PluginModule& module, int argc, char** argv) {
             maskPath = argv[++i];
         } else if (option == "--no-advance-state") {
             options.advanceState = false;
-        } else if (option == "--window") {
-            options.window = MakeHostWindow(false);
-        } else if (option == "--active-window") {
-            MakeHostWindow(true);
+        } else if (option == "--window" || option == "--active-window") {
+            if (windowChosen) return Fail("one of --window and --active-window");
+            windowChosen = true;
+            if (option == "--window")
+                options.window = MakeHostWindow(false);
+            else
+                MakeHostWindow(true);
+        } else if (option == "--dialog") {
+            dialog = true;
+        } else if (option == "--returned" && i + 1 < argc) {
+            returnedPath = argv[++i];
+        } else if (option == "--no-colour-picker") {
+            options.colourPicker = false;
         } else if (option == "--selection" && i + 1 < argc) {
             int x = 0, y = 0, w = 0, h = 0;
             if (std::sscanf(argv[++i], "%d,%d,%d,%d", &x, &y, &w, &h) != 4)
@@ -131,6 +183,10 @@ int Render(PluginModule& module, int argc, char** argv) {
             return Fail("unknown option " + option);
         }
     }
+    if (!dialog && (!returnedPath.empty() || !options.colourPicker))
+        return Fail("--returned and --no-colour-picker go with --dialog");
+    // The editor's windows belong to the host's window, as to an application's main window.
+    if (dialog && !windowChosen) options.window = MakeHostWindow(false);
     HostImage image;
     if (!MakeCanvas(image, width, height, depth, grey, transparent, error)) return Fail(error);
     if (!input.empty()) {
@@ -149,15 +205,24 @@ int Render(PluginModule& module, int argc, char** argv) {
         options.mask = std::move(mask.data);
     }
     DescriptorHost descriptors;
-    descriptors.SetPlayMode(hostapi::kPlaySilent);
+    descriptors.SetPlayMode(dialog ? hostapi::kPlayDisplay : hostapi::kPlaySilent);
     descriptors.SetDescriptor(items, true);
     options.descriptorParameters = descriptors.Parameters();
     FilterHost host(module, image, std::move(options));
     std::string reason;
     if (!ModeEnabled(module.pipl, host.ImageMode(), reason))
         return Fail(module.pipl.name + " is not available: " + reason);
+    const std::uint64_t before = Fingerprint(image);
     const hostapi::OSErr result = host.Run();
-    if (result != 0) return Fail("the filter stopped: " + ResultText(result));
+    if (result != 0) {
+        Fail("the filter stopped: " + ResultText(result) + " (" + std::to_string(result) + ")");
+        return Fail(Fingerprint(image) == before ? "the image is as it was" : "the image was changed");
+    }
+    if (!returnedPath.empty()) {
+        std::vector<DescriptorItem> returned;
+        if (!descriptors.Returned(returned)) return Fail("the module returned no descriptor");
+        if (!WriteItems(returnedPath, returned, error)) return Fail(error);
+    }
     std::FILE* f = std::fopen(out.c_str(), "wb");
     if (f == nullptr) return Fail(out + ": cannot be written");
     std::fprintf(f, "orbivane-raw %d %d %d %d %d\n", image.width, image.height, image.colourChannels,

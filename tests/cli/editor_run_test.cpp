@@ -12,6 +12,16 @@ Outcome PressInEditor(const std::string& cache, const std::string& actions, cons
                        std::string(ORBIVANE_SOURCE) + "/tests/editor/press_in_editor.sh \"" + actions + "\"");
 }
 
+// Runs `prefix orbivane-test-host MODULE args` through the shell with its state in `folder`.
+Outcome RunTestHost(const std::string& folder, const std::string& args, const std::string& prefix) {
+    mkdir(folder.c_str(), 0700);
+    const std::string out = Dir() + "/host-stdout.txt", err = Dir() + "/host-stderr.txt";
+    const std::string command = prefix + " env " + WorkingFoldersEnvironment(folder) + " " + ORBIVANE_TEST_HOST + " " +
+                                ORBIVANE_MODULE + " " + args + " >" + out + " 2>" + err;
+    const int raw = std::system(("bash -c '" + command + "'").c_str());
+    return Outcome{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, Slurp(err), Slurp(out)};
+}
+
 bool HaveVirtualDisplay() { return std::system("command -v Xvfb >/dev/null && command -v xdotool >/dev/null") == 0; }
 
 // Runs the editor in a cache folder of its own (`name`), does the actions
@@ -65,6 +75,35 @@ TEST(EditorRun, EnterRendersAndRecordsEscapeCancels) {
     const std::size_t sea = recorded.find("\"sea level\"");
     ASSERT_NE(sea, std::string::npos) << recorded;
     EXPECT_NE(recorded.find("\"value\": 50", sea), std::string::npos) << recorded;
+}
+
+// The test host with --dialog (as the Windows tests run it): what OK renders is
+// what a silent run of the settings it returned renders, byte for byte, and
+// Cancel ends with the host's cancel and writes nothing.
+TEST(EditorRun, TheTestHostsAcceptedRunIsTheSilentRunOfWhatItReturned) {
+    if (!HaveVirtualDisplay()) GTEST_SKIP() << "Xvfb and xdotool are not installed";
+    const std::string folder = Dir() + "/test_host_dialog";
+    const std::string start = WriteText("start.items", "0022 long 70\n0057 doub 0.4123457\n");
+    const std::string press = std::string(ORBIVANE_SOURCE) + "/tests/editor/press_in_editor.sh";
+    const std::string ok = Dir() + "/accepted.raw", returned = Dir() + "/returned.items";
+    // Three notches up on the sea level's slider, then OK.
+    Outcome o = RunTestHost(folder, "--render " + ok + " 120x90 --items " + start + " --dialog --returned " + returned,
+                            press + " \"wheel:200,255,3 Return\"");
+    ASSERT_EQ(o.status, 0) << o.err;
+    const std::string items = Slurp(returned);
+    EXPECT_NE(items.find("0022 long 73\n"), std::string::npos) << items;
+    EXPECT_NE(items.find("0057 doub 0.41234570"), std::string::npos) << items;
+    const std::string silent = Dir() + "/silent.raw";
+    o = RunTestHost(folder, "--render " + silent + " 120x90 --items " + returned, "");
+    ASSERT_EQ(o.status, 0) << o.err;
+    EXPECT_TRUE(Slurp(ok) == Slurp(silent)) << "the accepted render is not the silent render of what it returned";
+
+    const std::string cancelled = Dir() + "/cancelled.raw";
+    o = RunTestHost(folder, "--render " + cancelled + " 120x90 --dialog", press + " Escape");
+    EXPECT_EQ(o.status, 1);
+    EXPECT_NE(o.err.find("the filter stopped: cancelled (-128)"), std::string::npos) << o.err;
+    EXPECT_NE(o.err.find("the image is as it was"), std::string::npos) << o.err;
+    EXPECT_FALSE(Exists(cancelled));
 }
 
 // The Dice draws other planets in every run of the editor (its generator was

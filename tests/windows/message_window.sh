@@ -2,7 +2,7 @@
 # virtual display (DISPLAY set), with xdotool.
 #   answer_message_window LOADER PROBE TITLE SHOT REPORT [KEYS]
 # waits for the visible window TITLE, writes what window_probe.exe says of it
-# (its owner and controls) and of its closing into the file REPORT, takes a
+# (its owner, client area and controls) and of its closing into the file REPORT, takes a
 # screenshot of the display as SHOT (PNG), presses KEYS in the window (xdotool
 # key names, one after another; Return when none are given) and waits until it
 # has closed. Fails when the window does not show within 60 s or is still there

@@ -1,9 +1,14 @@
 // Describes a top-level window another program shows, for the Windows tests:
 // waits for a visible window with the title, then prints its owner (by title,
-// and whether it is disabled, as a modal window's owner is), and its controls'
-// texts in order: static texts, and buttons with the default one marked.
+// and whether it is disabled, as a modal window's owner is), its client
+// area's size and where its top left is on the screen (where a test clicks),
+// and its controls' texts in order: static texts, and buttons with the default
+// one marked. With --popups it lists the other visible top-level windows of
+// the window's thread instead (its tool tips, the windows it opened), by
+// class, text and place.
 //
 //   window_probe.exe TITLE [SECONDS]     exit 0 when found, 1 when not within SECONDS (default 60)
+//   window_probe.exe --popups TITLE      exit 1 when there is no window TITLE
 #include <windows.h>
 
 #include <cstdio>
@@ -69,11 +74,41 @@ BOOL CALLBACK DescribeControl(HWND control, LPARAM) {
     return TRUE;
 }
 
+struct Popups {
+    HWND window;
+    DWORD thread;
+};
+
+BOOL CALLBACK DescribePopup(HWND window, LPARAM context) {
+    const auto& popups = *reinterpret_cast<Popups*>(context);
+    if (window == popups.window || !IsWindowVisible(window) ||
+        GetWindowThreadProcessId(window, nullptr) != popups.thread)
+        return TRUE;
+    RECT r{};
+    GetWindowRect(window, &r);
+    std::printf("popup: class \"%s\", text \"%s\", at %ld,%ld, %ld x %ld\n", Utf8(ClassOf(window)).c_str(),
+                Utf8(TextOf(window)).c_str(), r.left, r.top, r.right - r.left, r.bottom - r.top);
+    return TRUE;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc == 3 && std::string(argv[1]) == "--popups") {
+        Search search;
+        search.title = Wide(argv[2]);
+        EnumWindows(FindTitled, reinterpret_cast<LPARAM>(&search));
+        if (search.found == nullptr) {
+            std::printf("no window \"%s\"\n", argv[2]);
+            return 1;
+        }
+        Popups popups{search.found, GetWindowThreadProcessId(search.found, nullptr)};
+        EnumWindows(DescribePopup, reinterpret_cast<LPARAM>(&popups));
+        std::fflush(stdout);
+        return 0;
+    }
     if (argc < 2 || argc > 3) {
-        std::fprintf(stderr, "usage: window_probe TITLE [SECONDS]\n");
+        std::fprintf(stderr, "usage: window_probe TITLE [SECONDS] | --popups TITLE\n");
         return 2;
     }
     Search search;
@@ -94,6 +129,11 @@ int main(int argc, char** argv) {
                     IsWindowEnabled(owner) ? "" : ", which it disables");
     else
         std::printf("window \"%s\": owned by no window\n", argv[1]);
+    RECT client{};
+    GetClientRect(search.found, &client);
+    POINT origin{0, 0};
+    ClientToScreen(search.found, &origin);
+    std::printf("  client: %ld x %ld at %ld,%ld\n", client.right, client.bottom, origin.x, origin.y);
     EnumChildWindows(search.found, DescribeControl, 0);
     std::fflush(stdout);
     return 0;
