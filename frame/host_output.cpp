@@ -178,6 +178,7 @@ RenderRequest RunRequest(const Rect32& area, OutputMode mode) {
     request.cloudDriftDegrees = Instance->cloudDriftDegrees;
     request.cubeFace = Instance->cubeFace;
     request.mapProjection = Instance->mapProjection;
+    request.graticuleDegrees = Instance->graticuleDegrees;
     return request;
 }
 

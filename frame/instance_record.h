@@ -37,6 +37,8 @@ struct InstanceRecord {
     // The projection a map render draws (a MapProjection; 0 the
     // equirectangular map), the editor's preview too.
     std::int32_t mapProjection;
+    // Degrees between a map's graticule lines (0: none).
+    std::int32_t graticuleDegrees;
 };
 
 static_assert(sizeof(InstanceRecord) <= kInstanceRecordSize);

@@ -26,6 +26,7 @@ void InitInstance(InstanceRecord& instance) {
     instance.cloudDriftDegrees = 0.0;
     instance.cubeFace = 0;
     instance.mapProjection = 0;
+    instance.graticuleDegrees = 0;
 }
 
 namespace {

@@ -106,6 +106,7 @@ struct TileSetup {
     // A map's projection (a MapProjection, 0 the equirectangular map) over
     // the selection's imageWidth x imageHeight.
     std::uint8_t projection;
+    float graticule;  // degrees between a map's graticule lines; 0 none
     std::uint8_t lit;
     float lnR, ln2R;
     float cloudLevel, cloudLevelFraction;

@@ -46,6 +46,9 @@ struct RenderRequest {
     // projection's map, its plane's u spanning the area's width and v the
     // same scale (procgen/map_projection.h). A cube face takes precedence.
     std::int32_t mapProjection = 0;
+    // A map's graticule: lines of longitude and latitude every so many
+    // degrees over a map mode's map (in any projection or cube face); 0 none.
+    std::int32_t graticuleDegrees = 0;
     // Progress goes to the sink (PixelSink::Progress); a sink stops the render
     // by refusing a tile.
     bool reportProgress = false;
@@ -69,6 +72,11 @@ inline std::int32_t SelectionHeight(const RenderRequest& r) {
 // The cube face a render draws: 1..6 for a map mode asked for a face, else 0.
 inline std::int32_t CubeFaceOf(const RenderRequest& r) {
     return UsesMapProjection(r.mode) && r.cubeFace >= 1 && r.cubeFace <= 6 ? r.cubeFace : 0;
+}
+
+// The graticule's spacing a render draws, in degrees: the request's for a map mode, else 0.
+inline std::int32_t GraticuleOf(const RenderRequest& r) {
+    return UsesMapProjection(r.mode) && r.graticuleDegrees > 0 && r.graticuleDegrees <= 90 ? r.graticuleDegrees : 0;
 }
 
 // The projection a render draws: the request's for a map mode with no cube

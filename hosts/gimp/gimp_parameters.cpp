@@ -35,8 +35,8 @@ std::vector<ProcedureParameter> ProcedureParameters(const host::Terminology& ter
         // A cube face is for map exports, which GIMP does not make: the
         // procedures keep the arguments scripts already pass.
         if (p.key == FrameParameterOf(kCubeFace).key) continue;
-        const bool projection = p.key == FrameParameterOf(kMapProjectionRow).key;
-        if (projection ? extras != Extras::Projection : frame && extras != Extras::Frame) continue;
+        const bool map = p.key == FrameParameterOf(kMapProjectionRow).key || p.key == FrameParameterOf(kGraticule).key;
+        if (map ? extras != Extras::Projection : frame && extras != Extras::Frame) continue;
         // The colours' full 16 bits come back through the last values, not as arguments.
         if (FindFullColourKey(host::FourCharCode(p.key)) != nullptr) continue;
         ProcedureParameter out;

@@ -27,7 +27,7 @@ struct ProcedureParameter {
 std::string ProcedureName(const std::string& terminologyName);
 
 // Which of a render's optional inputs a procedure takes after the planet's
-// values: none, an animation frame's angles, or the map projection.
+// values: none, an animation frame's angles, or the map projection and graticule.
 enum class Extras { None, Frame, Projection };
 
 // One parameter per terminology parameter, in its order; the optional inputs
@@ -36,7 +36,8 @@ enum class Extras { None, Frame, Projection };
 std::vector<ProcedureParameter> ProcedureParameters(const host::Terminology& terminology, Extras extras = Extras::None);
 
 // Whether a descriptor key is one of a render's optional inputs (a frame's
-// angles, the cube face, the map projection), which the last values drop.
+// angles, the cube face, the map projection and graticule), which the last
+// values drop.
 bool IsFrameKey(std::uint32_t key);
 
 // A call's value as a descriptor item: a whole number for a whole-number

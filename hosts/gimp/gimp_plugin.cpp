@@ -2,7 +2,8 @@
 // Orbivane.8bf from beside this executable and runs it on the active drawable
 // through the shared host; for scripts, plug-in-orbivane-frame, the same with
 // an animation frame's turn and cloud drift after the planet's values, and
-// plug-in-orbivane-map, the same with the projection of a map mode's map.
+// plug-in-orbivane-map, the same with the projection of a map mode's map and
+// its graticule.
 #include <libgimp/gimp.h>
 #include <unistd.h>
 
@@ -125,15 +126,17 @@ Outcome RunFilter(gimp::Extras extras, gint nparams, const GimpParam* param) {
     } else {
         items = LastValues();
         if (runMode == GIMP_RUN_INTERACTIVE) playMode = hostapi::kPlayDisplay;
-        // The map procedure's projection is the call's, over the last planet
-        // (the editor's preview draws it).
+        // The map procedure's projection and graticule are the call's, over
+        // the last planet (the editor's preview draws them).
         if (extras == gimp::Extras::Projection && nparams == kFixedParameters + static_cast<gint>(parameters.size())) {
-            DescriptorItem item;
-            const GimpParam& p = param[nparams - 1];
-            if (!gimp::ItemFromValue(module.terminology, parameters.back(), p.data.d_int32, p.data.d_float, item,
-                                     error))
-                return Failure(GIMP_PDB_CALLING_ERROR, error);
-            items.push_back(item);
+            for (std::size_t i = gimp::ProcedureParameters(module.terminology).size(); i < parameters.size(); ++i) {
+                DescriptorItem item;
+                const GimpParam& p = param[kFixedParameters + i];
+                if (!gimp::ItemFromValue(module.terminology, parameters[i], p.data.d_int32, p.data.d_float, item,
+                                         error))
+                    return Failure(GIMP_PDB_CALLING_ERROR, error);
+                items.push_back(item);
+            }
         }
     }
 
@@ -265,10 +268,10 @@ void Query() {
                            GIMP_PLUGIN, static_cast<gint>(definitions.size()), 0, definitions.data(), nullptr);
     gimp_install_procedure(kMapProcedure, "Render a map of the planet in a projection into the selection",
                            "As plug-in-orbivane, with the map modes' map drawn in the projection map-projection "
-                           "names (0 the equirectangular map; its description lists them); pixels outside the "
-                           "projection's map keep the layer's pixels, or become transparent where the layer has "
-                           "transparency. Interactively the editor opens over the last values, its preview in the "
-                           "projection.",
+                           "names (0 the equirectangular map; its description lists them), with lines of longitude "
+                           "and latitude every graticule degrees (0: none); pixels outside the projection's map keep "
+                           "the layer's pixels, or become transparent where the layer has transparency. "
+                           "Interactively the editor opens over the last values, its preview in the projection.",
                            module.pipl.category.c_str(), module.pipl.category.c_str(), "2026", nullptr, "RGB*, GRAY*",
                            GIMP_PLUGIN, static_cast<gint>(mapDefinitions.size()), 0, mapDefinitions.data(), nullptr);
 }

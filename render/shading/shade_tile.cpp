@@ -361,6 +361,11 @@ void FinishStretch(const TileShading& s, const ShadedPixel* px, int count, Finis
         StoreFinishedPixel({span.outR[i], span.outG[i], span.outB[i]}, 0.0f, px[i].g.discCoverage, *px[i].output);
 }
 
+// A graticule line over a finished pixel: half way to white.
+void DrawGraticule(OutputCell& out) {
+    for (int c = 0; c < 3; ++c) out.colour[c] = out.colour[c] + (1.0f - out.colour[c]) * 0.5f;
+}
+
 // Pass two over rows first..last of the tile, a stretch of a row at a time:
 // geometry (pass one's, when it kept a single row's) and the land noise of
 // every pixel first, the surface colour pixel by pixel (with the city
@@ -463,6 +468,9 @@ void PassTwo(const TileShading& s, CellBuffer& cells, const Rect32& t, std::int3
             if (s.map && n < count)
                 for (int i = 0; i < count; ++i)
                     if (!px[i].g.onPlanet) px[i].output->words[3] = kOutsideMap;
+            if (s.setup->graticule > 0.0f)
+                for (int i = 0; i < count; ++i)
+                    if (px[i].g.onPlanet && OnGraticule(s, px[i].g.u, px[i].g.v)) DrawGraticule(*px[i].output);
         }
     }
 }

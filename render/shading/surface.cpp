@@ -52,7 +52,54 @@ bool ProjectedPoint(const TileSetup& setup, float u, float v, Vec3f& q) {
     return true;
 }
 
+// The map-frame point of position (u, v) of whatever map the tile draws; false
+// outside a projection's map.
+bool MapFramePoint(const TileSetup& setup, float u, float v, Vec3f& q) {
+    if (setup.cubeFace != 0) {
+        q = CubeFacePoint(setup, u, v);
+        return true;
+    }
+    if (setup.projection != 0) return ProjectedPoint(setup, u, v, q);
+    q = EquirectangularPoint(setup, u, v);
+    return true;
+}
+
+struct Degrees {
+    float longitude, latitude;
+};
+Degrees LongitudeLatitude(const Vec3f& q) {
+    constexpr float kToDegrees = 180.0f / kPi;
+    return {exact::Atan2F(-q.x, q.z) * kToDegrees, exact::AsinF(std::clamp(q.y, -1.0f, 1.0f)) * kToDegrees};
+}
+
 }  // namespace
+
+bool OnGraticule(const TileShading& s, float u, float v) {
+    const TileSetup& setup = *s.setup;
+    const float spacing = setup.graticule;
+    Vec3f q{};
+    if (!(spacing > 0.0f) || !MapFramePoint(setup, u, v, q)) return false;
+    const Degrees here = LongitudeLatitude(q);
+    const auto band = [spacing](float degrees) { return std::floor(degrees / spacing); };
+    const float step = static_cast<float>(s.zoom);
+    const float steps[2][2] = {{step, 0.0f}, {0.0f, step}};
+    for (const auto& d : steps) {
+        Vec3f r{};
+        if (!MapFramePoint(setup, u + d[0], v + d[1], r)) continue;
+        const Degrees there = LongitudeLatitude(r);
+        if (band(here.latitude) != band(there.latitude)) return true;
+        // Meridians end at the last parallel before each pole, where they
+        // would crowd together; across the date line the longitude goes on
+        // past 180 degrees.
+        const float polar = 90.0f - spacing;
+        if (std::fabs(here.latitude) >= polar || std::fabs(there.latitude) >= polar) continue;
+        float beyond = there.longitude;
+        if (beyond - here.longitude > 180.0f) beyond -= 360.0f;
+        if (here.longitude - beyond > 180.0f) beyond += 360.0f;
+        if (band(here.longitude) != band(beyond)) return true;
+    }
+    return false;
+}
 
 Vec3f CubeFaceDirection(int face, float s, float t) {
     const std::array<float, 3> r = CubeFaceAxes(face, s, t);

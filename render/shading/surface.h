@@ -23,6 +23,12 @@ void Geometry(const TileShading& s, std::int32_t x, std::int32_t y, PixelGeometr
 // map (its centre's point where (u, v) lies outside that map).
 Vec3f MapPoint(const TileShading& s, float u, float v);
 
+// Whether a map's graticule passes through the pixel at full-image position
+// (u, v): a line of latitude or longitude, every setup's graticule degrees,
+// lies between it and its neighbour to the right or below (a rendered pixel
+// away). The map frame's longitude and latitude, which are the planet's own.
+bool OnGraticule(const TileShading& s, float u, float v);
+
 // The cube-map lookup direction (not unit length) of face coordinates s, t in
 // 0..1 on face 1..6 (+x, -x, +y, -y, +z, -z), by the major-axis table of
 // OpenGL's cube maps: row 0 of a face image is t = 0.

@@ -29,7 +29,7 @@ TEST(CommandLine, DescribeReadsTheModuleResources) {
     EXPECT_NE(o.out.find("name: Orbivane..."), std::string::npos);
     EXPECT_NE(o.out.find("category: Tarnwick"), std::string::npos);
     EXPECT_NE(o.out.find("modes: GrayScaleMode RGBMode Gray16Mode RGB48Mode RGB96Mode Gray32Mode"), std::string::npos);
-    EXPECT_NE(o.out.find("parameters: 84"), std::string::npos);
+    EXPECT_NE(o.out.find("parameters: 85"), std::string::npos);
     EXPECT_NE(o.out.find("0059  doub  planet turn"), std::string::npos);
     EXPECT_NE(o.out.find("0061  long  cube face: 0..6, default 0; "), std::string::npos);
     EXPECT_NE(o.out.find("0062  long  map projection: 0..10, default 0; the projection a map draws: 0 "
@@ -40,6 +40,7 @@ TEST(CommandLine, DescribeReadsTheModuleResources) {
     EXPECT_NE(o.out.find("0022  long  sea level: 0..100, default 50; how much of the planet the sea covers"),
               std::string::npos)
         << o.out;
+    EXPECT_NE(o.out.find("0063  long  graticule: 0..90, default 0; "), std::string::npos);
     EXPECT_NE(o.out.find("0020  long  real clouds: 0..1, default 0; "), std::string::npos);
     EXPECT_NE(o.out.find("0001  long  land red: 0..255, default 59; "), std::string::npos);
     EXPECT_NE(o.out.find("LGky  LGty  glue: 1..14 or a name, default normal; "), std::string::npos);
@@ -47,7 +48,7 @@ TEST(CommandLine, DescribeReadsTheModuleResources) {
     const Outcome j = Orbivane("describe --json");
     ASSERT_EQ(j.status, 0) << j.err;
     const nlohmann::json described = nlohmann::json::parse(j.out);
-    ASSERT_EQ(described.at("parameters").size(), 84u);
+    ASSERT_EQ(described.at("parameters").size(), 85u);
     for (const nlohmann::json& p : described.at("parameters")) {
         EXPECT_FALSE(p.at("meaning").get<std::string>().empty()) << p;
         if (p.at("key") == "LGky") continue;  // its default is a value's name

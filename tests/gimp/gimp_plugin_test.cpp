@@ -65,7 +65,9 @@ Values ValuesWith(const std::map<std::string, std::string>& changed) {
     for (const host::TerminologyParameter& p : module.terminology.parameters) {
         std::string value;
         const auto it = changed.find(p.name);
-        if ((p.key == "0059" || p.key == "0060" || p.key == "0061" || p.key == "0062") && it == changed.end()) continue;
+        if ((p.key == "0059" || p.key == "0060" || p.key == "0061" || p.key == "0062" || p.key == "0063") &&
+            it == changed.end())
+            continue;
         if (p.key.rfind("16", 0) == 0) continue;  // the colours' full 16 bits are no procedure arguments
         if (it != changed.end()) {
             value = it->second;
@@ -273,7 +275,8 @@ TEST_F(GimpPlugin, RepeatsTheLastValuesRefusesABadValueAndNamesItsParameters) {
     const std::string other = ValuesWith({{"random seed", "99"}}).gimp;
     const std::string bad = ValuesWith({{"glue", "99"}}).gimp;
     const Values frame = ValuesWith({{"random seed", "7"}, {"planet turn", "90"}, {"cloud drift", "-30.5"}});
-    const Values projected = ValuesWith({{"random seed", "7"}, {"glue", "4"}, {"map projection", "3"}});
+    const Values projected =
+        ValuesWith({{"random seed", "7"}, {"glue", "4"}, {"map projection", "3"}, {"graticule", "30"}});
     const Case& c = kCases[0];
     const std::string survived = Dir() + "/survived.png";
     const std::string log = Gimp({

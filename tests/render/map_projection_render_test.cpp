@@ -155,5 +155,74 @@ TEST(MapProjectionRender, EachProjectionShowsTheEquirectangularMapsPlanet) {
     }
 }
 
+// A graticule every 30 degrees, over the equirectangular map, a cube face and
+// each projection: the pixels it changes lie within a pixel's step of a line
+// of longitude or latitude (a multiple of 30 degrees), each half way to white
+// from its colour without the graticule; every other pixel keeps its bits;
+// meridians stop at 60 degrees, short of the poles.
+TEST(MapProjectionRender, TheGraticuleLiesOnTheLinesOfLongitudeAndLatitude) {
+    for (int i = -1; i < kMapProjectionCount; ++i) {
+        const bool cube = i < 0;
+        const auto p = static_cast<MapProjection>(cube ? 0 : i);
+        const std::int32_t width = cube ? 64 : kWidth, height = cube ? 64 : kHeight;
+        SCOPED_TRACE(cube ? "cube face +z" : MapProjectionName(p));
+        RenderOptions plain;
+        plain.mapProjection = cube ? 0 : i;
+        plain.cubeFace = cube ? 5 : 0;
+        RenderOptions lined = plain;
+        lined.graticuleDegrees = 30;
+        PlanetSettings s = MapColour();
+        ResetTransientFields(s, Rect32{0, 0, height, width});
+        s.OutputMode = 4;
+        const Rendered without = Render(s, width, height, plain), with = Render(s, width, height, lined);
+        // The longitude and latitude (degrees) of a pixel's centre, by the
+        // inverse forms (the cube's +z face: x east, y down).
+        const auto at = [&](double x, double y) -> std::optional<LonLat> {
+            if (cube) {
+                const double sc = 2 * (x + 0.5) / width - 1, tc = 2 * (y + 0.5) / height - 1;
+                return FromView(sc, -tc, 1);
+            }
+            if (p == MapProjection::Equirectangular)
+                return LonLat{((x + 0.5) / width - 0.5) * 2 * kPi, (0.5 - (y + 0.5) / height) * kPi};
+            return Inverse(p, (x + 0.5) / width * 2 - 1, (1 - (y + 0.5) / height * 2) * height / width);
+        };
+        std::size_t changed = 0, far = 0, polar = 0, unlike = 0;
+        for (std::int32_t y = 0; y < height; ++y) {
+            for (std::int32_t x = 0; x < width; ++x) {
+                bool same = true;
+                for (int c = 0; c < 3; ++c) same = same && with.At(x, y, c) == without.At(x, y, c);
+                if (same) continue;
+                ++changed;
+                for (int c = 0; c < 3; ++c) {
+                    const double expected = without.At(x, y, c) + (1 - without.At(x, y, c)) / 2;
+                    if (std::fabs(with.At(x, y, c) - expected) > 1e-6) ++unlike;
+                }
+                const std::optional<LonLat> here = at(x, y), right = at(x + 1, y), below = at(x, y + 1);
+                ASSERT_TRUE(here.has_value()) << x << ", " << y;
+                // How far the pixel's centre lies from the nearest line, against a pixel's step.
+                const auto off = [](double radians) {
+                    const double d = radians * 180 / kPi / 30;
+                    return std::fabs(d - std::round(d)) * 30;
+                };
+                double stepLon = 0, stepLat = 0;
+                for (const std::optional<LonLat>& n : {right, below}) {
+                    if (!n) continue;
+                    stepLon = std::max(stepLon, std::fabs(std::remainder(n->lambda - here->lambda, 2 * kPi)));
+                    stepLat = std::max(stepLat, std::fabs(n->phi - here->phi));
+                }
+                const bool nearParallel = off(here->phi) <= stepLat * 180 / kPi * 1.01 + 1e-3;
+                const bool nearMeridian = off(here->lambda) <= stepLon * 180 / kPi * 1.01 + 1e-3;
+                if (!nearParallel && !nearMeridian) ++far;
+                if (!nearParallel && std::fabs(here->phi) > (60 + stepLat * 180 / kPi + 1e-3) * kPi / 180) ++polar;
+            }
+        }
+        EXPECT_GT(changed, static_cast<std::size_t>(width)) << "a line at least a map wide";
+        EXPECT_LT(changed, static_cast<std::size_t>(width * height / 4));
+        EXPECT_EQ(far, 0u);
+        EXPECT_EQ(polar, 0u);
+        EXPECT_EQ(unlike, 0u);
+    }
+}
+
 }  // namespace
 }  // namespace orbivane

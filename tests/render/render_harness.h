@@ -39,6 +39,7 @@ struct RenderOptions {
     double turnDegrees = 0.0, cloudDriftDegrees = 0.0;  // an animation frame
     std::int32_t cubeFace = 0;                          // a map's cube face, 1..6
     std::int32_t mapProjection = 0;                     // a map's projection (a MapProjection)
+    std::int32_t graticuleDegrees = 0;                  // a map's graticule spacing
     bool smallTiles = false;                            // smaller tiles when there are fewer than workers
 };
 
@@ -95,6 +96,7 @@ inline Rendered Render(PlanetSettings settings, std::int32_t width, std::int32_t
     inputs.cloudDriftDegrees = options.cloudDriftDegrees;
     inputs.cubeFace = options.cubeFace;
     inputs.mapProjection = options.mapProjection;
+    inputs.graticuleDegrees = options.graticuleDegrees;
     inputs.smallTilesForWorkers = options.smallTiles;
     Rendered out;
     out.width = width;
