@@ -10,6 +10,7 @@
 
 #include "base/rect32.h"
 #include "procgen/cloud_image_input.h"
+#include "settings/frame_parameters.h"
 #include "settings/map_projections.h"
 #include "settings/output_modes.h"
 
@@ -76,7 +77,9 @@ inline std::int32_t CubeFaceOf(const RenderRequest& r) {
 
 // The graticule's spacing a render draws, in degrees: the request's for a map mode, else 0.
 inline std::int32_t GraticuleOf(const RenderRequest& r) {
-    return UsesMapProjection(r.mode) && r.graticuleDegrees > 0 && r.graticuleDegrees <= 90 ? r.graticuleDegrees : 0;
+    return UsesMapProjection(r.mode) && r.graticuleDegrees > 0 && r.graticuleDegrees <= kMostGraticuleDegrees
+               ? r.graticuleDegrees
+               : 0;
 }
 
 // The projection a render draws: the request's for a map mode with no cube
