@@ -30,9 +30,15 @@ QFont LabelFont() {
     return font;
 }
 
-PanelControl::PanelControl(QWidget* parent, int id, QSize drawn) : QWidget(parent), id_(id), rect_(PlacedRect(id)) {
+PanelControl::PanelControl(QWidget* parent, int id, QSize drawn)
+    : QWidget(parent), id_(id), rect_(PlacedRect(id)), drawn_(drawn) {
+    MoveTo(rect_);
+}
+
+void PanelControl::MoveTo(const ControlRect& place) {
+    rect_ = place;
     QRect area = ToQRect(rect_);
-    if (drawn.isValid()) area = area.united(QRect(area.topLeft(), drawn));
+    if (drawn_.isValid()) area = area.united(QRect(area.topLeft(), drawn_));
     setGeometry(area);
 }
 
@@ -247,7 +253,7 @@ QPoint PreviewPane::PanelPoint(const QPointF& local) const { return local.toPoin
 void PreviewPane::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.translate(-pos());
-    const QRect area(kPreviewLeft + kPreviewInset, kPreviewTop + kPreviewInset, kViewMaxWidth, kViewMaxHeight);
+    const QRect area = geometry().adjusted(kPreviewInset, kPreviewInset, -kPreviewInset, -kPreviewInset);
     p.setPen(Qt::black);
     p.drawRect(area.adjusted(-1, -1, 0, 0));
     if (!on_ || surface_ == nullptr) return;

@@ -32,6 +32,8 @@ public:
     PanelControl(QWidget* parent, int id, QSize drawn = {});
     int Id() const { return id_; }
     const ControlRect& Rect() const { return rect_; }
+    // Its place moved (the window enlarged or shrunk back).
+    void MoveTo(const ControlRect& place);
 
 protected:
     // The mouse position in panel coordinates.
@@ -42,6 +44,7 @@ protected:
 private:
     int id_;
     ControlRect rect_;
+    QSize drawn_;
 };
 
 // An owner-drawn colour chip: a raised face with the colour inside.

@@ -160,6 +160,9 @@ void EditorDialog::CreateControls() {
     connect(previewPane_, &PreviewPane::panned, this, [this](int dx, int dy) { session_.Panned(dx, dy); });
     connect(previewPane_, &PreviewPane::panFinished, this,
             [this](bool dragged, QPoint point) { session_.PanFinished(dragged, point.x(), point.y()); });
+    // Where the standard controls lie at the normal size, for an enlarged window to move them from.
+    for (int id = 1; id < kControlIds; ++id)
+        if (const QWidget* standard = AnyWidget(id)) normalPlaces_[static_cast<std::size_t>(id)] = standard->geometry();
 }
 
 }  // namespace orbivane::editor

@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPainter>
+#include <QPainterPath>
 #include <QPushButton>
 #include <QScreen>
 #include <cmath>
@@ -56,7 +57,9 @@ EditorDialog::EditorDialog(PlanetSettings& settings, EditorHost host, QWidget* p
     session_.onPreviewRefreshed = [this] { emit previewRefreshed(); };
     session_.onUndoRecorded = [this](int id, UndoPush push) { emit undoRecorded(id, push); };
     setWindowTitle("Orbivane");
-    setFixedSize(kClientWidth, kClientHeight);
+    // The normal size is the layout's; an enlarged window gives the growth to the preview.
+    setMinimumSize(kClientWidth, kClientHeight);
+    resize(kClientWidth, kClientHeight);
     commitTimer_.setSingleShot(true);
     connect(&commitTimer_, &QTimer::timeout, this, [this] { session_.CommitTimerFired(); });
     surface_ = QImage(kViewMaxWidth, kViewMaxHeight, QImage::Format_RGB32);
@@ -101,7 +104,7 @@ void EditorDialog::ControlChanged(int id) {
         return;
     }
     if (KindOf(id) == ControlKind::Label) {
-        update(ToQRect(PlacedRect(id)));
+        update(ToQRect(GrownRect(id, growth_)));
         return;
     }
     ShowControl(id);
@@ -239,7 +242,7 @@ void EditorDialog::DrawText(QPainter& p, const ControlRect& rect, int alignment,
 void EditorDialog::DrawLabel(QPainter& p, int id) const {
     const ControlDescriptor d = DescribeControl(id);
     if (id == kStatusLine) {
-        ControlRect r = PlacedRect(id);
+        ControlRect r = GrownRect(id, growth_);
         r.left += 1;
         p.save();
         p.setClipRect(ToQRect(r));
@@ -250,25 +253,77 @@ void EditorDialog::DrawLabel(QPainter& p, int id) const {
     if (id == kSeedLabel) {
         // Beside the new-seed button, on the dark ground between the panels.
         p.save();
-        p.setClipRect(ToQRect(PlacedRect(id)));
-        DrawText(p, PlacedRect(id), kAlignLeft, QString::fromStdString(session_.SeedText()), true,
+        p.setClipRect(ToQRect(GrownRect(id, growth_)));
+        DrawText(p, GrownRect(id, growth_), kAlignLeft, QString::fromStdString(session_.SeedText()), true,
                  QColor(220, 228, 245));
         p.restore();
         return;
     }
     if (d.textIndex < 0) return;
-    DrawText(p, PlacedRect(id), d.alignment, EditorString(d.textIndex), session_.Enabled(id));
+    DrawText(p, GrownRect(id, growth_), d.alignment, EditorString(d.textIndex), session_.Enabled(id));
 }
 
 void EditorDialog::paintEvent(QPaintEvent*) {
     QPainter p(this);
     if (background_.isNull() || background_.devicePixelRatio() != devicePixelRatioF())
         background_ = Artwork(kPanel, devicePixelRatioF());
-    p.drawImage(QPoint(0, 0), background_);
+    if (growth_.None()) {
+        p.drawImage(QPoint(0, 0), background_);
+    } else {
+        DrawGrownPanel(p);
+    }
     p.setFont(LabelFont());
     p.setRenderHint(QPainter::TextAntialiasing);
     for (int id = 0; id < kControlIds; ++id)
         if (KindOf(id) == ControlKind::Label) DrawLabel(p, id);
+}
+
+// The panel of an enlarged window: the sky, the panel's left part where it
+// is, its part below the preview moved with the preview's corner, and the
+// preview's bezel drawn at its grown size.
+void EditorDialog::DrawGrownPanel(QPainter& p) const {
+    const qreal scale = background_.devicePixelRatio();
+    QLinearGradient sky(0, 0, 0, height());
+    sky.setColorAt(0, QColor(10, 14, 30));
+    sky.setColorAt(1, QColor(4, 6, 14));
+    p.fillRect(rect(), sky);
+    const auto part = [&](const QRect& source, QPoint to) {
+        p.drawImage(
+            QRectF(to, source.size()), background_,
+            QRectF(source.left() * scale, source.top() * scale, source.width() * scale, source.height() * scale));
+    };
+    part(QRect(0, 0, kBelowPreviewPanel.left, kClientHeight), QPoint(0, 0));
+    part(ToQRect(kBelowPreviewPanel),
+         QPoint(kBelowPreviewPanel.left + growth_.across, kBelowPreviewPanel.top + growth_.down));
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing);
+    QPainterPath bezel;
+    bezel.addRoundedRect(QRectF(445, 0, 510 + growth_.across, 392 + growth_.down), 6, 6);
+    p.fillPath(bezel, QColor(22, 30, 52));
+    p.setPen(QPen(QColor(90, 120, 170), 1));
+    p.setBrush(Qt::NoBrush);
+    p.drawPath(bezel);
+    p.restore();
+    p.fillRect(ToQRect(GrownRect(kPreviewPane, growth_)), Qt::black);
+}
+
+void EditorDialog::resizeEvent(QResizeEvent* event) {
+    QDialog::resizeEvent(event);
+    const WindowGrowth growth = GrowthOf(width(), height());
+    if (growth.across == growth_.across && growth.down == growth_.down) return;
+    growth_ = growth;
+    for (int id = 1; id < kControlIds; ++id) {
+        const std::size_t i = static_cast<std::size_t>(id);
+        if (auto* drawn = qobject_cast<PanelControl*>(ControlWidget(id))) drawn->MoveTo(GrownRect(id, growth_));
+        QWidget* standard = AnyWidget(id);
+        if (standard != nullptr && !normalPlaces_[i].isNull()) {
+            const bool moves = MovesWithPreview(id);
+            standard->setGeometry(normalPlaces_[i].translated(moves ? growth_.across : 0, moves ? growth_.down : 0));
+        }
+    }
+    previewPane_->setGeometry(ToQRect(GrownRect(kPreviewPane, growth_)));
+    session_.SetPreviewArea(GrownPreviewArea(growth_));
+    update();
 }
 
 }  // namespace orbivane::editor

@@ -19,6 +19,7 @@
 #include "editor/editor_model.h"
 #include "editor/editor_session.h"
 #include "editor/preview_geometry.h"
+#include "editor/window_growth.h"
 #include "hostapi/display_surface.h"
 #include "settings/planet_settings.h"
 #include "settings/settings_file.h"
@@ -126,6 +127,7 @@ signals:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void reject() override;  // Escape and the window's close box: Cancel
     void done(int result) override;
@@ -174,6 +176,7 @@ private:
                   const QColor& ink = Qt::black) const;
     QWidget* AnyWidget(int id) const;  // a box, check, button or the mode list
     void DrawDot(QPainter& p, int i, const ControlRect& r, bool pressed) const;
+    void DrawGrownPanel(QPainter& p) const;
 
     EditorHost host_;
     EditorSession session_;
@@ -187,6 +190,9 @@ private:
     QComboBox* modeList_ = nullptr;
     QTimer commitTimer_;
     QImage background_;
+    // How far the window is enlarged, and the standard controls' places at the normal size.
+    WindowGrowth growth_;
+    std::array<QRect, kControlIds> normalPlaces_{};
     QImage surface_;  // the preview's pixels, as the host draws them
     QImage dotThumbnail_;
     EditorExports exports_{session_, *this};

@@ -126,7 +126,7 @@ void EditorSession::Open(EditorView& view) {
     // The preview, at the zoom where the selection fits.
     previewOn_ = host_.previewPossible && host_.selectionWidth > 0 && host_.selectionHeight > 0;
     if (previewOn_) {
-        fitZoom_ = FitZoom(host_.selectionWidth, host_.selectionHeight);
+        fitZoom_ = FitZoom(host_.selectionWidth, host_.selectionHeight, area_);
         settings_.PreviewZoom = fitZoom_;
         settings_.PanOffset[0] = settings_.PanOffset[1] = 0;
         RenderPreview(true);
@@ -279,7 +279,7 @@ void EditorSession::CentreClicked(int x, int y) {
 void EditorSession::Panned(int dx, int dy) {
     settings_.PanOffset[0] -= dx * settings_.PreviewZoom;
     settings_.PanOffset[1] -= dy * settings_.PreviewZoom;
-    ClampPan(host_.selectionWidth, host_.selectionHeight, settings_.PreviewZoom, settings_.PanOffset);
+    ClampPan(host_.selectionWidth, host_.selectionHeight, settings_.PreviewZoom, settings_.PanOffset, area_);
     // With the planet when renders are quick, else the host's pixels alone.
     FollowDrag(RendersQuickly());
 }
@@ -566,7 +566,7 @@ void EditorSession::RefreshPreview() {
 void EditorSession::RenderPreview(bool withPlanet) {
     if (!previewOn_) return;
     const int zoom = settings_.PreviewZoom;
-    view_ = ViewFor(host_.selectionWidth, host_.selectionHeight, zoom);
+    view_ = ViewFor(host_.selectionWidth, host_.selectionHeight, zoom, area_);
     // On a dense screen the view is rendered at a finer zoom, as near the
     // screen's pixels as whole image pixels allow, and drawn scaled to its place.
     const int fine = std::max(1, static_cast<int>(std::floor(zoom / view_ui_->PixelRatio())));
@@ -612,6 +612,23 @@ void EditorSession::LiveRenderDue() {
     RenderPreview(true);
 }
 
+void EditorSession::SetPreviewArea(PreviewArea area) {
+    if (area.width == area_.width && area.height == area_.height) return;
+    area_ = area;
+    if (!previewOn_) return;
+    // The zoom where the selection fits follows the preview's size; a view at
+    // the old fit (or now beyond the new one) goes to the new fit.
+    const int fit = FitZoom(host_.selectionWidth, host_.selectionHeight, area_);
+    if (settings_.PreviewZoom >= fitZoom_ || settings_.PreviewZoom > fit) {
+        settings_.PreviewZoom = fit;
+        settings_.PanOffset[0] = settings_.PanOffset[1] = 0;
+    }
+    fitZoom_ = fit;
+    ClampPan(host_.selectionWidth, host_.selectionHeight, settings_.PreviewZoom, settings_.PanOffset, area_);
+    RenderPreview(true);
+    UpdateZoomButtons();
+}
+
 void EditorSession::UpdateZoomButtons() {
     const int zoom = settings_.PreviewZoom;
     enabled_[kZoomOutButton] = previewOn_ && zoom < fitZoom_;
@@ -628,7 +645,7 @@ bool EditorSession::Zoom(int id) {
     if (id == kZoomInButton && zoom > 1) next = zoom - 1;
     if (id == kActualPixelsButton) next = 1;
     if (next == zoom) return false;
-    Recentre(w, h, zoom, next, settings_.PanOffset);
+    Recentre(w, h, zoom, next, settings_.PanOffset, area_);
     settings_.PreviewZoom = next;
     if (next == fitZoom_) settings_.PanOffset[0] = settings_.PanOffset[1] = 0;
     RenderPreview(true);

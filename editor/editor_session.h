@@ -186,6 +186,10 @@ public:
     bool RendersQuickly() const { return lastRenderMilliseconds_ < kLiveRenderMilliseconds; }
     // The preview again from the controls' values, with the planet.
     void RefreshPreview();
+    // The window was enlarged or shrunk back: the preview's new size (its
+    // top-left corner stays); the fit zoom follows and the view is drawn again.
+    void SetPreviewArea(PreviewArea area);
+    PreviewArea Area() const { return area_; }
     // While a drag goes on: the preview follows when renders are quick.
     void FollowDrag(bool withPlanet);
     void RenderPreview(bool withPlanet);
@@ -266,6 +270,7 @@ private:
     bool previewOn_ = false;
     int fitZoom_ = 1;
     PreviewView view_;
+    PreviewArea area_;
     std::int64_t lastRenderMilliseconds_ = 1 << 30;  // none yet: drags wait for the release
     bool livePending_ = false;
     // Undo, the memory dots, the status note.

@@ -57,6 +57,14 @@ inline void TurnPoints(bool turned, const float* rotation, Vec3f* points, int co
     for (int i = 0; i < count; ++i) points[i] = Transform(rotation, points[i]);
 }
 
+// What both passes over a tile work with: its shading state, its cells and
+// its rectangle.
+struct PassState {
+    const TileShading& s;
+    CellBuffer& cells;
+    const Rect32& tile;
+};
+
 // A row's pixel geometry as pass one found it, from column `left` on, for
 // pass two's row to take instead of finding it again.
 struct RowGeometry {
@@ -72,8 +80,10 @@ struct RowGeometry {
 // points the same way. Every value is the one a pixel-by-pixel pass gives; only
 // the order of independent calls differs. A row's cells depend on nothing but
 // the row. With keep, a row that fits leaves its geometry there.
-void PassOne(const TileShading& s, CellBuffer& cells, const Rect32& t, std::int32_t first, std::int32_t last,
-             std::int32_t right, RowGeometry* keep) {
+void PassOne(const PassState& pass, std::int32_t first, std::int32_t last, std::int32_t right, RowGeometry* keep) {
+    const TileShading& s = pass.s;
+    CellBuffer& cells = pass.cells;
+    const Rect32& t = pass.tile;
     const RenderTables& tables = *s.tables;
     const float landTexture = s.setup->landTexture;
     PixelCell* cell[kMostSpanPoints];
@@ -311,14 +321,27 @@ void SetCoverage(const TileShading& s, const CellBuffer& cells, std::int32_t x, 
 
 // The surface colours of the planet's pixels of a stretch in vector lanes:
 // the coast and ice coverage of each first, then the span's arithmetic.
-void SurfaceColours(const TileShading& s, const CellBuffer& cells, ShadedPixel* px, const int* planet,
-                    const float* landN, const float* landAlt, std::int32_t x0, std::int32_t y, int n,
-                    SurfaceSpan& span) {
+// A stretch of a row in pass two: its pixels from column x0 of row y, and
+// the n of them on the planet (their indices, and their land noise and altitude).
+struct PlanetStretch {
+    std::int32_t x0, y;
+    ShadedPixel* px;
+    const int* planet;
+    int n;
+    const float* landN;
+    const float* landAlt;
+};
+
+void SurfaceColours(const PassState& pass, const PlanetStretch& stretch, SurfaceSpan& span) {
+    const TileShading& s = pass.s;
+    const int n = stretch.n;
+    const float* landN = stretch.landN;
+    const float* landAlt = stretch.landAlt;
     for (int j = 0; j < n; ++j) {
-        const int i = planet[j];
-        ShadedPixel& a = px[i];
+        const int i = stretch.planet[j];
+        ShadedPixel& a = stretch.px[i];
         const PixelCell& cell = *a.cell;
-        SetCoverage(s, cells, x0 + i, y, a);
+        SetCoverage(s, pass.cells, stretch.x0 + i, stretch.y, a);
         span.px[j] = a.g.p.x, span.py[j] = a.g.p.y, span.pz[j] = a.g.p.z;
         span.lx[j] = a.light.x, span.ly[j] = a.light.y, span.lz[j] = a.light.z;
         span.baseNoise[j] = cell.v[kBaseNoise];
@@ -372,8 +395,10 @@ void DrawGraticule(OutputCell& out) {
 // sparkle of each place), the clouds in shared batches, then the edge,
 // the air and the output. A row reads pass one's cells of its own row and the
 // row above, and pass two's of the row above.
-void PassTwo(const TileShading& s, CellBuffer& cells, const Rect32& t, std::int32_t first, std::int32_t last,
-             const RowGeometry* known) {
+void PassTwo(const PassState& pass, std::int32_t first, std::int32_t last, const RowGeometry* known) {
+    const TileShading& s = pass.s;
+    CellBuffer& cells = pass.cells;
+    const Rect32& t = pass.tile;
     ShadedPixel px[kMostSpanPoints];
     int planet[kMostSpanPoints];
     PixelCell* landCell[kMostSpanPoints];
@@ -413,7 +438,7 @@ void PassTwo(const TileShading& s, CellBuffer& cells, const Rect32& t, std::int3
             }
             if (!s.hypsometric) LandNoiseSpan(s, landCell, landPoint, n, landN, landAlt);
             if (spanColours) {
-                SurfaceColours(s, cells, px, planet, landN, landAlt, x0, y, n, span);
+                SurfaceColours(pass, PlanetStretch{x0, y, px, planet, n, landN, landAlt}, span);
                 for (int j = 0; j < n; ++j) {
                     ShadedPixel& a = px[planet[j]];
                     const float equator = 1.0f - std::fabs(a.latitude);
@@ -489,14 +514,15 @@ void ShadeTile(TileJob& job, RowFinished* rowFinished) {
     PrepareTileShading(job, s);
     CellBuffer& cells = *job.cells;
     const Rect32& t = job.plan.tileRect;
+    const PassState pass{s, cells, t};
     if (s.hypsometric) {
         // The contours read the heights all around a pixel: pass one first for
         // the whole tile, whose cells must then keep every row.
         if (cells.rowMask >= 0) return;
-        PassOne(s, cells, t, t.top - 1, t.bottom, t.right + 1, nullptr);
+        PassOne(pass, t.top - 1, t.bottom, t.right + 1, nullptr);
         ContourPass(cells, t, s.tables->seaLevelShift);
         for (std::int32_t y = t.top; y < t.bottom; ++y) {
-            PassTwo(s, cells, t, y, y, nullptr);
+            PassTwo(pass, y, y, nullptr);
             if (rowFinished != nullptr) (*rowFinished)(y);
         }
         return;
@@ -506,10 +532,10 @@ void ShadeTile(TileJob& job, RowFinished* rowFinished) {
     // need keep only those two rows); nothing reads the bottom border row or
     // the right border column, so pass one leaves them out.
     RowGeometry row;
-    PassOne(s, cells, t, t.top - 1, t.top - 1, t.right, nullptr);
+    PassOne(pass, t.top - 1, t.top - 1, t.right, nullptr);
     for (std::int32_t y = t.top; y < t.bottom; ++y) {
-        PassOne(s, cells, t, y, y, t.right, &row);
-        PassTwo(s, cells, t, y, y, &row);
+        PassOne(pass, y, y, t.right, &row);
+        PassTwo(pass, y, y, &row);
         if (rowFinished != nullptr) (*rowFinished)(y);
     }
 }

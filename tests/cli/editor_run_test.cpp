@@ -2,10 +2,32 @@
 // (Xvfb), with keys pressed in it by xdotool.
 #include <nlohmann/json.hpp>
 
+#include "editor/control_ids.h"
+#include "editor/control_table.h"
+#include "settings/parameter_table.h"
 #include "tests/cli/cli_harness.h"
 
 namespace orbivane::testing {
 namespace {
+
+using editor::PlacedRect;
+
+// Where the actions point: a control's centre, or a point that far from it,
+// in window coordinates (the control table's).
+std::string At(int id, int dx = 0, int dy = 0) {
+    const editor::ControlRect r = PlacedRect(id);
+    return std::to_string((r.left + r.right) / 2 + dx) + "," + std::to_string((r.top + r.bottom) / 2 + dy);
+}
+// The control that edits a parameter, and a slider's number box.
+int ControlOf(const char* parameter) { return FindParameterByName(parameter)->control; }
+int BoxOf(const char* parameter) { return editor::DescribeControl(ControlOf(parameter)).numberBoxId; }
+// A drag inside the preview from near its bottom right corner to near its top left one, and back.
+std::string PreviewDrag(bool back) {
+    const editor::ControlRect r = PlacedRect(editor::kPreviewPane);
+    const std::string corner = std::to_string(r.right - 50) + "," + std::to_string(r.bottom - 28);
+    const std::string other = std::to_string(r.left + 30) + "," + std::to_string(r.top + 18);
+    return " drag:" + (back ? other + "," + corner : corner + "," + other);
+}
 
 Outcome PressInEditor(const std::string& cache, const std::string& actions, const std::string& args) {
     return RunOrbivane(cache, args,
@@ -27,11 +49,11 @@ bool HaveVirtualDisplay() { return std::system("command -v Xvfb >/dev/null && co
 // Runs the editor in a cache folder of its own (`name`), does the actions
 // (ending with OK) and returns the recorded values of the keys, in order.
 std::vector<nlohmann::json> RecordedAfter(const std::string& name, const std::string& actions,
-                                          const std::vector<std::string>& keys) {
+                                          const std::vector<std::string>& keys, const std::string& size = "96x72") {
     const std::string record = Dir() + "/" + name + ".json";
-    const Outcome o =
-        PressInEditor(Dir() + "/" + name, actions,
-                      "render --quiet --dialog --size 96x72 -o " + Dir() + "/" + name + ".png --record " + record);
+    const Outcome o = PressInEditor(
+        Dir() + "/" + name, actions,
+        "render --quiet --dialog --size " + size + " -o " + Dir() + "/" + name + ".png --record " + record);
     EXPECT_EQ(o.status, 0) << name << ": " << o.err;
     std::vector<nlohmann::json> values;
     if (o.status != 0) return values;
@@ -88,7 +110,7 @@ TEST(EditorRun, TheTestHostsAcceptedRunIsTheSilentRunOfWhatItReturned) {
     const std::string ok = Dir() + "/accepted.raw", returned = Dir() + "/returned.items";
     // Three notches up on the sea level's slider, then OK.
     Outcome o = RunTestHost(folder, "--render " + ok + " 120x90 --items " + start + " --dialog --returned " + returned,
-                            press + " \"wheel:200,255,3 Return\"");
+                            press + " \"wheel:" + At(ControlOf("sea level")) + ",3 Return\"");
     ASSERT_EQ(o.status, 0) << o.err;
     const std::string items = Slurp(returned);
     EXPECT_NE(items.find("0022 long 73\n"), std::string::npos) << items;
@@ -115,7 +137,7 @@ TEST(EditorRun, DiceDrawsOtherPlanetsInEveryRun) {
     for (int run = 0; run < 2; ++run) {
         const std::string record = Dir() + "/dice" + std::to_string(run) + ".json";
         const Outcome o =
-            PressInEditor(cache, "click:376,531 Return",
+            PressInEditor(cache, "click:" + At(editor::kDiceButton) + " Return",
                           "render --quiet --dialog --size 96x72 -o " + Dir() + "/dice.png --record " + record);
         ASSERT_EQ(o.status, 0) << o.err;
         recorded[run] = Slurp(record);
@@ -129,9 +151,9 @@ TEST(EditorRun, OkAfterZoomAndPanWritesThePlainRender) {
     if (!HaveVirtualDisplay()) GTEST_SKIP() << "Xvfb and xdotool are not installed";
     // Window positions: the zoom-in ("+") button, and drags inside the preview
     // (zoomed in, a drag pans the view; a click would move the planet).
-    const std::string zoomIn = "click:801,411";
-    const std::string toCorner = " drag:900,360,480,20";
-    const std::string back = " drag:480,20,900,360";
+    const std::string zoomIn = "click:" + At(editor::kZoomInButton);
+    const std::string toCorner = PreviewDrag(false);
+    const std::string back = PreviewDrag(true);
     struct Row {
         const char* what;
         const char* size;
@@ -143,6 +165,17 @@ TEST(EditorRun, OkAfterZoomAndPanWritesThePlainRender) {
         {"zoomed in, pan at a corner", "1000x772", zoomIn + toCorner + " Return"},
         {"zoomed in, panned back", "1000x772", zoomIn + toCorner + back + " Return"},
     };
+    // The zoom button was hit (at 600 x 400 the selection fits at half size):
+    // a click at one place of the preview centres the planet elsewhere once zoomed in.
+    const std::string place = " click:" + At(editor::kPreviewPane, 100, 60) + " Return";
+    const auto centreAfter = [](const std::string& name, const std::string& actions) {
+        const std::vector<nlohmann::json> values = RecordedAfter(name, actions, {"0057"}, "600x400");
+        return values.empty() ? -1.0 : values[0].get<double>();
+    };
+    const double fitted = centreAfter("centre_fitted", place), zoomed = centreAfter("centre_zoomed", zoomIn + place);
+    EXPECT_GT(fitted, 0.5);
+    EXPECT_GT(zoomed, 0.5);
+    EXPECT_NE(fitted, zoomed) << "the zoom-in button did not zoom";
     const std::string cache = Dir() + "/editor_views";
     for (const Row& row : rows) {
         SCOPED_TRACE(std::string(row.what) + " at " + row.size);
@@ -186,10 +219,10 @@ TEST(EditorRun, LayersExportAfterZoomAndPanHoldsThePlainLayers) {
     // Zoomed in with the pan at a corner, the Layers button, then the
     // document's name typed into the save dialog.
     const std::string psd = Dir() + "/edited-layers.psd";
-    PressInEditor(
-        cache,
-        "click:801,411 drag:900,360,480,20 click:376,375 window:Save type:" + psd + " Return await:" + psd + " Escape",
-        "render --quiet --dialog --size 600x400 -o " + Dir() + "/unused.png");
+    PressInEditor(cache,
+                  "click:" + At(editor::kZoomInButton) + PreviewDrag(false) + " click:" + At(editor::kLayersButton) +
+                      " window:Save type:" + psd + " Return await:" + psd + " Escape",
+                  "render --quiet --dialog --size 600x400 -o " + Dir() + "/unused.png");
     ASSERT_TRUE(Exists(psd));
     EXPECT_TRUE(facts(psd, Dir() + "/edited-layers.json") == want) << "the layers differ from export layers";
 }
@@ -199,16 +232,17 @@ TEST(EditorRun, LayersExportAfterZoomAndPanHoldsThePlainLayers) {
 // kept it to two decimals).
 TEST(EditorRun, AMemoryDotGivesBackTheLightItStored) {
     if (!HaveVirtualDisplay()) GTEST_SKIP() << "Xvfb and xdotool are not installed";
-    const std::string drag = "drag:377,53,398,37";  // on the light ball
-    const std::string dot = "click:479,507";        // the second memory dot, empty in a new cache folder
+    const int ball = ControlOf("light x");
+    const std::string drag = "drag:" + At(ball) + "," + At(ball, 21, -16);
+    const std::string dot = "click:" + At(editor::kFirstMemoryDot + 1);  // empty in a new cache folder
     const auto lightAfter = [](const std::string& name, const std::string& actions) {
         std::vector<double> light;
         for (const nlohmann::json& v : RecordedAfter(name, actions, {"0039", "0040", "0041"})) light.push_back(v);
         return light;
     };
     const std::vector<double> dragged = lightAfter("dot_dragged", drag + " Return");
-    const std::vector<double> recalled =
-        lightAfter("dot_recalled", drag + " " + dot + " drag:377,53,352,80 " + dot + " Return");
+    const std::vector<double> recalled = lightAfter(
+        "dot_recalled", drag + " " + dot + " drag:" + At(ball) + "," + At(ball, -25, 27) + " " + dot + " Return");
     ASSERT_EQ(dragged.size(), 3u);
     EXPECT_NE(std::lround(dragged[0] * 1e4) % 100, 0) << "the drag gives a light two decimals cannot hold";
     EXPECT_EQ(recalled, dragged);
@@ -222,9 +256,10 @@ TEST(EditorRun, NumberBoxKeysAndTheWheelStepTheValue) {
         return RecordedInteger(name, actions, "0022");
     };
     // The sea level's box and slider.
-    EXPECT_EQ(seaLevelAfter("step_keys", "click:285,253 ctrl+a type:37 Up Up Return"), 39);
-    EXPECT_EQ(seaLevelAfter("step_pages", "click:285,253 Page_Down Return"), 40);
-    EXPECT_EQ(seaLevelAfter("step_wheel", "wheel:200,255,3 Return"), 53);
+    const std::string box = "click:" + At(BoxOf("sea level"));
+    EXPECT_EQ(seaLevelAfter("step_keys", box + " ctrl+a type:37 Up Up Return"), 39);
+    EXPECT_EQ(seaLevelAfter("step_pages", box + " Page_Down Return"), 40);
+    EXPECT_EQ(seaLevelAfter("step_wheel", "wheel:" + At(ControlOf("sea level")) + ",3 Return"), 53);
 }
 
 // The colour dialog previews live: a colour chosen and then cancelled leaves
@@ -236,11 +271,10 @@ TEST(EditorRun, TheColourDialogPreviewsLiveAndCancelRestores) {
     const auto seaRedAfter = [](const std::string& name, const std::string& actions) {
         return RecordedInteger(name, actions, "0007");
     };
-    const std::string chip = "click:318,255 sleep:1.5", red = " sclick:52,42 sleep:0.5";
-    EXPECT_EQ(seaRedAfter("colour_cancelled", chip + red + " sclick:484,381 click:919,615"), 12)
-        << "the default sea's red";
-    EXPECT_EQ(seaRedAfter("colour_chosen", chip + red + " sclick:392,381 click:919,615"), 170)
-        << "the basic red, #aa0000";
+    const std::string chip = "click:" + At(ControlOf("sea red")) + " sleep:1.5", red = " sclick:52,42 sleep:0.5";
+    const std::string ok = " click:" + At(editor::kOkButton);
+    EXPECT_EQ(seaRedAfter("colour_cancelled", chip + red + " sclick:484,381" + ok), 12) << "the default sea's red";
+    EXPECT_EQ(seaRedAfter("colour_chosen", chip + red + " sclick:392,381" + ok), 170) << "the basic red, #aa0000";
 }
 
 }  // namespace

@@ -896,6 +896,39 @@ TEST(DirectionDisplays, CompassAngles) {
     EXPECT_EQ(s.lightDisplayAngle, (CompassAngle(-22, -22) + 270) % 360);
 }
 
+// An enlarged window gives its growth to the preview: the view is drawn
+// larger (at a finer fit zoom), the controls below the preview move with its
+// corner, the rest stay; back at the normal size every place is the layout's.
+TEST(EditorDialog, AnEnlargedWindowGrowsThePreview) {
+    PlanetSettings settings = Defaults();
+    PreviewCounts counts;
+    EditorDialog dialog(settings, PreviewHost(counts, 4000, 3000));
+    dialog.show();
+    const int normalFit = dialog.FitZoomFactor();
+    const QRect ok = dialog.Button(kOkButton)->geometry();
+    const QRect sea = dialog.NumberBox(BoxFor("sea level"))->geometry();
+    const QRect dot = dialog.ControlWidget(kFirstMemoryDot)->geometry();
+    EXPECT_EQ(normalFit, 8);
+    EXPECT_EQ(counts.width, kViewMaxWidth);  // 4000 / 8 is wider than the preview
+
+    dialog.resize(1600, 1000);
+    QApplication::processEvents();
+    const int across = 1600 - kClientWidth, down = 1000 - kClientHeight;
+    EXPECT_EQ(dialog.ControlWidget(kPreviewPane)->geometry(), QRect(450, 2, 500 + across, 386 + down));
+    EXPECT_EQ(dialog.FitZoomFactor(), FitZoom(4000, 3000, PreviewArea{500 + across, 386 + down}));
+    EXPECT_LT(dialog.FitZoomFactor(), normalFit);
+    EXPECT_EQ(counts.width, 4000 / dialog.FitZoomFactor()) << "the preview was drawn again, larger";
+    EXPECT_EQ(dialog.Button(kOkButton)->geometry(), ok.translated(across, down));
+    EXPECT_EQ(dialog.ControlWidget(kFirstMemoryDot)->geometry(), dot.translated(across, down));
+    EXPECT_EQ(dialog.NumberBox(BoxFor("sea level"))->geometry(), sea) << "the left column stays";
+
+    dialog.resize(kClientWidth, kClientHeight);
+    QApplication::processEvents();
+    EXPECT_EQ(dialog.FitZoomFactor(), normalFit);
+    EXPECT_EQ(dialog.Button(kOkButton)->geometry(), ok);
+    EXPECT_EQ(dialog.ControlWidget(kPreviewPane)->geometry(), QRect(450, 2, 500, 386));
+}
+
 // The editor stays above the host's window: the host's native window becomes its transient parent.
 TEST(EditorDialog, TheHostsWindowOwnsTheEditor) {
     QWidget hostWindow;
