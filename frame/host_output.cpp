@@ -9,6 +9,7 @@
 #include "frame/host_services.h"
 #include "frame/plugin_globals.h"
 #include "frame/real_clouds.h"
+#include "procgen/map_projection.h"
 #include "render/output/export_sink.h"
 #include "render/output/host_image_sink.h"
 #include "render/output/preview_sink.h"
@@ -66,8 +67,9 @@ SampleLayout HostSampleLayout() {
     return MakeSampleLayout(bits, record->planes, IsGreyPixel(), HasEditableTransparency(), record->inLayerPlanes);
 }
 
-OutputStyle HostOutputStyle(OutputMode mode) {
+OutputStyle HostOutputStyle(OutputMode mode, bool mapOutside) {
     OutputStyle style;
+    style.mapOutside = mapOutside;
     style.isFloat = IsFloat();
     style.grey = IsGreyPixel();
     style.editableTransparency = HasEditableTransparency();
@@ -175,7 +177,15 @@ RenderRequest RunRequest(const Rect32& area, OutputMode mode) {
     request.turnDegrees = Instance->turnDegrees;
     request.cloudDriftDegrees = Instance->cloudDriftDegrees;
     request.cubeFace = Instance->cubeFace;
+    request.mapProjection = Instance->mapProjection;
+    request.graticuleDegrees = Instance->graticuleDegrees;
     return request;
+}
+
+// Whether the request's map leaves pixels outside its projection's map.
+bool MapHasOutside(const RenderRequest& request) {
+    const MapProjection projection = MapProjectionOf(request);
+    return projection != MapProjection::Equirectangular && ProjectionHasOutside(projection);
 }
 
 void StoreFailure(Status result) {
@@ -190,7 +200,7 @@ void RenderHostImage() {
     const PlanetSettings& settings = *Settings;
     RenderRequest request = RunRequest(GetFilterRect(), OutputModeFromNumber(settings.OutputMode));
     request.reportProgress = true;
-    const OutputStyle style = output::HostOutputStyle(request.mode);
+    const OutputStyle style = output::HostOutputStyle(request.mode, MapHasOutside(request));
     output::FilterRecordSource source(output::View{}, style);
     HostImageSink sink(source, output::HostSampleLayout(), style);
     StoreFailure(RenderPlanet(*context, settings, request, sink));
@@ -209,7 +219,7 @@ void RenderPreviewImage() {
     request.panX = view.panX;
     request.panY = view.panY;
     request.smallTilesForWorkers = true;
-    const OutputStyle style = output::HostOutputStyle(request.mode);
+    const OutputStyle style = output::HostOutputStyle(request.mode, MapHasOutside(request));
     output::FilterRecordSource source(view, style);
     PreviewSink sink(
         source, output::HostSampleLayout(), style,

@@ -27,9 +27,10 @@ Status RenderIntoExportImage(const ExportImage& image, OutputMode mode, const Ex
 
 namespace output {
 
-// The host image's samples and the output mode's style, from the filter record.
+// The host image's samples and the output mode's style, from the filter
+// record; mapOutside for a map whose projection leaves pixels outside it.
 SampleLayout HostSampleLayout();
-OutputStyle HostOutputStyle(OutputMode mode);
+OutputStyle HostOutputStyle(OutputMode mode, bool mapOutside = false);
 
 // A view of the host image: image pixels per render pixel and the pan in
 // image pixels. Final renders use the identity view.

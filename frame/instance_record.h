@@ -34,6 +34,11 @@ struct InstanceRecord {
     double cloudDriftDegrees;
     // The cube-map face a map render draws (0: the equirectangular map).
     std::int32_t cubeFace;
+    // The projection a map render draws (a MapProjection; 0 the
+    // equirectangular map), the editor's preview too.
+    std::int32_t mapProjection;
+    // Degrees between a map's graticule lines (0: none).
+    std::int32_t graticuleDegrees;
 };
 
 static_assert(sizeof(InstanceRecord) <= kInstanceRecordSize);

@@ -101,7 +101,8 @@ void DoStart() {
         if (readResult != 0) SetResult(static_cast<std::int16_t>(readResult));
         bool accepted = true;
         if (Instance->ShowDialog) {
-            // The editor shows the still planet as the equirectangular map, so its OK renders that too.
+            // The editor shows the still planet, as the equirectangular map or a
+            // projection's, so its OK renders that too.
             Instance->turnDegrees = Instance->cloudDriftDegrees = 0.0;
             Instance->cubeFace = 0;
             accepted = RunEditor();

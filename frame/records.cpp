@@ -25,6 +25,8 @@ void InitInstance(InstanceRecord& instance) {
     instance.turnDegrees = 0.0;
     instance.cloudDriftDegrees = 0.0;
     instance.cubeFace = 0;
+    instance.mapProjection = 0;
+    instance.graticuleDegrees = 0;
 }
 
 namespace {

@@ -184,7 +184,8 @@ std::uint16_t ReadScriptParameters(InstanceRecord& instance) {
     std::uint16_t result = 0;
     instance.turnDegrees = instance.cloudDriftDegrees = 0.0;
     instance.cubeFace = 0;
-    double cubeFace = 0.0;
+    instance.mapProjection = instance.graticuleDegrees = 0;
+    double cubeFace = 0.0, mapProjection = 0.0, graticule = 0.0;
     PIReadDescriptor token = d->readDescriptorProcs->openReadDescriptorProc(d->descriptor, ScriptKeyList());
     if (token != nullptr) {
         ResetSettings(*Settings);
@@ -201,7 +202,8 @@ std::uint16_t ReadScriptParameters(InstanceRecord& instance) {
                 }
             }
             if (const FullColourKey* full = FindFullColourKey(key)) ReadFullColour(token, *full, reading);
-            double* frame[] = {&instance.turnDegrees, &instance.cloudDriftDegrees, &cubeFace};
+            double* frame[] = {&instance.turnDegrees, &instance.cloudDriftDegrees, &cubeFace, &mapProjection,
+                               &graticule};
             static_assert(std::size(frame) == kFrameParameters.size());
             for (std::size_t i = 0; i < kFrameParameters.size(); ++i)
                 if (KeyCode(kFrameParameters[i].key) == key && !ReadFrameValue(token, kFrameParameters[i], *frame[i]))
@@ -209,6 +211,8 @@ std::uint16_t ReadScriptParameters(InstanceRecord& instance) {
         }
         reading.Finish();
         instance.cubeFace = static_cast<std::int32_t>(cubeFace);
+        instance.mapProjection = static_cast<std::int32_t>(mapProjection);
+        instance.graticuleDegrees = static_cast<std::int32_t>(graticule);
         const OSErr closed = d->readDescriptorProcs->closeReadDescriptorProc(token);
         if (closed != 0 && closed != kErrMissingParameter) result = static_cast<std::uint16_t>(closed);
     }
@@ -222,7 +226,7 @@ std::int16_t WriteScriptParameters(InstanceRecord& instance) {
     PIWriteDescriptor token = d->writeDescriptorProcs->openWriteDescriptorProc();
     if (token == nullptr) return 0;
     for (const ParameterSpec& spec : kParameters) WriteValue(token, spec, *Settings);
-    // A frame's angles and a cube face are returned only when the run had
+    // A frame's angles, a cube face, a projection and a graticule are returned only when the run had
     // them, so a recorded action replays the same render and a still run's
     // descriptor stays as it was.
     const double frame[] = {instance.turnDegrees, instance.cloudDriftDegrees};
@@ -230,6 +234,12 @@ std::int16_t WriteScriptParameters(InstanceRecord& instance) {
         if (frame[i] != 0.0) d->writeDescriptorProcs->putFloatProc(token, KeyCode(kFrameParameters[i].key), &frame[i]);
     if (instance.cubeFace != 0)
         d->writeDescriptorProcs->putIntegerProc(token, KeyCode(FrameParameterOf(kCubeFace).key), instance.cubeFace);
+    if (instance.mapProjection != 0)
+        d->writeDescriptorProcs->putIntegerProc(token, KeyCode(FrameParameterOf(kMapProjectionRow).key),
+                                                instance.mapProjection);
+    if (instance.graticuleDegrees != 0)
+        d->writeDescriptorProcs->putIntegerProc(token, KeyCode(FrameParameterOf(kGraticule).key),
+                                                instance.graticuleDegrees);
     // The colours' low bytes, which the 8-bit keys drop, so that the descriptor repeats the render at every depth.
     for (const FullColourKey& full : FullColourKeys()) {
         std::int32_t value = 0;

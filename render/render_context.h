@@ -103,6 +103,10 @@ struct TileSetup {
     float radius;  // R
     std::uint8_t mapProjection;
     std::uint8_t cubeFace;  // 1..6: a cube-map face of faceSize pixels; 0: the equirectangular map
+    // A map's projection (a MapProjection, 0 the equirectangular map) over
+    // the selection's imageWidth x imageHeight.
+    std::uint8_t projection;
+    float graticule;  // degrees between a map's graticule lines; 0 none
     std::uint8_t lit;
     float lnR, ln2R;
     float cloudLevel, cloudLevelFraction;

@@ -10,6 +10,8 @@
 
 #include "base/rect32.h"
 #include "procgen/cloud_image_input.h"
+#include "settings/frame_parameters.h"
+#include "settings/map_projections.h"
 #include "settings/output_modes.h"
 
 namespace orbivane {
@@ -40,6 +42,14 @@ struct RenderRequest {
     // faces), the area being the square face. A face draws with the detail of
     // the equirectangular map four faces wide, so faces and maps agree.
     std::int32_t cubeFace = 0;
+    // A map render's projection (a MapProjection): 0 the equirectangular map
+    // over the area, as every render that names none; another the
+    // projection's map, its plane's u spanning the area's width and v the
+    // same scale (procgen/map_projection.h). A cube face takes precedence.
+    std::int32_t mapProjection = 0;
+    // A map's graticule: lines of longitude and latitude every so many
+    // degrees over a map mode's map (in any projection or cube face); 0 none.
+    std::int32_t graticuleDegrees = 0;
     // Progress goes to the sink (PixelSink::Progress); a sink stops the render
     // by refusing a tile.
     bool reportProgress = false;
@@ -63,6 +73,21 @@ inline std::int32_t SelectionHeight(const RenderRequest& r) {
 // The cube face a render draws: 1..6 for a map mode asked for a face, else 0.
 inline std::int32_t CubeFaceOf(const RenderRequest& r) {
     return UsesMapProjection(r.mode) && r.cubeFace >= 1 && r.cubeFace <= 6 ? r.cubeFace : 0;
+}
+
+// The graticule's spacing a render draws, in degrees: the request's for a map mode, else 0.
+inline std::int32_t GraticuleOf(const RenderRequest& r) {
+    return UsesMapProjection(r.mode) && r.graticuleDegrees > 0 && r.graticuleDegrees <= kMostGraticuleDegrees
+               ? r.graticuleDegrees
+               : 0;
+}
+
+// The projection a render draws: the request's for a map mode with no cube
+// face, else the equirectangular map (which the globe modes never draw).
+inline MapProjection MapProjectionOf(const RenderRequest& r) {
+    const bool known = r.mapProjection > 0 && r.mapProjection < kMapProjectionCount;
+    return known && UsesMapProjection(r.mode) && CubeFaceOf(r) == 0 ? static_cast<MapProjection>(r.mapProjection)
+                                                                    : MapProjection::Equirectangular;
 }
 
 }  // namespace orbivane

@@ -192,6 +192,8 @@ void SetUpTile(const RenderContext& context, const PlanetSettings& settings, Til
     tile.coriolis = static_cast<float>(settings.CloudCoriolis * 0.04);
     tile.mapProjection = UsesMapProjection(context.request.mode) ? 1 : 0;
     tile.cubeFace = static_cast<std::uint8_t>(CubeFaceOf(context.request));
+    tile.projection = static_cast<std::uint8_t>(MapProjectionOf(context.request));
+    tile.graticule = static_cast<float>(GraticuleOf(context.request));
     tile.faceSize = static_cast<float>(SelectionWidth(context.request));
     const float r = ShadingRadius(context, settings);
     tile.radius = r;

@@ -1,14 +1,16 @@
 // The scripted inputs that belong to one render, not to the planet, declared
 // after the planet's parameters in the terminology: an animation frame's turn
 // of the planet about its own axis and drift of its clouds over its surface
-// (degrees), and the cube-map face a map render draws. Settings files do not
-// store them, and a run that does not name them renders the still planet as
-// the equirectangular map.
+// (degrees), the cube-map face a map render draws, the projection of its map
+// and the graticule over it. Settings files do not store them, and a run that
+// does not name them renders the still planet as the equirectangular map.
 #pragma once
 
 #include <array>
 #include <cmath>
 #include <cstdint>
+
+#include "settings/map_projections.h"
 
 namespace orbivane {
 
@@ -29,15 +31,29 @@ inline constexpr double kMostFrameDegrees = 1.0e9;
 inline constexpr std::int32_t kCubeFaceCount = 6;
 
 // The rows of kFrameParameters, by what they hold.
-enum FrameParameter : std::size_t { kPlanetTurn = 0, kCloudDrift = 1, kCubeFace = 2 };
+enum FrameParameter : std::size_t {
+    kPlanetTurn = 0,
+    kCloudDrift = 1,
+    kCubeFace = 2,
+    kMapProjectionRow = 3,
+    kGraticule = 4
+};
 
-inline constexpr std::array<FrameParameterSpec, 3> kFrameParameters{{
+// The widest spacing of a map's graticule, in degrees.
+inline constexpr std::int32_t kMostGraticuleDegrees = 90;
+
+inline constexpr std::array<FrameParameterSpec, 5> kFrameParameters{{
     {"planet turn", "0059", "doub", -kMostFrameDegrees, kMostFrameDegrees,
      "degrees the planet is turned eastward about its own axis (an animation frame)"},
     {"cloud drift", "0060", "doub", -kMostFrameDegrees, kMostFrameDegrees,
      "degrees the clouds have drifted eastward over the surface (an animation frame)"},
     {"cube face", "0061", "long", 0, kCubeFaceCount,
      "the cube-map face a map draws: 0 the equirectangular map, 1..6 the faces +x, -x, +y, -y, +z, -z"},
+    {"map projection", "0062", "long", 0, kMapProjectionCount - 1,
+     "the projection a map draws: 0 equirectangular, 1 mercator, 2 peters, 3 mollweide, 4 sinusoidal, "
+     "5 orthographic, 6 stereographic, 7 gnomonic, 8 azimuthal, 9 icosahedral, 10 conical"},
+    {"graticule", "0063", "long", 0, kMostGraticuleDegrees,
+     "degrees between the lines of longitude and latitude drawn over a map (0: none)"},
 }};
 
 // A frame parameter's row.

@@ -146,7 +146,10 @@ bool ParseSetting(const std::string& text, const Terminology& terminology, Descr
     item.key = FourCharCode(p->key);
     if (p->type == "long" || p->type == "doub") {
         double number = 0;
-        if (value == "true" || value == "on")
+        MapProjection projection{};
+        if (p->key == FrameParameterOf(kMapProjectionRow).key && MapProjectionFromName(value, projection))
+            number = static_cast<double>(projection);  // a projection by its name
+        else if (value == "true" || value == "on")
             number = 1;
         else if (value == "false" || value == "off")
             number = 0;

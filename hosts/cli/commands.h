@@ -72,7 +72,7 @@ struct RenderArgs {
 // export maps: the planet's options, the projection and its sizes.
 struct MapsArgs {
     RenderArgs planet;
-    std::string projection = "equirectangular";  // or "cube"
+    std::string projection = "equirectangular";  // a MapProjection's name, or "cube"
     std::int32_t face = 1024;                    // a cube face's side
     double normalStrength = 5.0;                 // the relief's grey range, in percent of the radius
     std::string format;                          // "" by depth (16 PNG, 32 TIFF), or "exr"

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "procgen/cube_face.h"
+#include "procgen/map_projection.h"
 
 namespace orbivane::cli {
 namespace {
@@ -48,10 +49,13 @@ FaceTexel CubeTexel(MapDirection r, std::int32_t n) {
 }
 
 // The texel one step (dx, dy) from (x, y): across the date line or a pole on
-// the equirectangular map, onto the next face at a cube face's edge.
-FaceTexel Neighbour(int face, std::int32_t width, std::int32_t height, std::int32_t x, std::int32_t y, int dx, int dy) {
+// the equirectangular map (the texel itself past another cylindrical map's
+// top or bottom), onto the next face at a cube face's edge.
+FaceTexel Neighbour(int face, std::int32_t width, std::int32_t height, std::int32_t x, std::int32_t y, int dx, int dy,
+                    MapProjection projection) {
     const std::int32_t nx = x + dx, ny = y + dy;
     if (face == 0) {
+        if ((ny < 0 || ny >= height) && projection != MapProjection::Equirectangular) return {0, x, y};
         if (ny < 0 || ny >= height) return {0, (x + width / 2) % width, y};  // over the pole
         return {0, (nx + width) % width, ny};
     }
@@ -61,10 +65,28 @@ FaceTexel Neighbour(int face, std::int32_t width, std::int32_t height, std::int3
 
 }  // namespace
 
-MapDirection TexelDirection(int face, std::int32_t width, std::int32_t height, std::int32_t x, std::int32_t y) {
-    if (face != 0) return Unit(CubeDirection(face, (x + 0.5) / width, (y + 0.5) / height));
-    const double longitude = ((x + 0.5) / width - 0.5) * 2 * kPi, latitude = (0.5 - (y + 0.5) / height) * kPi;
-    return {std::sin(longitude) * std::cos(latitude), std::sin(latitude), std::cos(longitude) * std::cos(latitude)};
+bool TexelDirection(int face, std::int32_t width, std::int32_t height, std::int32_t x, std::int32_t y, MapDirection& d,
+                    MapProjection projection) {
+    if (face != 0) {
+        d = Unit(CubeDirection(face, (x + 0.5) / width, (y + 0.5) / height));
+        return true;
+    }
+    if (projection == MapProjection::Equirectangular) {
+        const double longitude = ((x + 0.5) / width - 0.5) * 2 * kPi, latitude = (0.5 - (y + 0.5) / height) * kPi;
+        d = {std::sin(longitude) * std::cos(latitude), std::sin(latitude), std::cos(longitude) * std::cos(latitude)};
+        return true;
+    }
+    // The projections' plane (x to the west in their frame, east here).
+    const double u = (x + 0.5) / width * 2 - 1, v = (1 - (y + 0.5) / height * 2) * height / width;
+    std::array<float, 3> r{};
+    if (!ProjectionDirection(projection, u, v, r)) return false;
+    d = Unit({-r[0], r[1], r[2]});
+    return true;
+}
+
+bool NormalMapMeaningful(MapProjection projection) {
+    return projection == MapProjection::Equirectangular || projection == MapProjection::Mercator ||
+           projection == MapProjection::Peters;
 }
 
 double UnitSample(const HostImage& image, std::int32_t x, std::int32_t y, int plane) {
@@ -106,14 +128,18 @@ HostImage ImageLike(const HostImage& like, int channels, bool alpha) {
 }
 
 HostImage GreyChannel(const HostImage& rgb) {
-    HostImage grey = ImageLike(rgb, 1, false);
+    HostImage grey = ImageLike(rgb, 1, rgb.hasAlpha);
     const std::size_t bytes = static_cast<std::size_t>(rgb.SampleBytes());
     for (std::int32_t y = 0; y < rgb.height; ++y)
-        for (std::int32_t x = 0; x < rgb.width; ++x) std::memcpy(grey.Sample(x, y, 0), rgb.Sample(x, y, 0), bytes);
+        for (std::int32_t x = 0; x < rgb.width; ++x) {
+            std::memcpy(grey.Sample(x, y, 0), rgb.Sample(x, y, 0), bytes);
+            if (rgb.hasAlpha) std::memcpy(grey.Sample(x, y, 1), rgb.Sample(x, y, rgb.colourChannels), bytes);
+        }
     return grey;
 }
 
-std::vector<HostImage> NormalMaps(const std::vector<HostImage>& relief, double strengthPercent) {
+std::vector<HostImage> NormalMaps(const std::vector<HostImage>& relief, double strengthPercent,
+                                  MapProjection projection) {
     std::vector<HostImage> normals;
     if (relief.empty()) return normals;
     const bool cube = relief.size() == 6;
@@ -127,21 +153,31 @@ std::vector<HostImage> NormalMaps(const std::vector<HostImage>& relief, double s
         HostImage out = ImageLike(relief[f], 3, false);
         for (std::int32_t y = 0; y < height; ++y)
             for (std::int32_t x = 0; x < width; ++x) {
-                const MapDirection d = TexelDirection(face, width, height, x, y);
+                MapDirection d{};
+                if (!TexelDirection(face, width, height, x, y, d, projection)) {
+                    // Outside the map: flat.
+                    PutUnitSample(out, x, y, 0, 0.5);
+                    PutUnitSample(out, x, y, 1, 0.5);
+                    PutUnitSample(out, x, y, 2, 1.0);
+                    continue;
+                }
                 MapDirection east = Cross({0, 1, 0}, d);
                 if (Dot(east, east) < 1e-12) east = {1, 0, 0};  // at a pole any east will do
                 east = Unit(east);
                 const MapDirection north = Cross(d, east);
                 // Central differences along the texel grid, each a step on the
                 // sphere between two neighbours; solved for the slope east and north.
-                const FaceTexel a0 = Neighbour(face, width, height, x, y, -1, 0);
-                const FaceTexel a1 = Neighbour(face, width, height, x, y, 1, 0);
-                const FaceTexel b0 = Neighbour(face, width, height, x, y, 0, -1);
-                const FaceTexel b1 = Neighbour(face, width, height, x, y, 0, 1);
-                const MapDirection a = Minus(TexelDirection(a1.face, width, height, a1.x, a1.y),
-                                             TexelDirection(a0.face, width, height, a0.x, a0.y));
-                const MapDirection b = Minus(TexelDirection(b1.face, width, height, b1.x, b1.y),
-                                             TexelDirection(b0.face, width, height, b0.x, b0.y));
+                FaceTexel a0 = Neighbour(face, width, height, x, y, -1, 0, projection);
+                FaceTexel a1 = Neighbour(face, width, height, x, y, 1, 0, projection);
+                FaceTexel b0 = Neighbour(face, width, height, x, y, 0, -1, projection);
+                FaceTexel b1 = Neighbour(face, width, height, x, y, 0, 1, projection);
+                MapDirection da0{}, da1{}, db0{}, db1{};
+                // A neighbour outside the map gives way to the texel itself.
+                for (auto [t, dir] : {std::pair{&a0, &da0}, {&a1, &da1}, {&b0, &db0}, {&b1, &db1}})
+                    if (!TexelDirection(t->face, width, height, t->x, t->y, *dir, projection))
+                        *t = {face, x, y}, *dir = d;
+                const MapDirection a = Minus(da1, da0);
+                const MapDirection b = Minus(db1, db0);
                 const double ae = Dot(a, east), an = Dot(a, north), be = Dot(b, east), bn = Dot(b, north);
                 const double ha = heightAt(a1) - heightAt(a0), hb = heightAt(b1) - heightAt(b0);
                 const double det = ae * bn - an * be;
@@ -161,11 +197,12 @@ std::vector<HostImage> NormalMaps(const std::vector<HostImage>& relief, double s
 }
 
 HostImage Roughness(const HostImage& oceanMask) {
-    HostImage out = ImageLike(oceanMask, 1, false);
+    HostImage out = ImageLike(oceanMask, 1, oceanMask.hasAlpha);
     for (std::int32_t y = 0; y < out.height; ++y)
         for (std::int32_t x = 0; x < out.width; ++x) {
             const double land = UnitSample(oceanMask, x, y, 0);
             PutUnitSample(out, x, y, 0, kSeaRoughness + (kLandRoughness - kSeaRoughness) * land);
+            if (oceanMask.hasAlpha) PutUnitSample(out, x, y, 1, UnitSample(oceanMask, x, y, oceanMask.colourChannels));
         }
     return out;
 }

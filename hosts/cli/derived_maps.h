@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "hosts/common/host_image.h"
+#include "settings/map_projections.h"
 
 namespace orbivane::cli {
 
@@ -23,9 +24,17 @@ struct MapDirection {
     double x, y, z;
 };
 
-// Where texel (x, y) of face `face` (0 for the equirectangular map, 1..6 for
-// the cube faces) of size width x height looks, through the texel's centre.
-MapDirection TexelDirection(int face, std::int32_t width, std::int32_t height, std::int32_t x, std::int32_t y);
+// Where texel (x, y) of face `face` (0 for the map in `projection`, 1..6 for
+// the cube faces) of size width x height looks, through the texel's centre;
+// false outside the projection's map.
+bool TexelDirection(int face, std::int32_t width, std::int32_t height, std::int32_t x, std::int32_t y, MapDirection& d,
+                    MapProjection projection = MapProjection::Equirectangular);
+
+// Whether a projection's normal map means what a 3D tool reads in one: its
+// rows run east and its columns north everywhere (the cylindrical
+// projections: equirectangular, mercator, peters), as on the cube's faces
+// the tangent frame follows east and north.
+bool NormalMapMeaningful(MapProjection projection);
 
 // A sample of a map as 0..1 (8, 16 or 32-bit images) and its inverse.
 double UnitSample(const HostImage& image, std::int32_t x, std::int32_t y, int plane);
@@ -35,18 +44,21 @@ void PutUnitSample(HostImage& image, std::int32_t x, std::int32_t y, int plane, 
 // channels and optionally transparency.
 HostImage ImageLike(const HostImage& like, int channels, bool alpha);
 
-// The first channel of a grey map drawn as three equal channels.
+// The first channel of a grey map drawn as three equal channels (and its
+// transparency, where it has one).
 HostImage GreyChannel(const HostImage& rgb);
 
 // The normal map of a grey relief (0..1, flat where the sea is), in tangent
 // space by OpenGL's convention: red +east, green +north, blue out of the
 // surface, each stored as (n + 1) / 2. The relief's whole grey range stands for
-// strengthPercent of the planet's radius.
-std::vector<HostImage> NormalMaps(const std::vector<HostImage>& relief, double strengthPercent);
+// strengthPercent of the planet's radius. One image is a map in `projection`
+// (one whose normal map is meaningful), six the cube's faces.
+std::vector<HostImage> NormalMaps(const std::vector<HostImage>& relief, double strengthPercent,
+                                  MapProjection projection = MapProjection::Equirectangular);
 
 // Roughness as grey from the ocean mask (white where land or frozen sea is):
 // open sea smooth (kSeaRoughness), land and ice rough (kLandRoughness), the
-// mask's grey between them.
+// mask's grey between them; transparent where the mask is.
 inline constexpr double kSeaRoughness = 0.1, kLandRoughness = 0.9;
 HostImage Roughness(const HostImage& oceanMask);
 

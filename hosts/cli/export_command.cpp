@@ -21,6 +21,7 @@
 #include "hosts/cli/derived_maps.h"
 #include "hosts/cli/image_files.h"
 #include "hosts/common/filter_host.h"
+#include "procgen/map_projection.h"
 #include "settings/frame_parameters.h"
 #include "settings/output_modes.h"
 #include "settings/parameter_table.h"
@@ -167,8 +168,13 @@ int ExportMaps(const std::string& pluginPath, const MapsArgs& m) {
     if (exr) a.depth = 32;
     std::int32_t width = 0, height = 0;
     const bool cube = m.projection == "cube";
-    if (m.projection != "equirectangular" && !cube)
-        return Fail("--projection " + m.projection + ": expected equirectangular or cube");
+    MapProjection projection = MapProjection::Equirectangular;
+    if (!cube && !MapProjectionFromName(m.projection, projection))
+        return Fail("--projection " + m.projection +
+                    ": expected cube or a map projection (orbivane describe lists them)");
+    // A projection whose map leaves pixels outside it draws onto transparency.
+    const bool outside = projection != MapProjection::Equirectangular && ProjectionHasOutside(projection);
+    const bool normals = cube || NormalMapMeaningful(projection);
     if (cube) {
         if (m.sizeGiven) return Fail("--size is the equirectangular map's; a cube face's side is --face N");
         width = height = m.face;
@@ -188,6 +194,10 @@ int ExportMaps(const std::string& pluginPath, const MapsArgs& m) {
     std::vector<std::string> names;
     for (const OutputModeInfo* map : maps) names.push_back(map->mapName);
     for (const DerivedMap& map : kDerivedMaps) names.push_back(map.name);
+    // The derived maps this projection has.
+    std::vector<const DerivedMap*> derived;
+    for (const DerivedMap& map : kDerivedMaps)
+        if (normals || std::string(map.name) != "normal") derived.push_back(&map);
     // The files of a set (at either depth, in either projection); anything else in the folder is the user's.
     const auto belongsToSet = [&names](const std::string& file) {
         if (file == "maps.json") return true;
@@ -209,31 +219,58 @@ int ExportMaps(const std::string& pluginPath, const MapsArgs& m) {
     Action action;
     bool haveDescriptor = false;
     if (!BuildRunAction(module, a, action, haveDescriptor, error)) return Fail(error);
-    // The maps' projection is --projection's: a cube face given as a setting would draw that face in every map.
+    // The maps' projection is --projection's: a cube face or a map projection given as a setting would draw
+    // every map so.
     const std::uint32_t faceKey = KeyCode(FrameParameterOf(kCubeFace).key);
-    for (const DescriptorItem& item : action.items)
-        if (item.key == faceKey && (item.integer != 0 || item.number != 0.0))
+    const std::uint32_t projectionKey = KeyCode(FrameParameterOf(kMapProjectionRow).key);
+    for (const DescriptorItem& item : action.items) {
+        const bool set = item.integer != 0 || item.number != 0.0;
+        if (item.key == faceKey && set)
             return Fail(std::string("\"") + FrameParameterOf(kCubeFace).name +
                         "\" is not a setting of export maps: --projection cube writes the six faces");
-    std::erase_if(action.items, [faceKey](const DescriptorItem& item) { return item.key == faceKey; });
+        if (item.key == projectionKey && set)
+            return Fail(std::string("\"") + FrameParameterOf(kMapProjectionRow).name +
+                        "\" is not a setting of export maps: --projection NAME writes every map in it");
+    }
+    const auto projectionItem = [faceKey, projectionKey](const DescriptorItem& item) {
+        return item.key == faceKey || item.key == projectionKey;
+    };
+    std::erase_if(action.items, projectionItem);
+    if (projection != MapProjection::Equirectangular) {
+        DescriptorItem item;
+        item.key = projectionKey;
+        item.type = hostapi::kTypeInteger;
+        item.integer = static_cast<std::int32_t>(projection);
+        action.items.push_back(item);
+    }
 
     nlohmann::json listing;
     listing["width"] = width;
     listing["height"] = height;
     listing["bitsPerChannel"] = a.depth;
     listing["format"] = exr ? "exr" : a.depth == 16 ? "png" : "tiff";
-    listing["projection"] = cube ? "cube" : "equirectangular";
+    listing["projection"] = cube ? "cube" : MapProjectionName(projection);
     if (cube) {
         listing["convention"] =
             "OpenGL cube-map faces (GL_TEXTURE_CUBE_MAP_POSITIVE_X ...), by the major-axis table; row 0 of each "
             "file is t = 0, texel centres at (i + 0.5) / size; +y is the north pole, +z longitude 0, +x longitude "
             "90 degrees east";
-    } else {
+    } else if (projection == MapProjection::Equirectangular) {
         listing["convention"] = "longitude -180..180 left to right (0 in the middle), latitude 90..-90 top to bottom";
+    } else {
+        listing["convention"] = std::string("the ") + MapProjectionName(projection) +
+                                " projection's plane, pixel (i, j) at u = (i + 0.5) / width * 2 - 1, v = (1 - (j + "
+                                "0.5) / height * 2) * height / width; longitude 0 and latitude 0 at (0, 0), north up, "
+                                "east right" +
+                                (outside ? "; transparent outside the projection's map" : "");
     }
+    if (!normals)
+        listing["noNormalMap"] =
+            "a normal map's red and green follow the map's rows and columns, which run east and north only in the "
+            "cylindrical projections and the cube";
     listing["maps"] = nlohmann::json::array();
     const int faces = cube ? kCubeFaceCount : 1;
-    const int steps = static_cast<int>(names.size()) * faces;
+    const int steps = static_cast<int>(maps.size() + derived.size()) * faces;
     StepProgress progress(!a.quiet && (m.progressLines || isatty(STDERR_FILENO)), a.output + " map", steps,
                           m.progressLines);
     int done = 0;
@@ -259,7 +296,7 @@ int ExportMaps(const std::string& pluginPath, const MapsArgs& m) {
             const int face = cube ? f + 1 : 0;
             progress.Step(done, map->mapName);
             HostImage image;
-            if (!MakeCanvas(image, width, height, a.depth, false, false, error)) return Fail(error);
+            if (!MakeCanvas(image, width, height, a.depth, false, outside, error)) return Fail(error);
             Action run = action;
             if (cube) {
                 DescriptorItem item;
@@ -278,16 +315,17 @@ int ExportMaps(const std::string& pluginPath, const MapsArgs& m) {
             if (!save(map->mapName, face, image, map->name, map->mapHolds)) return Fail(error);
         }
     }
-    std::erase_if(settings.items, [](const DescriptorItem& item) {
-        return item.key == KeyCode("LGky") || item.key == KeyCode(FrameParameterOf(kCubeFace).key);
-    });
-    progress.Step(done, kDerivedMaps[0].name);
-    const std::vector<HostImage> normals = NormalMaps(relief, m.normalStrength);
+    std::erase_if(settings.items,
+                  [&](const DescriptorItem& item) { return item.key == KeyCode("LGky") || projectionItem(item); });
+    progress.Step(done, derived[0]->name);
     const std::array<double, 3> cloudColour = CloudColour(settings);
-    for (int f = 0; f < faces; ++f) {
-        const auto i = static_cast<std::size_t>(f);
-        const int face = cube ? f + 1 : 0;
-        if (!save(kDerivedMaps[0].name, face, normals[i], nullptr, kDerivedMaps[0].holds)) return Fail(error);
+    if (normals) {
+        const std::vector<HostImage> normalMaps = NormalMaps(relief, m.normalStrength, projection);
+        for (int f = 0; f < faces; ++f) {
+            const auto i = static_cast<std::size_t>(f);
+            const int face = cube ? f + 1 : 0;
+            if (!save(kDerivedMaps[0].name, face, normalMaps[i], nullptr, kDerivedMaps[0].holds)) return Fail(error);
+        }
     }
     for (int f = 0; f < faces; ++f) {
         const auto i = static_cast<std::size_t>(f);

@@ -5,11 +5,13 @@
 #include <new>
 #include <string>
 #include <system_error>
+#include <vector>
 
 #include "base/atomic_file.h"
 #include "clouds/cloud_source.h"
 #include "hosts/cli/commands.h"
 #include "hosts/common/plugin_module.h"
+#include "settings/map_projections.h"
 #include "version.h"
 
 using namespace orbivane::cli;
@@ -166,10 +168,14 @@ int main(int argc, char** argv) {
     maps->add_option("-o", mp.planet.output, "the folder (made when missing)")->required();
     CLI::Option* mapsSize =
         maps->add_option("--size", mp.planet.size, "equirectangular map size WxH (default 4096x2048)");
+    std::vector<std::string> projections(orbivane::kMapProjectionNames.begin(), orbivane::kMapProjectionNames.end());
+    projections.push_back("cube");
     maps->add_option("--projection", mp.projection,
-                     "equirectangular (default), or cube: six faces per map, NAME-px, -nx, -py, -ny, -pz, -nz, "
-                     "oriented as OpenGL's cube-map faces")
-        ->check(CLI::IsMember({"equirectangular", "cube"}));
+                     "equirectangular (default); mercator, peters, mollweide, sinusoidal, orthographic, stereographic, "
+                     "gnomonic, azimuthal, icosahedral or conical, each map in that projection (transparent outside "
+                     "its map); or cube: six faces per map, NAME-px, -nx, -py, -ny, -pz, -nz, oriented as OpenGL's "
+                     "cube-map faces")
+        ->check(CLI::IsMember(projections));
     maps->add_option("--face", mp.face, "a cube face's side in pixels (default 1024)");
     maps->add_option("--normal-strength", mp.normalStrength,
                      "the relief's whole grey range as percent of the planet's radius, for the normal map "

@@ -28,14 +28,15 @@ bool IsFrameKey(std::uint32_t key) {
     return false;
 }
 
-std::vector<ProcedureParameter> ProcedureParameters(const host::Terminology& terminology, bool withFrame) {
+std::vector<ProcedureParameter> ProcedureParameters(const host::Terminology& terminology, Extras extras) {
     std::vector<ProcedureParameter> parameters;
     for (const host::TerminologyParameter& p : terminology.parameters) {
         const bool frame = IsFrameKey(host::FourCharCode(p.key));
-        if (frame && !withFrame) continue;
         // A cube face is for map exports, which GIMP does not make: the
         // procedures keep the arguments scripts already pass.
         if (p.key == FrameParameterOf(kCubeFace).key) continue;
+        const bool map = p.key == FrameParameterOf(kMapProjectionRow).key || p.key == FrameParameterOf(kGraticule).key;
+        if (map ? extras != Extras::Projection : frame && extras != Extras::Frame) continue;
         // The colours' full 16 bits come back through the last values, not as arguments.
         if (FindFullColourKey(host::FourCharCode(p.key)) != nullptr) continue;
         ProcedureParameter out;

@@ -26,12 +26,18 @@ struct ProcedureParameter {
 // "sea level" -> "sea-level", "X center" -> "x-center".
 std::string ProcedureName(const std::string& terminologyName);
 
-// One parameter per terminology parameter, in its order; an animation frame's
-// angles only with withFrame. A choice (the output mode) is a whole number
-// 1..N counting the enumeration's values.
-std::vector<ProcedureParameter> ProcedureParameters(const host::Terminology& terminology, bool withFrame = false);
+// Which of a render's optional inputs a procedure takes after the planet's
+// values: none, an animation frame's angles, or the map projection and graticule.
+enum class Extras { None, Frame, Projection };
 
-// Whether a descriptor key is one of an animation frame's angles.
+// One parameter per terminology parameter, in its order; the optional inputs
+// only as extras says. A choice (the output mode) is a whole number 1..N
+// counting the enumeration's values.
+std::vector<ProcedureParameter> ProcedureParameters(const host::Terminology& terminology, Extras extras = Extras::None);
+
+// Whether a descriptor key is one of a render's optional inputs (a frame's
+// angles, the cube face, the map projection and graticule), which the last
+// values drop.
 bool IsFrameKey(std::uint32_t key);
 
 // A call's value as a descriptor item: a whole number for a whole-number

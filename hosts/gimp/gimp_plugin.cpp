@@ -1,7 +1,9 @@
 // The GIMP 2.10 plug-in: plug-in-orbivane under Filters > Render, which loads
 // Orbivane.8bf from beside this executable and runs it on the active drawable
-// through the shared host, and plug-in-orbivane-frame for scripts, the same
-// with an animation frame's turn and cloud drift after the planet's values.
+// through the shared host; for scripts, plug-in-orbivane-frame, the same with
+// an animation frame's turn and cloud drift after the planet's values, and
+// plug-in-orbivane-map, the same with the projection of a map mode's map and
+// its graticule.
 #include <libgimp/gimp.h>
 #include <unistd.h>
 
@@ -25,6 +27,7 @@ using namespace orbivane::host;
 
 constexpr const char* kProcedure = "plug-in-orbivane";
 constexpr const char* kFrameProcedure = "plug-in-orbivane-frame";
+constexpr const char* kMapProcedure = "plug-in-orbivane-map";
 constexpr int kFixedParameters = 3;  // run-mode, image, drawable
 
 // Babl's name for the drawable's pixels in perceptual units at the depth the
@@ -92,7 +95,8 @@ Outcome Failure(GimpPDBStatusType status, const std::string& message) {
     return Outcome{status, "Orbivane: " + message};
 }
 
-Outcome RunFilter(bool frame, gint nparams, const GimpParam* param) {
+Outcome RunFilter(gimp::Extras extras, gint nparams, const GimpParam* param) {
+    const bool frame = extras == gimp::Extras::Frame;
     if (nparams < kFixedParameters) return Failure(GIMP_PDB_CALLING_ERROR, "run-mode, image and drawable are needed");
     const GimpRunMode runMode = static_cast<GimpRunMode>(param[0].data.d_int32);
     const gint32 imageId = param[1].data.d_image;
@@ -101,7 +105,7 @@ Outcome RunFilter(bool frame, gint nparams, const GimpParam* param) {
     PluginModule module;
     std::string error;
     if (!LoadPluginModule(DefaultModulePath(), module, error)) return Failure(GIMP_PDB_EXECUTION_ERROR, error);
-    const std::vector<gimp::ProcedureParameter> parameters = gimp::ProcedureParameters(module.terminology, frame);
+    const std::vector<gimp::ProcedureParameter> parameters = gimp::ProcedureParameters(module.terminology, extras);
     if (frame && runMode != GIMP_RUN_NONINTERACTIVE)
         return Failure(GIMP_PDB_CALLING_ERROR, std::string(kFrameProcedure) + " runs only with its values given");
 
@@ -122,6 +126,18 @@ Outcome RunFilter(bool frame, gint nparams, const GimpParam* param) {
     } else {
         items = LastValues();
         if (runMode == GIMP_RUN_INTERACTIVE) playMode = hostapi::kPlayDisplay;
+        // The map procedure's projection and graticule are the call's, over
+        // the last planet (the editor's preview draws them).
+        if (extras == gimp::Extras::Projection && nparams == kFixedParameters + static_cast<gint>(parameters.size())) {
+            for (std::size_t i = gimp::ProcedureParameters(module.terminology).size(); i < parameters.size(); ++i) {
+                DescriptorItem item;
+                const GimpParam& p = param[kFixedParameters + i];
+                if (!gimp::ItemFromValue(module.terminology, parameters[i], p.data.d_int32, p.data.d_float, item,
+                                         error))
+                    return Failure(GIMP_PDB_CALLING_ERROR, error);
+                items.push_back(item);
+            }
+        }
     }
 
     // What the filter cannot draw into is refused before any work, with a reason GIMP shows.
@@ -199,7 +215,7 @@ Outcome RunFilter(bool frame, gint nparams, const GimpParam* param) {
 
     std::vector<DescriptorItem> returned;
     if (descriptors.Returned(returned)) {
-        // The last values are a planet: a frame's angles do not repeat.
+        // The last values are a planet: a frame's angles and a map's projection do not repeat.
         std::erase_if(returned, [](const DescriptorItem& item) { return gimp::IsFrameKey(item.key); });
         const std::vector<char> bytes = EncodeDescriptorItems(returned);
         gimp_set_data(kProcedure, bytes.data(), static_cast<guint32>(bytes.size()));
@@ -222,10 +238,18 @@ void Query() {
         {GIMP_PDB_DRAWABLE, const_cast<gchar*>("drawable"), const_cast<gchar*>("Input drawable")},
     };
     const std::size_t fixed = definitions.size();
-    const std::vector<gimp::ProcedureParameter> parameters = gimp::ProcedureParameters(module.terminology, true);
-    for (const gimp::ProcedureParameter& p : parameters)
-        definitions.push_back({p.kind == gimp::ValueKind::Number ? GIMP_PDB_FLOAT : GIMP_PDB_INT32,
-                               const_cast<gchar*>(p.name.c_str()), const_cast<gchar*>(p.description.c_str())});
+    const auto add = [](std::vector<GimpParamDef>& to, const std::vector<gimp::ProcedureParameter>& parameters) {
+        for (const gimp::ProcedureParameter& p : parameters)
+            to.push_back({p.kind == gimp::ValueKind::Number ? GIMP_PDB_FLOAT : GIMP_PDB_INT32,
+                          const_cast<gchar*>(p.name.c_str()), const_cast<gchar*>(p.description.c_str())});
+    };
+    std::vector<GimpParamDef> mapDefinitions = definitions;
+    const std::vector<gimp::ProcedureParameter> parameters =
+        gimp::ProcedureParameters(module.terminology, gimp::Extras::Frame);
+    add(definitions, parameters);
+    const std::vector<gimp::ProcedureParameter> mapParameters =
+        gimp::ProcedureParameters(module.terminology, gimp::Extras::Projection);
+    add(mapDefinitions, mapParameters);
     // The frame's angles come last; the menu's procedure keeps the planet's values alone.
     const std::size_t planetOnly = fixed + gimp::ProcedureParameters(module.terminology).size();
     const std::string menu = "_" + module.pipl.name;
@@ -242,6 +266,14 @@ void Query() {
                            "an animation. Whole turns give the still planet.",
                            module.pipl.category.c_str(), module.pipl.category.c_str(), "2026", nullptr, "RGB*, GRAY*",
                            GIMP_PLUGIN, static_cast<gint>(definitions.size()), 0, definitions.data(), nullptr);
+    gimp_install_procedure(kMapProcedure, "Render a map of the planet in a projection into the selection",
+                           "As plug-in-orbivane, with the map modes' map drawn in the projection map-projection "
+                           "names (0 the equirectangular map; its description lists them), with lines of longitude "
+                           "and latitude every graticule degrees (0: none); pixels outside the projection's map keep "
+                           "the layer's pixels, or become transparent where the layer has transparency. "
+                           "Interactively the editor opens over the last values, its preview in the projection.",
+                           module.pipl.category.c_str(), module.pipl.category.c_str(), "2026", nullptr, "RGB*, GRAY*",
+                           GIMP_PLUGIN, static_cast<gint>(mapDefinitions.size()), 0, mapDefinitions.data(), nullptr);
 }
 
 void Run(const gchar* name, gint nparams, const GimpParam* param, gint* nreturn, GimpParam** returned) {
@@ -250,7 +282,10 @@ void Run(const gchar* name, gint nparams, const GimpParam* param, gint* nreturn,
     StartGegl();
     Outcome outcome;
     try {
-        outcome = RunFilter(std::strcmp(name, kFrameProcedure) == 0, nparams, param);
+        const gimp::Extras extras = std::strcmp(name, kFrameProcedure) == 0 ? gimp::Extras::Frame
+                                    : std::strcmp(name, kMapProcedure) == 0 ? gimp::Extras::Projection
+                                                                            : gimp::Extras::None;
+        outcome = RunFilter(extras, nparams, param);
     } catch (const std::bad_alloc&) {
         outcome = Failure(GIMP_PDB_EXECUTION_ERROR, "out of memory");
     }

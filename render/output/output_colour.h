@@ -23,9 +23,14 @@ struct OutputStyle {
     bool grey = false;
     bool editableTransparency = false;
     ModeTreatment treatment = ModeTreatment::Over;  // the output mode's
+    // A map whose projection leaves pixels outside its map (IsOutsideMap):
+    // they show the source pixel, or transparency where it is editable.
+    bool mapOutside = false;
 
     // Whether the output colour depends on the source pixel (before any mask).
-    bool ReadsSource() const { return !isFloat && treatment == ModeTreatment::Composite && !editableTransparency; }
+    bool ReadsSource() const {
+        return !editableTransparency && ((!isFloat && treatment == ModeTreatment::Composite) || mapOutside);
+    }
 };
 
 // Over-range light spills into the other channels (8- and 16-bit hosts).
@@ -82,6 +87,7 @@ void SpillOverflow(Colour4& colour);
 // The same for a finished pixel: its colour with its words.
 [[gnu::always_inline]] inline Colour4 OutputColour(const OutputCell& cell, const Colour4& source,
                                                    const OutputStyle& style) {
+    if (IsOutsideMap(cell)) return style.editableTransparency ? Colour4{0.0f, 0.0f, 0.0f, 0.0f} : source;
     return OutputColour(Colour4{cell.colour[0], cell.colour[1], cell.colour[2], cell.colour[3]}, source, style,
                         cell.words);
 }

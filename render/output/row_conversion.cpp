@@ -6,7 +6,8 @@ namespace orbivane {
 
 void ConvertSampleRow(const OutputCell* cells, int count, const SampleLayout& layout, const OutputStyle& style,
                       std::uint8_t* out) {
-    if (SampleRowLanesApply(layout, style)) {
+    // The lanes know nothing of a map's outside, which shows no colour of its own.
+    if (SampleRowLanesApply(layout, style) && !style.mapOutside) {
         SampleRowLanes(cells, count, layout, style, out);
         return;
     }

@@ -30,13 +30,19 @@ struct PixelCell {
 static_assert(sizeof(PixelCell) == 128);
 
 // A finished pixel, as the sinks read it: the output colour (red, green, blue
-// in 0..1, then 1.0) and the output words (air opacity, disc coverage, two
-// unused).
+// in 0..1, then 1.0) and the output words (air opacity, disc coverage, one
+// unused, and kOutsideMap for a map pixel outside its projection's map).
 struct OutputCell {
     float colour[4];
     float words[4];
 };
 static_assert(sizeof(OutputCell) == 32);
+
+// The last output word of a pixel that no point of the planet lies under:
+// a map pixel outside its projection's map, which shows the source pixel
+// (transparency where the layer's transparency is editable).
+inline constexpr float kOutsideMap = 1.0f;
+inline bool IsOutsideMap(const OutputCell& cell) { return cell.words[3] == kOutsideMap; }
 
 // Asks for the cache lines of the cell `ahead` cells past this one in memory
 // (a later cell of the same row), for reading or, with kForWriting, writing.

@@ -384,6 +384,11 @@ void FinishStretch(const TileShading& s, const ShadedPixel* px, int count, Finis
         StoreFinishedPixel({span.outR[i], span.outG[i], span.outB[i]}, 0.0f, px[i].g.discCoverage, *px[i].output);
 }
 
+// A graticule line over a finished pixel: half way to white.
+void DrawGraticule(OutputCell& out) {
+    for (int c = 0; c < 3; ++c) out.colour[c] = out.colour[c] + (1.0f - out.colour[c]) * 0.5f;
+}
+
 // Pass two over rows first..last of the tile, a stretch of a row at a time:
 // geometry (pass one's, when it kept a single row's) and the land noise of
 // every pixel first, the surface colour pixel by pixel (with the city
@@ -473,17 +478,24 @@ void PassTwo(const PassState& pass, std::int32_t first, std::int32_t last, const
             if (s.cloudsOn) AddClouds(s, px, planet, n);
             if (finishLanes) {
                 FinishStretch(s, px, count, finish);
-                continue;
+            } else {
+                for (int i = 0; i < count; ++i) {
+                    ShadedPixel& a = px[i];
+                    if (a.g.onPlanet) a.colour = DiscEdge(s, a.g, a.colour);
+                    float airOpacity = 0.0f;
+                    if (s.airOn) airOpacity = AddAir(s, a.g, a.light, a.colour).opacity;
+                    if (s.mode.airOnly && !s.airOn) a.colour = {0.0f, 0.0f, 0.0f};
+                    a.colour = ModeOutput(s, *a.cell, a.colour, a.frozen, a.coverage, a.cloud, a.cityLight);
+                    StoreOutput(s, a.colour, airOpacity, a.g.discCoverage, *a.output);
+                }
             }
-            for (int i = 0; i < count; ++i) {
-                ShadedPixel& a = px[i];
-                if (a.g.onPlanet) a.colour = DiscEdge(s, a.g, a.colour);
-                float airOpacity = 0.0f;
-                if (s.airOn) airOpacity = AddAir(s, a.g, a.light, a.colour).opacity;
-                if (s.mode.airOnly && !s.airOn) a.colour = {0.0f, 0.0f, 0.0f};
-                a.colour = ModeOutput(s, *a.cell, a.colour, a.frozen, a.coverage, a.cloud, a.cityLight);
-                StoreOutput(s, a.colour, airOpacity, a.g.discCoverage, *a.output);
-            }
+            // A map's pixels outside its projection's map show what lies under them.
+            if (s.map && n < count)
+                for (int i = 0; i < count; ++i)
+                    if (!px[i].g.onPlanet) px[i].output->words[3] = kOutsideMap;
+            if (s.setup->graticule > 0.0f)
+                for (int i = 0; i < count; ++i)
+                    if (px[i].g.onPlanet && OnGraticule(s, px[i].g.u, px[i].g.v)) DrawGraticule(*px[i].output);
         }
     }
 }

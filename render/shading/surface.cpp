@@ -7,6 +7,7 @@
 
 #include "procgen/cube_face.h"
 #include "procgen/image_sampler.h"
+#include "procgen/map_projection.h"
 #include "procgen/noise.h"
 #include "render/shading/colour_space.h"
 #include "render/shading/crater_spots.h"
@@ -39,7 +40,66 @@ Vec3f CubeFacePoint(const TileSetup& setup, float u, float v) {
     return Normalised(Vec3f{-r.x, r.y, r.z});
 }
 
+// The map-frame point of position (u, v) of the projection's map over the
+// selection, through the plane point of the pixel's centre; false outside the map.
+bool ProjectedPoint(const TileSetup& setup, float u, float v, Vec3f& q) {
+    const double width = setup.imageWidth, height = setup.imageHeight;
+    const double planeU = (static_cast<double>(u) + 0.5) / width * 2.0 - 1.0;
+    const double planeV = (1.0 - (static_cast<double>(v) + 0.5) / height * 2.0) * height / width;
+    std::array<float, 3> d{};
+    if (!ProjectionDirection(static_cast<MapProjection>(setup.projection), planeU, planeV, d)) return false;
+    q = {d[0], d[1], d[2]};
+    return true;
+}
+
+// The map-frame point of position (u, v) of whatever map the tile draws; false
+// outside a projection's map.
+bool MapFramePoint(const TileSetup& setup, float u, float v, Vec3f& q) {
+    if (setup.cubeFace != 0) {
+        q = CubeFacePoint(setup, u, v);
+        return true;
+    }
+    if (setup.projection != 0) return ProjectedPoint(setup, u, v, q);
+    q = EquirectangularPoint(setup, u, v);
+    return true;
+}
+
+struct Degrees {
+    float longitude, latitude;
+};
+Degrees LongitudeLatitude(const Vec3f& q) {
+    constexpr float kToDegrees = 180.0f / kPi;
+    return {exact::Atan2F(-q.x, q.z) * kToDegrees, exact::AsinF(std::clamp(q.y, -1.0f, 1.0f)) * kToDegrees};
+}
+
 }  // namespace
+
+bool OnGraticule(const TileShading& s, float u, float v) {
+    const TileSetup& setup = *s.setup;
+    const float spacing = setup.graticule;
+    Vec3f q{};
+    if (!(spacing > 0.0f) || !MapFramePoint(setup, u, v, q)) return false;
+    const Degrees here = LongitudeLatitude(q);
+    const auto band = [spacing](float degrees) { return std::floor(degrees / spacing); };
+    const float step = static_cast<float>(s.zoom);
+    const float steps[2][2] = {{step, 0.0f}, {0.0f, step}};
+    for (const auto& d : steps) {
+        Vec3f r{};
+        if (!MapFramePoint(setup, u + d[0], v + d[1], r)) continue;
+        const Degrees there = LongitudeLatitude(r);
+        if (band(here.latitude) != band(there.latitude)) return true;
+        // Meridians end at the last parallel before each pole, where they
+        // would crowd together; across the date line the longitude goes on
+        // past 180 degrees.
+        const float polar = 90.0f - spacing;
+        if (std::fabs(here.latitude) >= polar || std::fabs(there.latitude) >= polar) continue;
+        float beyond = there.longitude;
+        if (beyond - here.longitude > 180.0f) beyond -= 360.0f;
+        if (here.longitude - beyond > 180.0f) beyond += 360.0f;
+        if (band(here.longitude) != band(beyond)) return true;
+    }
+    return false;
+}
 
 Vec3f CubeFaceDirection(int face, float s, float t) {
     const std::array<float, 3> r = CubeFaceAxes(face, s, t);
@@ -48,7 +108,13 @@ Vec3f CubeFaceDirection(int face, float s, float t) {
 
 Vec3f MapPoint(const TileShading& s, float u, float v) {
     const TileSetup& setup = *s.setup;
-    const Vec3f q = setup.cubeFace != 0 ? CubeFacePoint(setup, u, v) : EquirectangularPoint(setup, u, v);
+    Vec3f q{0.0f, 0.0f, 1.0f};
+    if (setup.cubeFace != 0)
+        q = CubeFacePoint(setup, u, v);
+    else if (setup.projection != 0)
+        ProjectedPoint(setup, u, v, q);
+    else
+        q = EquirectangularPoint(setup, u, v);
     return Transform(s.context->axisRotation, q);
 }
 
@@ -59,7 +125,20 @@ void Geometry(const TileShading& s, std::int32_t x, std::int32_t y, PixelGeometr
     if (s.map) {
         g.u = static_cast<float>(s.zoom * x + s.context->request.panX);
         g.v = static_cast<float>(s.zoom * y + s.context->request.panY);
-        g.p = MapPoint(s, g.u, g.v);
+        Vec3f q{};
+        if (setup.cubeFace == 0 && setup.projection != 0) {
+            if (!ProjectedPoint(setup, g.u, g.v, q)) {
+                // Outside the projection's map: nothing of the planet.
+                g.onPlanet = false;
+                g.p = {0.0f, 0.0f, 1.0f};
+                g.discCoverage = 0.0f;
+                g.nx = g.ny = 0.0f;
+                return;
+            }
+            g.p = Transform(s.context->axisRotation, q);
+        } else {
+            g.p = MapPoint(s, g.u, g.v);
+        }
         g.onPlanet = true;
         g.discCoverage = 1.0f;
         g.nx = g.p.x;
@@ -88,10 +167,14 @@ Vec3f PixelLight(const TileShading& s, const PixelGeometry& g) {
     const PlanetSettings& settings = *s.settings;
     const TileSetup& setup = *s.setup;
     float u = g.u, v = g.v;
-    if (setup.cubeFace != 0) {
-        // The light steps along the map's east and north on every face, as
-        // on the equirectangular map the face matches.
-        const Vec3f q = CubeFacePoint(setup, g.u, g.v);
+    if (setup.cubeFace != 0 || setup.projection != 0) {
+        // The light steps along the map's east and north on every face and
+        // in every projection, as on the equirectangular map of their size.
+        Vec3f q{0.0f, 0.0f, 1.0f};
+        if (setup.cubeFace != 0)
+            q = CubeFacePoint(setup, g.u, g.v);
+        else
+            ProjectedPoint(setup, g.u, g.v, q);
         u = (exact::Atan2F(-q.x, q.z) / (2.0f * kPi) + 0.5f) * setup.imageWidth - 0.5f;
         v = (0.5f - exact::AsinF(std::clamp(q.y, -1.0f, 1.0f)) / kPi) * setup.imageHeight - 0.5f;
     }

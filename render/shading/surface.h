@@ -18,9 +18,16 @@ struct PixelGeometry {
 // Where pixel (x, y) of the area lies. Off-planet globe pixels have onPlanet false.
 void Geometry(const TileShading& s, std::int32_t x, std::int32_t y, PixelGeometry& g);
 
-// The map point of full-image position (u, v), before and after the axis
-// rotation: on the equirectangular map, or on the tile's cube face.
+// The map point of full-image position (u, v), after the axis rotation: on
+// the equirectangular map, on the tile's cube face, or on the projection's
+// map (its centre's point where (u, v) lies outside that map).
 Vec3f MapPoint(const TileShading& s, float u, float v);
+
+// Whether a map's graticule passes through the pixel at full-image position
+// (u, v): a line of latitude or longitude, every setup's graticule degrees,
+// lies between it and its neighbour to the right or below (a rendered pixel
+// away). The map frame's longitude and latitude, which are the planet's own.
+bool OnGraticule(const TileShading& s, float u, float v);
 
 // The cube-map lookup direction (not unit length) of face coordinates s, t in
 // 0..1 on face 1..6 (+x, -x, +y, -y, +z, -z), by the major-axis table of

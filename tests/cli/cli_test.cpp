@@ -29,13 +29,18 @@ TEST(CommandLine, DescribeReadsTheModuleResources) {
     EXPECT_NE(o.out.find("name: Orbivane..."), std::string::npos);
     EXPECT_NE(o.out.find("category: Tarnwick"), std::string::npos);
     EXPECT_NE(o.out.find("modes: GrayScaleMode RGBMode Gray16Mode RGB48Mode RGB96Mode Gray32Mode"), std::string::npos);
-    EXPECT_NE(o.out.find("parameters: 83"), std::string::npos);
+    EXPECT_NE(o.out.find("parameters: 85"), std::string::npos);
     EXPECT_NE(o.out.find("0059  doub  planet turn"), std::string::npos);
     EXPECT_NE(o.out.find("0061  long  cube face: 0..6, default 0; "), std::string::npos);
+    EXPECT_NE(o.out.find("0062  long  map projection: 0..10, default 0; the projection a map draws: 0 "
+                         "equirectangular, 1 mercator"),
+              std::string::npos)
+        << o.out;
     // Each parameter with what a script may give it, its default and what it does.
     EXPECT_NE(o.out.find("0022  long  sea level: 0..100, default 50; how much of the planet the sea covers"),
               std::string::npos)
         << o.out;
+    EXPECT_NE(o.out.find("0063  long  graticule: 0..90, default 0; "), std::string::npos);
     EXPECT_NE(o.out.find("0020  long  real clouds: 0..1, default 0; "), std::string::npos);
     EXPECT_NE(o.out.find("0001  long  land red: 0..255, default 59; "), std::string::npos);
     EXPECT_NE(o.out.find("LGky  LGty  glue: 1..14 or a name, default normal; "), std::string::npos);
@@ -43,7 +48,7 @@ TEST(CommandLine, DescribeReadsTheModuleResources) {
     const Outcome j = Orbivane("describe --json");
     ASSERT_EQ(j.status, 0) << j.err;
     const nlohmann::json described = nlohmann::json::parse(j.out);
-    ASSERT_EQ(described.at("parameters").size(), 83u);
+    ASSERT_EQ(described.at("parameters").size(), 85u);
     for (const nlohmann::json& p : described.at("parameters")) {
         EXPECT_FALSE(p.at("meaning").get<std::string>().empty()) << p;
         if (p.at("key") == "LGky") continue;  // its default is a value's name
@@ -263,6 +268,75 @@ TEST(Scripting, DescriptorValuesAndConversions) {
         EXPECT_NE(o.status, 0) << b.set;
         EXPECT_NE(o.err.find(b.mentions), std::string::npos) << b.set << ": " << o.err;
     }
+}
+
+// A map projection by name or number: the render is the same, the recorded
+// descriptor carries its number and replays it, values that are none are
+// refused; outside the projection's map the canvas shows through (its colour,
+// or its transparency), and a globe mode ignores the projection.
+TEST(Scripting, AMapProjectionByNameOrNumber) {
+    const std::string named = Dir() + "/named.png", numbered = Dir() + "/numbered.png";
+    const std::string record = Dir() + "/projected.json", replayed = Dir() + "/replayed.png";
+    const std::string map = " --size 64x32 --set \"glue=map color\" ";
+    ASSERT_EQ(Scripted("p1", "render" + map + "--set \"map projection=sinusoidal\" -o " + named + " --record " + record)
+                  .status,
+              0);
+    ASSERT_EQ(Scripted("p2", "render" + map + "--set \"map projection=4\" -o " + numbered).status, 0);
+    ASSERT_EQ(Scripted("p3", "render --size 64x32 --play " + record + " -o " + replayed).status, 0);
+    const json recorded = Recorded(record);
+    const json* item = Item(recorded, "0062");
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(item->at("value"), 4);
+    HostImage a, b, c;
+    std::string error;
+    ASSERT_TRUE(orbivane::cli::LoadImage(named, a, error)) << error;
+    ASSERT_TRUE(orbivane::cli::LoadImage(numbered, b, error)) << error;
+    ASSERT_TRUE(orbivane::cli::LoadImage(replayed, c, error)) << error;
+    EXPECT_EQ(a.data, b.data);
+    EXPECT_EQ(a.data, c.data);
+    // Without the projection the descriptor has none.
+    ASSERT_EQ(Scripted("p4", "render" + map + "-o " + numbered + " --record " + record).status, 0);
+    EXPECT_EQ(Item(Recorded(record), "0062"), nullptr);  // (the item is only compared with null)
+    for (const char* bad : {"11", "-1", "2.5", "Mollweide", "cube"}) {
+        const Outcome refused = Scripted("p5", "render" + map + "--set \"map projection=" + bad + "\" -o " + named);
+        EXPECT_NE(refused.status, 0) << bad;
+    }
+
+    // A canvas of one colour: outside the orthographic disc it stays, and a
+    // transparent canvas stays clear there; the disc is the planet's.
+    HostImage canvas;
+    ASSERT_TRUE(orbivane::cli::MakeCanvas(canvas, 64, 32, 8, false, false, error)) << error;
+    for (std::int32_t y = 0; y < 32; ++y)
+        for (std::int32_t x = 0; x < 64; ++x) *canvas.Sample(x, y, 0) = 200, *canvas.Sample(x, y, 2) = 40;
+    const std::string input = Dir() + "/canvas.png", over = Dir() + "/over.png", clear = Dir() + "/clear.png";
+    ASSERT_TRUE(orbivane::cli::SaveImage(input, canvas, error)) << error;
+    const std::string ortho = "--set \"glue=map color\" --set \"map projection=orthographic\" ";
+    ASSERT_EQ(Scripted("p6", "render " + input + " " + ortho + "-o " + over).status, 0);
+    ASSERT_EQ(Scripted("p7", "render --size 64x32 --transparent " + ortho + "-o " + clear).status, 0);
+    HostImage o, t;
+    ASSERT_TRUE(orbivane::cli::LoadImage(over, o, error)) << error;
+    ASSERT_TRUE(orbivane::cli::LoadImage(clear, t, error)) << error;
+    ASSERT_TRUE(t.hasAlpha);
+    for (std::int32_t y = 0; y < 32; ++y)
+        for (std::int32_t x = 0; x < 64; ++x) {
+            // u spans the width; the disc is u^2 + v^2 <= 1, v in the same scale.
+            const double u = (x + 0.5) / 64 * 2 - 1, v = (1 - (y + 0.5) / 32 * 2) * 0.5;
+            const double r2 = u * u + v * v;
+            if (std::fabs(r2 - 1) < 0.05) continue;  // the rim
+            const bool inside = r2 < 1;
+            const bool canvasColour = *o.Sample(x, y, 0) == 200 && *o.Sample(x, y, 1) == 0 && *o.Sample(x, y, 2) == 40;
+            EXPECT_EQ(canvasColour, !inside) << x << ", " << y;
+            EXPECT_EQ(*t.Sample(x, y, 3), inside ? 255 : 0) << x << ", " << y;
+            for (int ch = 0; ch < 3 && inside; ++ch)
+                EXPECT_EQ(*o.Sample(x, y, ch), *t.Sample(x, y, ch)) << x << ", " << y;
+        }
+    // The globe is the same with a projection named.
+    const std::string globe = Dir() + "/globe.png", projected = Dir() + "/globe-projected.png";
+    ASSERT_EQ(Scripted("p8", "render --size 48x48 -o " + globe).status, 0);
+    ASSERT_EQ(Scripted("p9", "render --size 48x48 --set \"map projection=mollweide\" -o " + projected).status, 0);
+    ASSERT_TRUE(orbivane::cli::LoadImage(globe, a, error)) << error;
+    ASSERT_TRUE(orbivane::cli::LoadImage(projected, b, error)) << error;
+    EXPECT_EQ(a.data, b.data);
 }
 
 TEST(Scripting, PlayModesExcludedHostsAndRepeats) {

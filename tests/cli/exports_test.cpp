@@ -272,6 +272,62 @@ TEST(ExportMaps, ACubeIsSixFacesOfEveryMap) {
     EXPECT_FALSE(Exists(faced));
 }
 
+// An export in a projection: every map in it, named so in the listing, each
+// the render of its mode in that projection onto a transparent canvas (clear
+// outside the projection's map, opaque inside); the normal map only where
+// its red and green can mean east and north; the projection refused as a
+// setting of the set.
+TEST(ExportMaps, AProjectionWritesEveryMapInItAndTheListingSaysSo) {
+    struct Case {
+        const char* projection;
+        bool normal;
+    };
+    for (const Case c : {Case{"mollweide", false}, Case{"mercator", true}, Case{"icosahedral", false}}) {
+        SCOPED_TRACE(c.projection);
+        const std::string folder = Dir() + "/" + c.projection;
+        const Outcome o = RunOrbivane(
+            Dir(), std::string("export maps --quiet --size 48x24 --projection ") + c.projection + " -o " + folder);
+        ASSERT_EQ(o.status, 0) << o.err;
+        const json listing = json::parse(Slurp(folder + "/maps.json"));
+        EXPECT_EQ(listing.at("projection"), c.projection);
+        EXPECT_NE(listing.at("convention").get<std::string>().find(c.projection), std::string::npos);
+        EXPECT_EQ(listing.at("maps").size(), c.normal ? 13u : 12u);
+        EXPECT_EQ(listing.contains("noNormalMap"), !c.normal);
+        EXPECT_EQ(Exists(folder + "/normal.png"), c.normal);
+        for (const json& item : listing.at("settings")) EXPECT_NE(item.at("key"), "0062") << "not a planet's setting";
+        const bool outside = std::string(c.projection) != "mercator";
+        for (const json& map : listing.at("maps")) {
+            const std::string file = map.at("file");
+            orbivane::cli::HostImage exported;
+            std::string error;
+            ASSERT_TRUE(orbivane::cli::LoadImage(folder + "/" + file, exported, error)) << error;
+            EXPECT_EQ(exported.hasAlpha, outside || file == "clouds.png") << file;
+            if (!map.contains("outputMode")) continue;
+            if (outside) {
+                const int alpha = exported.colourChannels;
+                EXPECT_EQ(orbivane::cli::UnitSample(exported, 0, 0, alpha), 0.0) << file << ": the corner is outside";
+                EXPECT_EQ(orbivane::cli::UnitSample(exported, 24, 12, alpha), 1.0) << file << ": the centre is opaque";
+            }
+            if (map.at("outputMode") != "map color") continue;
+            orbivane::cli::HostImage rendered;
+            const std::string single = Dir() + "/single.png";
+            ASSERT_EQ(
+                RunOrbivane(Dir(),
+                            std::string("render --quiet --size 48x24 --depth 16") + (outside ? " --transparent" : "") +
+                                " --set \"glue=map color\" --set \"map projection=" + c.projection + "\" -o " + single)
+                    .status,
+                0);
+            ASSERT_TRUE(orbivane::cli::LoadImage(single, rendered, error)) << error;
+            EXPECT_EQ(exported.data, rendered.data) << file;
+        }
+    }
+    const std::string given = Dir() + "/given";
+    const Outcome set = RunOrbivane(Dir(), "export maps --quiet --size 32x16 --set \"map projection=3\" -o " + given);
+    EXPECT_NE(set.status, 0);
+    EXPECT_NE(set.err.find("\"map projection\" is not a setting of export maps"), std::string::npos) << set.err;
+    EXPECT_FALSE(Exists(given));
+}
+
 // The normal map: every texel a unit vector, (0, 0, 1) on flat sea, and its
 // east and north parts falling where the relief rises (east and north), in
 // both projections.

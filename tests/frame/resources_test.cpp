@@ -115,9 +115,10 @@ TEST(ModuleResources, Terminology) {
     EXPECT_EQ(c.Text(), "");
     EXPECT_EQ(c.Short(), 0xB000);
     const std::uint16_t count = c.Short();
-    // The planet's 59, then a render's three optional inputs (a frame's two
-    // angles and the cube face), then the 21 colour channels' full 16 bits.
-    ASSERT_EQ(count, 83);
+    // The planet's 59, then a render's five optional inputs (a frame's two
+    // angles, the cube face, the map projection and graticule), then the 21
+    // colour channels' full 16 bits.
+    ASSERT_EQ(count, 85);
     std::vector<std::string> keys;
     std::map<std::string, std::string> nameOf, typeOf, descriptionOf;
     for (int i = 0; i < count; ++i) {
@@ -148,6 +149,8 @@ TEST(ModuleResources, Terminology) {
     expected.push_back("0059");
     expected.push_back("0060");
     expected.push_back("0061");
+    expected.push_back("0062");
+    expected.push_back("0063");
     for (const char* colour : {"01", "02", "03", "04", "05", "06", "07", "08", "09", "27", "28",
                                "29", "48", "49", "50", "51", "52", "53", "54", "55", "56"})
         expected.push_back(std::string("16") + colour);
@@ -156,6 +159,20 @@ TEST(ModuleResources, Terminology) {
     EXPECT_EQ(typeOf["1656"], "long");
     EXPECT_EQ(nameOf["0061"], "cube face");
     EXPECT_EQ(typeOf["0061"], "long");
+    EXPECT_EQ(nameOf["0062"], "map projection");
+    EXPECT_EQ(typeOf["0062"], "long");
+    EXPECT_EQ(nameOf["0063"], "graticule");
+    // Its description names every projection by its number, in order.
+    std::size_t at = 0;
+    const char* projections[] = {"equirectangular", "mercator",     "peters",        "mollweide",
+                                 "sinusoidal",      "orthographic", "stereographic", "gnomonic",
+                                 "azimuthal",       "icosahedral",  "conical"};
+    for (std::size_t i = 0; i < std::size(projections); ++i) {
+        const std::string numbered = std::to_string(i) + " " + projections[i];
+        const std::size_t found = descriptionOf["0062"].find(numbered, at);
+        ASSERT_NE(found, std::string::npos) << numbered;
+        at = found + numbered.size();
+    }
     EXPECT_EQ(nameOf["0059"], "planet turn");
     EXPECT_EQ(nameOf["0060"], "cloud drift");
     EXPECT_EQ(typeOf["0059"], "doub");

@@ -65,7 +65,9 @@ Values ValuesWith(const std::map<std::string, std::string>& changed) {
     for (const host::TerminologyParameter& p : module.terminology.parameters) {
         std::string value;
         const auto it = changed.find(p.name);
-        if ((p.key == "0059" || p.key == "0060" || p.key == "0061") && it == changed.end()) continue;
+        if ((p.key == "0059" || p.key == "0060" || p.key == "0061" || p.key == "0062" || p.key == "0063") &&
+            it == changed.end())
+            continue;
         if (p.key.rfind("16", 0) == 0) continue;  // the colours' full 16 bits are no procedure arguments
         if (it != changed.end()) {
             value = it->second;
@@ -273,6 +275,8 @@ TEST_F(GimpPlugin, RepeatsTheLastValuesRefusesABadValueAndNamesItsParameters) {
     const std::string other = ValuesWith({{"random seed", "99"}}).gimp;
     const std::string bad = ValuesWith({{"glue", "99"}}).gimp;
     const Values frame = ValuesWith({{"random seed", "7"}, {"planet turn", "90"}, {"cloud drift", "-30.5"}});
+    const Values projected =
+        ValuesWith({{"random seed", "7"}, {"glue", "4"}, {"map projection", "3"}, {"graticule", "30"}});
     const Case& c = kCases[0];
     const std::string survived = Dir() + "/survived.png";
     const std::string log = Gimp({
@@ -284,6 +288,9 @@ TEST_F(GimpPlugin, RepeatsTheLastValuesRefusesABadValueAndNamesItsParameters) {
         // A script's animation frame; the menu's repeat after it renders the still planet.
         Batch(c, frame.gimp, "RUN-NONINTERACTIVE", Dir() + "/frame.png", "", "plug-in-orbivane-frame"),
         Batch(c, other, "RUN-WITH-LAST-VALS", Dir() + "/after-frame.png", ""),
+        // A script's map in a projection; the repeat after it draws the equirectangular map.
+        Batch(c, projected.gimp, "RUN-NONINTERACTIVE", Dir() + "/projected.png", "", "plug-in-orbivane-map"),
+        Batch(c, other, "RUN-WITH-LAST-VALS", Dir() + "/after-projected.png", ""),
         // The procedure's parameters carry the terminology's names.
         "(gimp-message (string-append \"arg24=\" (cadr (gimp-procedural-db-proc-arg \"plug-in-orbivane\" 24)) "
         "\" arg36=\" (cadr (gimp-procedural-db-proc-arg \"plug-in-orbivane\" 36)) \" count=\" "
@@ -302,6 +309,22 @@ TEST_F(GimpPlugin, RepeatsTheLastValuesRefusesABadValueAndNamesItsParameters) {
     ASSERT_TRUE(Load(Dir() + "/cli-frame.png", fromCli));
     EXPECT_EQ(LargestDifference(turned, fromCli), 0);
     ASSERT_TRUE(Load(Dir() + "/after-frame.png", after)) << log;
+    HostImage projectedMap, projectedCli, afterProjected;
+    ASSERT_TRUE(Load(Dir() + "/projected.png", projectedMap)) << log;
+    ASSERT_EQ(RunShell(std::string(ORBIVANE_BINARY) + " render --quiet --size " + std::to_string(kWidth) + "x" +
+                       std::to_string(kHeight) + " " + c.orbivane + projected.cli + " -o " + Dir() + "/cli-map.png"),
+              0);
+    ASSERT_TRUE(Load(Dir() + "/cli-map.png", projectedCli));
+    EXPECT_EQ(LargestDifference(projectedMap, projectedCli), 0);
+    ASSERT_TRUE(Load(Dir() + "/after-projected.png", afterProjected)) << log;
+    const Values unprojected = ValuesWith({{"random seed", "7"}, {"glue", "4"}});
+    ASSERT_EQ(RunShell(std::string(ORBIVANE_BINARY) + " render --quiet --size " + std::to_string(kWidth) + "x" +
+                       std::to_string(kHeight) + " " + c.orbivane + unprojected.cli + " -o " + Dir() +
+                       "/cli-unprojected.png"),
+              0);
+    ASSERT_TRUE(Load(Dir() + "/cli-unprojected.png", projectedCli));
+    EXPECT_EQ(LargestDifference(afterProjected, projectedCli), 0) << "the projection does not repeat";
+    EXPECT_GT(LargestDifference(afterProjected, projectedMap), 0);
     HostImage a, b, s;
     ASSERT_TRUE(Load(Dir() + "/first.png", a)) << log;
     ASSERT_TRUE(Load(Dir() + "/repeat.png", b)) << log;

@@ -20,7 +20,7 @@ namespace orbivane::testing {
 struct Rendered {
     std::int32_t width = 0, height = 0;
     std::vector<float> colour;  // r, g, b, 1 per pixel
-    std::vector<float> words;   // air opacity, disc coverage, 0, 0 per pixel
+    std::vector<float> words;   // air opacity, disc coverage, 0, outside the map per pixel
     std::vector<int> order;     // job indices in the order they were handed back
 
     float At(std::int32_t x, std::int32_t y, int channel) const {
@@ -38,6 +38,8 @@ struct RenderOptions {
     CloudImageInput clouds;                             // a real-clouds image, or none
     double turnDegrees = 0.0, cloudDriftDegrees = 0.0;  // an animation frame
     std::int32_t cubeFace = 0;                          // a map's cube face, 1..6
+    std::int32_t mapProjection = 0;                     // a map's projection (a MapProjection)
+    std::int32_t graticuleDegrees = 0;                  // a map's graticule spacing
     bool smallTiles = false;                            // smaller tiles when there are fewer than workers
 };
 
@@ -93,6 +95,8 @@ inline Rendered Render(PlanetSettings settings, std::int32_t width, std::int32_t
     inputs.turnDegrees = options.turnDegrees;
     inputs.cloudDriftDegrees = options.cloudDriftDegrees;
     inputs.cubeFace = options.cubeFace;
+    inputs.mapProjection = options.mapProjection;
+    inputs.graticuleDegrees = options.graticuleDegrees;
     inputs.smallTilesForWorkers = options.smallTiles;
     Rendered out;
     out.width = width;

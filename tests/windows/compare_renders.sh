@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# The golden cases, and cases with an input image, a selection, a mask and
-# real clouds, rendered silently by the Windows modules through the test host
+# The golden cases, and cases with an input image, a selection, a mask, real
+# clouds and map projections, rendered silently by the Windows modules through the test host
 # (hosts/common built for Windows) under Wine, against the Linux build's
 # render of the same descriptor through the same host. Every render must be
 # byte for byte the Linux one: the pixel path's maths is our own. Each
@@ -82,6 +82,12 @@ cases=(
     "mask|--depth 16|--input photo16.raw --mask mask.raw|--set glue=composite"
     "real-clouds||--input photo8.raw|--set 'real clouds=1' --set 'downloaded clouds=0' --set 'cloud coverage=70'"
     "real-clouds-lit-map|--depth 32||--set 'real clouds=1' --set 'downloaded clouds=0' --set 'glue=lit map'"
+    "mollweide|||--set 'glue=map color' --set 'map projection=mollweide'"
+    "icosahedral-lit-graticule|--depth 16||--set 'glue=lit map' --set 'map projection=icosahedral' --set graticule=15"
+    "conical-transparent|--transparent||--set glue=hypsometric --set 'map projection=conical'"
+    "azimuthal-over-photo||--input photo8.raw|--set glue=mural --set 'map projection=azimuthal'"
+    "stereographic-float|--depth 32||--set 'glue=land bump' --set 'map projection=stereographic'"
+    "mercator-16bit|--depth 16||--set 'glue=cloud mask' --set 'map projection=mercator'"
 )
 
 ran=()
