@@ -15,7 +15,8 @@
 #           in the returned settings; About shows its window, owned by the
 #           editor, and Return closes it, the host's window still disabled
 #           under the editor; the window enlarged by its frame's corner
-#           has the larger client area and the preview drawn again in it; OK,
+#           has the larger client area and the preview drawn again in it, a
+#           memory dot clicked at its grown place keeps the planet; OK,
 #           at its grown place, renders into the host's
 #           image exactly what a silent run of the settings it returned renders;
 #  cancel   Cancel ends the run with the host's cancel (-128), the image as it was;
@@ -261,8 +262,21 @@ for arch in x86_64 i686; do
         ! cmp -s before.pnm after.pnm || fail "enlarging the window left the preview's region as it was"
         rm -f before.pnm after.pnm
         echo "$arch: $case: enlarged: $(grep -F 'client:' "$arch-enlarged.txt" | sed 's/^ *//'), the preview drawn again"
+        # A drawn control below the preview takes the mouse and is painted at its grown
+        # place: the empty third memory dot, clicked there, keeps the planet and shows it.
+        across=$((1200 - 963)) down=$((820 - 641))
+        read -r dot_x dot_y <<<"$(place dot:3 | cut -d' ' -f1 | tr , ' ')"
+        grown_dot() {
+            pngtopnm "$1" | pamcut "$((CLIENT_X + dot_x + across - 8))" "$((CLIENT_Y + dot_y + down - 8))" 16 16 >"$2"
+        }
+        do_actions "click:$((dot_x + across)),$((dot_y + down))" rest
+        screen_shot "$arch-15-enlarged-dot.png"
+        grown_dot "$arch-14-enlarged.png" before.pnm
+        grown_dot "$arch-15-enlarged-dot.png" after.pnm
+        ! cmp -s before.pnm after.pnm || fail "the memory dot at its grown place did not take the click"
+        rm -f before.pnm after.pnm
         read -r ok_x ok_y <<<"$(place ok | cut -d' ' -f1 | tr , ' ')"
-        do_actions "click:$((ok_x + 1200 - 963)),$((ok_y + 820 - 641))"
+        do_actions "click:$((ok_x + across)),$((ok_y + down))"
         await_exit $pid 120
         output=$(wine_output "$arch-accept.out")
         [ "$status" -eq 0 ] || fail "OK ended the run with $status: $output"
