@@ -37,14 +37,63 @@ HFONT MakeLabelFont(double scale, int pixels) {
                        OUT_TT_PRECIS, CLIP_DEFAULT_PRECIS, ANTIALIASED_QUALITY, VARIABLE_PITCH | FF_SWISS, L"Arial");
 }
 
+namespace {
+
+// The sky from top to bottom: 10,14,30 to 4,6,14.
+void PaintSky(HDC dc, int width, int height) {
+    TRIVERTEX ends[2] = {{0, 0, 10 << 8, 14 << 8, 30 << 8, 0xFF00}, {width, height, 4 << 8, 6 << 8, 14 << 8, 0xFF00}};
+    GRADIENT_RECT whole{0, 1};
+    if (!GdiGradientFill(dc, ends, 2, &whole, 1, GRADIENT_FILL_RECT_V))
+        FillBox(dc, 0, 0, width, height, RGB(8, 11, 24));
+}
+
+// A part of the panel picture (window pixels) drawn with its top-left at a window point.
+void PaintPanelPart(Canvas& canvas, const ControlRect& part, int x, int y) {
+    const DibSurface* panel = canvas.pictures.Picture(kPanel);
+    if (panel == nullptr) return;
+    const RECT from = canvas.Device(part);
+    const int width = std::min<int>(from.right, panel->Width()) - from.left;
+    const int height = std::min<int>(from.bottom, panel->Height()) - from.top;
+    if (width <= 0 || height <= 0) return;
+    const BLENDFUNCTION blend{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
+    GdiAlphaBlend(canvas.surface.Dc(), canvas.D(x), canvas.D(y), width, height, panel->Dc(), from.left, from.top, width,
+                  height, blend);
+}
+
+void PaintGrownPanel(Canvas& canvas) {
+    HDC dc = canvas.surface.Dc();
+    const WindowGrowth g = canvas.growth;
+    PaintSky(dc, canvas.surface.Width(), canvas.surface.Height());
+    PaintPanelPart(canvas, ControlRect{0, 0, kBelowPreviewPanel.left, kClientHeight}, 0, 0);
+    PaintPanelPart(canvas, kBelowPreviewPanel, kBelowPreviewPanel.left + g.across, kBelowPreviewPanel.top + g.down);
+    // The preview's bezel at its grown size, and the black preview inside.
+    const RECT bezel = canvas.Device(ControlRect{445, 0, 445 + 510 + g.across, 392 + g.down});
+    HPEN pen = CreatePen(PS_SOLID, Line(canvas.scale), RGB(90, 120, 170));
+    HBRUSH fill = CreateSolidBrush(RGB(22, 30, 52));
+    const HGDIOBJ oldPen = SelectObject(dc, pen), oldBrush = SelectObject(dc, fill);
+    RoundRect(dc, bezel.left, bezel.top, bezel.right, bezel.bottom, canvas.D(12), canvas.D(12));
+    SelectObject(dc, oldPen);
+    SelectObject(dc, oldBrush);
+    DeleteObject(pen);
+    DeleteObject(fill);
+    const RECT preview = canvas.Device(canvas.Place(kPreviewPane));
+    FillBox(dc, preview.left, preview.top, preview.right, preview.bottom, RGB(0, 0, 0));
+}
+
+}  // namespace
+
 void PaintPanel(Canvas& canvas) {
+    if (!canvas.growth.None()) {
+        PaintGrownPanel(canvas);
+        return;
+    }
     if (!canvas.pictures.Draw(canvas.surface.Dc(), kPanel, 0, 0))
         FillBox(canvas.surface.Dc(), 0, 0, canvas.surface.Width(), canvas.surface.Height(), RGB(8, 11, 24));
 }
 
 void PaintSlider(Canvas& canvas, int id, int value, bool enabled) {
     HDC dc = canvas.surface.Dc();
-    const ControlRect r = PlacedRect(id);
+    const ControlRect r = canvas.Place(id);
     const ControlDescriptor d = DescribeControl(id);
     if (!enabled || d.trackBitmap < 0 || !canvas.pictures.Draw(dc, d.trackBitmap, r.left, r.top)) {
         // No picture: a plain track with a frame.
@@ -61,7 +110,7 @@ void PaintSlider(Canvas& canvas, int id, int value, bool enabled) {
 void PaintBall(Canvas& canvas, int id, const Direction& direction, bool enabled) {
     if (!enabled) return;
     HDC dc = canvas.surface.Dc();
-    const ControlRect r = PlacedRect(id);
+    const ControlRect r = canvas.Place(id);
     canvas.pictures.Draw(dc, kBallFace, r.left, r.top);
     const BallMarker m = MarkBall(r, direction);
     const COLORREF ink = m.front ? RGB(255, 255, 0) : RGB(255, 0, 255);
@@ -128,7 +177,7 @@ void PaintDot(Canvas& canvas, const ControlRect& rect, int state, bool kept, boo
 }
 
 void PaintDotPreview(Canvas& canvas, const DibSurface* thumbnail) {
-    const ControlRect r = PlacedRect(kDotPreview);
+    const ControlRect r = canvas.Place(kDotPreview);
     canvas.pictures.Draw(canvas.surface.Dc(), kDotPreviewFrame, r.left, r.top);
     if (thumbnail == nullptr || thumbnail->Empty()) return;
     const RECT place = canvas.Device(ControlRect{r.left + 4, r.top + 4, r.left + 92, r.top + 92});
@@ -139,15 +188,16 @@ void PaintDotPreview(Canvas& canvas, const DibSurface* thumbnail) {
 }
 
 void PaintAboutPicture(Canvas& canvas) {
-    const ControlRect r = PlacedRect(kAboutPicture);
+    const ControlRect r = canvas.Place(kAboutPicture);
     canvas.pictures.Draw(canvas.surface.Dc(), kAboutArtwork, r.left, r.top);
 }
 
 void PaintPreviewPane(Canvas& canvas, const DibSurface* preview, int drawnWidth, int drawnHeight,
                       const PreviewView& view, bool on) {
     HDC dc = canvas.surface.Dc();
-    const ControlRect area{kPreviewLeft + kPreviewInset, kPreviewTop + kPreviewInset,
-                           kPreviewLeft + kPreviewInset + kViewMaxWidth, kPreviewTop + kPreviewInset + kViewMaxHeight};
+    const ControlRect pane = canvas.Place(kPreviewPane);
+    const ControlRect area{pane.left + kPreviewInset, pane.top + kPreviewInset, pane.right - kPreviewInset,
+                           pane.bottom - kPreviewInset};
     RECT frame = canvas.Device(ControlRect{area.left - 1, area.top - 1, area.right + 1, area.bottom + 1});
     Frame(dc, frame, Line(canvas.scale), RGB(0, 0, 0), RGB(0, 0, 0));
     if (!on || preview == nullptr || preview->Empty() || drawnWidth <= 0 || drawnHeight <= 0) return;

@@ -3,7 +3,8 @@
 // pixels) over the panel: the sliders, the direction balls, the memory dots,
 // the dot preview, the About picture, the preview pane and the labels; and the
 // owner-drawn buttons (colour chips, icon buttons, the zoom caption).
-// Places are window pixels (the 963 x 641 layout), scaled to device pixels.
+// Places are window pixels (the 963 x 641 layout, or its grown places in an
+// enlarged window), scaled to device pixels.
 #pragma once
 
 #include <windows.h>
@@ -15,6 +16,7 @@
 #include "editor/control_math.h"
 #include "editor/control_table.h"
 #include "editor/preview_geometry.h"
+#include "editor/window_growth.h"
 #include "editor/windows/gdi_pictures_windows.h"
 
 namespace orbivane::editor {
@@ -24,7 +26,9 @@ struct Canvas {
     DibSurface& surface;
     PictureCache& pictures;
     double scale;
+    WindowGrowth growth{};  // how far the window is enlarged: where the controls lie
 
+    ControlRect Place(int id) const { return GrownRect(id, growth); }
     RECT Device(const ControlRect& r) const {
         return RECT{ToDevice(r.left, scale), ToDevice(r.top, scale), ToDevice(r.right, scale),
                     ToDevice(r.bottom, scale)};
@@ -35,6 +39,9 @@ struct Canvas {
 // The labels' font: Arial (its metrics) at 11 window pixels, the boxes' at 10.
 HFONT MakeLabelFont(double scale, int pixels = 11);
 
+// The panel picture; in an enlarged window the sky, the picture's left part
+// where it is, its part below the preview moved by the growth, the preview's
+// bezel at its grown size and the black preview.
 void PaintPanel(Canvas& canvas);
 void PaintSlider(Canvas& canvas, int id, int value, bool enabled);
 void PaintBall(Canvas& canvas, int id, const Direction& direction, bool enabled);
@@ -43,8 +50,8 @@ void PaintDot(Canvas& canvas, const ControlRect& rect, int state, bool kept, boo
 // The dot preview's frame and, when there is one, the 88 x 88 thumbnail inside.
 void PaintDotPreview(Canvas& canvas, const DibSurface* thumbnail);
 void PaintAboutPicture(Canvas& canvas);
-// The preview pane's frame, and when on the preview's pixels (the surface's
-// top-left drawnWidth x drawnHeight) at the view's place.
+// The preview pane's frame (at its grown place), and when on the preview's
+// pixels (the surface's top-left drawnWidth x drawnHeight) at the view's place.
 void PaintPreviewPane(Canvas& canvas, const DibSurface* preview, int drawnWidth, int drawnHeight,
                       const PreviewView& view, bool on);
 // The frame around a number box (the edit control lies inside it), its width in device pixels.

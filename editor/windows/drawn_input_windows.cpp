@@ -1,7 +1,5 @@
 #include "editor/windows/drawn_input_windows.h"
 
-#include "editor/control_ids.h"
-
 namespace orbivane::editor {
 namespace {
 
@@ -9,18 +7,13 @@ bool Clickable(ControlKind kind) {
     return kind == ControlKind::MemoryDot || kind == ControlKind::DotPreview || kind == ControlKind::AboutPicture;
 }
 
-bool InPreview(int x, int y) {
-    return x >= kPreviewLeft && x < kPreviewLeft + kPreviewWidth && y >= kPreviewTop &&
-           y < kPreviewTop + kPreviewHeight;
-}
-
 }  // namespace
 
-int DrawnInput::ControlAt(int x, int y) {
+int DrawnInput::ControlAt(int x, int y) const {
     for (int id = 1; id < kControlIds; ++id) {
         const ControlKind kind = KindOf(id);
         if ((kind == ControlKind::Slider || kind == ControlKind::DirectionBall || Clickable(kind)) &&
-            PlacedRect(id).Contains(x, y))
+            GrownRect(id, growth_).Contains(x, y))
             return id;
     }
     return InPreview(x, y) ? kPreviewPane : -1;
@@ -71,14 +64,14 @@ void DrawnInput::DragSlider(int x, int y) {
     if (x == lastX_ && y == lastY_) return;
     lastX_ = x, lastY_ = y;
     const ControlDescriptor d = DescribeControl(heldId_);
-    session_.SliderDragged(heldId_, DragSliderValue(PlacedRect(heldId_), x, d.minimum, d.maximum));
+    session_.SliderDragged(heldId_, DragSliderValue(GrownRect(heldId_, growth_), x, d.minimum, d.maximum));
 }
 
 void DrawnInput::DragBall(int x, int y, bool ctrl) {
     if (x == lastX_ && y == lastY_ && ctrl == lastCtrl_) return;
     lastX_ = x, lastY_ = y;
     lastCtrl_ = ctrl;
-    session_.BallDragged(heldId_, orbivane::editor::DragBall(PlacedRect(heldId_), x, y, ctrl));
+    session_.BallDragged(heldId_, orbivane::editor::DragBall(GrownRect(heldId_, growth_), x, y, ctrl));
 }
 
 void DrawnInput::Move(int x, int y, bool ctrl) {
@@ -88,7 +81,7 @@ void DrawnInput::Move(int x, int y, bool ctrl) {
         case Held::Ball: DragBall(x, y, ctrl); break;
         case Held::Click: {
             // It looks pressed while the mouse is inside it.
-            const bool inside = PlacedRect(heldId_).Contains(x, y);
+            const bool inside = GrownRect(heldId_, growth_).Contains(x, y);
             if (inside == inside_) break;
             inside_ = inside;
             if (redraw) redraw(heldId_);

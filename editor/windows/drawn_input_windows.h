@@ -1,12 +1,15 @@
 // Windows only: the mouse over the editor's drawn controls, which have no
 // windows of their own: which control a window point is on, and the presses,
 // drags, releases, hovers and wheel turns, turned into the session's calls as
-// the Qt view's widgets do. Points are window pixels (the 963 x 641 layout).
+// the Qt view's widgets do. Points are window pixels (the 963 x 641 layout, its
+// places grown with an enlarged window).
 #pragma once
 
 #include <functional>
 
+#include "editor/control_ids.h"
 #include "editor/editor_session.h"
+#include "editor/window_growth.h"
 
 namespace orbivane::editor {
 
@@ -21,9 +24,11 @@ public:
 
     // The preview pane: whether it shows the planet, and whether a drag pans.
     void SetPreview(bool on, bool pannable) { previewOn_ = on, pannable_ = pannable; }
+    // How far the window is enlarged: where the drawn controls lie.
+    void SetGrowth(WindowGrowth growth) { growth_ = growth; }
     // The drawn control at a point (a slider, ball, dot, the dot preview, the
     // About picture, the preview pane), or -1.
-    static int ControlAt(int x, int y);
+    int ControlAt(int x, int y) const;
 
     // A button went down; true when the mouse is to be captured until it comes up.
     bool Press(int x, int y, bool right, bool ctrl);
@@ -49,9 +54,11 @@ private:
     void DragSlider(int x, int y);
     void DragBall(int x, int y, bool ctrl);
     void Hover(int x, int y);
+    bool InPreview(int x, int y) const { return GrownRect(kPreviewPane, growth_).Contains(x, y); }
 
     EditorSession& session_;
     bool previewOn_ = false, pannable_ = false;
+    WindowGrowth growth_;
     Held held_ = Held::None;
     int heldId_ = -1;
     int lastX_ = -1, lastY_ = -1;

@@ -10,6 +10,7 @@
 #include "editor/control_ids.h"
 #include "editor/editor_entry.h"
 #include "editor/tool_tips.h"
+#include "editor/window_growth.h"
 #include "editor/windows/dpi_windows.h"
 #include "frame/dialog_builder_windows.h"
 #include "frame/module_windows_windows.h"
@@ -18,7 +19,8 @@
 namespace orbivane::editor {
 namespace {
 
-constexpr DWORD kDialogStyle = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | WS_CLIPCHILDREN;
+constexpr DWORD kDialogStyle =
+    WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | WS_CLIPCHILDREN | WS_THICKFRAME | WS_MAXIMIZEBOX;
 constexpr UINT kLiveRenderMessage = WM_APP + 1;
 constexpr UINT_PTR kNoteTimerBase = 0x10000;  // a note's timer: this plus its serial
 
@@ -32,8 +34,8 @@ bool Drawn(ControlKind kind) {
 
 // Where a control's window goes: the check boxes 2 pixels larger, as their
 // boxes need; the mode list tall enough for its dropped list.
-ControlRect WindowRect(int id) {
-    ControlRect r = PlacedRect(id);
+ControlRect WindowRect(int id, WindowGrowth growth) {
+    ControlRect r = GrownRect(id, growth);
     const ControlKind kind = KindOf(id);
     if (kind == ControlKind::Checkbox) r.right += 2, r.bottom += 2;
     if (kind == ControlKind::ModeCombo) r.bottom = r.top + 18 * (kOutputModeCount + 1);
@@ -41,10 +43,8 @@ ControlRect WindowRect(int id) {
 }
 
 // The area a drawn control paints, which is larger than its place for the dot preview.
-ControlRect PaintedRect(int id) {
-    ControlRect r = id == kPreviewPane ? ControlRect{kPreviewLeft, kPreviewTop, kPreviewLeft + kPreviewWidth,
-                                                     kPreviewTop + kPreviewHeight}
-                                       : PlacedRect(id);
+ControlRect PaintedRect(int id, WindowGrowth growth) {
+    ControlRect r = GrownRect(id, growth);
     if (id == kDotPreview) r.right = std::max(r.right, r.left + 96), r.bottom = std::max(r.bottom, r.top + 96);
     return r;
 }
@@ -246,28 +246,55 @@ INT_PTR EditorWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
             return TRUE;
         case WM_DPICHANGED: {
             FitToDpi(HIWORD(wParam));
+            // The same growth in window pixels, at the new scale.
             const RECT& suggested = *reinterpret_cast<const RECT*>(lParam);
-            RECT frame{0, 0, ToDevice(kClientWidth, scale_), ToDevice(kClientHeight, scale_)};
-            FrameForClient(frame, static_cast<DWORD>(GetWindowLongW(dialog_, GWL_STYLE)),
-                           static_cast<DWORD>(GetWindowLongW(dialog_, GWL_EXSTYLE)), dpi_);
-            SetWindowPos(dialog_, nullptr, suggested.left, suggested.top, frame.right - frame.left,
-                         frame.bottom - frame.top, SWP_NOZORDER | SWP_NOACTIVATE);
+            const SIZE frame = FrameSize(growth_);
+            SetWindowPos(dialog_, nullptr, suggested.left, suggested.top, frame.cx, frame.cy,
+                         SWP_NOZORDER | SWP_NOACTIVATE);
             // The preview at the new density.
             session_.RenderPreview(true);
             InvalidateRect(dialog_, nullptr, FALSE);
             return TRUE;
         }
+        case WM_GETMINMAXINFO: {
+            // Never smaller than the layout's size at the window's scale.
+            const SIZE least = FrameSize(WindowGrowth{});
+            auto* limits = reinterpret_cast<MINMAXINFO*>(lParam);
+            limits->ptMinTrackSize = POINT{least.cx, least.cy};
+            return answer(0);
+        }
+        case WM_SIZE:
+            if (wParam != SIZE_MINIMIZED) Resized(LOWORD(lParam), HIWORD(lParam));
+            return answer(0);
         default: return FALSE;
     }
+}
+
+SIZE EditorWindow::FrameSize(WindowGrowth growth) const {
+    RECT frame{0, 0, ToDevice(kClientWidth + growth.across, scale_), ToDevice(kClientHeight + growth.down, scale_)};
+    FrameForClient(frame, static_cast<DWORD>(GetWindowLongW(dialog_, GWL_STYLE)),
+                   static_cast<DWORD>(GetWindowLongW(dialog_, GWL_EXSTYLE)), dpi_);
+    return SIZE{frame.right - frame.left, frame.bottom - frame.top};
+}
+
+void EditorWindow::Resized(int width, int height) {
+    const WindowGrowth growth =
+        GrowthOf(static_cast<int>(std::lround(width / scale_)), static_cast<int>(std::lround(height / scale_)));
+    // An enlarged window's buffers cover its whole client area.
+    const bool uncovered = !growth.None() && (width > back_.Width() || height > back_.Height());
+    if (growth.across == growth_.across && growth.down == growth_.down && !uncovered) return;
+    growth_ = growth;
+    input_.SetGrowth(growth_);
+    Relayout();
+    session_.SetPreviewArea(GrownPreviewArea(growth_));
+    if (dialog_ != nullptr) RedrawWindow(dialog_, nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN);
 }
 
 void EditorWindow::Opened() {
     FitToDpi(WindowDpi(dialog_));
     // The client area at the window's scale, centred over the owner when it shows, kept on its screen.
-    RECT frame{0, 0, ToDevice(kClientWidth, scale_), ToDevice(kClientHeight, scale_)};
-    FrameForClient(frame, static_cast<DWORD>(GetWindowLongW(dialog_, GWL_STYLE)),
-                   static_cast<DWORD>(GetWindowLongW(dialog_, GWL_EXSTYLE)), dpi_);
-    CentreOverOwner(dialog_, frame.right - frame.left, frame.bottom - frame.top);
+    const SIZE frame = FrameSize(WindowGrowth{});
+    CentreOverOwner(dialog_, frame.cx, frame.cy);
     // A move to another screen may have changed the DPI.
     if (const int dpi = WindowDpi(dialog_); dpi != dpi_) FitToDpi(dpi);
     CreateControls();
@@ -334,7 +361,7 @@ void EditorWindow::AddToolTips() {
             if (id == kModeList) tool.lpszText = LPSTR_TEXTCALLBACKW;
         } else {
             tool.uId = static_cast<UINT_PTR>(id);
-            const ControlRect r = PaintedRect(id);
+            const ControlRect r = PaintedRect(id, growth_);
             tool.rect = RECT{ToDevice(r.left, scale_), ToDevice(r.top, scale_), ToDevice(r.right, scale_),
                              ToDevice(r.bottom, scale_)};
         }
@@ -352,47 +379,57 @@ void EditorWindow::FitToDpi(int dpi) {
     dpi_ = dpi > 0 ? dpi : 96;
     scale_ = dpi_ / 96.0;
     pictures_.SetScale(scale_);
-    for (HGDIOBJ object : {static_cast<HGDIOBJ>(labelFont_), static_cast<HGDIOBJ>(boxFont_),
-                           static_cast<HGDIOBJ>(panelBrush_), static_cast<HGDIOBJ>(boxBrush_)})
+    for (HGDIOBJ object :
+         {static_cast<HGDIOBJ>(labelFont_), static_cast<HGDIOBJ>(boxFont_), static_cast<HGDIOBJ>(boxBrush_)})
         if (object != nullptr) DeleteObject(object);
     labelFont_ = MakeLabelFont(scale_, 11);
     boxFont_ = MakeLabelFont(scale_, 10);  // the boxes are 12 pixels high
-    const int width = ToDevice(kClientWidth, scale_), height = ToDevice(kClientHeight, scale_);
+    boxBrush_ = CreateSolidBrush(RGB(244, 246, 250));
+    Relayout();
+    if (dotThumbnailShown_) InvalidateDrawn(kDotPreview);
+}
+
+void EditorWindow::Relayout() {
+    int width = ToDevice(kClientWidth, scale_), height = ToDevice(kClientHeight, scale_);
+    if (!growth_.None()) {
+        // The grown layout, and the whole client area where it is a little larger.
+        RECT client{};
+        if (dialog_ != nullptr) GetClientRect(dialog_, &client);
+        width = std::max<int>(ToDevice(kClientWidth + growth_.across, scale_), client.right);
+        height = std::max<int>(ToDevice(kClientHeight + growth_.down, scale_), client.bottom);
+    }
     back_.Resize(width, height);
     // The panel alone: the back buffer starts from it, and the check boxes' backgrounds are it.
+    if (panelBrush_ != nullptr) DeleteObject(panelBrush_);
     panelBrush_ = nullptr;
     if (panel_.Resize(width, height)) {
-        Canvas canvas{panel_, pictures_, scale_};
+        Canvas canvas{panel_, pictures_, scale_, growth_};
         PaintPanel(canvas);
         GdiFlush();
         panelBrush_ = CreatePatternBrush(panel_.Bitmap());
     }
-    boxBrush_ = CreateSolidBrush(RGB(244, 246, 250));
-    if (opened_ || controls_[kOkButton] != nullptr) {
-        PlaceControls();
-        if (tips_ != nullptr) {
-            SendMessageW(tips_, TTM_SETMAXTIPWIDTH, 0, ToDevice(420, scale_));
-            for (int id = 1; id < kControlIds; ++id) {
-                if (controls_[static_cast<std::size_t>(id)] != nullptr) continue;
-                const ControlRect r = PaintedRect(id);
-                TOOLINFOW tool{};
-                tool.cbSize = TTTOOLINFOW_V2_SIZE;
-                tool.hwnd = dialog_;
-                tool.uId = static_cast<UINT_PTR>(id);
-                tool.rect = RECT{ToDevice(r.left, scale_), ToDevice(r.top, scale_), ToDevice(r.right, scale_),
-                                 ToDevice(r.bottom, scale_)};
-                SendMessageW(tips_, TTM_NEWTOOLRECTW, 0, reinterpret_cast<LPARAM>(&tool));
-            }
-        }
+    if (!opened_ && controls_[kOkButton] == nullptr) return;
+    PlaceControls();
+    if (tips_ == nullptr) return;
+    SendMessageW(tips_, TTM_SETMAXTIPWIDTH, 0, ToDevice(420, scale_));
+    for (int id = 1; id < kControlIds; ++id) {
+        if (controls_[static_cast<std::size_t>(id)] != nullptr) continue;
+        const ControlRect r = PaintedRect(id, growth_);
+        TOOLINFOW tool{};
+        tool.cbSize = TTTOOLINFOW_V2_SIZE;
+        tool.hwnd = dialog_;
+        tool.uId = static_cast<UINT_PTR>(id);
+        tool.rect = RECT{ToDevice(r.left, scale_), ToDevice(r.top, scale_), ToDevice(r.right, scale_),
+                         ToDevice(r.bottom, scale_)};
+        SendMessageW(tips_, TTM_NEWTOOLRECTW, 0, reinterpret_cast<LPARAM>(&tool));
     }
-    if (dotThumbnailShown_) InvalidateDrawn(kDotPreview);
 }
 
 void EditorWindow::PlaceControls() {
     for (int id = 1; id < kControlIds; ++id) {
         HWND control = controls_[static_cast<std::size_t>(id)];
         if (control == nullptr) continue;
-        const ControlRect r = WindowRect(id);
+        const ControlRect r = WindowRect(id, growth_);
         RECT place{ToDevice(r.left, scale_), ToDevice(r.top, scale_), ToDevice(r.right, scale_),
                    ToDevice(r.bottom, scale_)};
         if (KindOf(id) == ControlKind::NumberBox) InflateRect(&place, -BoxFrameWidth(scale_), -BoxFrameWidth(scale_));
@@ -501,7 +538,7 @@ void EditorWindow::Paint() {
 }
 
 void EditorWindow::PaintBackBuffer() {
-    Canvas canvas{back_, pictures_, scale_};
+    Canvas canvas{back_, pictures_, scale_, growth_};
     if (!panel_.Empty())
         BitBlt(back_.Dc(), 0, 0, back_.Width(), back_.Height(), panel_.Dc(), 0, 0, SRCCOPY);
     else
@@ -510,17 +547,17 @@ void EditorWindow::PaintBackBuffer() {
         switch (KindOf(id)) {
             case ControlKind::Label: {
                 if (id == kStatusLine) {
-                    ControlRect r = PlacedRect(id);
+                    ControlRect r = GrownRect(id, growth_);
                     r.left += 1;
                     PaintText(canvas, labelFont_, r, kAlignCentre, WidePath(session_.StatusText()), true, RGB(0, 0, 0),
                               true);
                 } else if (id == kSeedLabel) {
                     // Beside the new-seed button, on the dark ground between the panels.
-                    PaintText(canvas, labelFont_, PlacedRect(id), kAlignLeft, WidePath(session_.SeedText()), true,
-                              RGB(220, 228, 245), true);
+                    PaintText(canvas, labelFont_, GrownRect(id, growth_), kAlignLeft, WidePath(session_.SeedText()),
+                              true, RGB(220, 228, 245), true);
                 } else if (const ControlDescriptor d = DescribeControl(id); d.textIndex >= 0) {
-                    PaintText(canvas, labelFont_, PlacedRect(id), d.alignment, WidePath(EditorString(d.textIndex)),
-                              session_.Enabled(id), RGB(0, 0, 0), false);
+                    PaintText(canvas, labelFont_, GrownRect(id, growth_), d.alignment,
+                              WidePath(EditorString(d.textIndex)), session_.Enabled(id), RGB(0, 0, 0), false);
                 }
                 break;
             }
@@ -530,13 +567,13 @@ void EditorWindow::PaintBackBuffer() {
                 break;
             case ControlKind::MemoryDot: {
                 const int dot = id - kFirstMemoryDot;
-                PaintDot(canvas, PlacedRect(id), session_.DotState(dot), session_.DotKept(dot),
+                PaintDot(canvas, GrownRect(id, growth_), session_.DotState(dot), session_.DotKept(dot),
                          input_.ShownPressed(id));
                 break;
             }
             case ControlKind::DotPreview: PaintDotPreview(canvas, dotThumbnailShown_ ? &dotThumbnail_ : nullptr); break;
             case ControlKind::AboutPicture: PaintAboutPicture(canvas); break;
-            case ControlKind::NumberBox: PaintBoxFrame(canvas, PlacedRect(id)); break;
+            case ControlKind::NumberBox: PaintBoxFrame(canvas, GrownRect(id, growth_)); break;
             default: break;
         }
     }
@@ -551,7 +588,7 @@ void EditorWindow::Invalidate(const ControlRect& r) {
     InvalidateRect(dialog_, &device, FALSE);
 }
 
-void EditorWindow::InvalidateDrawn(int id) { Invalidate(PaintedRect(id)); }
+void EditorWindow::InvalidateDrawn(int id) { Invalidate(PaintedRect(id, growth_)); }
 
 // --- EditorView ---
 
@@ -566,7 +603,7 @@ void EditorWindow::ControlChanged(int id) {
     }
     if (id < 0 || id >= kControlIds) return;
     if (KindOf(id) == ControlKind::Label) {
-        Invalidate(PlacedRect(id));
+        Invalidate(GrownRect(id, growth_));
         return;
     }
     ShowControl(id);

@@ -1,7 +1,9 @@
 // Windows only: the editor window as a Win32 dialog over the session. A modal
 // dialog of the module's own (its template built in memory), owned by the
 // host's window, per-monitor DPI aware: its 963 x 641 client area and every
-// place in it scaled by the window's DPI / 96. Standard controls where the
+// place in it scaled by the window's DPI / 96. It can be enlarged: the growth
+// (in window pixels) goes to the preview, the controls below the preview move
+// with its corner (editor/window_growth.h). Standard controls where the
 // system has them (number boxes, check boxes, the mode list, OK and Cancel);
 // the rest drawn with GDI over the panel into a back buffer: sliders, balls,
 // memory dots, the dot preview, the About picture, the preview, the labels,
@@ -86,7 +88,13 @@ private:
     void AddToolTips();
     // Scale, fonts, the pictures, the controls' places and the tool tips' for the window's DPI.
     void FitToDpi(int dpi);
+    // The back buffer, the panel, the controls' places and the tool tips' for the scale and the growth.
+    void Relayout();
     void PlaceControls();
+    // The client area's new size in device pixels: the growth follows.
+    void Resized(int width, int height);
+    // The window's frame size for a client area of the layout's size plus the growth, at the window's DPI.
+    SIZE FrameSize(WindowGrowth growth) const;
     void Command(int id, int notification, HWND control);
     void DrawItem(const DRAWITEMSTRUCT& item);
     HBRUSH ControlColour(HDC dc, HWND control, bool edit);
@@ -111,6 +119,7 @@ private:
     std::array<HWND, kControlIds> controls_{};
     int dpi_ = 96;
     double scale_ = 1.0;
+    WindowGrowth growth_;  // how far the window is enlarged beyond the layout's size
     HFONT labelFont_ = nullptr, boxFont_ = nullptr;
     HBRUSH panelBrush_ = nullptr, boxBrush_ = nullptr;
     PictureCache pictures_;

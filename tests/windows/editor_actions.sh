@@ -17,6 +17,9 @@
 #     type:TEXT       TEXT typed into whatever has the focus
 #     sleep:S         waits S seconds
 #     rest            the pointer moved off every control, tool tips gone
+#   enlarge_window TITLE WIDTH HEIGHT    the window moved by its title bar to the screen's top left, then
+#                                        its frame's bottom-right corner dragged until the client area is
+#                                        WIDTH x HEIGHT (as the window reported it when last found)
 #   screen_shot OUT                      the display as PNG, every window Wine draws apart pasted in
 #   settled_shot OUT [NAME]              a screenshot once control NAME (the preview) stops changing
 #   crop SHOT NAME OUT                   control NAME's rectangle of a screenshot (PNM)
@@ -45,6 +48,7 @@ find_window() {
     client=$(sed -n 's/^  client: [0-9]* x [0-9]* at \(-\{0,1\}[0-9]*\),\(-\{0,1\}[0-9]*\)$/\1 \2/p' "$report")
     [ -n "$client" ] || return 1
     read -r CLIENT_X CLIENT_Y <<<"$client"
+    REPORT_OF_WINDOW=$report
     # The window takes the keys from here on.
     local window
     window=$(xdotool search --onlyvisible --name "^$title\$" 2>/dev/null | head -1)
@@ -92,6 +96,38 @@ do_actions() {
         esac
         sleep 0.3
     done
+}
+
+# Wine draws the frame itself (a display without a window manager), so the
+# window is moved and sized with the mouse on it, as a user does.
+enlarge_window() {
+    local title=$1 width=$2 height=$3 window client_w client_h step
+    local X=0 Y=0 WIDTH=0 HEIGHT=0 SCREEN=0 WINDOW=0
+    window=$(xdotool search --onlyvisible --name "^$title\$" 2>/dev/null | head -1)
+    [ -n "$window" ] || return 1
+    eval "$(xdotool getwindowgeometry --shell "$window")"
+    # The title bar, from a point left of its buttons, to the screen's top left.
+    local grab_x=$((X + 60)) grab_y=$((CLIENT_Y - 8))
+    xdotool mousemove "$grab_x" "$grab_y" mousedown 1
+    for step in 1 2 3 4; do
+        sleep 0.1
+        xdotool mousemove "$((grab_x - (X * step / 4)))" "$((grab_y - (Y * step / 4)))"
+    done
+    sleep 0.2
+    xdotool mouseup 1
+    sleep 0.5
+    eval "$(xdotool getwindowgeometry --shell "$window")"
+    read -r client_w client_h <<<"$(sed -n 's/^  client: \([0-9]*\) x \([0-9]*\) at .*$/\1 \2/p' "$REPORT_OF_WINDOW")"
+    local corner_x=$((X + WIDTH - 2)) corner_y=$((Y + HEIGHT - 2))
+    local dx=$((width - client_w)) dy=$((height - client_h))
+    xdotool mousemove "$corner_x" "$corner_y" mousedown 1
+    for step in 1 2 3 4 5 6 7 8; do
+        sleep 0.1
+        xdotool mousemove "$((corner_x + dx * step / 8))" "$((corner_y + dy * step / 8))"
+    done
+    sleep 0.2
+    xdotool mouseup 1
+    sleep 0.5
 }
 
 # A window Wine shows over another of its windows is drawn into a picture of

@@ -14,7 +14,10 @@
 #           colour dialog owned by the editor, and the red typed in it comes back
 #           in the returned settings; About shows its window, owned by the
 #           editor, and Return closes it, the host's window still disabled
-#           under the editor; OK renders into the host's
+#           under the editor; the window enlarged by its frame's corner
+#           has the larger client area and the preview drawn again in it, a
+#           memory dot clicked at its grown place keeps the planet; OK,
+#           at its grown place, renders into the host's
 #           image exactly what a silent run of the settings it returned renders;
 #  cancel   Cancel ends the run with the host's cancel (-128), the image as it was;
 #  no desktop  the same run without a display ends on its own with the module's
@@ -242,7 +245,38 @@ for arch in x86_64 i686; do
         expect "$(cat "$arch-after-about.txt")" 'window "Orbivane": owned by "Orbivane test host", which it disables'
         back_to_editor
 
-        do_actions click:@ok
+        # Enlarged by its frame's corner: the client area grows, the preview with it
+        # (the view drawn again, centred in the larger preview), and OK lies at its grown place.
+        do_actions rest
+        settled_shot "$arch-13-before-enlarging.png" || fail "the preview never settled"
+        before_x=$CLIENT_X before_y=$CLIENT_Y
+        enlarge_window Orbivane 1200 820
+        find_window Orbivane "$arch-enlarged.txt" 10 || fail "the editor is gone after enlarging it"
+        expect "$(cat "$arch-enlarged.txt")" "client: 1200 x 820 at"
+        editor_x=$CLIENT_X editor_y=$CLIENT_Y
+        do_actions rest
+        settled_shot "$arch-14-enlarged.png" || fail "the preview never settled"
+        # The shots' client areas lie at different places on the screen: each cut at its own.
+        CLIENT_X=$before_x CLIENT_Y=$before_y crop "$arch-13-before-enlarging.png" preview before.pnm
+        crop "$arch-14-enlarged.png" preview after.pnm
+        ! cmp -s before.pnm after.pnm || fail "enlarging the window left the preview's region as it was"
+        rm -f before.pnm after.pnm
+        echo "$arch: $case: enlarged: $(grep -F 'client:' "$arch-enlarged.txt" | sed 's/^ *//'), the preview drawn again"
+        # A drawn control below the preview takes the mouse and is painted at its grown
+        # place: the empty third memory dot, clicked there, keeps the planet and shows it.
+        across=$((1200 - 963)) down=$((820 - 641))
+        read -r dot_x dot_y <<<"$(place dot:3 | cut -d' ' -f1 | tr , ' ')"
+        grown_dot() {
+            pngtopnm "$1" | pamcut "$((CLIENT_X + dot_x + across - 8))" "$((CLIENT_Y + dot_y + down - 8))" 16 16 >"$2"
+        }
+        do_actions "click:$((dot_x + across)),$((dot_y + down))" rest
+        screen_shot "$arch-15-enlarged-dot.png"
+        grown_dot "$arch-14-enlarged.png" before.pnm
+        grown_dot "$arch-15-enlarged-dot.png" after.pnm
+        ! cmp -s before.pnm after.pnm || fail "the memory dot at its grown place did not take the click"
+        rm -f before.pnm after.pnm
+        read -r ok_x ok_y <<<"$(place ok | cut -d' ' -f1 | tr , ' ')"
+        do_actions "click:$((ok_x + across)),$((ok_y + down))"
         await_exit $pid 120
         output=$(wine_output "$arch-accept.out")
         [ "$status" -eq 0 ] || fail "OK ended the run with $status: $output"
