@@ -239,7 +239,10 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: orbivane-test-host MODULE --list | --about | --render OUT.raw WxH [options]\n");
         return 2;
     }
-    PluginModule module;
+    // The module stays loaded until the process ends, as an application keeps
+    // its filters: its libraries (and theirs) are never unloaded under it.
+    static PluginModule* const kept = new PluginModule;
+    PluginModule& module = *kept;
     std::string error;
     if (!LoadPluginModule(argv[1], module, error)) return Fail(error);
     const std::string what = argv[2];
