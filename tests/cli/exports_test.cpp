@@ -14,6 +14,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <thread>
 
 #include <nlohmann/json.hpp>
 
@@ -584,7 +585,24 @@ TEST(ExportMaps, ASetIsReplacedWholeOrNotAtAll) {
         const int seaLevel = checkSet(std::string("killed after ") + killAfter + " s");
         EXPECT_TRUE(seaLevel == 60 || seaLevel == 40) << seaLevel;
     }
-    // The killed runs' stages, once a minute old, go with the next run.
+    // The killed runs' stages, once a minute old, go with the next run: once
+    // their runs have ended (a killed process may take a while to go, under
+    // the address sanitizer most of all, and the next run leaves the stage of a
+    // run that still ends).
+    const auto ended = [](long pid) {
+        std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+        std::string line;
+        if (!std::getline(stat, line)) return true;
+        const std::size_t close = line.rfind(')');
+        return close != std::string::npos && close + 2 < line.size() && line[close + 2] == 'Z';
+    };
+    for (const auto& entry : fs::directory_iterator(Dir())) {
+        const std::string name = entry.path().filename().string();
+        if (name.rfind(".orbivane-", 0) != 0) continue;
+        const long pid = std::strtol(name.c_str() + 10, nullptr, 10);
+        for (int wait = 0; wait < 300 && pid > 0 && !ended(pid); ++wait)
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
     int stages = 0;
     for (const auto& entry : fs::directory_iterator(Dir()))
         if (entry.path().filename().string().rfind(".orbivane-", 0) == 0) {
