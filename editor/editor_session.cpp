@@ -188,8 +188,7 @@ void EditorSession::StoreControls() {
 void EditorSession::SetNumberBox(int boxId, double value) {
     boxText_[Index(boxId)] = FormatNumber(value);
     view_ui_->ControlChanged(boxId);
-    commitPending_ = false;
-    view_ui_->StopCommitTimer();
+    StopCommit();
 }
 
 double EditorSession::ReadNumberBox(int boxId) {
@@ -226,9 +225,13 @@ void EditorSession::NumberBoxEdited(int boxId) {
 
 // --- Input ---
 
-void EditorSession::CommitTimerFired() {
+void EditorSession::StopCommit() {
     commitPending_ = false;
     view_ui_->StopCommitTimer();
+}
+
+void EditorSession::CommitTimerFired() {
+    StopCommit();
     StoreControls();
     PushUndo(kCommitTimer);
     RefreshPreview();
@@ -241,11 +244,7 @@ void EditorSession::CheckClicked(int id, bool checked) {
 
 void EditorSession::ModeSelected(int index) {
     value_[kModeList] = index + 1;
-    StoreControls();
-    PushUndo(kModeList);
-    commitPending_ = false;
-    view_ui_->StopCommitTimer();
-    RefreshPreview();
+    ControlReleased(kModeList);
 }
 
 void EditorSession::SliderDragged(int id, int value) {
@@ -264,15 +263,13 @@ void EditorSession::BallDragged(int id, const Direction& direction) {
 void EditorSession::ControlReleased(int id) {
     StoreControls();
     PushUndo(id);
-    commitPending_ = false;
-    view_ui_->StopCommitTimer();
+    StopCommit();
     RefreshPreview();
 }
 
 void EditorSession::CentreClicked(int x, int y) {
     SetCentre(x, y);
-    commitPending_ = false;
-    view_ui_->StopCommitTimer();
+    StopCommit();
     RefreshPreview();
 }
 
@@ -289,8 +286,7 @@ void EditorSession::PanFinished(bool dragged, int x, int y) {
         SetCentre(x, y);
         PushUndo(kCommitTimer);
     }
-    commitPending_ = false;
-    view_ui_->StopCommitTimer();
+    StopCommit();
     RefreshPreview();
 }
 
@@ -336,16 +332,14 @@ void EditorSession::Command(int id, ClickKind click) {
     } else {
         PushUndo(id);
     }
-    commitPending_ = false;
-    view_ui_->StopCommitTimer();
+    StopCommit();
     if (refresh) RefreshPreview();
     UpdateZoomButtons();
     if (id == kOkButton || id == kCancelButton) Finish(id == kOkButton);
 }
 
 void EditorSession::Finish(bool ok) {
-    commitPending_ = false;
-    view_ui_->StopCommitTimer();
+    StopCommit();
     livePending_ = false;
     if (ok)
         StoreControls();

@@ -251,6 +251,7 @@ private:
     void DotClicked(int i);
     void DotsChanged();
     void Finish(bool ok);
+    void StopCommit();  // typing not yet committed is dropped, its timer stopped
 
     PlanetSettings& settings_;
     PlanetSettings saved_{};
