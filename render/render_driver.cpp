@@ -58,6 +58,8 @@ private:
 Status RenderPlanet(RenderContext& context, const PlanetSettings& settings, const RenderRequest& render,
                     PixelSink& sink) {
     const ScopedFloatingPointEnvironment environment;  // for the set-up and the sink on this thread
+    if (render.mapSet != 0 && !(MapSetValid(render.mapSet) && (render.mapSet & MapSetBit(render.mode)) != 0))
+        return Status::BadParameters;
     if (const Status setUp = SetUpRender(context, settings, render); !IsOk(setUp)) return setUp;
 
     // Set on the calling thread when the sink refuses a tile; workers then skip their shading.
@@ -70,10 +72,11 @@ Status RenderPlanet(RenderContext& context, const PlanetSettings& settings, cons
     jobs.partition = 0;
     jobs.tileSide = TileSideFor(render);
     const std::int32_t rowMask = ShadingRowMask(render);
+    const std::int32_t planes = OutputPlanesOf(render);
     jobs.prepare = [&](TileJob& job) {
         job.context = &context;
         job.settings = &settings;
-        return cells.Prepare(job, rowMask, needs.finishedPixels ? -1 : 0, needs.convertedPixelBytes);
+        return cells.Prepare(job, rowMask, needs.finishedPixels ? -1 : 0, needs.convertedPixelBytes, planes);
     };
     jobs.release = [&cells](TileJob& job) { cells.Release(job); };
     jobs.run = [&](TileJob& job) {

@@ -17,7 +17,8 @@ namespace orbivane {
 // Renders the settings as the request asks through the sink, using context
 // for the render's tables (its previous contents do not matter). The settings
 // are only read. Ok, a failure of the set-up, the sink's first refusal, or
-// MemoryFull when a tile's memory could not be had.
+// MemoryFull when a tile's memory could not be had; BadParameters for a map
+// set that is not valid or does not hold the request's mode.
 Status RenderPlanet(RenderContext& context, const PlanetSettings& settings, const RenderRequest& request,
                     PixelSink& sink);
 

@@ -28,6 +28,11 @@ struct RenderRequest {
     std::int32_t zoom = 1;
     std::int32_t panX = 0, panY = 0;
     OutputMode mode = OutputMode::Normal;
+    // A map set (MapSetValid), or 0: the modes one pass draws at once, each
+    // into a finished-pixel plane of its own in ascending order of mode, each
+    // pixel as the render of that mode alone gives it; `mode` is then the
+    // set's first.
+    MapSet mapSet = 0;
     std::int32_t bitsPerChannel = 8;    // 8, 16, or 32 for float
     bool editableTransparency = false;  // a layer whose transparency the filter may change
     CloudImageInput clouds;             // the real-clouds image; no image when none is loaded
@@ -58,6 +63,12 @@ struct RenderRequest {
     // the pixels are the same either way.
     bool smallTilesForWorkers = false;
 };
+
+// The finished-pixel planes a render draws: one, or one per mode of its map set.
+inline int OutputPlanesOf(const RenderRequest& r) {
+    OutputMode modes[kOutputModeCount];
+    return r.mapSet != 0 ? MapSetModes(r.mapSet, modes) : 1;
+}
 
 // The zoom a render uses: below 1 counts as 1.
 inline std::int32_t EffectiveZoom(const RenderRequest& r) { return r.zoom > 1 ? r.zoom : 1; }

@@ -99,7 +99,7 @@ CellPool::~CellPool() {
 }
 
 Status CellPool::Prepare(TileJob& job, std::int32_t rowMask, std::int32_t outputRowMask,
-                         std::size_t convertedPixelBytes) {
+                         std::size_t convertedPixelBytes, std::int32_t outputPlanes) {
     PooledCells& cells = job.pooled;
     if (!spare_.empty()) {
         cells = std::move(spare_.back());
@@ -117,6 +117,7 @@ Status CellPool::Prepare(TileJob& job, std::int32_t rowMask, std::int32_t output
     buffer.originY = t.top - 1;
     buffer.rowMask = rowMask;
     buffer.outputRowMask = outputRowMask;
+    buffer.outputPlanes = std::max(1, outputPlanes);
     buffer.setup = TileSetup{};
     job.plan.cellsWide = buffer.width;
     job.plan.cellsHigh = buffer.height;
@@ -125,7 +126,8 @@ Status CellPool::Prepare(TileJob& job, std::int32_t rowMask, std::int32_t output
         return static_cast<std::size_t>(mask < 0 ? height : std::min(height, mask + 1));
     };
     const std::size_t count = static_cast<std::size_t>(buffer.width) * kept(buffer.height, rowMask);
-    const std::size_t outputs = static_cast<std::size_t>(buffer.width - 2) * kept(buffer.height - 2, outputRowMask);
+    const std::size_t outputs = static_cast<std::size_t>(buffer.width - 2) * kept(buffer.height - 2, outputRowMask) *
+                                static_cast<std::size_t>(buffer.outputPlanes);
     const std::size_t converted =
         static_cast<std::size_t>(buffer.width - 2) * static_cast<std::size_t>(buffer.height - 2) * convertedPixelBytes;
     if (!Reserve(buffer.cells, cells.capacity, count) || !Reserve(buffer.outputs, cells.outputCapacity, outputs) ||

@@ -38,14 +38,16 @@ inline OutputMemory AllocateOutputs(std::size_t count) {
 // tile's finished pixels and its converted form. The cells hold every row of
 // the tile, or only the last two rows shaded: row y at (y - originY) &
 // rowMask. The finished pixels are every row's, or (outputRowMask 0) the last
-// row's.
+// row's, in outputPlanes planes (one per mode of a map set): a row of a plane
+// lies whole in memory, the planes of a row one after another.
 struct CellBuffer {
     std::int32_t width = 0, height = 0;     // tile width + 2, tile height + 2
     std::int32_t originX = 0, originY = 0;  // area coordinates of cell (0, 0)
     std::int32_t rowMask = -1;              // -1: every row; 1: the last two
     std::int32_t outputRowMask = -1;        // -1: every row; 0: the last one
+    std::int32_t outputPlanes = 1;
     CellMemory cells;
-    OutputMemory outputs;  // (width - 2) x (height - 2), the tile's own pixels
+    OutputMemory outputs;  // (width - 2) x (height - 2) x outputPlanes, the tile's own pixels
     TileSetup setup{};
     // The tile's pixels in the sink's own form, as its row converter writes
     // them (kept with the cells from one tile to the next).
@@ -66,16 +68,17 @@ struct CellBuffer {
     void Write(std::int32_t x, std::int32_t y, int channel, float value) {
         if (PixelCell* c = At(x, y)) c->v[channel] = value;
     }
-    // The finished pixel (x, y) of the tile itself, or null outside it.
-    OutputCell* Output(std::int32_t x, std::int32_t y) {
+    // The finished pixel (x, y) of the tile itself in a plane, or null outside it.
+    OutputCell* Output(std::int32_t x, std::int32_t y, std::int32_t plane = 0) {
         const std::int32_t cx = x - originX - 1;
         const std::int32_t cy = y - originY - 1;
         if (cx < 0 || cy < 0 || cx >= width - 2 || cy >= height - 2) return nullptr;
-        return &outputs[static_cast<std::size_t>(cy & outputRowMask) * static_cast<std::size_t>(width - 2) +
-                        static_cast<std::size_t>(cx)];
+        const std::size_t row = static_cast<std::size_t>(cy & outputRowMask) * static_cast<std::size_t>(outputPlanes) +
+                                static_cast<std::size_t>(plane);
+        return &outputs[row * static_cast<std::size_t>(width - 2) + static_cast<std::size_t>(cx)];
     }
-    const OutputCell* Output(std::int32_t x, std::int32_t y) const {
-        return const_cast<CellBuffer*>(this)->Output(x, y);
+    const OutputCell* Output(std::int32_t x, std::int32_t y, std::int32_t plane = 0) const {
+        return const_cast<CellBuffer*>(this)->Output(x, y, plane);
     }
 };
 
@@ -107,10 +110,11 @@ public:
     ~CellPool();
     // Sizes the job's cells for its rectangle with the border ring (every row,
     // or the two rows that rowMask 1 keeps), its finished pixels (every row,
-    // or the one that outputRowMask 0 keeps) and its converted form
-    // (convertedPixelBytes for each pixel); MemoryFull when they cannot be had.
+    // or the one that outputRowMask 0 keeps, in outputPlanes planes) and its
+    // converted form (convertedPixelBytes for each pixel); MemoryFull when
+    // they cannot be had.
     Status Prepare(TileJob& job, std::int32_t rowMask, std::int32_t outputRowMask = -1,
-                   std::size_t convertedPixelBytes = 0);
+                   std::size_t convertedPixelBytes = 0, std::int32_t outputPlanes = 1);
     // Takes the job's cells back for the next job.
     void Release(TileJob& job);
 

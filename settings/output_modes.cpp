@@ -200,6 +200,25 @@ std::int32_t OutputModeFromCode(const char* code) {
     return 0;
 }
 
+bool MayJoinMapSet(const OutputModeInfo& mode) { return mode.map && !mode.perPixelLight && !mode.hypsometric; }
+
+bool MapSetValid(MapSet set) {
+    if (set == 0) return false;
+    for (int bit = 0; bit < 32; ++bit) {
+        if ((set >> bit & 1u) == 0) continue;
+        const OutputModeInfo* info = FindOutputMode(bit);
+        if (info == nullptr || !MayJoinMapSet(*info)) return false;
+    }
+    return true;
+}
+
+int MapSetModes(MapSet set, OutputMode* modes) {
+    int count = 0;
+    for (const OutputModeInfo& info : kOutputModes)
+        if ((set & MapSetBit(info.mode)) != 0) modes[count++] = info.mode;
+    return count;
+}
+
 const OutputModeInfo& TraitsOf(OutputMode mode) {
     if (const OutputModeInfo* info = FindOutputMode(OutputModeNumber(mode))) return *info;
     return OutputModeNumber(mode) >= 3 ? kUnknownMap : kUnknownGlobe;

@@ -93,4 +93,21 @@ const OutputModeInfo& TraitsOf(OutputMode mode);
 inline bool UsesMapProjection(OutputMode mode) { return TraitsOf(mode).map; }
 inline bool IsLitMode(OutputMode mode) { return TraitsOf(mode).lit; }
 
+// Whether a mode's output is a grey map (its three channels equal) rather
+// than a colour: every output but the shaded colour and the city lights.
+inline bool IsGreyOutput(ModeOutput output) { return output != ModeOutput::Colour && output != ModeOutput::CityLights; }
+
+// A map set: output modes one render draws in a single pass, bit n standing
+// for mode n. A set may hold the map modes whose light does not follow the
+// map point (3 to 11 and 14); each is drawn as its own render would draw it.
+using MapSet = std::uint32_t;
+inline constexpr MapSet MapSetBit(OutputMode mode) { return MapSet{1} << OutputModeNumber(mode); }
+bool MayJoinMapSet(const OutputModeInfo& mode);
+// Not empty, and every bit a mode that may join a set.
+bool MapSetValid(MapSet set);
+// The set's modes in ascending order into modes (room for kOutputModeCount); their count.
+int MapSetModes(MapSet set, OutputMode* modes);
+// The colour planes of a mode's map: 1 for a grey output, 3 for a colour.
+inline int MapColourPlanes(const OutputModeInfo& mode) { return IsGreyOutput(mode.output) ? 1 : 3; }
+
 }  // namespace orbivane

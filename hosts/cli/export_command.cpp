@@ -133,7 +133,6 @@ constexpr std::array<DerivedMap, 3> kDerivedMaps{{
     {"clouds", "the cloud shell: the clouds' colour, transparency the cloud density", "cloud shell"},
 }};
 
-bool IsGreyOutput(ModeOutput output) { return output != ModeOutput::Colour && output != ModeOutput::CityLights; }
 
 // What a 3D material does with a map, where it has a use of its own.
 const char* UseOf(const std::string& name) {

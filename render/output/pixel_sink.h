@@ -31,6 +31,9 @@ struct FinishedTile {
     Rect32 tileRect{};   // the same pixels relative to the render area's top-left corner
     std::int32_t jobIndex = 0;
     const CellBuffer* cells = nullptr;
+    // The plane of the cells' finished pixels this tile stands for (a map
+    // set's sinks each take one).
+    std::int32_t plane = 0;
     // Whether the finished pixels of every row are kept (SinkNeeds::finishedPixels);
     // otherwise only those of the row being converted are there.
     bool pixelsKept = false;
@@ -43,7 +46,7 @@ struct FinishedTile {
     // The finished pixel (x, y) of the image, which must lie inside imageRect;
     // a row's pixels follow one another in memory.
     const OutputCell& At(std::int32_t x, std::int32_t y) const {
-        return *cells->Output(x - imageRect.left + tileRect.left, y - imageRect.top + tileRect.top);
+        return *cells->Output(x - imageRect.left + tileRect.left, y - imageRect.top + tileRect.top, plane);
     }
 };
 

@@ -58,11 +58,15 @@ inline void TurnPoints(bool turned, const float* rotation, Vec3f* points, int co
 }
 
 // What both passes over a tile work with: its shading state, its cells and
-// its rectangle.
+// its rectangle, and the modes pass two draws: the render's own, or every
+// mode of its map set (pass one's state doing what any of them needs),
+// modes[k] into the finished pixels' plane k.
 struct PassState {
     const TileShading& s;
     CellBuffer& cells;
     const Rect32& tile;
+    const TileShading* const* modes;
+    int modeCount;
 };
 
 // A row's pixel geometry as pass one found it, from column `left` on, for
@@ -232,26 +236,39 @@ struct ShadedPixel {
     Colour3 cityLight;
 };
 
+// The cloud densities at the points of a stretch's pixels, once one mode of
+// a pass has found them, for the others.
+struct StretchClouds {
+    bool known = false;
+    float density[kMostSpanPoints];
+};
+
 // Cloud shadows on the ground, then the lit clouds over the colour, for the
-// pixels listed: the shadow and cloud densities of all of them in one span,
+// pixels listed: the shadow and cloud densities of all of them in one span
+// (the cloud densities already known where an unlit mode needs no more),
 // then the densities at the light-displaced points of those that need them.
-void AddClouds(const TileShading& s, ShadedPixel* px, const int* list, int count) {
+void AddClouds(const TileShading& s, ShadedPixel* px, const int* list, int count, StretchClouds& clouds) {
     const RenderTables& tables = *s.tables;
     Vec3f q[2 * kMostSpanPoints];
     float latitude[2 * kMostSpanPoints], density[2 * kMostSpanPoints];
     int shadowAt[kMostSpanPoints];
-    int m = 0;
-    for (int j = 0; j < count; ++j) {
-        const ShadedPixel& a = px[list[j]];
-        q[m] = a.g.p, latitude[m] = a.latitude, ++m;
-        shadowAt[j] = -1;
-        if (s.lit && a.bump > 0.0f) {
-            shadowAt[j] = m;
-            q[m] = ShadowPoint(tables.cloudHeightScale * a.g.p, a.light), latitude[m] = a.latitude, ++m;
+    if (clouds.known && !s.lit) {
+        std::copy(clouds.density, clouds.density + count, density);
+        std::fill(shadowAt, shadowAt + count, -1);
+    } else {
+        int m = 0;
+        for (int j = 0; j < count; ++j) {
+            const ShadedPixel& a = px[list[j]];
+            q[m] = a.g.p, latitude[m] = a.latitude, ++m;
+            shadowAt[j] = -1;
+            if (s.lit && a.bump > 0.0f) {
+                shadowAt[j] = m;
+                q[m] = ShadowPoint(tables.cloudHeightScale * a.g.p, a.light), latitude[m] = a.latitude, ++m;
+            }
         }
+        TurnPoints(s.context->cloudsTurned, s.context->cloudTurn, q, m);
+        CloudDensitySpan(s, q, latitude, m, density);
     }
-    TurnPoints(s.context->cloudsTurned, s.context->cloudTurn, q, m);
-    CloudDensitySpan(s, q, latitude, m, density);
     int lifted[kMostSpanPoints];
     int n = 0;
     for (int j = 0, at = 0; j < count; ++j) {
@@ -261,6 +278,7 @@ void AddClouds(const TileShading& s, ShadedPixel* px, const int* list, int count
             a.colour = Scale(a.colour, 1.0f - tables.cloudShadows * shadow);
         }
         a.cloud.density = density[at];
+        clouds.density[j] = a.cloud.density;
         a.cloud.opacity = Clamp01(tables.cloudEdges * a.cloud.density);
         at += shadowAt[j] >= 0 ? 2 : 1;
         if (a.cloud.opacity > 0.0f && a.day.day && s.lit) {
@@ -268,6 +286,7 @@ void AddClouds(const TileShading& s, ShadedPixel* px, const int* list, int count
             q[n] = LitPoint(a.g.p, a.light), latitude[n] = a.latitude, ++n;
         }
     }
+    clouds.known = true;
     TurnPoints(s.context->cloudsTurned, s.context->cloudTurn, q, n);
     CloudDensitySpan(s, q, latitude, n, density);
     for (int j = 0, next = 0; j < count; ++j) {
@@ -319,12 +338,11 @@ void SetCoverage(const TileShading& s, const CellBuffer& cells, std::int32_t x, 
     a.frozen = s.frozenCoverage;
 }
 
-// The surface colours of the planet's pixels of a stretch in vector lanes:
-// the coast and ice coverage of each first, then the span's arithmetic.
 // A stretch of a row in pass two: its pixels from column x0 of row y, and
 // the n of them on the planet (their indices, and their land noise and altitude).
 struct PlanetStretch {
     std::int32_t x0, y;
+    int count;
     ShadedPixel* px;
     const int* planet;
     int n;
@@ -332,16 +350,20 @@ struct PlanetStretch {
     const float* landAlt;
 };
 
-void SurfaceColours(const PassState& pass, const PlanetStretch& stretch, SurfaceSpan& span) {
-    const TileShading& s = pass.s;
+// What a mode's output reads of the surface: its colour (the city lights
+// read the land's ice and the coast too), or the coast and the frozen sea alone.
+bool ReadsSurfaceColour(const TileShading& s) {
+    return (s.mode.output == ModeOutput::Colour && !s.mode.airOnly) || s.cityLightsOn;
+}
+bool ReadsCoverage(const TileShading& s) { return ReadsSurfaceColour(s) || s.mode.output == ModeOutput::OceanMask; }
+
+// The inputs of the surface colours of a stretch's pixels on the planet, for
+// their span; each pixel's coverage is already set.
+void FillSurfaceSpan(const PlanetStretch& stretch, SurfaceSpan& span) {
     const int n = stretch.n;
-    const float* landN = stretch.landN;
-    const float* landAlt = stretch.landAlt;
     for (int j = 0; j < n; ++j) {
-        const int i = stretch.planet[j];
-        ShadedPixel& a = stretch.px[i];
+        const ShadedPixel& a = stretch.px[stretch.planet[j]];
         const PixelCell& cell = *a.cell;
-        SetCoverage(s, pass.cells, stretch.x0 + i, stretch.y, a);
         span.px[j] = a.g.p.x, span.py[j] = a.g.p.y, span.pz[j] = a.g.p.z;
         span.lx[j] = a.light.x, span.ly[j] = a.light.y, span.lz[j] = a.light.z;
         span.baseNoise[j] = cell.v[kBaseNoise];
@@ -350,8 +372,8 @@ void SurfaceColours(const PassState& pass, const PlanetStretch& stretch, Surface
         span.surfaceHeight[j] = cell.v[kSurfaceHeight];
         span.litHeight[j] = cell.v[kLitHeight];
         span.latitude[j] = a.latitude;
-        span.n[j] = landN[j];
-        span.alt[j] = landAlt[j];
+        span.n[j] = stretch.landN[j];
+        span.alt[j] = stretch.landAlt[j];
         span.coverage[j] = a.coverage;
         span.frozen[j] = a.frozen;
     }
@@ -359,7 +381,43 @@ void SurfaceColours(const PassState& pass, const PlanetStretch& stretch, Surface
     for (int j = n; j < std::min(n + 16, SurfaceSpan::kSize); ++j) {
         for (const auto a : kSurfaceSpanInputs) (span.*a)[j] = 0.0f;
     }
-    SurfaceColourSpan(s, span, n);
+}
+
+// The surface colour of a stretch's pixels on the planet in a mode, with the
+// city sparkle of each place: from the span's vector lanes (its inputs
+// filled), or pixel by pixel.
+void SurfaceColours(const TileShading& s, const PlanetStretch& stretch, bool spanColours, SurfaceSpan& span) {
+    const int n = stretch.n;
+    if (spanColours) SurfaceColourSpan(s, span, n);
+    for (int j = 0; j < n; ++j) {
+        ShadedPixel& a = stretch.px[stretch.planet[j]];
+        const PixelCell& cell = *a.cell;
+        const float equator = 1.0f - std::fabs(a.latitude);
+        LandResult land{};
+        if (spanColours) {
+            a.day.d = span.d[j];
+            a.day.shade = span.shade[j];
+            a.day.night = span.night[j];
+            a.day.sunset = {span.sunsetR[j], span.sunsetG[j], span.sunsetB[j]};
+            a.day.day = span.day[j] != 0.0f;
+            a.bump = span.bump[j];
+            a.colour = {span.r[j], span.g[j], span.b[j]};
+            land.n = stretch.landN[j];
+            land.alt = stretch.landAlt[j];
+            land.iceMix = span.iceMix[j];
+        } else {
+            a.day = LightAt(s, a.g.p, a.light);
+            Colour3 sea = SeaColour(s, a.g.p, cell, a.day, a.frozen);
+            if (s.hypsometric) {
+                land.colour = HypsometricColour(s, cell);
+            } else {
+                land = LandColour(s, cell, a.latitude, stretch.landN[j], stretch.landAlt[j]);
+            }
+            a.bump = ApplyLighting(s, cell, a.day, land.colour, sea);
+            a.colour = MixSurface(s, land.colour, sea, a.coverage, a.day);
+        }
+        a.cityLight = AddCityLights(s, cell, land, a.day, a.coverage, equator, a.colour);
+    }
 }
 
 // The disc edge, the air and the output step of a stretch's pixels in vector
@@ -389,12 +447,61 @@ void DrawGraticule(OutputCell& out) {
     for (int c = 0; c < 3; ++c) out.colour[c] = out.colour[c] + (1.0f - out.colour[c]) * 0.5f;
 }
 
+// What one stretch of pass two shares among its modes beyond its pixels: the
+// surface span's inputs, the cloud densities and the graticule's pixels.
+struct StretchShared {
+    SurfaceSpan surface;
+    FinishSpan finish;
+    StretchClouds clouds;
+    bool graticule[kMostSpanPoints];
+};
+
+// A stretch's pixels in one mode, into plane `plane` of their finished
+// pixels: the surface colour (where the mode's output reads it), the clouds,
+// then the edge, the air and the output.
+void ShadeStretch(const PassState& pass, const TileShading& s, int plane, const PlanetStretch& stretch,
+                  bool spanColours, StretchShared& shared) {
+    ShadedPixel* px = stretch.px;
+    const int count = stretch.count, n = stretch.n;
+    for (int i = 0; i < count; ++i) {
+        ShadedPixel& a = px[i];
+        a.output = pass.cells.Output(stretch.x0 + i, stretch.y, plane);
+        a.colour = {0.0f, 0.0f, 0.0f};
+        a.day = DayLight{};
+        a.bump = 0.0f;
+        a.cloud = CloudResult{};
+        a.cityLight = {0.0f, 0.0f, 0.0f};
+    }
+    if (ReadsSurfaceColour(s)) SurfaceColours(s, stretch, spanColours, shared.surface);
+    if (s.cloudsOn) AddClouds(s, px, stretch.planet, n, shared.clouds);
+    if (FinishSpanApplies(s)) {
+        FinishStretch(s, px, count, shared.finish);
+    } else {
+        for (int i = 0; i < count; ++i) {
+            ShadedPixel& a = px[i];
+            if (a.g.onPlanet) a.colour = DiscEdge(s, a.g, a.colour);
+            float airOpacity = 0.0f;
+            if (s.airOn) airOpacity = AddAir(s, a.g, a.light, a.colour).opacity;
+            if (s.mode.airOnly && !s.airOn) a.colour = {0.0f, 0.0f, 0.0f};
+            a.colour = ModeOutput(s, *a.cell, a.colour, a.frozen, a.coverage, a.cloud, a.cityLight);
+            StoreOutput(s, a.colour, airOpacity, a.g.discCoverage, *a.output);
+        }
+    }
+    // A map's pixels outside its projection's map show what lies under them.
+    if (s.map && n < count)
+        for (int i = 0; i < count; ++i)
+            if (!px[i].g.onPlanet) px[i].output->words[3] = kOutsideMap;
+    if (s.setup->graticule > 0.0f)
+        for (int i = 0; i < count; ++i)
+            if (shared.graticule[i]) DrawGraticule(*px[i].output);
+}
+
 // Pass two over rows first..last of the tile, a stretch of a row at a time:
-// geometry (pass one's, when it kept a single row's) and the land noise of
-// every pixel first, the surface colour pixel by pixel (with the city
-// sparkle of each place), the clouds in shared batches, then the edge,
-// the air and the output. A row reads pass one's cells of its own row and the
-// row above, and pass two's of the row above.
+// geometry (pass one's, when it kept a single row's), the land noise, the
+// coast's coverage and the graticule of every pixel first, shared by the
+// pass's modes; then each mode's surface colour, clouds (their densities
+// found once), edge, air and output. A row reads pass one's cells of its own
+// row and the row above, and pass two's of the row above.
 void PassTwo(const PassState& pass, std::int32_t first, std::int32_t last, const RowGeometry* known) {
     const TileShading& s = pass.s;
     CellBuffer& cells = pass.cells;
@@ -405,9 +512,12 @@ void PassTwo(const PassState& pass, std::int32_t first, std::int32_t last, const
     Vec3f landPoint[kMostSpanPoints];
     float landN[kMostSpanPoints], landAlt[kMostSpanPoints];
     const bool spanColours = SurfaceSpanApplies(s);
-    SurfaceSpan span;
-    const bool finishLanes = FinishSpanApplies(s);
-    FinishSpan finish;
+    bool coverage = false, colours = false;
+    for (int k = 0; k < pass.modeCount; ++k) {
+        coverage = coverage || ReadsCoverage(*pass.modes[k]);
+        colours = colours || ReadsSurfaceColour(*pass.modes[k]);
+    }
+    StretchShared shared;
     PixelGeometry stretchGeometry[kMostSpanPoints];
     for (std::int32_t y = first; y <= last; ++y) {
         for (std::int32_t x0 = t.left; x0 < t.right; x0 += kMostSpanPoints) {
@@ -422,13 +532,9 @@ void PassTwo(const PassState& pass, std::int32_t first, std::int32_t last, const
                 ShadedPixel& a = px[i];
                 a.g = geometry[i];
                 a.cell = cells.At(x0 + i, y);
-                a.output = cells.Output(x0 + i, y);
                 PrefetchCellAhead<0>(*a.cell, kCellsAhead);
                 a.light = s.light;
-                a.colour = {0.0f, 0.0f, 0.0f};
-                a.frozen = a.coverage = a.bump = 0.0f;
-                a.cloud = CloudResult{};
-                a.cityLight = {0.0f, 0.0f, 0.0f};
+                a.frozen = a.coverage = 0.0f;
                 if (!a.g.onPlanet) continue;
                 if (s.perPixelLight) a.light = PixelLight(s, a.g);
                 a.latitude = a.cell->v[kLatitude];
@@ -437,65 +543,15 @@ void PassTwo(const PassState& pass, std::int32_t first, std::int32_t last, const
                 planet[n++] = i;
             }
             if (!s.hypsometric) LandNoiseSpan(s, landCell, landPoint, n, landN, landAlt);
-            if (spanColours) {
-                SurfaceColours(pass, PlanetStretch{x0, y, px, planet, n, landN, landAlt}, span);
-                for (int j = 0; j < n; ++j) {
-                    ShadedPixel& a = px[planet[j]];
-                    const float equator = 1.0f - std::fabs(a.latitude);
-                    a.day.d = span.d[j];
-                    a.day.shade = span.shade[j];
-                    a.day.night = span.night[j];
-                    a.day.sunset = {span.sunsetR[j], span.sunsetG[j], span.sunsetB[j]};
-                    a.day.day = span.day[j] != 0.0f;
-                    a.bump = span.bump[j];
-                    a.colour = {span.r[j], span.g[j], span.b[j]};
-                    LandResult land{};
-                    land.n = landN[j];
-                    land.alt = landAlt[j];
-                    land.iceMix = span.iceMix[j];
-                    a.cityLight = AddCityLights(s, *a.cell, land, a.day, a.coverage, equator, a.colour);
-                }
-            } else {
-                for (int j = 0; j < n; ++j) {
-                    const int i = planet[j];
-                    ShadedPixel& a = px[i];
-                    const PixelCell& cell = *a.cell;
-                    const float equator = 1.0f - std::fabs(a.latitude);
-                    a.day = LightAt(s, a.g.p, a.light);
-                    SetCoverage(s, cells, x0 + i, y, a);
-                    Colour3 sea = SeaColour(s, a.g.p, cell, a.day, a.frozen);
-                    LandResult land{};
-                    if (s.hypsometric) {
-                        land.colour = HypsometricColour(s, cell);
-                    } else {
-                        land = LandColour(s, cell, a.latitude, landN[j], landAlt[j]);
-                    }
-                    a.bump = ApplyLighting(s, cell, a.day, land.colour, sea);
-                    a.colour = MixSurface(s, land.colour, sea, a.coverage, a.day);
-                    a.cityLight = AddCityLights(s, cell, land, a.day, a.coverage, equator, a.colour);
-                }
-            }
-            if (s.cloudsOn) AddClouds(s, px, planet, n);
-            if (finishLanes) {
-                FinishStretch(s, px, count, finish);
-            } else {
-                for (int i = 0; i < count; ++i) {
-                    ShadedPixel& a = px[i];
-                    if (a.g.onPlanet) a.colour = DiscEdge(s, a.g, a.colour);
-                    float airOpacity = 0.0f;
-                    if (s.airOn) airOpacity = AddAir(s, a.g, a.light, a.colour).opacity;
-                    if (s.mode.airOnly && !s.airOn) a.colour = {0.0f, 0.0f, 0.0f};
-                    a.colour = ModeOutput(s, *a.cell, a.colour, a.frozen, a.coverage, a.cloud, a.cityLight);
-                    StoreOutput(s, a.colour, airOpacity, a.g.discCoverage, *a.output);
-                }
-            }
-            // A map's pixels outside its projection's map show what lies under them.
-            if (s.map && n < count)
-                for (int i = 0; i < count; ++i)
-                    if (!px[i].g.onPlanet) px[i].output->words[3] = kOutsideMap;
+            const PlanetStretch stretch{x0, y, count, px, planet, n, landN, landAlt};
+            if (coverage)
+                for (int j = 0; j < n; ++j) SetCoverage(s, cells, x0 + planet[j], y, px[planet[j]]);
+            if (colours && spanColours) FillSurfaceSpan(stretch, shared.surface);
             if (s.setup->graticule > 0.0f)
                 for (int i = 0; i < count; ++i)
-                    if (px[i].g.onPlanet && OnGraticule(s, px[i].g.u, px[i].g.v)) DrawGraticule(*px[i].output);
+                    shared.graticule[i] = px[i].g.onPlanet && OnGraticule(s, px[i].g.u, px[i].g.v);
+            shared.clouds.known = false;
+            for (int k = 0; k < pass.modeCount; ++k) ShadeStretch(pass, *pass.modes[k], k, stretch, spanColours, shared);
         }
     }
 }
@@ -512,9 +568,25 @@ void ShadeTile(TileJob& job, RowFinished* rowFinished) {
     if (job.cells == nullptr || job.context == nullptr || job.settings == nullptr) return;
     TileShading s;
     PrepareTileShading(job, s);
+    // A map set's modes, each shaded as a render of its own; pass one finds
+    // what any of them reads (the heights at the light-displaced points, the
+    // places of the city lights).
+    TileShading setModes[kOutputModeCount];
+    const TileShading* modes[kOutputModeCount] = {&s};
+    int modeCount = 1;
+    if (job.context->request.mapSet != 0) {
+        OutputMode inSet[kOutputModeCount];
+        modeCount = MapSetModes(job.context->request.mapSet, inSet);
+        for (int k = 0; k < modeCount; ++k) {
+            PrepareTileShading(job, setModes[k], inSet[k]);
+            modes[k] = &setModes[k];
+            s.lit = s.lit || setModes[k].lit;
+            s.cityLightsOn = s.cityLightsOn || setModes[k].cityLightsOn;
+        }
+    }
     CellBuffer& cells = *job.cells;
     const Rect32& t = job.plan.tileRect;
-    const PassState pass{s, cells, t};
+    const PassState pass{s, cells, t, modes, modeCount};
     if (s.hypsometric) {
         // The contours read the heights all around a pixel: pass one first for
         // the whole tile, whose cells must then keep every row.

@@ -19,7 +19,9 @@ Colour3 Units(const Rgb16& c, bool eightBit) {
 }
 }  // namespace
 
-void PrepareTileShading(const TileJob& job, TileShading& s) {
+void PrepareTileShading(const TileJob& job, TileShading& s) { PrepareTileShading(job, s, job.context->request.mode); }
+
+void PrepareTileShading(const TileJob& job, TileShading& s, OutputMode mode) {
     const RenderContext& context = *job.context;
     const PlanetSettings& settings = *job.settings;
     const TileSetup& setup = job.cells->setup;
@@ -27,10 +29,11 @@ void PrepareTileShading(const TileJob& job, TileShading& s) {
     s.tables = &context.tables;
     s.settings = &settings;
     s.setup = &setup;
-    s.mode = TraitsOf(context.request.mode);
+    s.mode = TraitsOf(mode);
     s.zoom = EffectiveZoom(context.request);
     s.map = setup.mapProjection != 0;
-    s.lit = setup.lit != 0;
+    // The tile's set-up says whether the render's mode is lit; another mode of its set says so itself.
+    s.lit = mode == context.request.mode ? setup.lit != 0 : s.mode.lit;
     s.perPixelLight = s.mode.perPixelLight;
     s.hypsometric = s.mode.hypsometric;
 

@@ -61,7 +61,10 @@ struct TileShading {
     bool compositeAir;  // the composite mode over a layer with editable transparency
 };
 
+// The shading of the job's tile in the render's output mode, or in another
+// mode of its map set.
 void PrepareTileShading(const TileJob& job, TileShading& shading);
+void PrepareTileShading(const TileJob& job, TileShading& shading, OutputMode mode);
 
 // A colour channel of the settings in colour units.
 float ColourUnits(std::uint16_t channel, bool eightBit);
