@@ -35,6 +35,14 @@ bool TransparencySampleUsable() {
     return sample >= colours && sample < CurrentFilterRecord->planes;
 }
 
+bool MapSetPlanesUsable(MapSet set) {
+    OutputMode modes[kOutputModeCount];
+    const int count = MapSetModes(set, modes);
+    int planes = 0;
+    for (int k = 0; k < count; ++k) planes += MapColourPlanes(TraitsOf(modes[k])) + (HasEditableTransparency() ? 1 : 0);
+    return count > 0 && CurrentFilterRecord->planes == planes;
+}
+
 bool BufferHolds(const Rect32& rect, std::int32_t rowBytes, std::int64_t columns, std::int64_t rows,
                  std::int64_t pixelBytes) {
     if (columns <= 0 || rows <= 0) return true;

@@ -6,6 +6,7 @@
 
 #include "base/rect32.h"
 #include "render/output/region_source.h"
+#include "settings/output_modes.h"
 
 namespace orbivane {
 
@@ -21,6 +22,10 @@ bool FilterRectUsable(const Rect32& filter);
 // With editable transparency, the transparency sample the record names
 // (inLayerPlanes) lies within the pixel, after its colour samples.
 bool TransparencySampleUsable();
+
+// A map set's image: its planes are the set's groups, each mode's colour
+// planes and, with editable transparency, its transparency.
+bool MapSetPlanesUsable(MapSet set);
 
 // A host buffer of rect's pixels, rows rowBytes apart, holds `columns` x
 // `rows` pixels of pixelBytes from its first one.

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 #include <new>
+#include <optional>
 
 #include "frame/host_checks.h"
 #include "frame/host_services.h"
@@ -12,6 +13,7 @@
 #include "procgen/map_projection.h"
 #include "render/output/export_sink.h"
 #include "render/output/host_image_sink.h"
+#include "render/output/map_set_sink.h"
 #include "render/output/preview_sink.h"
 #include "render/render_driver.h"
 
@@ -33,20 +35,26 @@ HostRegion FetchedRegion() {
     return region;
 }
 
-// The host's pixels through the filter record's region requests, in one view.
+// The host's pixels through the filter record's region requests, in one
+// view: every plane of the image, or one map's group of them.
 class FilterRecordSource : public RegionSource {
 public:
-    FilterRecordSource(const View& view, const OutputStyle& style) : view_(view), readsSource_(style.ReadsSource()) {}
+    FilterRecordSource(const View& view, const OutputStyle& style)
+        : view_(view), readsSource_(style.ReadsSource()), pixelBytes_(HostSampleLayout().PixelBytes()) {}
+    FilterRecordSource(const OutputStyle& style, std::int16_t firstPlane, const SampleLayout& group)
+        : readsSource_(style.ReadsSource()),
+          firstPlane_(firstPlane),
+          planes_(static_cast<std::int16_t>(group.planes)),
+          pixelBytes_(group.PixelBytes()) {}
     Status Fetch(const Rect32& rect, HostRegion& region) override {
-        if (!RequestRegion(rect, view_)) return Status::BadParameters;
+        if (!RequestRegion(rect, view_, firstPlane_, planes_)) return Status::BadParameters;
         if (const std::int16_t result = FetchRegion()) return StatusFromCode(result);
         region = FetchedRegion();
         // Source pixels that nothing reads (no blend with the image, no mask
         // to blend by) are left alone, whatever buffer the host gave for them.
         if (!readsSource_ && region.mask == nullptr) region.in = nullptr;
         // Buffers that do not hold the tile are neither read nor written.
-        if (!RegionHoldsTile(rect, region, static_cast<std::int64_t>(HostSampleLayout().PixelBytes())))
-            return Status::BadParameters;
+        if (!RegionHoldsTile(rect, region, static_cast<std::int64_t>(pixelBytes_))) return Status::BadParameters;
         return Status::Ok;
     }
     void Progress(std::int32_t done, std::int32_t total) override {
@@ -57,6 +65,8 @@ public:
 private:
     View view_;
     bool readsSource_;
+    std::int16_t firstPlane_ = 0, planes_ = -1;  // every plane
+    std::size_t pixelBytes_;
 };
 
 }  // namespace
@@ -81,7 +91,7 @@ View PreviewView(const PlanetSettings& settings) {
     return View{settings.PreviewZoom > 1 ? settings.PreviewZoom : 1, settings.PanOffset[0], settings.PanOffset[1]};
 }
 
-bool RequestRegion(const Rect32& area, const View& view) {
+bool RequestRegion(const Rect32& area, const View& view, std::int16_t firstPlane, std::int16_t planes) {
     hostapi::FilterRecord* record = CurrentFilterRecord;
     const std::int32_t z = view.zoom > 1 ? view.zoom : 1;
     // The rate is 16.16 fixed point.
@@ -103,8 +113,9 @@ bool RequestRegion(const Rect32& area, const View& view) {
     SetInRect(r);
     SetOutRect(r);
     if (record->haveMask) SetMaskRect(r);
-    record->inLoPlane = record->outLoPlane = 0;
-    record->inHiPlane = record->outHiPlane = static_cast<std::int16_t>(record->planes - 1);
+    record->inLoPlane = record->outLoPlane = firstPlane;
+    record->inHiPlane = record->outHiPlane =
+        static_cast<std::int16_t>(planes < 0 ? record->planes - 1 : firstPlane + planes - 1);
     record->inputRate = record->maskRate = z << 16;
     record->inputPadding = record->outputPadding = record->maskPadding = -1;
     record->inPreDummyPlanes = record->inPostDummyPlanes = 0;
@@ -192,6 +203,34 @@ void StoreFailure(Status result) {
     if (!IsOk(result) && Result() == 0) SetResult(StatusCode(result));
 }
 
+// The run's map set into the host image in one pass: each mode into its
+// group of planes, fetched and written as a render of that mode alone writes
+// an image of that many planes.
+void RenderMapSet(RenderContext& context, RenderRequest request) {
+    OutputMode modes[kOutputModeCount];
+    const int count = MapSetModes(Instance->mapSet, modes);
+    request.mode = modes[0];
+    request.mapSet = Instance->mapSet;
+    const bool alpha = HasEditableTransparency();
+    const int bits = request.bitsPerChannel;
+    std::optional<output::FilterRecordSource> sources[kOutputModeCount];
+    std::optional<HostImageSink> sinks[kOutputModeCount];
+    PixelSink* parts[kOutputModeCount] = {};
+    std::int16_t firstPlane = 0;
+    for (int k = 0; k < count; ++k) {
+        const int colours = MapColourPlanes(TraitsOf(modes[k]));
+        const SampleLayout group = MakeSampleLayout(bits, colours + (alpha ? 1 : 0), colours == 1, alpha, colours);
+        OutputStyle style = output::HostOutputStyle(modes[k], MapHasOutside(request));
+        style.grey = false;  // a grey map's plane is its grey, which all three channels hold
+        sources[k].emplace(style, firstPlane, group);
+        sinks[k].emplace(*sources[k], group, style);
+        parts[k] = &*sinks[k];
+        firstPlane = static_cast<std::int16_t>(firstPlane + group.planes);
+    }
+    MapSetSink sink(parts, count);
+    StoreFailure(RenderPlanet(context, *Settings, request, sink));
+}
+
 }  // namespace
 
 void RenderHostImage() {
@@ -200,6 +239,7 @@ void RenderHostImage() {
     const PlanetSettings& settings = *Settings;
     RenderRequest request = RunRequest(GetFilterRect(), OutputModeFromNumber(settings.OutputMode));
     request.reportProgress = true;
+    if (Instance->mapSet != 0) return RenderMapSet(*context, request);
     const OutputStyle style = output::HostOutputStyle(request.mode, MapHasOutside(request));
     output::FilterRecordSource source(output::View{}, style);
     HostImageSink sink(source, output::HostSampleLayout(), style);

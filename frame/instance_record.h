@@ -39,6 +39,8 @@ struct InstanceRecord {
     std::int32_t mapProjection;
     // Degrees between a map's graticule lines (0: none).
     std::int32_t graticuleDegrees;
+    // The map set the run draws in one pass, as its descriptor names it (0: the settings' mode alone).
+    std::uint32_t mapSet;
 };
 
 static_assert(sizeof(InstanceRecord) <= kInstanceRecordSize);

@@ -86,13 +86,17 @@ void DoStart() {
         return;
     }
 
+    // A map set's image is the set's groups of planes, whose transparencies
+    // (where the layer has them) follow each group's colours.
+    const bool mapSetRead = ReadMapSet(*Instance);
+    const bool planesUsable = Instance->mapSet != 0 ? MapSetPlanesUsable(Instance->mapSet) : TransparencySampleUsable();
     if (!HasAdvanceState()) {
         RunModalDialog(DialogTemplate::Refusal2);
         SetResult(hostapi::kErrReportedToUser);
     } else if (IsMultichannel()) {
         RunModalDialog(DialogTemplate::Refusal3);
         SetResult(hostapi::kErrReportedToUser);
-    } else if (!ModeMatchesDepth() || !TransparencySampleUsable() || !FilterRectUsable(GetFilterRect())) {
+    } else if (!ModeMatchesDepth() || !mapSetRead || !planesUsable || !FilterRectUsable(GetFilterRect())) {
         SetResult(hostapi::kFilterBadParameters);
     }
 

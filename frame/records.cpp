@@ -27,6 +27,7 @@ void InitInstance(InstanceRecord& instance) {
     instance.cubeFace = 0;
     instance.mapProjection = 0;
     instance.graticuleDegrees = 0;
+    instance.mapSet = 0;
 }
 
 namespace {

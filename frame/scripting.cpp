@@ -7,6 +7,7 @@
 #include "frame/host_services.h"
 #include "frame/plugin_globals.h"
 #include "settings/frame_parameters.h"
+#include "settings/output_modes.h"
 #include "settings/parameter_table.h"
 #include "settings/script_values.h"
 
@@ -218,6 +219,28 @@ std::uint16_t ReadScriptParameters(InstanceRecord& instance) {
     }
     instance.ShowDialog = d->playInfo == kPlayDisplay ? 1 : 0;
     return result;
+}
+
+bool ReadMapSet(InstanceRecord& instance) {
+    instance.mapSet = 0;
+    if (ExcludedHost() || !HasDescriptorSupport()) return true;
+    PIDescriptorParameters* d = Descriptors();
+    const ReadDescriptorProcs* r = d->readDescriptorProcs;
+    const DescriptorKeyID keys[] = {KeyCode(kMapSetKey), 0};
+    PIReadDescriptor token = r->openReadDescriptorProc(d->descriptor, keys);
+    if (token == nullptr) return true;
+    bool valid = true;
+    DescriptorKeyID key = 0;
+    DescType type = 0;
+    std::int32_t flags = 0;
+    while (r->getKeyProc(token, &key, &type, &flags)) {
+        if (key != KeyCode(kMapSetKey)) continue;
+        std::int32_t value = 0;
+        valid = r->getIntegerProc(token, &value) == 0 && MapSetValid(static_cast<MapSet>(value));
+        instance.mapSet = valid ? static_cast<MapSet>(value) : 0;
+    }
+    r->closeReadDescriptorProc(token);
+    return valid;
 }
 
 std::int16_t WriteScriptParameters(InstanceRecord& instance) {

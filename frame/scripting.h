@@ -20,6 +20,11 @@ bool HostHasScriptedParameters();
 // the play mode. Returns a close error other than the missing-parameter code.
 std::uint16_t ReadScriptParameters(InstanceRecord& instance);
 
+// Start, before the run's checks: the map set its descriptor names
+// (kMapSetKey) into instance.mapSet, 0 when it names none; false, the set
+// left 0, for a value that is not a set the module can draw.
+bool ReadMapSet(InstanceRecord& instance);
+
 // Finish: writes all 59 keys in their written order.
 std::int16_t WriteScriptParameters(InstanceRecord& instance);
 

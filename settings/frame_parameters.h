@@ -56,6 +56,18 @@ inline constexpr std::array<FrameParameterSpec, 5> kFrameParameters{{
      "degrees between the lines of longitude and latitude drawn over a map (0: none)"},
 }};
 
+// A private input no terminology declares, for a host that knows it: the
+// map set (settings/output_modes.h) a run draws in one pass, an integer with
+// bit n set for output mode n. The host's image then has one group of planes
+// per mode of the set, in ascending order of mode: the map's colour planes
+// (one for a grey output, three for a colour), followed on a layer with
+// editable transparency by its transparency; each group gets the samples a
+// render of its mode alone would give that many planes. A set the module
+// cannot draw, or planes that are not those groups, end the run with bad
+// parameters. The settings' output mode stays as it was, and the descriptor
+// the run hands back does not hold the set.
+inline constexpr char kMapSetKey[] = "LGst";
+
 // A frame parameter's row.
 constexpr const FrameParameterSpec& FrameParameterOf(FrameParameter which) { return kFrameParameters[which]; }
 

@@ -187,12 +187,17 @@ void StepProgress::Step(int done, const std::string& now) {
 
 bool RunSilently(PluginModule& module, const std::vector<DescriptorItem>& items, HostImage& image, std::string& error,
                  std::vector<DescriptorItem>* returned) {
+    return RunSilently(module, items, std::vector<HostImage*>{&image}, error, returned);
+}
+
+bool RunSilently(PluginModule& module, const std::vector<DescriptorItem>& items, const std::vector<HostImage*>& groups,
+                 std::string& error, std::vector<DescriptorItem>* returned) {
     DescriptorHost descriptors;
     descriptors.SetPlayMode(hostapi::kPlaySilent);
     descriptors.SetDescriptor(items, true);
     HostOptions options;
     options.descriptorParameters = descriptors.Parameters();
-    FilterHost host(module, image, std::move(options));
+    FilterHost host(module, groups, std::move(options));
     const hostapi::OSErr result = host.Run();
     if (result != 0) return error = "the filter stopped: " + ResultText(result), false;
     if (returned) descriptors.Returned(*returned);

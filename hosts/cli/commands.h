@@ -116,6 +116,10 @@ private:
 // with `returned`, the descriptor the filter gives back (all its settings).
 bool RunSilently(PluginModule& module, const std::vector<DescriptorItem>& items, HostImage& image, std::string& error,
                  std::vector<DescriptorItem>* returned = nullptr);
+// The same over an image whose planes are those of `groups`, one after
+// another (a map set's maps: FilterHost's plane groups).
+bool RunSilently(PluginModule& module, const std::vector<DescriptorItem>& items, const std::vector<HostImage*>& groups,
+                 std::string& error, std::vector<DescriptorItem>* returned = nullptr);
 
 int Render(const std::string& pluginPath, const RenderArgs& args);
 

@@ -8,7 +8,10 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <iterator>
+#include <map>
+#include <mutex>
 
 #include <nlohmann/json.hpp>
 
@@ -17,10 +20,12 @@
 #include "base/staged_folder.h"
 #include "export/presets_page.h"
 #include "export/psd_writer.h"
+#include "hosts/cli/band_threads.h"
 #include "hosts/cli/commands.h"
 #include "hosts/cli/derived_maps.h"
 #include "hosts/cli/image_files.h"
 #include "hosts/common/filter_host.h"
+#include "parallel/worker_pool.h"
 #include "procgen/map_projection.h"
 #include "settings/frame_parameters.h"
 #include "settings/output_modes.h"
@@ -133,7 +138,6 @@ constexpr std::array<DerivedMap, 3> kDerivedMaps{{
     {"clouds", "the cloud shell: the clouds' colour, transparency the cloud density", "cloud shell"},
 }};
 
-
 // What a 3D material does with a map, where it has a use of its own.
 const char* UseOf(const std::string& name) {
     for (const OutputModeInfo& mode : kOutputModes)
@@ -155,6 +159,63 @@ std::array<double, 3> CloudColour(const Action& settings) {
     }
     return colour;
 }
+
+// The files of a map set as they are written, from any thread: each saved
+// under its name and face and listed in the order of the files and their
+// faces however the writing interleaves, the progress counting them; the
+// first failure is kept.
+class SetFiles {
+public:
+    SetFiles(std::string folder, std::string shownFolder, std::string extension, int faces, StepProgress& progress)
+        : folder_(std::move(folder)),
+          shown_(std::move(shownFolder)),
+          extension_(std::move(extension)),
+          faces_(faces),
+          progress_(progress) {}
+    // File `file` (its place in the listing) of face `face` (0, or the cube's 1..6).
+    void Save(int file, int face, const std::string& name, const HostImage& image, const char* mode,
+              const char* holds) {
+        const std::string suffix = face > 0 ? kFaceNames[static_cast<std::size_t>(face - 1)].suffix : "";
+        const std::string path = name + suffix + extension_;
+        std::string why;
+        const bool saved = Ok() && SaveImage(folder_ + "/" + path, image, why);
+        nlohmann::json entry = {{"file", path}, {"holds", holds}, {"channels", image.Planes()}};
+        if (mode != nullptr) entry["outputMode"] = mode;
+        if (const char* use = UseOf(name)) entry["use"] = use;
+        if (face > 0) entry["face"] = kFaceNames[static_cast<std::size_t>(face - 1)].axis;
+        const std::lock_guard<std::mutex> lock(mutex_);
+        if (!saved) {
+            if (error_.empty()) error_ = why.empty() ? "stopped" : shown_ + "/" + path + ": " + why;
+            return;
+        }
+        entries_[static_cast<std::size_t>(file * faces_ + std::max(face, 1) - 1)] = std::move(entry);
+        progress_.Step(++done_);
+    }
+    bool Ok() {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        return error_.empty();
+    }
+    const std::string& Error() const { return error_; }
+    int Done() const { return done_; }
+    nlohmann::json Listing() const {
+        nlohmann::json maps = nlohmann::json::array();
+        for (const auto& [index, entry] : entries_) maps.push_back(entry);
+        return maps;
+    }
+
+private:
+    std::string folder_, shown_, extension_;
+    int faces_;
+    StepProgress& progress_;
+    std::mutex mutex_;
+    std::map<std::size_t, nlohmann::json> entries_;
+    int done_ = 0;
+    std::string error_;
+};
+
+// Maps written at once: a few, each compressed in bands on every worker, so
+// that one file's steps that run alone overlap another's.
+int EncoderCount() { return std::clamp(WorkerCount(1 << 20, 0) / 4, 1, 4); }
 
 }  // namespace
 
@@ -267,76 +328,101 @@ int ExportMaps(const std::string& pluginPath, const MapsArgs& m) {
         listing["noNormalMap"] =
             "a normal map's red and green follow the map's rows and columns, which run east and north only in the "
             "cylindrical projections and the cube";
-    listing["maps"] = nlohmann::json::array();
     const int faces = cube ? kCubeFaceCount : 1;
     const int steps = static_cast<int>(maps.size() + derived.size()) * faces;
     StepProgress progress(!a.quiet && (m.progressLines || isatty(STDERR_FILENO)), a.output + " map", steps,
                           m.progressLines);
-    int done = 0;
+    SetFiles files(folder, a.output, extension, faces, progress);
+    // Every map in one pass of the filter per face: a map set of their modes,
+    // drawn into an image of one plane group per map (in the order of mode).
+    MapSet set = 0;
+    for (const OutputModeInfo* map : maps) set |= MapSetBit(map->mode);
+    OutputMode inSet[kOutputModeCount];
+    const int count = MapSetModes(set, inSet);
+    DescriptorItem setItem;
+    setItem.key = KeyCode(kMapSetKey);
+    setItem.type = hostapi::kTypeInteger;
+    setItem.integer = static_cast<std::int32_t>(set);
+    std::erase_if(action.items, [&](const DescriptorItem& item) { return item.key == setItem.key; });
+    action.items.push_back(setItem);
+    const auto fileOf = [&maps](OutputMode mode) {
+        return static_cast<int>(
+            std::find_if(maps.begin(), maps.end(), [mode](auto* map) { return map->mode == mode; }) - maps.begin());
+    };
+    const int writers = EncoderCount();
     Action settings;  // what the filter returns: every setting of the planet
     // The renders the derived maps are made from, every face of each.
-    std::vector<HostImage> relief, landMask, cloudDensity;
-
-    const auto save = [&](const std::string& name, int face, const HostImage& image, const char* mode,
-                          const char* holds) {
-        const std::string file =
-            name + (face > 0 ? kFaceNames[static_cast<std::size_t>(face - 1)].suffix : "") + extension;
-        if (!SaveImage(folder + "/" + file, image, error)) return error = a.output + "/" + file + ": " + error, false;
-        nlohmann::json entry = {{"file", file}, {"holds", holds}, {"channels", image.Planes()}};
-        if (mode != nullptr) entry["outputMode"] = mode;
-        if (const char* use = UseOf(name)) entry["use"] = use;
-        if (face > 0) entry["face"] = kFaceNames[static_cast<std::size_t>(face - 1)].axis;
-        listing["maps"].push_back(entry);
-        progress.Step(++done);
-        return true;
-    };
-    for (const OutputModeInfo* map : maps) {
-        for (int f = 0; f < faces; ++f) {
-            const int face = cube ? f + 1 : 0;
-            progress.Step(done, map->mapName);
-            HostImage image;
-            if (!MakeCanvas(image, width, height, a.depth, false, outside, error)) return Fail(error);
-            Action run = action;
-            if (cube) {
-                DescriptorItem item;
-                item.key = KeyCode(FrameParameterOf(kCubeFace).key);
-                item.type = hostapi::kTypeInteger;
-                item.integer = face;
-                std::erase_if(run.items, [&](const DescriptorItem& other) { return other.key == item.key; });
-                run.items.push_back(item);
-            }
-            if (!RenderMode(module, run, map->number(), image, error, done == 0 ? &settings.items : nullptr))
-                return Fail(error);
-            if (IsGreyOutput(map->output)) image = GreyChannel(image);
-            if (map->output == ModeOutput::HeightAboveSea) relief.push_back(image);
-            if (map->output == ModeOutput::OceanMask) landMask.push_back(image);
-            if (map->output == ModeOutput::CloudOpacity) cloudDensity.push_back(image);
-            if (!save(map->mapName, face, image, map->name, map->mapHolds)) return Fail(error);
+    std::vector<HostImage> relief(static_cast<std::size_t>(faces)), landMask(relief.size()),
+        cloudDensity(relief.size());
+    for (int f = 0; f < faces; ++f) {
+        const int face = cube ? f + 1 : 0;
+        progress.Step(files.Done(), cube ? std::string("rendering face ") + kFaceNames[static_cast<std::size_t>(f)].axis
+                                         : std::string("rendering"));
+        std::vector<HostImage> images(static_cast<std::size_t>(count));
+        std::vector<HostImage*> groups;
+        for (int k = 0; k < count; ++k) {
+            const bool grey = MapColourPlanes(TraitsOf(inSet[k])) == 1;
+            HostImage& image = images[static_cast<std::size_t>(k)];
+            if (!MakeCanvas(image, width, height, a.depth, grey, outside, error)) return Fail(error);
+            groups.push_back(&image);
+        }
+        Action run = action;
+        if (cube) {
+            DescriptorItem item;
+            item.key = faceKey;
+            item.type = hostapi::kTypeInteger;
+            item.integer = face;
+            run.items.push_back(item);
+        }
+        if (!RunSilently(module, run.items, groups, error, f == 0 ? &settings.items : nullptr))
+            return Fail("the maps: " + error);
+        // The face's maps written at once, each by its band encoder.
+        RunBands(static_cast<std::size_t>(count), writers, [&](std::size_t k) {
+            const OutputModeInfo& map = TraitsOf(inSet[k]);
+            files.Save(fileOf(map.mode), face, map.mapName, images[k], map.name, map.mapHolds);
+        });
+        if (!files.Ok()) return Fail(files.Error());
+        for (int k = 0; k < count; ++k) {
+            const auto i = static_cast<std::size_t>(f);
+            HostImage& image = images[static_cast<std::size_t>(k)];
+            const ModeOutput output = TraitsOf(inSet[k]).output;
+            if (output == ModeOutput::HeightAboveSea) relief[i] = std::move(image);
+            if (output == ModeOutput::OceanMask) landMask[i] = std::move(image);
+            if (output == ModeOutput::CloudOpacity) cloudDensity[i] = std::move(image);
         }
     }
     std::erase_if(settings.items,
                   [&](const DescriptorItem& item) { return item.key == KeyCode("LGky") || projectionItem(item); });
-    progress.Step(done, derived[0]->name);
+    progress.Step(files.Done(), derived[0]->name);
     const std::array<double, 3> cloudColour = CloudColour(settings);
-    if (normals) {
-        const std::vector<HostImage> normalMaps = NormalMaps(relief, m.normalStrength, projection);
-        for (int f = 0; f < faces; ++f) {
-            const auto i = static_cast<std::size_t>(f);
-            const int face = cube ? f + 1 : 0;
-            if (!save(kDerivedMaps[0].name, face, normalMaps[i], nullptr, kDerivedMaps[0].holds)) return Fail(error);
-        }
+    // The derived maps made and written at once: the normal maps (of every
+    // face together), then the roughness and the cloud shell of each face.
+    const int first = static_cast<int>(maps.size());
+    const auto derivedFile = [&](const DerivedMap& map) {
+        return first + static_cast<int>(&map - kDerivedMaps.data());
+    };
+    const auto faceOf = [cube](std::size_t f) { return cube ? static_cast<int>(f) + 1 : 0; };
+    std::vector<std::function<void()>> jobs;
+    if (normals)
+        jobs.push_back([&] {
+            const std::vector<HostImage> normalMaps = NormalMaps(relief, m.normalStrength, projection);
+            for (std::size_t f = 0; f < normalMaps.size(); ++f)
+                files.Save(derivedFile(kDerivedMaps[0]), faceOf(f), kDerivedMaps[0].name, normalMaps[f], nullptr,
+                           kDerivedMaps[0].holds);
+        });
+    for (std::size_t f = 0; f < relief.size(); ++f) {
+        jobs.push_back([&, f] {
+            files.Save(derivedFile(kDerivedMaps[1]), faceOf(f), kDerivedMaps[1].name, Roughness(landMask[f]), nullptr,
+                       kDerivedMaps[1].holds);
+        });
+        jobs.push_back([&, f] {
+            files.Save(derivedFile(kDerivedMaps[2]), faceOf(f), kDerivedMaps[2].name,
+                       CloudShell(cloudDensity[f], cloudColour), nullptr, kDerivedMaps[2].holds);
+        });
     }
-    for (int f = 0; f < faces; ++f) {
-        const auto i = static_cast<std::size_t>(f);
-        if (!save(kDerivedMaps[1].name, cube ? f + 1 : 0, Roughness(landMask[i]), nullptr, kDerivedMaps[1].holds))
-            return Fail(error);
-    }
-    for (int f = 0; f < faces; ++f) {
-        const auto i = static_cast<std::size_t>(f);
-        if (!save(kDerivedMaps[2].name, cube ? f + 1 : 0, CloudShell(cloudDensity[i], cloudColour), nullptr,
-                  kDerivedMaps[2].holds))
-            return Fail(error);
-    }
+    RunBands(jobs.size(), writers, [&](std::size_t j) { jobs[j](); });
+    if (!files.Ok()) return Fail(files.Error());
+    listing["maps"] = files.Listing();
     listing["normalStrengthPercent"] = m.normalStrength;
     listing["settings"] = nlohmann::json::parse(ActionJson(settings, module.terminology)).at("descriptor");
     if (!WriteFileAtomically(folder + "/maps.json", listing.dump(2) + "\n", error)) return Fail(error);

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <numeric>
 
 #include "hosts/common/colour_picker.h"
 #include "hosts/common/display_pixels.h"
@@ -29,9 +30,11 @@ extern "C" OSErr HostColorServices(ColorServicesInfo* info) {
 // What a host answers for a colour service it does not offer.
 constexpr OSErr kHostInsufficient = -30900;
 
-std::int16_t ModeOf(const HostImage& image) {
-    const bool grey = image.colourChannels == 1;
-    switch (image.depth) {
+// Grey when every group is.
+std::int16_t ModeOf(const std::vector<HostImage*>& groups) {
+    const bool grey =
+        std::all_of(groups.begin(), groups.end(), [](const HostImage* g) { return g->colourChannels == 1; });
+    switch (groups[0]->depth) {
         case 16: return grey ? kModeGray16 : kModeRGB48;
         case 32: return grey ? kModeGray32 : kModeRGB96;
         default: return grey ? kModeGrayScale : kModeRGBColor;
@@ -41,7 +44,15 @@ std::int16_t ModeOf(const HostImage& image) {
 }  // namespace
 
 FilterHost::FilterHost(PluginModule& module, HostImage& image, HostOptions options)
-    : module_(module), image_(image), options_(std::move(options)) {
+    : FilterHost(module, std::vector<HostImage*>{&image}, std::move(options)) {}
+
+FilterHost::FilterHost(PluginModule& module, const std::vector<HostImage*>& groups, HostOptions options)
+    : module_(module),
+      groups_(groups),
+      image_(*groups.at(0)),
+      planes_(std::accumulate(groups.begin(), groups.end(), 0,
+                              [](int sum, const HostImage* g) { return sum + g->Planes(); })),
+      options_(std::move(options)) {
     Rect32 selection = options_.selection;
     if (selection.right <= selection.left || selection.bottom <= selection.top)
         selection = Rect32{0, 0, image_.height, image_.width};
@@ -56,7 +67,7 @@ FilterHost::FilterHost(PluginModule& module, HostImage& image, HostOptions optio
     record_.colorServices = options_.colourPicker && HostPicksColours() ? HostColorServices : nullptr;
     record_.parameters = nullptr;
     record_.imageSize = Point16{Clamp16(image_.height), Clamp16(image_.width)};
-    record_.planes = static_cast<std::int16_t>(image_.Planes());
+    record_.planes = static_cast<std::int16_t>(planes_);
     record_.filterRect = To16(selection);
     record_.background = RGBColor{65535, 65535, 65535};
     record_.foreground = RGBColor{0, 0, 0};
@@ -112,7 +123,7 @@ void FilterHost::FreeHandles() {
 }
 
 std::int16_t FilterHost::ImageMode() const {
-    return options_.imageModeOverride >= 0 ? options_.imageModeOverride : ModeOf(image_);
+    return options_.imageModeOverride >= 0 ? options_.imageModeOverride : ModeOf(groups_);
 }
 
 OSErr FilterHost::CallSelector(std::int16_t selector) {
@@ -172,29 +183,39 @@ void FilterHost::Commit() {
     const std::size_t rowBytes = static_cast<std::size_t>(r.right - r.left) * pixelBytes;
     const std::int32_t x0 = std::max(r.left, 0);
     const std::int32_t x1 = std::min(r.right, image_.width);
-    if (x1 <= x0) {
-        pendingOut_ = Rect32{0, 0, 0, 0};
-        return;
-    }
-    // The planes lo..hi of a pixel lie side by side; with every plane, so does a whole run of pixels.
-    const bool wholePixels = n == image_.Planes();
-    // Rows written whole need nothing of the host's; others keep its samples beside the written ones.
     const std::int32_t y0 = std::max(r.top, 0), y1 = std::min(r.bottom, image_.height);
-    if (wholePixels && x0 == 0 && x1 == image_.width)
-        image_.MarkRowsWritten(y0, y1);
-    else
-        image_.EnsureRows(y0, y1);
-    for (std::int32_t y = std::max(r.top, 0); y < std::min(r.bottom, image_.height); ++y) {
-        const std::uint8_t* src = outBuffer_.data() + static_cast<std::size_t>(y - r.top) * rowBytes +
-                                  static_cast<std::size_t>(x0 - r.left) * pixelBytes;
-        if (wholePixels) {
-            std::memcpy(image_.Sample(x0, y, 0), src, static_cast<std::size_t>(x1 - x0) * pixelBytes);
-            continue;
-        }
-        for (std::int32_t x = x0; x < x1; ++x, src += pixelBytes)
-            std::memcpy(image_.Sample(x, y, pendingLo_), src, pixelBytes);
-    }
     pendingOut_ = Rect32{0, 0, 0, 0};
+    if (x1 <= x0) return;
+    // Each group's planes among lo..hi, into its image.
+    int groupFirst = 0;
+    for (HostImage* group : groups_) {
+        HostImage& image = *group;
+        const int planes = image.Planes();
+        const int lo = std::max<int>(pendingLo_, groupFirst), hi = std::min<int>(pendingHi_, groupFirst + planes - 1);
+        groupFirst += planes;
+        if (lo > hi) continue;
+        const int plane = lo - (groupFirst - planes);
+        const std::size_t offset = static_cast<std::size_t>(lo - pendingLo_) * static_cast<std::size_t>(sampleBytes);
+        const std::size_t bytes = static_cast<std::size_t>(hi - lo + 1) * static_cast<std::size_t>(sampleBytes);
+        // Every plane of the image's pixels, the buffer's pixels its pixels: a whole run of pixels lies side by side.
+        const bool wholePixels = hi - lo + 1 == planes;
+        const bool run = wholePixels && n == planes;
+        // Rows written whole need nothing of the host's; others keep its samples beside the written ones.
+        if (wholePixels && x0 == 0 && x1 == image.width)
+            image.MarkRowsWritten(y0, y1);
+        else
+            image.EnsureRows(y0, y1);
+        for (std::int32_t y = y0; y < y1; ++y) {
+            const std::uint8_t* src = outBuffer_.data() + static_cast<std::size_t>(y - r.top) * rowBytes +
+                                      static_cast<std::size_t>(x0 - r.left) * pixelBytes + offset;
+            if (run) {
+                std::memcpy(image.Sample(x0, y, 0), src, static_cast<std::size_t>(x1 - x0) * pixelBytes);
+                continue;
+            }
+            for (std::int32_t x = x0; x < x1; ++x, src += pixelBytes)
+                std::memcpy(image.Sample(x, y, plane), src, bytes);
+        }
+    }
 }
 
 namespace {
@@ -202,14 +223,56 @@ namespace {
 // Rows a lazily read host image reads at a time at full rate: GEGL's tile height.
 constexpr std::int32_t kReadBand = 64;
 
-// Fills a buffer with the rectangle's samples at a reduction rate, repeating
-// the image's edge (or the padding value) beyond it.
-bool Fill(HostImage& image, const Rect32& r, int lo, int hi, std::int32_t rate, std::int16_t padding,
-          std::vector<std::uint8_t>& buffer, std::int32_t& rowBytes) {
+// Fills the samples of planes lo..hi of one image into a buffer of pixels
+// pixelBytes apart from `offset` on, rows rowBytes apart, at a reduction rate,
+// repeating the image's edge (or the padding value) beyond it.
+void FillPlanes(HostImage& image, const Rect32& r, int lo, int hi, std::int32_t rate, std::int16_t padding,
+                std::uint8_t* buffer, std::size_t offset, std::size_t pixelBytes, std::int32_t rowBytes) {
+    const std::int64_t w = r.right - r.left;
+    const std::int64_t h = r.bottom - r.top;
+    const std::size_t bytes = static_cast<std::size_t>(hi - lo + 1) * static_cast<std::size_t>(image.SampleBytes());
+    // Every plane of the image's pixels, the buffer's pixels its pixels: a whole run of pixels lies side by side.
+    const bool wholePixels = rate == 1 && bytes == pixelBytes && hi - lo + 1 == image.Planes();
+    for (std::int64_t y = 0; y < h; ++y) {
+        const std::int64_t iy = (r.top + y) * rate;
+        const bool rowOutside = iy < 0 || iy >= image.height;
+        const auto cy = static_cast<std::int32_t>(std::clamp<std::int64_t>(iy, 0, image.height - 1));
+        // At full rate the rows below are wanted next, so they come in a band;
+        // a reduced view reads only the rows it samples.
+        if (!(rowOutside && padding >= 0)) image.EnsureRows(cy, cy + 1, rate == 1 ? kReadBand : 1);
+        std::uint8_t* dst = buffer + y * rowBytes + offset;
+        std::int64_t x = 0;
+        while (x < w) {
+            const std::int64_t ix = (r.left + x) * rate;
+            const bool outside = rowOutside || ix < 0 || ix >= image.width;
+            if (outside && padding >= 0) {
+                std::memset(dst, padding, bytes);
+            } else if (!outside && wholePixels) {
+                // The rest of the row inside the image, at full rate, is one run.
+                const std::int64_t run = std::min<std::int64_t>(w - x, image.width - ix);
+                std::memcpy(dst, image.Sample(static_cast<std::int32_t>(ix), cy, 0),
+                            static_cast<std::size_t>(run) * pixelBytes);
+                dst += static_cast<std::size_t>(run) * pixelBytes;
+                x += run;
+                continue;
+            } else {
+                const auto cx = static_cast<std::int32_t>(std::clamp<std::int64_t>(ix, 0, image.width - 1));
+                std::memcpy(dst, image.Sample(cx, cy, lo), bytes);
+            }
+            dst += pixelBytes;
+            ++x;
+        }
+    }
+}
+
+// Fills a buffer with the rectangle's samples of planes lo..hi of the groups'
+// planes, one after another.
+bool Fill(const std::vector<HostImage*>& groups, const Rect32& r, int lo, int hi, std::int32_t rate,
+          std::int16_t padding, std::vector<std::uint8_t>& buffer, std::int32_t& rowBytes) {
     const std::int64_t w = r.right - r.left;
     const std::int64_t h = r.bottom - r.top;
     const int n = hi - lo + 1;
-    const int sb = image.SampleBytes();
+    const int sb = groups[0]->SampleBytes();
     if (w <= 0 || h <= 0 || n <= 0) {
         buffer.clear();
         rowBytes = 0;
@@ -224,36 +287,14 @@ bool Fill(HostImage& image, const Rect32& r, int lo, int hi, std::int32_t rate, 
         return false;
     }
     const std::size_t pixelBytes = static_cast<std::size_t>(n) * static_cast<std::size_t>(sb);
-    const bool wholePixels = rate == 1 && n == image.Planes();
-    for (std::int64_t y = 0; y < h; ++y) {
-        const std::int64_t iy = (r.top + y) * rate;
-        const bool rowOutside = iy < 0 || iy >= image.height;
-        const auto cy = static_cast<std::int32_t>(std::clamp<std::int64_t>(iy, 0, image.height - 1));
-        // At full rate the rows below are wanted next, so they come in a band;
-        // a reduced view reads only the rows it samples.
-        if (!(rowOutside && padding >= 0)) image.EnsureRows(cy, cy + 1, rate == 1 ? kReadBand : 1);
-        std::uint8_t* dst = buffer.data() + y * rowBytes;
-        std::int64_t x = 0;
-        while (x < w) {
-            const std::int64_t ix = (r.left + x) * rate;
-            const bool outside = rowOutside || ix < 0 || ix >= image.width;
-            if (outside && padding >= 0) {
-                std::memset(dst, padding, pixelBytes);
-            } else if (!outside && wholePixels) {
-                // The rest of the row inside the image, at full rate, is one run.
-                const std::int64_t run = std::min<std::int64_t>(w - x, image.width - ix);
-                std::memcpy(dst, image.Sample(static_cast<std::int32_t>(ix), cy, 0),
-                            static_cast<std::size_t>(run) * pixelBytes);
-                dst += static_cast<std::size_t>(run) * pixelBytes;
-                x += run;
-                continue;
-            } else {
-                const auto cx = static_cast<std::int32_t>(std::clamp<std::int64_t>(ix, 0, image.width - 1));
-                std::memcpy(dst, image.Sample(cx, cy, lo), pixelBytes);
-            }
-            dst += pixelBytes;
-            ++x;
-        }
+    int groupFirst = 0;
+    for (HostImage* group : groups) {
+        const int planes = group->Planes();
+        const int a = std::max(lo, groupFirst), b = std::min(hi, groupFirst + planes - 1);
+        groupFirst += planes;
+        if (a > b) continue;
+        FillPlanes(*group, r, a - (groupFirst - planes), b - (groupFirst - planes), rate, padding, buffer.data(),
+                   static_cast<std::size_t>(a - lo) * static_cast<std::size_t>(sb), pixelBytes, rowBytes);
     }
     return true;
 }
@@ -266,7 +307,7 @@ OSErr FilterHost::AdvanceState() {
     const Rect32 in = big ? bigDocument_.inRect32 : From16(record_.inRect);
     const Rect32 out = big ? bigDocument_.outRect32 : From16(record_.outRect);
     const Rect32 maskRect = big ? bigDocument_.maskRect32 : From16(record_.maskRect);
-    const int planes = image_.Planes();
+    const int planes = planes_;
     const auto validPlanes = [planes](int lo, int hi) { return lo >= 0 && hi < planes && lo <= hi + 1; };
     if (!validPlanes(record_.inLoPlane, record_.inHiPlane) || !validPlanes(record_.outLoPlane, record_.outHiPlane))
         return kFilterBadParameters;
@@ -274,12 +315,12 @@ OSErr FilterHost::AdvanceState() {
     const std::int32_t maskRate = std::max(1, record_.maskRate >> 16);
 
     std::int32_t rowBytes = 0;
-    if (!Fill(image_, in, record_.inLoPlane, record_.inHiPlane, rate, record_.inputPadding, inBuffer_, rowBytes))
+    if (!Fill(groups_, in, record_.inLoPlane, record_.inHiPlane, rate, record_.inputPadding, inBuffer_, rowBytes))
         return kMemFullErr;
     record_.inData = inBuffer_.empty() ? nullptr : inBuffer_.data();
     record_.inRowBytes = rowBytes;
 
-    if (!Fill(image_, out, record_.outLoPlane, record_.outHiPlane, 1, record_.outputPadding, outBuffer_, rowBytes))
+    if (!Fill(groups_, out, record_.outLoPlane, record_.outHiPlane, 1, record_.outputPadding, outBuffer_, rowBytes))
         return kMemFullErr;
     record_.outData = outBuffer_.empty() ? nullptr : outBuffer_.data();
     record_.outRowBytes = rowBytes;

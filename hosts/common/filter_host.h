@@ -34,6 +34,10 @@ struct HostOptions {
 class FilterHost {
 public:
     FilterHost(PluginModule& module, HostImage& image, HostOptions options);
+    // The filter sees one image whose planes are those of `groups` one after
+    // another (images of one size and depth, all with transparency or none; a
+    // map set's maps, one image each), and writes each plane into its image.
+    FilterHost(PluginModule& module, const std::vector<HostImage*>& groups, HostOptions options);
     ~FilterHost();
     FilterHost(const FilterHost&) = delete;
     FilterHost& operator=(const FilterHost&) = delete;
@@ -61,7 +65,9 @@ private:
     void FreeHandles();
 
     PluginModule& module_;
-    HostImage& image_;
+    std::vector<HostImage*> groups_;
+    HostImage& image_;  // the first group: the size, depth and transparency of all
+    int planes_;        // of every group
     HostOptions options_;
     hostapi::FilterRecord record_{};
     hostapi::HandleProcs handleProcs_{};
