@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <new>
 
+#include "hosts/cli/band_threads.h"
+#include "parallel/worker_pool.h"
 #include "procgen/cube_face.h"
 #include "procgen/map_projection.h"
 
@@ -138,6 +141,45 @@ HostImage GreyChannel(const HostImage& rgb) {
     return grey;
 }
 
+namespace {
+
+// The directions of a face's texels, a row at a time as the rows about the one
+// being worked on ask for them (false outside the projection's map).
+class RowDirections {
+public:
+    RowDirections(int face, std::int32_t width, std::int32_t height, MapProjection projection)
+        : face_(face), width_(width), height_(height), projection_(projection) {
+        for (Row& row : rows_) row.directions.resize(static_cast<std::size_t>(width)), row.inside.resize(row.directions.size());
+    }
+    // Texel t's direction: from the rows kept when it lies on one of them.
+    bool At(const FaceTexel& t, MapDirection& d) {
+        if (t.face != face_) return TexelDirection(t.face, width_, height_, t.x, t.y, d, projection_);
+        Row& row = rows_[static_cast<std::size_t>(t.y % 3)];
+        if (row.y != t.y) {
+            row.y = t.y;
+            for (std::int32_t x = 0; x < width_; ++x) {
+                const auto i = static_cast<std::size_t>(x);
+                row.inside[i] = TexelDirection(face_, width_, height_, x, t.y, row.directions[i], projection_);
+            }
+        }
+        d = row.directions[static_cast<std::size_t>(t.x)];
+        return row.inside[static_cast<std::size_t>(t.x)] != 0;
+    }
+
+private:
+    struct Row {
+        std::int32_t y = -1;
+        std::vector<MapDirection> directions;
+        std::vector<char> inside;
+    };
+    int face_;
+    std::int32_t width_, height_;
+    MapProjection projection_;
+    Row rows_[3];
+};
+
+}  // namespace
+
 std::vector<HostImage> NormalMaps(const std::vector<HostImage>& relief, double strengthPercent,
                                   MapProjection projection) {
     std::vector<HostImage> normals;
@@ -148,13 +190,22 @@ std::vector<HostImage> NormalMaps(const std::vector<HostImage>& relief, double s
     const auto heightAt = [&](const FaceTexel& t) {
         return scale * UnitSample(relief[static_cast<std::size_t>(cube ? t.face - 1 : 0)], t.x, t.y, 0);
     };
-    for (std::size_t f = 0; f < relief.size(); ++f) {
+    for (const HostImage& face : relief) normals.push_back(ImageLike(face, 3, false));
+    // Bands of rows of every face on every worker, a few per worker so that uneven ones even out.
+    const int threads = WorkerCount(1 << 20, 0);
+    const std::size_t bandsPerFace = std::clamp<std::size_t>(static_cast<std::size_t>(threads) * 3 / relief.size() + 1,
+                                                             1, static_cast<std::size_t>(height));
+    const bool ran = RunBands(bandsPerFace * relief.size(), threads, [&](std::size_t band) {
+        const std::size_t f = band / bandsPerFace, part = band % bandsPerFace;
         const int face = cube ? static_cast<int>(f) + 1 : 0;
-        HostImage out = ImageLike(relief[f], 3, false);
-        for (std::int32_t y = 0; y < height; ++y)
+        HostImage& out = normals[f];
+        RowDirections directions(face, width, height, projection);
+        const auto top = static_cast<std::int32_t>(static_cast<std::size_t>(height) * part / bandsPerFace);
+        const auto bottom = static_cast<std::int32_t>(static_cast<std::size_t>(height) * (part + 1) / bandsPerFace);
+        for (std::int32_t y = top; y < bottom; ++y)
             for (std::int32_t x = 0; x < width; ++x) {
                 MapDirection d{};
-                if (!TexelDirection(face, width, height, x, y, d, projection)) {
+                if (!directions.At({face, x, y}, d)) {
                     // Outside the map: flat.
                     PutUnitSample(out, x, y, 0, 0.5);
                     PutUnitSample(out, x, y, 1, 0.5);
@@ -174,8 +225,7 @@ std::vector<HostImage> NormalMaps(const std::vector<HostImage>& relief, double s
                 MapDirection da0{}, da1{}, db0{}, db1{};
                 // A neighbour outside the map gives way to the texel itself.
                 for (auto [t, dir] : {std::pair{&a0, &da0}, {&a1, &da1}, {&b0, &db0}, {&b1, &db1}})
-                    if (!TexelDirection(t->face, width, height, t->x, t->y, *dir, projection))
-                        *t = {face, x, y}, *dir = d;
+                    if (!directions.At(*t, *dir)) *t = {face, x, y}, *dir = d;
                 const MapDirection a = Minus(da1, da0);
                 const MapDirection b = Minus(db1, db0);
                 const double ae = Dot(a, east), an = Dot(a, north), be = Dot(b, east), bn = Dot(b, north);
@@ -191,8 +241,8 @@ std::vector<HostImage> NormalMaps(const std::vector<HostImage>& relief, double s
                 PutUnitSample(out, x, y, 1, (n.y + 1) / 2);
                 PutUnitSample(out, x, y, 2, (n.z + 1) / 2);
             }
-        normals.push_back(std::move(out));
-    }
+    });
+    if (!ran) throw std::bad_alloc();
     return normals;
 }
 

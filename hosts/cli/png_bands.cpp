@@ -2,6 +2,10 @@
 
 #include <zlib.h>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
@@ -54,31 +58,83 @@ void FileRow(const host::HostImage& image, std::int32_t y, std::uint8_t* out) {
     }
 }
 
+// A filtered byte's size taken as signed: its distance from 0 either way.
+inline unsigned Size(std::uint8_t v) { return v < 128 ? v : 256u - v; }
+
+// The prediction of filter (none, sub, up, average) from the byte to the
+// left and the one above.
+inline std::uint8_t Predicted(int filter, unsigned a, unsigned b) {
+    return static_cast<std::uint8_t>(filter == 1 ? a : filter == 2 ? b : filter == 3 ? (a + b) >> 1 : 0);
+}
+
+#if defined(__SSE2__)
+// Sixteen bytes at once: the bytes to the left and above, their average
+// rounded down, and the sizes of filtered bytes summed into two 64-bit halves.
+inline __m128i Load(const std::uint8_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
+inline __m128i Average(__m128i a, __m128i b) {
+    const __m128i half = _mm_and_si128(_mm_srli_epi16(_mm_xor_si128(a, b), 1), _mm_set1_epi8(0x7F));
+    return _mm_add_epi8(_mm_and_si128(a, b), half);
+}
+inline __m128i Sizes(__m128i v) {
+    const __m128i zero = _mm_setzero_si128();
+    return _mm_sad_epu8(_mm_min_epu8(v, _mm_sub_epi8(zero, v)), zero);
+}
+#endif
+
 // The filtered row (its filter byte first) whose filtered bytes, taken as
-// signed, sum smallest among none, sub, up and average: the adaptive
-// writer's choice. Paeth, the dearest to try, is left out: on planets and
-// their maps the files came out no larger without it.
+// signed, sum smallest among none, sub, up and average (the first of them on
+// a tie): the adaptive writer's choice. Paeth, the dearest to try, is left
+// out: on planets and their maps the files came out no larger without it.
+// `above` is the row above, zeros for the first row.
 void FilterRow(const std::uint8_t* row, const std::uint8_t* above, std::size_t bytes, std::size_t bpp,
-               std::uint8_t* out, std::uint8_t* trial) {
-    std::uint64_t best = UINT64_MAX;
-    for (std::uint8_t filter = 0; filter <= 3; ++filter) {
-        std::uint64_t cost = 0;
-        for (std::size_t i = 0; i < bytes; ++i) {
-            const unsigned a = i >= bpp ? row[i - bpp] : 0, b = above ? above[i] : 0;
-            unsigned predicted = 0;
-            if (filter == 1) predicted = a;
-            if (filter == 2) predicted = b;
-            if (filter == 3) predicted = (a + b) >> 1;
-            const auto v = static_cast<std::uint8_t>(row[i] - predicted);
-            trial[i] = v;
-            cost += v < 128 ? v : 256u - v;
-        }
-        if (cost < best) {
-            best = cost;
-            out[0] = filter;
-            std::memcpy(out + 1, trial, bytes);
-        }
+               std::uint8_t* out) {
+    std::uint64_t cost[4] = {0, 0, 0, 0};
+    const std::size_t edge = std::min(bpp, bytes);  // the bytes with none to their left
+    std::size_t i = 0;
+    const auto add = [&](std::size_t at) {
+        const unsigned a = at >= bpp ? row[at - bpp] : 0, b = above[at];
+        for (int filter = 0; filter < 4; ++filter)
+            cost[filter] += Size(static_cast<std::uint8_t>(row[at] - Predicted(filter, a, b)));
+    };
+    for (; i < edge; ++i) add(i);
+#if defined(__SSE2__)
+    __m128i sums[4] = {_mm_setzero_si128(), _mm_setzero_si128(), _mm_setzero_si128(), _mm_setzero_si128()};
+    for (; i + 16 <= bytes; i += 16) {
+        const __m128i x = Load(row + i), a = Load(row + i - bpp), b = Load(above + i);
+        sums[0] = _mm_add_epi64(sums[0], Sizes(x));
+        sums[1] = _mm_add_epi64(sums[1], Sizes(_mm_sub_epi8(x, a)));
+        sums[2] = _mm_add_epi64(sums[2], Sizes(_mm_sub_epi8(x, b)));
+        sums[3] = _mm_add_epi64(sums[3], Sizes(_mm_sub_epi8(x, Average(a, b))));
     }
+    for (int filter = 0; filter < 4; ++filter) {
+        std::uint64_t halves[2];
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(halves), sums[filter]);
+        cost[filter] += halves[0] + halves[1];
+    }
+#endif
+    for (; i < bytes; ++i) add(i);
+    int best = 0;
+    for (int filter = 1; filter < 4; ++filter)
+        if (cost[filter] < cost[best]) best = filter;
+    out[0] = static_cast<std::uint8_t>(best);
+    std::uint8_t* filtered = out + 1;
+    i = 0;
+    const auto put = [&](std::size_t at) {
+        const unsigned a = at >= bpp ? row[at - bpp] : 0, b = above[at];
+        filtered[at] = static_cast<std::uint8_t>(row[at] - Predicted(best, a, b));
+    };
+    for (; i < edge; ++i) put(i);
+#if defined(__SSE2__)
+    for (; i + 16 <= bytes; i += 16) {
+        const __m128i x = Load(row + i), a = Load(row + i - bpp), b = Load(above + i);
+        const __m128i p = best == 1   ? a
+                          : best == 2 ? b
+                          : best == 3 ? Average(a, b)
+                                      : _mm_setzero_si128();
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(filtered + i), _mm_sub_epi8(x, p));
+    }
+#endif
+    for (; i < bytes; ++i) put(i);
 }
 
 // Deflates `size` bytes as raw deflate; the bytes before `data` (up to a
@@ -130,12 +186,12 @@ bool WriteBands(std::FILE* file, const host::HostImage& image, int threads, std:
     // Filtering first (each row needs the unfiltered row above), then deflate,
     // each band with the filtered bytes before it as its dictionary.
     const bool filteredAll = RunBands(bands, threads, [&](std::size_t band) {
-        Bytes row(rowBytes), above(rowBytes), trial(rowBytes);
+        Bytes row(rowBytes), above(rowBytes);  // the first row's above is zeros
         const std::size_t top = first(band);
         if (top > 0) FileRow(image, static_cast<std::int32_t>(top - 1), above.data());
         for (std::size_t y = top; y < first(band + 1); ++y) {
             FileRow(image, static_cast<std::int32_t>(y), row.data());
-            FilterRow(row.data(), y > 0 ? above.data() : nullptr, rowBytes, bpp, &filtered[y * stride], trial.data());
+            FilterRow(row.data(), above.data(), rowBytes, bpp, &filtered[y * stride]);
             std::swap(row, above);
         }
     });
