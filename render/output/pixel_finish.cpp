@@ -26,6 +26,12 @@ void StoreOutput(const TileShading& s, const Colour3& colour, float airOpacity, 
         airOpacity, discCoverage, out);
 }
 
+void StoreGreyOutput(const TileShading& s, float v, float discCoverage, OutputCell& out) {
+    const float unit = v / s.full;
+    const float stepped = std::trunc(SoftClip({unit, unit, unit}).g * s.full) / s.full;
+    StoreFinishedPixel({stepped, stepped, stepped}, 0.0f, discCoverage, out);
+}
+
 Colour3 DiscEdge(const TileShading& s, const PixelGeometry& g, const Colour3& colour) {
     bool keep = true;
     if (!s.map) {

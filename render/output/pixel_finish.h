@@ -33,6 +33,9 @@ inline void StoreFinishedPixel(const Colour3& stepped, float airOpacity, float d
 // output's steps. colour is in colour units.
 void StoreOutput(const TileShading& s, const Colour3& colour, float airOpacity, float discCoverage, OutputCell& out);
 
+// StoreOutput of a grey, v in all three channels: the same steps, once.
+void StoreGreyOutput(const TileShading& s, float v, float discCoverage, OutputCell& out);
+
 // Whole colour steps inside the disc, black beyond its limit, scaled by the
 // edge coverage (for pixels on the planet).
 Colour3 DiscEdge(const TileShading& s, const PixelGeometry& g, const Colour3& colour);

@@ -303,27 +303,31 @@ void AddClouds(const TileShading& s, ShadedPixel* px, const int* list, int count
     }
 }
 
-// The modes whose output is a grey map or the city lights alone replace the colour.
-Colour3 ModeOutput(const TileShading& s, const PixelCell& cell, const Colour3& colour, float frozen, float coverage,
-                   const CloudResult& cloud, const Colour3& cityLight) {
+// The grey of the modes whose output is a grey map (IsGreyOutput), in colour units.
+float GreyOutput(const TileShading& s, const PixelCell& cell, float frozen, float coverage, const CloudResult& cloud) {
     switch (s.mode.output) {
         case ModeOutput::Height:
         case ModeOutput::HeightAboveSea: {
             const float h = cell.v[kSurfaceHeight];
-            const float v =
-                HeightGrey(s, s.mode.output == ModeOutput::HeightAboveSea ? std::max(h, s.tables->seaLevelShift) : h);
-            return {v, v, v};
+            return HeightGrey(s,
+                              s.mode.output == ModeOutput::HeightAboveSea ? std::max(h, s.tables->seaLevelShift) : h);
         }
-        case ModeOutput::OceanMask: {
-            const float v = s.full * (1.0f - (1.0f - frozen) * (1.0f - coverage));
-            return {v, v, v};
-        }
-        case ModeOutput::CloudOpacity: return {s.full * cloud.opacity, s.full * cloud.opacity, s.full * cloud.opacity};
-        case ModeOutput::CloudDensity: return {s.half * cloud.density, s.half * cloud.density, s.half * cloud.density};
-        case ModeOutput::CityLights: return cityLight;
-        case ModeOutput::Colour: return colour;
+        case ModeOutput::OceanMask: return s.full * (1.0f - (1.0f - frozen) * (1.0f - coverage));
+        case ModeOutput::CloudOpacity: return s.full * cloud.opacity;
+        case ModeOutput::CloudDensity: return s.half * cloud.density;
+        case ModeOutput::CityLights:
+        case ModeOutput::Colour: break;
     }
-    return colour;
+    return 0.0f;
+}
+
+// The modes whose output is a grey map or the city lights alone replace the colour.
+Colour3 ModeOutput(const TileShading& s, const PixelCell& cell, const Colour3& colour, float frozen, float coverage,
+                   const CloudResult& cloud, const Colour3& cityLight) {
+    if (s.mode.output == ModeOutput::CityLights) return cityLight;
+    if (s.mode.output == ModeOutput::Colour) return colour;
+    const float v = GreyOutput(s, cell, frozen, coverage, cloud);
+    return {v, v, v};
 }
 
 // The coast's coverage of pixel (x, y) and that of the frozen sea, from the
@@ -476,6 +480,12 @@ void ShadeStretch(const PassState& pass, const TileShading& s, int plane, const 
     if (s.cloudsOn) AddClouds(s, px, stretch.planet, n, shared.clouds);
     if (FinishSpanApplies(s)) {
         FinishStretch(s, px, count, shared.finish);
+    } else if (IsGreyOutput(s.mode.output) && !s.airOn) {
+        // The grey replaces the colour, whatever its edge.
+        for (int i = 0; i < count; ++i) {
+            const ShadedPixel& a = px[i];
+            StoreGreyOutput(s, GreyOutput(s, *a.cell, a.frozen, a.coverage, a.cloud), a.g.discCoverage, *a.output);
+        }
     } else {
         for (int i = 0; i < count; ++i) {
             ShadedPixel& a = px[i];
@@ -551,7 +561,8 @@ void PassTwo(const PassState& pass, std::int32_t first, std::int32_t last, const
                 for (int i = 0; i < count; ++i)
                     shared.graticule[i] = px[i].g.onPlanet && OnGraticule(s, px[i].g.u, px[i].g.v);
             shared.clouds.known = false;
-            for (int k = 0; k < pass.modeCount; ++k) ShadeStretch(pass, *pass.modes[k], k, stretch, spanColours, shared);
+            for (int k = 0; k < pass.modeCount; ++k)
+                ShadeStretch(pass, *pass.modes[k], k, stretch, spanColours, shared);
         }
     }
 }

@@ -230,6 +230,8 @@ public:
     int unknownDisposals = 0;  // handles disposed that the host never made
     int disposals = 0;
     hostapi::Handle written = nullptr;  // the descriptor the module wrote last
+    // The descriptor's items: keys with integer values.
+    std::vector<std::pair<hostapi::DescriptorKeyID, std::int32_t>> integers;
 
 private:
     // A handle points at `data`, which is not where any allocation starts, so
@@ -342,18 +344,28 @@ private:
         return held ? hostapi::kNoErr : hostapi::kMemFullErr;
     }
 
-    // A complete descriptor suite with nothing in the descriptor.
-    struct Token {};
+    // A complete descriptor suite; the descriptor holds the integers of `integers`.
+    struct Token {
+        std::size_t next = 0;  // the item getKey gives next
+    };
     static Token token;
     static hostapi::PIReadDescriptor OpenRead(hostapi::PIDescriptorHandle, const hostapi::DescriptorKeyID*) {
+        token.next = 0;
         return reinterpret_cast<hostapi::PIReadDescriptor>(&token);
     }
     static hostapi::OSErr CloseRead(hostapi::PIReadDescriptor) { return 0; }
-    static hostapi::Boolean GetKey(hostapi::PIReadDescriptor, hostapi::DescriptorKeyID*, hostapi::DescType*,
+    static hostapi::Boolean GetKey(hostapi::PIReadDescriptor, hostapi::DescriptorKeyID* key, hostapi::DescType* type,
                                    std::int32_t*) {
+        if (token.next >= current->integers.size()) return 0;
+        *key = current->integers[token.next++].first;
+        *type = hostapi::kTypeInteger;
+        return 1;
+    }
+    static hostapi::OSErr GetInteger(hostapi::PIReadDescriptor, std::int32_t* value) {
+        if (token.next == 0 || token.next > current->integers.size()) return hostapi::kErrMissingParameter;
+        *value = current->integers[token.next - 1].second;
         return 0;
     }
-    static hostapi::OSErr GetInteger(hostapi::PIReadDescriptor, std::int32_t*) { return hostapi::kErrMissingParameter; }
     static hostapi::OSErr GetFloat(hostapi::PIReadDescriptor, double*) { return hostapi::kErrMissingParameter; }
     static hostapi::OSErr GetUnitFloat(hostapi::PIReadDescriptor, hostapi::DescType*, double*) {
         return hostapi::kErrMissingParameter;

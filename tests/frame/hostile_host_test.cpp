@@ -9,8 +9,10 @@
 #include <ostream>
 #include <string>
 
+#include "base/four_char_code.h"
 #include "frame/instance_record.h"
 #include "frame/preview.h"
+#include "settings/frame_parameters.h"
 #include "settings/planet_settings.h"
 #include "tests/frame/hostile_host.h"
 
@@ -43,6 +45,16 @@ void PartialMask(HostileHost& host) {
     host.record.filterCase = hostapi::kFilterCaseFlatImageWithSelection;
     host.maskValue = 128;  // every pixel blends with the source
 }
+
+// A map set (bits of output modes) in the descriptor, over an image of `planes` planes.
+void MapSet(HostileHost& host, std::uint32_t set, std::int16_t planes) {
+    host.integers.push_back({KeyCode(kMapSetKey), static_cast<std::int32_t>(set)});
+    host.record.planes = planes;
+    host.record.imageMode = planes >= 3 ? hostapi::kModeRGBColor : hostapi::kModeGrayScale;
+}
+// Every map mode: five colour maps and five grey ones.
+constexpr std::uint32_t kEveryMap = (1u << 3) | (1u << 4) | (1u << 5) | (1u << 6) | (1u << 7) | (1u << 8) | (1u << 9) |
+                                    (1u << 10) | (1u << 11) | (1u << 14);
 
 struct Scenario {
     const char* what;
@@ -113,6 +125,42 @@ const Scenario kScenarios[] = {
     {"a hundred planes", [](HostileHost& h) { h.record.planes = 100; }, true, kFinish, 0},
     {"no planes", [](HostileHost& h) { h.record.planes = 0; }, true, kStart, kBad},
     {"-1 planes", [](HostileHost& h) { h.record.planes = -1; }, true, kStart, kBad},
+
+    // Map sets: one group of planes per mode, its transparency after its colours.
+    {"a map set of every map mode over its twenty planes", [](HostileHost& h) { MapSet(h, kEveryMap, 20); }, true,
+     kFinish, 0},
+    {"a map set of every map mode over a plane too many", [](HostileHost& h) { MapSet(h, kEveryMap, 21); }, true,
+     kStart, kBad},
+    {"a map set of every map mode a plane short", [](HostileHost& h) { MapSet(h, kEveryMap, 19); }, true, kStart, kBad},
+    {"a map set of two grey maps, each with its transparency",
+     [](HostileHost& h) {
+         Transparency(h, 4, 1);
+         MapSet(h, (1u << 6) | (1u << 9), 4);
+     },
+     true, kFinish, 0},
+    {"a map set of two grey maps and transparency but planes for none",
+     [](HostileHost& h) {
+         Transparency(h, 2, 1);
+         MapSet(h, (1u << 6) | (1u << 9), 2);
+     },
+     true, kStart, kBad},
+    {"a map set naming the globe", [](HostileHost& h) { MapSet(h, (1u << 1) | (1u << 3), 6); }, true, kStart, kBad},
+    {"a map set naming the hypsometric map", [](HostileHost& h) { MapSet(h, 1u << 13, 3); }, true, kStart, kBad},
+    {"a map set naming a mode past the table", [](HostileHost& h) { MapSet(h, (1u << 15) | (1u << 3), 3); }, true,
+     kStart, kBad},
+    {"a map set given as a negative number", [](HostileHost& h) { MapSet(h, 0x80000000u, 3); }, true, kStart, kBad},
+    {"a map set whose output rows are a byte short",
+     [](HostileHost& h) {
+         MapSet(h, kEveryMap, 20);
+         h.outRowBytes = [](std::int32_t a) { return a - 1; };
+     },
+     true, kStart, kBad},
+    {"a map set under a partial mask",
+     [](HostileHost& h) {
+         MapSet(h, kEveryMap, 20);
+         PartialMask(h);
+     },
+     true, kFinish, 0},
 
     // Procedures.
     {"no handle procedures, and a descriptor to replace", [](HostileHost& h) { h.record.handleProcs = nullptr; }, true,
