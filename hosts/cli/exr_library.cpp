@@ -1,13 +1,18 @@
 // SaveExr for the program: OrbivaneExr.so, beside the program, opened on first use.
 #include <dlfcn.h>
 
+#include <mutex>
+
 #include "hosts/cli/exr_file.h"
 #include "hosts/common/plugin_module.h"
 
 namespace orbivane::cli {
 
 bool SaveExr(const std::string& path, const host::HostImage& image, std::string& error) {
+    // Files may be written from several threads at once; the first opens the library.
+    static std::mutex opening;
     static WriteExrEntry write = nullptr;
+    std::unique_lock<std::mutex> lock(opening);
     if (write == nullptr) {
         std::string library = host::DefaultModulePath();
         library = library.substr(0, library.rfind('/') + 1) + kExrLibraryName;
@@ -20,6 +25,7 @@ bool SaveExr(const std::string& path, const host::HostImage& image, std::string&
         write = reinterpret_cast<WriteExrEntry>(dlsym(handle, kWriteExrSymbol));
         if (write == nullptr) return error = library + ": no " + kWriteExrSymbol, false;
     }
+    lock.unlock();
     return write(path, image, error);
 }
 
