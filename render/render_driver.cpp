@@ -12,9 +12,10 @@ namespace orbivane {
 namespace {
 
 // The tiles' side: halved (down to 64) while a render that asks for it would
-// have fewer tiles than workers.
+// have fewer tiles than workers. A map set's tiles, each the work of several
+// renders, have half the side, so that the workers' last round is short.
 std::int32_t TileSideFor(const RenderRequest& render) {
-    std::int32_t side = kRenderTileSize;
+    std::int32_t side = render.mapSet != 0 ? kRenderTileSize / 2 : kRenderTileSize;
     if (!render.smallTilesForWorkers) return side;
     while (side > 64) {
         const TilePlan plan = MakeTilePlan(render.area, 0, side);

@@ -351,19 +351,29 @@ int ExportMaps(const std::string& pluginPath, const MapsArgs& m) {
     };
     const int writers = EncoderCount();
     Action settings;  // what the filter returns: every setting of the planet
-    // The renders the derived maps are made from, every face of each.
+    // The renders the derived maps are made from, every face of each; the
+    // maps of the face just rendered, and the files still to write (the last
+    // face's with the derived maps).
     std::vector<HostImage> relief(static_cast<std::size_t>(faces)), landMask(relief.size()),
         cloudDensity(relief.size());
+    std::vector<HostImage> images;
+    std::vector<std::function<void()>> jobs;
+    const auto writeFiles = [&] {
+        RunBands(jobs.size(), writers, [&](std::size_t j) { jobs[j](); });
+        jobs.clear();
+        return files.Ok();
+    };
     for (int f = 0; f < faces; ++f) {
+        const auto i = static_cast<std::size_t>(f);
         const int face = cube ? f + 1 : 0;
-        progress.Step(files.Done(), cube ? std::string("rendering face ") + kFaceNames[static_cast<std::size_t>(f)].axis
-                                         : std::string("rendering"));
-        std::vector<HostImage> images(static_cast<std::size_t>(count));
+        progress.Step(files.Done(),
+                      cube ? std::string("rendering face ") + kFaceNames[i].axis : std::string("rendering"));
+        images.assign(static_cast<std::size_t>(count), HostImage{});
         std::vector<HostImage*> groups;
         for (int k = 0; k < count; ++k) {
-            const bool grey = MapColourPlanes(TraitsOf(inSet[k])) == 1;
             HostImage& image = images[static_cast<std::size_t>(k)];
-            if (!MakeCanvas(image, width, height, a.depth, grey, outside, error)) return Fail(error);
+            if (!MakeCanvas(image, width, height, a.depth, MapColourPlanes(TraitsOf(inSet[k])) == 1, outside, error))
+                return Fail(error);
             groups.push_back(&image);
         }
         Action run = action;
@@ -376,39 +386,38 @@ int ExportMaps(const std::string& pluginPath, const MapsArgs& m) {
         }
         if (!RunSilently(module, run.items, groups, error, f == 0 ? &settings.items : nullptr))
             return Fail("the maps: " + error);
-        // The face's maps written at once, each by its band encoder.
-        RunBands(static_cast<std::size_t>(count), writers, [&](std::size_t k) {
-            const OutputModeInfo& map = TraitsOf(inSet[k]);
-            files.Save(fileOf(map.mode), face, map.mapName, images[k], map.name, map.mapHolds);
-        });
-        if (!files.Ok()) return Fail(files.Error());
         for (int k = 0; k < count; ++k) {
-            const auto i = static_cast<std::size_t>(f);
-            HostImage& image = images[static_cast<std::size_t>(k)];
-            const ModeOutput output = TraitsOf(inSet[k]).output;
-            if (output == ModeOutput::HeightAboveSea) relief[i] = std::move(image);
-            if (output == ModeOutput::OceanMask) landMask[i] = std::move(image);
-            if (output == ModeOutput::CloudOpacity) cloudDensity[i] = std::move(image);
+            const OutputModeInfo& map = TraitsOf(inSet[k]);
+            HostImage* image = &images[static_cast<std::size_t>(k)];
+            for (auto [output, kept] : {std::pair{ModeOutput::HeightAboveSea, &relief[i]},
+                                        {ModeOutput::OceanMask, &landMask[i]},
+                                        {ModeOutput::CloudOpacity, &cloudDensity[i]}})
+                if (map.output == output) *kept = std::move(*image), image = kept;
+            jobs.push_back([&files, &map, image, face, file = fileOf(map.mode)] {
+                files.Save(file, face, map.mapName, *image, map.name, map.mapHolds);
+            });
         }
+        if (f + 1 < faces && !writeFiles()) return Fail(files.Error());
     }
     std::erase_if(settings.items,
                   [&](const DescriptorItem& item) { return item.key == KeyCode("LGky") || projectionItem(item); });
-    progress.Step(files.Done(), derived[0]->name);
     const std::array<double, 3> cloudColour = CloudColour(settings);
-    // The derived maps made and written at once: the normal maps (of every
-    // face together), then the roughness and the cloud shell of each face.
+    // The derived maps made and written with the last face's maps: the
+    // normal maps of every face together (the longest, so first), then the
+    // roughness and the cloud shell of each face.
     const int first = static_cast<int>(maps.size());
     const auto derivedFile = [&](const DerivedMap& map) {
         return first + static_cast<int>(&map - kDerivedMaps.data());
     };
     const auto faceOf = [cube](std::size_t f) { return cube ? static_cast<int>(f) + 1 : 0; };
-    std::vector<std::function<void()>> jobs;
+    std::vector<HostImage> normalMaps;
     if (normals)
-        jobs.push_back([&] {
-            const std::vector<HostImage> normalMaps = NormalMaps(relief, m.normalStrength, projection);
-            for (std::size_t f = 0; f < normalMaps.size(); ++f)
+        jobs.insert(jobs.begin(), [&] {
+            normalMaps = NormalMaps(relief, m.normalStrength, projection);
+            RunBands(normalMaps.size(), writers, [&](std::size_t f) {
                 files.Save(derivedFile(kDerivedMaps[0]), faceOf(f), kDerivedMaps[0].name, normalMaps[f], nullptr,
                            kDerivedMaps[0].holds);
+            });
         });
     for (std::size_t f = 0; f < relief.size(); ++f) {
         jobs.push_back([&, f] {
@@ -420,8 +429,8 @@ int ExportMaps(const std::string& pluginPath, const MapsArgs& m) {
                        CloudShell(cloudDensity[f], cloudColour), nullptr, kDerivedMaps[2].holds);
         });
     }
-    RunBands(jobs.size(), writers, [&](std::size_t j) { jobs[j](); });
-    if (!files.Ok()) return Fail(files.Error());
+    progress.Step(files.Done(), "writing");
+    if (!writeFiles()) return Fail(files.Error());
     listing["maps"] = files.Listing();
     listing["normalStrengthPercent"] = m.normalStrength;
     listing["settings"] = nlohmann::json::parse(ActionJson(settings, module.terminology)).at("descriptor");
