@@ -368,13 +368,16 @@ int ExportMaps(const std::string& pluginPath, const MapsArgs& m) {
         const int face = cube ? f + 1 : 0;
         progress.Step(files.Done(),
                       cube ? std::string("rendering face ") + kFaceNames[i].axis : std::string("rendering"));
+        // The canvases made at once: clearing that much memory on one thread would keep the others waiting.
         images.assign(static_cast<std::size_t>(count), HostImage{});
+        std::vector<std::string> why(images.size());
+        RunBands(images.size(), count, [&](std::size_t k) {
+            MakeCanvas(images[k], width, height, a.depth, MapColourPlanes(TraitsOf(inSet[k])) == 1, outside, why[k]);
+        });
         std::vector<HostImage*> groups;
-        for (int k = 0; k < count; ++k) {
-            HostImage& image = images[static_cast<std::size_t>(k)];
-            if (!MakeCanvas(image, width, height, a.depth, MapColourPlanes(TraitsOf(inSet[k])) == 1, outside, error))
-                return Fail(error);
-            groups.push_back(&image);
+        for (std::size_t k = 0; k < images.size(); ++k) {
+            if (!why[k].empty()) return Fail(why[k]);
+            groups.push_back(&images[k]);
         }
         Action run = action;
         if (cube) {

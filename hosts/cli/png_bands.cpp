@@ -14,6 +14,7 @@
 #include <new>
 #include <system_error>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "hosts/cli/band_threads.h"
@@ -23,6 +24,21 @@ namespace orbivane::cli {
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
+
+// An allocator whose resize leaves new bytes as they come: for buffers whose
+// every byte is written before it is read, which need not be zeroed first
+// (nor every page of them touched) on one thread.
+template <class T>
+struct LeftAsTheyCome : std::allocator<T> {
+    template <class U, class... Args>
+    void construct(U* p, Args&&... args) {
+        if constexpr (sizeof...(Args) == 0)
+            ::new (static_cast<void*>(p)) U;
+        else
+            ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+    }
+};
+using WrittenBytes = std::vector<std::uint8_t, LeftAsTheyCome<std::uint8_t>>;
 
 constexpr std::size_t kWindow = 32768;        // deflate's history: a band's dictionary
 constexpr std::size_t kChunkBytes = 1 << 20;  // IDAT chunks of at most this much
@@ -127,10 +143,7 @@ void FilterRow(const std::uint8_t* row, const std::uint8_t* above, std::size_t b
 #if defined(__SSE2__)
     for (; i + 16 <= bytes; i += 16) {
         const __m128i x = Load(row + i), a = Load(row + i - bpp), b = Load(above + i);
-        const __m128i p = best == 1   ? a
-                          : best == 2 ? b
-                          : best == 3 ? Average(a, b)
-                                      : _mm_setzero_si128();
+        const __m128i p = best == 1 ? a : best == 2 ? b : best == 3 ? Average(a, b) : _mm_setzero_si128();
         _mm_storeu_si128(reinterpret_cast<__m128i*>(filtered + i), _mm_sub_epi8(x, p));
     }
 #endif
@@ -139,7 +152,7 @@ void FilterRow(const std::uint8_t* row, const std::uint8_t* above, std::size_t b
 
 // Deflates `size` bytes as raw deflate; the bytes before `data` (up to a
 // window of them) are the stream's dictionary, as they are the decoder's history.
-bool DeflateBand(const std::uint8_t* data, std::size_t size, std::size_t history, bool last, Bytes& out) {
+bool DeflateBand(const std::uint8_t* data, std::size_t size, std::size_t history, bool last, WrittenBytes& out) {
     out.resize(compressBound(static_cast<uLong>(size)) + 64);  // before the stream holds memory
     z_stream z{};
     const int started = deflateInit2(&z, kLevel, Z_DEFLATED, -15, 8, Z_FILTERED);
@@ -169,7 +182,7 @@ bool WriteBands(std::FILE* file, const host::HostImage& image, int threads, std:
     const std::size_t stride = rowBytes + 1;
     if (image.width <= 0 || image.height <= 0 || rowBytes > (std::size_t{1} << 31) / 2)
         return error = "PNG write failed (an image of no size or too wide)", false;
-    Bytes filtered;
+    WrittenBytes filtered;
     try {
         filtered.resize(stride * height);
     } catch (const std::bad_alloc&) {
@@ -179,7 +192,7 @@ bool WriteBands(std::FILE* file, const host::HostImage& image, int threads, std:
     threads = std::max(1, threads);
     const std::size_t bands =
         std::clamp<std::size_t>(static_cast<std::size_t>(threads) * 3, 1, std::max<std::size_t>(1, height / 8));
-    std::vector<Bytes> compressed(bands);
+    std::vector<WrittenBytes> compressed(bands);
     std::vector<uLong> adler(bands, 1);
     std::vector<char> ok(bands, 1);
     const auto first = [&](std::size_t band) { return height * band / bands; };
@@ -208,7 +221,7 @@ bool WriteBands(std::FILE* file, const host::HostImage& image, int threads, std:
     uLong checksum = adler[0];
     for (std::size_t band = 0; band < bands; ++band) {
         stream.insert(stream.end(), compressed[band].begin(), compressed[band].end());
-        Bytes().swap(compressed[band]);
+        WrittenBytes().swap(compressed[band]);
         if (band > 0) {
             const std::size_t size = (first(band + 1) - first(band)) * stride;
             checksum = adler32_combine(checksum, adler[band], static_cast<z_off_t>(size));
