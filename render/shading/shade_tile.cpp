@@ -287,6 +287,8 @@ void AddClouds(const TileShading& s, ShadedPixel* px, const int* list, int count
         }
     }
     clouds.known = true;
+    // A grey map of the clouds reads nothing of their colour.
+    if (IsGreyOutput(s.mode.output)) return;
     TurnPoints(s.context->cloudsTurned, s.context->cloudTurn, q, n);
     CloudDensitySpan(s, q, latitude, n, density);
     for (int j = 0, next = 0; j < count; ++j) {
