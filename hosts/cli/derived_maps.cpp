@@ -59,8 +59,10 @@ FaceTexel Neighbour(int face, std::int32_t width, std::int32_t height, std::int3
     const std::int32_t nx = x + dx, ny = y + dy;
     if (face == 0) {
         if ((ny < 0 || ny >= height) && projection != MapProjection::Equirectangular) return {0, x, y};
-        if (ny < 0 || ny >= height) return {0, (x + width / 2) % width, y};  // over the pole
-        return {0, (nx + width) % width, ny};
+        // One step at most past an edge: the column wraps without a division.
+        const auto wrap = [width](std::int32_t c) { return c < 0 ? c + width : c >= width ? c - width : c; };
+        if (ny < 0 || ny >= height) return {0, wrap(x + width / 2), y};  // over the pole
+        return {0, wrap(nx), ny};
     }
     if (nx >= 0 && nx < width && ny >= 0 && ny < height) return {face, nx, ny};
     return CubeTexel(CubeDirection(face, (nx + 0.5) / width, (ny + 0.5) / height), width);
@@ -105,13 +107,24 @@ double UnitSample(const HostImage& image, std::int32_t x, std::int32_t y, int pl
     return v;
 }
 
+namespace {
+// std::lround of a value from 0 up (as its samples take it: 0 for not a
+// number), without the library's call: its whole part, and one more from a
+// half up (the part below 1 is exact).
+long RoundFromZeroUp(double v) {
+    if (!(v >= 0.0)) return 0;
+    const auto whole = static_cast<long>(v);
+    return whole + (v - static_cast<double>(whole) >= 0.5 ? 1 : 0);
+}
+}  // namespace
+
 void PutUnitSample(HostImage& image, std::int32_t x, std::int32_t y, int plane, double value) {
     std::uint8_t* p = image.Sample(x, y, plane);
     const double v = std::clamp(value, 0.0, 1.0);
     if (image.depth == 8) {
-        *p = static_cast<std::uint8_t>(std::lround(v * 255.0));
+        *p = static_cast<std::uint8_t>(RoundFromZeroUp(v * 255.0));
     } else if (image.depth == 16) {
-        const auto s = static_cast<std::uint16_t>(std::lround(v * 32768.0));
+        const auto s = static_cast<std::uint16_t>(RoundFromZeroUp(v * 32768.0));
         std::memcpy(p, &s, sizeof s);
     } else {
         const auto f = static_cast<float>(v);
@@ -149,7 +162,8 @@ class RowDirections {
 public:
     RowDirections(int face, std::int32_t width, std::int32_t height, MapProjection projection)
         : face_(face), width_(width), height_(height), projection_(projection) {
-        for (Row& row : rows_) row.directions.resize(static_cast<std::size_t>(width)), row.inside.resize(row.directions.size());
+        for (Row& row : rows_)
+            row.directions.resize(static_cast<std::size_t>(width)), row.inside.resize(row.directions.size());
     }
     // Texel t's direction: from the rows kept when it lies on one of them.
     bool At(const FaceTexel& t, MapDirection& d) {

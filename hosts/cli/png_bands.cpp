@@ -65,7 +65,18 @@ void FileRow(const host::HostImage& image, std::int32_t y, std::uint8_t* out) {
         std::memcpy(out, in, bytes);
         return;
     }
-    for (std::size_t i = 0; i < bytes; i += 2) {
+    std::size_t i = 0;
+#if defined(__SSE2__)
+    // Eight samples at once: To65535 of v (at most 32768) is 2v, less 1 above 16384.
+    const __m128i most = _mm_set1_epi16(static_cast<short>(32768)), past = _mm_set1_epi16(16383);
+    for (; i + 16 <= bytes; i += 16) {
+        __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i));
+        v = _mm_sub_epi16(v, _mm_subs_epu16(v, most));  // at most 32768
+        const __m128i w = _mm_sub_epi16(_mm_slli_epi16(v, 1), _mm_srli_epi16(_mm_add_epi16(v, past), 15));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_or_si128(_mm_slli_epi16(w, 8), _mm_srli_epi16(w, 8)));
+    }
+#endif
+    for (; i < bytes; i += 2) {
         std::uint16_t v = 0;
         std::memcpy(&v, in + i, 2);
         const std::uint16_t w = To65535(v);
