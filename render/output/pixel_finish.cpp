@@ -43,9 +43,7 @@ Colour3 DiscEdge(const TileShading& s, const PixelGeometry& g, const Colour3& co
     return {std::trunc(c.r * g.discCoverage), std::trunc(c.g * g.discCoverage), std::trunc(c.b * g.discCoverage)};
 }
 
-bool FinishSpanApplies(const TileShading& s) {
-    return s.mode.output == ModeOutput::Colour && !s.compositeAir && !s.mode.airOnly;
-}
+bool FinishSpanApplies(const TileShading& s) { return s.mode.output == ModeOutput::Colour && !s.compositeAir; }
 
 void FinishPixel(const TileShading& s, FinishSpan& span, int i) {
     PixelGeometry g{};
@@ -58,6 +56,7 @@ void FinishPixel(const TileShading& s, FinishSpan& span, int i) {
     if (g.onPlanet) colour = DiscEdge(s, g, colour);
     float airOpacity = 0.0f;
     if (s.airOn) airOpacity = AddAir(s, g, {span.lx[i], span.ly[i], span.lz[i]}, colour).opacity;
+    if (s.mode.airOnly && !s.airOn) colour = {0.0f, 0.0f, 0.0f};
     OutputCell out{};
     StoreOutput(s, colour, airOpacity, g.discCoverage, out);
     span.outR[i] = out.colour[0];

@@ -65,12 +65,12 @@ inline constexpr SpanArray<FinishSpan> kFinishSpanOutputs[] = {
 #undef ORBIVANE_FINISH_SPAN_MEMBER
 
 // Whether a tile's last steps can be had by FinishSpanLanes: the colour
-// output, air that is not composited and not the air alone. Its pixels then
-// leave an air opacity of 0.
+// output and air that is not composited. Its pixels then leave an air
+// opacity of 0.
 bool FinishSpanApplies(const TileShading& s);
 
 // One pixel of the span through DiscEdge (on the planet), AddAir (with the
-// air on) and StoreOutput.
+// air on; the air alone over black) and StoreOutput.
 void FinishPixel(const TileShading& s, FinishSpan& span, int i);
 
 // Every pixel of the span in vector lanes, each lane as FinishPixel (for a

@@ -72,6 +72,8 @@ void FinishSpanOn(const TileShading& s, FinishSpan& span, int count) {
                        hn::IfThenElseZero(keep, hn::Trunc(colour.b))};
         const Rgb edged{hn::Trunc(hn::Mul(kept.r, dc)), hn::Trunc(hn::Mul(kept.g, dc)), hn::Trunc(hn::Mul(kept.b, dc))};
         colour = Select(onPlanet, edged, colour);
+        // The air alone goes over black: a map's air replaces the colour, as does no air at all.
+        if (s.mode.airOnly && (s.map || !s.airOn)) colour = Rgb{zero, zero, zero};
 
         // AddAir.
         if (s.airOn) {
