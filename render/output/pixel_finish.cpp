@@ -27,8 +27,10 @@ void StoreOutput(const TileShading& s, const Colour3& colour, float airOpacity, 
 }
 
 void StoreGreyOutput(const TileShading& s, float v, float discCoverage, OutputCell& out) {
+    // Below full the soft clip is the lower clamp alone.
     const float unit = v / s.full;
-    const float stepped = std::trunc(SoftClip({unit, unit, unit}).g * s.full) / s.full;
+    const float clipped = unit > 1.0f ? SoftClip({unit, unit, unit}).g : std::max(0.0f, unit);
+    const float stepped = std::trunc(clipped * s.full) / s.full;
     StoreFinishedPixel({stepped, stepped, stepped}, 0.0f, discCoverage, out);
 }
 
