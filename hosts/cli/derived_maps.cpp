@@ -156,39 +156,64 @@ HostImage GreyChannel(const HostImage& rgb) {
 
 namespace {
 
-// The directions of a face's texels, a row at a time as the rows about the one
-// being worked on ask for them (false outside the projection's map).
-class RowDirections {
+// The texels of a face's rows, a row at a time as the rows about the one
+// being worked on ask for them: each one's direction (false outside the
+// projection's map) and its height. The equirectangular map's columns share
+// their longitude's sine and cosine.
+class RowTexels {
 public:
-    RowDirections(int face, std::int32_t width, std::int32_t height, MapProjection projection)
-        : face_(face), width_(width), height_(height), projection_(projection) {
-        for (Row& row : rows_)
-            row.directions.resize(static_cast<std::size_t>(width)), row.inside.resize(row.directions.size());
-    }
-    // Texel t's direction: from the rows kept when it lies on one of them.
-    bool At(const FaceTexel& t, MapDirection& d) {
-        if (t.face != face_) return TexelDirection(t.face, width_, height_, t.x, t.y, d, projection_);
-        Row& row = rows_[static_cast<std::size_t>(t.y % 3)];
-        if (row.y != t.y) {
-            row.y = t.y;
-            for (std::int32_t x = 0; x < width_; ++x) {
-                const auto i = static_cast<std::size_t>(x);
-                row.inside[i] = TexelDirection(face_, width_, height_, x, t.y, row.directions[i], projection_);
-            }
+    RowTexels(int face, const HostImage& relief, double scale, MapProjection projection)
+        : face_(face), relief_(relief), scale_(scale), projection_(projection) {
+        const auto width = static_cast<std::size_t>(relief.width);
+        for (Row& row : rows_) row.directions.resize(width), row.inside.resize(width), row.heights.resize(width);
+        if (face != 0 || projection != MapProjection::Equirectangular) return;
+        sine_.resize(width), cosine_.resize(width);
+        for (std::size_t x = 0; x < width; ++x) {
+            const double longitude = ((static_cast<double>(x) + 0.5) / relief.width - 0.5) * 2 * kPi;
+            sine_[x] = std::sin(longitude), cosine_[x] = std::cos(longitude);
         }
+    }
+    // Texel t's direction, t of any face.
+    bool Direction(const FaceTexel& t, MapDirection& d) {
+        if (t.face != face_) return TexelDirection(t.face, relief_.width, relief_.height, t.x, t.y, d, projection_);
+        const Row& row = RowOf(t.y);
         d = row.directions[static_cast<std::size_t>(t.x)];
         return row.inside[static_cast<std::size_t>(t.x)] != 0;
     }
+    // The height of texel t of this face.
+    double Height(const FaceTexel& t) { return RowOf(t.y).heights[static_cast<std::size_t>(t.x)]; }
 
 private:
     struct Row {
         std::int32_t y = -1;
         std::vector<MapDirection> directions;
         std::vector<char> inside;
+        std::vector<double> heights;
     };
+    const Row& RowOf(std::int32_t y) {
+        Row& row = rows_[static_cast<std::size_t>(y % 3)];
+        if (row.y == y) return row;
+        row.y = y;
+        const std::int32_t width = relief_.width, height = relief_.height;
+        const double latitude = (0.5 - (y + 0.5) / height) * kPi;
+        const double sine = sine_.empty() ? 0.0 : std::sin(latitude), cosine = sine_.empty() ? 0.0 : std::cos(latitude);
+        for (std::int32_t x = 0; x < width; ++x) {
+            const auto i = static_cast<std::size_t>(x);
+            if (!sine_.empty()) {
+                row.directions[i] = {sine_[i] * cosine, sine, cosine_[i] * cosine};
+                row.inside[i] = 1;
+            } else {
+                row.inside[i] = TexelDirection(face_, width, height, x, y, row.directions[i], projection_);
+            }
+            row.heights[i] = scale_ * UnitSample(relief_, x, y, 0);
+        }
+        return row;
+    }
     int face_;
-    std::int32_t width_, height_;
+    const HostImage& relief_;
+    double scale_;
     MapProjection projection_;
+    std::vector<double> sine_, cosine_;  // of the equirectangular map's longitudes
     Row rows_[3];
 };
 
@@ -213,13 +238,15 @@ std::vector<HostImage> NormalMaps(const std::vector<HostImage>& relief, double s
         const std::size_t f = band / bandsPerFace, part = band % bandsPerFace;
         const int face = cube ? static_cast<int>(f) + 1 : 0;
         HostImage& out = normals[f];
-        RowDirections directions(face, width, height, projection);
+        RowTexels texels(face, relief[f], scale, projection);
+        // A neighbour's height: kept with the face's rows, or read from another face.
+        const auto heightOf = [&](const FaceTexel& t) { return t.face == face ? texels.Height(t) : heightAt(t); };
         const auto top = static_cast<std::int32_t>(static_cast<std::size_t>(height) * part / bandsPerFace);
         const auto bottom = static_cast<std::int32_t>(static_cast<std::size_t>(height) * (part + 1) / bandsPerFace);
         for (std::int32_t y = top; y < bottom; ++y)
             for (std::int32_t x = 0; x < width; ++x) {
                 MapDirection d{};
-                if (!directions.At({face, x, y}, d)) {
+                if (!texels.Direction({face, x, y}, d)) {
                     // Outside the map: flat.
                     PutUnitSample(out, x, y, 0, 0.5);
                     PutUnitSample(out, x, y, 1, 0.5);
@@ -239,11 +266,11 @@ std::vector<HostImage> NormalMaps(const std::vector<HostImage>& relief, double s
                 MapDirection da0{}, da1{}, db0{}, db1{};
                 // A neighbour outside the map gives way to the texel itself.
                 for (auto [t, dir] : {std::pair{&a0, &da0}, {&a1, &da1}, {&b0, &db0}, {&b1, &db1}})
-                    if (!directions.At(*t, *dir)) *t = {face, x, y}, *dir = d;
+                    if (!texels.Direction(*t, *dir)) *t = {face, x, y}, *dir = d;
                 const MapDirection a = Minus(da1, da0);
                 const MapDirection b = Minus(db1, db0);
                 const double ae = Dot(a, east), an = Dot(a, north), be = Dot(b, east), bn = Dot(b, north);
-                const double ha = heightAt(a1) - heightAt(a0), hb = heightAt(b1) - heightAt(b0);
+                const double ha = heightOf(a1) - heightOf(a0), hb = heightOf(b1) - heightOf(b0);
                 const double det = ae * bn - an * be;
                 double ge = 0, gn = 0;
                 if (std::fabs(det) > 1e-18) {
