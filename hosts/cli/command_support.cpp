@@ -13,6 +13,7 @@
 
 #include "hosts/cli/commands.h"
 #include "hosts/common/filter_host.h"
+#include "hosts/common/silent_run.h"
 #include "procgen/random15.h"
 #include "procgen/settings_dice.h"
 #include "settings/output_modes.h"
@@ -192,15 +193,8 @@ bool RunSilently(PluginModule& module, const std::vector<DescriptorItem>& items,
 
 bool RunSilently(PluginModule& module, const std::vector<DescriptorItem>& items, const std::vector<HostImage*>& groups,
                  std::string& error, std::vector<DescriptorItem>* returned) {
-    DescriptorHost descriptors;
-    descriptors.SetPlayMode(hostapi::kPlaySilent);
-    descriptors.SetDescriptor(items, true);
-    HostOptions options;
-    options.descriptorParameters = descriptors.Parameters();
-    FilterHost host(module, groups, std::move(options));
-    const hostapi::OSErr result = host.Run();
+    const hostapi::OSErr result = PlaySilently(module, items, groups, returned);
     if (result != 0) return error = "the filter stopped: " + ResultText(result), false;
-    if (returned) descriptors.Returned(*returned);
     return true;
 }
 

@@ -10,26 +10,14 @@
 
 #include "base/four_char_code.h"
 #include "hosts/cli/action_file.h"
-#include "hosts/common/filter_host.h"
 #include "hosts/common/plugin_module.h"
+#include "hosts/common/silent_run.h"
 #include "settings/frame_parameters.h"
 #include "settings/output_modes.h"
 #include "tests/cli/cli_harness.h"
 
 namespace orbivane::cli {
 namespace {
-
-// A silent run of the items over the groups' planes; the module's result.
-hostapi::OSErr RunFilter(PluginModule& module, const std::vector<DescriptorItem>& items,
-                         const std::vector<HostImage*>& groups) {
-    DescriptorHost descriptors;
-    descriptors.SetPlayMode(hostapi::kPlaySilent);
-    descriptors.SetDescriptor(items, true);
-    HostOptions options;
-    options.descriptorParameters = descriptors.Parameters();
-    FilterHost host(module, groups, std::move(options));
-    return host.Run();
-}
 
 DescriptorItem ModeItem(OutputMode mode) {
     DescriptorItem item;
@@ -135,7 +123,7 @@ TEST(MapSet, EveryMapOfOnePassIsTheRunOfItsModeAlone) {
                                    MapColourPlanes(TraitsOf(modes[k])) == 1, c.transparent, error));
         std::vector<DescriptorItem> setItems = items;
         setItems.push_back(SetItem(c.set));
-        ASSERT_EQ(RunFilter(module, setItems, groups), 0);
+        ASSERT_EQ(PlaySilently(module, setItems, groups), 0);
         for (int k = 0; k < count; ++k) {
             const OutputModeInfo& mode = TraitsOf(modes[k]);
             SCOPED_TRACE(mode.name);
@@ -143,7 +131,7 @@ TEST(MapSet, EveryMapOfOnePassIsTheRunOfItsModeAlone) {
             ASSERT_TRUE(MakeCanvas(alone, c.width, c.height, c.depth, false, c.transparent, error));
             std::vector<DescriptorItem> modeItems = items;
             modeItems.push_back(ModeItem(mode.mode));
-            ASSERT_EQ(RunFilter(module, modeItems, {&alone}), 0);
+            ASSERT_EQ(PlaySilently(module, modeItems, {&alone}), 0);
             const HostImage& map = maps[static_cast<std::size_t>(k)];
             ASSERT_EQ(map.Planes(), MapColourPlanes(mode) + (c.transparent ? 1 : 0));
             // A grey map's plane is the first of the run's three, which are equal.
