@@ -392,12 +392,15 @@ int ExportMaps(const std::string& pluginPath, const MapsArgs& m) {
         for (int k = 0; k < count; ++k) {
             const OutputModeInfo& map = TraitsOf(inSet[k]);
             HostImage* image = &images[static_cast<std::size_t>(k)];
-            for (auto [output, kept] : {std::pair{ModeOutput::HeightAboveSea, &relief[i]},
+            bool kept = false;  // for a derived map
+            for (auto [output, keep] : {std::pair{ModeOutput::HeightAboveSea, &relief[i]},
                                         {ModeOutput::OceanMask, &landMask[i]},
                                         {ModeOutput::CloudOpacity, &cloudDensity[i]}})
-                if (map.output == output) *kept = std::move(*image), image = kept;
-            jobs.push_back([&files, &map, image, face, file = fileOf(map.mode)] {
+                if (map.output == output) *keep = std::move(*image), image = keep, kept = true;
+            // A map no derived map is made from goes once it is written.
+            jobs.push_back([&files, &map, image, face, kept, file = fileOf(map.mode)] {
                 files.Save(file, face, map.mapName, *image, map.name, map.mapHolds);
+                if (!kept) std::vector<std::uint8_t>().swap(image->data);
             });
         }
         if (f + 1 < faces && !writeFiles()) return Fail(files.Error());
@@ -420,6 +423,7 @@ int ExportMaps(const std::string& pluginPath, const MapsArgs& m) {
             RunBands(normalMaps.size(), writers, [&](std::size_t f) {
                 files.Save(derivedFile(kDerivedMaps[0]), faceOf(f), kDerivedMaps[0].name, normalMaps[f], nullptr,
                            kDerivedMaps[0].holds);
+                std::vector<std::uint8_t>().swap(normalMaps[f].data);
             });
         });
     for (std::size_t f = 0; f < relief.size(); ++f) {

@@ -226,6 +226,7 @@ bool WriteBands(std::FILE* file, const host::HostImage& image, int threads, std:
         adler[band] = adler32(1L, filtered.data() + begin, static_cast<uInt>(size));
     });
     if (!deflatedAll) return error = "PNG write failed (out of memory)", false;
+    WrittenBytes().swap(filtered);  // the compressed bands hold it all now
     if (std::find(ok.begin(), ok.end(), 0) != ok.end()) return error = "PNG write failed (deflate failed)", false;
 
     Bytes stream{0x78, 0x5E};  // zlib: deflate with a 32 KB window, a fast level
