@@ -174,11 +174,11 @@ RenderRequest RunRequest(const Rect32& area, OutputMode mode) {
     request.bitsPerChannel = Is8Bit() ? 8 : (Is16Bit() ? 16 : 32);
     request.editableTransparency = HasEditableTransparency();
     request.clouds = RealCloudsFor(*Settings);
-    request.turnDegrees = Instance->turnDegrees;
-    request.cloudDriftDegrees = Instance->cloudDriftDegrees;
-    request.cubeFace = Instance->cubeFace;
-    request.mapProjection = Instance->mapProjection;
-    request.graticuleDegrees = Instance->graticuleDegrees;
+    request.turnDegrees = Instance->frame.turnDegrees;
+    request.cloudDriftDegrees = Instance->frame.cloudDriftDegrees;
+    request.cubeFace = Instance->frame.cubeFace;
+    request.mapProjection = Instance->frame.mapProjection;
+    request.graticuleDegrees = Instance->frame.graticuleDegrees;
     return request;
 }
 
