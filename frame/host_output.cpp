@@ -200,6 +200,7 @@ void RenderHostImage() {
     const PlanetSettings& settings = *Settings;
     RenderRequest request = RunRequest(GetFilterRect(), OutputModeFromNumber(settings.OutputMode));
     request.reportProgress = true;
+    request.smallTilesForWorkers = true;  // a small image (an animation frame, a sprite) busies every worker
     const OutputStyle style = output::HostOutputStyle(request.mode, MapHasOutside(request));
     output::FilterRecordSource source(output::View{}, style);
     HostImageSink sink(source, output::HostSampleLayout(), style);
