@@ -185,11 +185,11 @@ RenderRequest RunRequest(const Rect32& area, OutputMode mode) {
     request.bitsPerChannel = Is8Bit() ? 8 : (Is16Bit() ? 16 : 32);
     request.editableTransparency = HasEditableTransparency();
     request.clouds = RealCloudsFor(*Settings);
-    request.turnDegrees = Instance->turnDegrees;
-    request.cloudDriftDegrees = Instance->cloudDriftDegrees;
-    request.cubeFace = Instance->cubeFace;
-    request.mapProjection = Instance->mapProjection;
-    request.graticuleDegrees = Instance->graticuleDegrees;
+    request.turnDegrees = Instance->frame.turnDegrees;
+    request.cloudDriftDegrees = Instance->frame.cloudDriftDegrees;
+    request.cubeFace = Instance->frame.cubeFace;
+    request.mapProjection = Instance->frame.mapProjection;
+    request.graticuleDegrees = Instance->frame.graticuleDegrees;
     return request;
 }
 
@@ -239,6 +239,7 @@ void RenderHostImage() {
     const PlanetSettings& settings = *Settings;
     RenderRequest request = RunRequest(GetFilterRect(), OutputModeFromNumber(settings.OutputMode));
     request.reportProgress = true;
+    request.smallTilesForWorkers = true;  // a small image (an animation frame, a sprite) busies every worker
     if (Instance->mapSet != 0) return RenderMapSet(*context, request);
     const OutputStyle style = output::HostOutputStyle(request.mode, MapHasOutside(request));
     output::FilterRecordSource source(output::View{}, style);

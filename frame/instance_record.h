@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "settings/frame_parameters.h"
 #include "settings/planet_settings.h"
 
 namespace orbivane {
@@ -28,17 +29,10 @@ struct InstanceRecord {
     RenderContext* render;        // the renderer's working memory, from start to the end of the run
     std::int32_t runGuard;        // set while a run owns the renderer's memory
     std::int32_t memoryDots[25];  // the memory dots' state words
-    // The run's animation frame, as its descriptor names it (0 and 0 for every
-    // run that names none and every run through the editor).
-    double turnDegrees;
-    double cloudDriftDegrees;
-    // The cube-map face a map render draws (0: the equirectangular map).
-    std::int32_t cubeFace;
-    // The projection a map render draws (a MapProjection; 0 the
-    // equirectangular map), the editor's preview too.
-    std::int32_t mapProjection;
-    // Degrees between a map's graticule lines (0: none).
-    std::int32_t graticuleDegrees;
+    // The run's frame parameters, as its descriptor names them: an animation
+    // frame's angles, a cube face, a map's projection and graticule (all 0 for
+    // a run that names none; the angles and the face 0 through the editor).
+    FrameValues frame;
     // The map set the run draws in one pass, as its descriptor names it (0: the settings' mode alone).
     std::uint32_t mapSet;
 };

@@ -107,8 +107,8 @@ void DoStart() {
         if (Instance->ShowDialog) {
             // The editor shows the still planet, as the equirectangular map or a
             // projection's, so its OK renders that too.
-            Instance->turnDegrees = Instance->cloudDriftDegrees = 0.0;
-            Instance->cubeFace = 0;
+            for (const FrameParameterSpec& row : kFrameParameters)
+                if (row.use != FrameUse::Map) SetFrameValue(Instance->frame, row, 0.0);
             accepted = RunEditor();
         }
         Instance->ShowDialog = 0;

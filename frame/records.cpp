@@ -22,11 +22,7 @@ void InitInstance(InstanceRecord& instance) {
     instance.runGuard = 0;
     instance.mapsPrepared = 0;
     std::fill(std::begin(instance.memoryDots), std::end(instance.memoryDots), 0);
-    instance.turnDegrees = 0.0;
-    instance.cloudDriftDegrees = 0.0;
-    instance.cubeFace = 0;
-    instance.mapProjection = 0;
-    instance.graticuleDegrees = 0;
+    instance.frame = FrameValues{};
     instance.mapSet = 0;
 }
 

@@ -124,7 +124,7 @@ void ReadFullColour(PIReadDescriptor token, const FullColourKey& full, ScriptRea
 
 // Reads the current key's value as one of a render's own inputs (spec's
 // range, whole for an integer); false when it is not one.
-bool ReadFrameValue(PIReadDescriptor token, const FrameParameterSpec& spec, double& value) {
+bool ReadFrameValue(PIReadDescriptor token, const FrameParameterSpec& spec, FrameValues& values) {
     const ReadDescriptorProcs* r = Descriptors()->readDescriptorProcs;
     double number = 0.0;
     if (r->getFloatProc(token, &number) != 0) {
@@ -132,10 +132,9 @@ bool ReadFrameValue(PIReadDescriptor token, const FrameParameterSpec& spec, doub
         if (r->getIntegerProc(token, &integer) != 0) return false;
         number = integer;
     }
-    const bool whole = std::strcmp(spec.type, "long") == 0;
     if (!std::isfinite(number) || number < spec.minimum || number > spec.maximum) return false;
-    if (whole && number != std::trunc(number)) return false;
-    value = number;
+    if (spec.whole != nullptr && number != std::trunc(number)) return false;
+    SetFrameValue(values, spec, number);
     return true;
 }
 
@@ -183,10 +182,7 @@ std::uint16_t ReadScriptParameters(InstanceRecord& instance) {
     if (ExcludedHost() || !HasDescriptorSupport() || Settings == nullptr) return 0;
     PIDescriptorParameters* d = Descriptors();
     std::uint16_t result = 0;
-    instance.turnDegrees = instance.cloudDriftDegrees = 0.0;
-    instance.cubeFace = 0;
-    instance.mapProjection = instance.graticuleDegrees = 0;
-    double cubeFace = 0.0, mapProjection = 0.0, graticule = 0.0;
+    instance.frame = FrameValues{};
     PIReadDescriptor token = d->readDescriptorProcs->openReadDescriptorProc(d->descriptor, ScriptKeyList());
     if (token != nullptr) {
         ResetSettings(*Settings);
@@ -203,17 +199,11 @@ std::uint16_t ReadScriptParameters(InstanceRecord& instance) {
                 }
             }
             if (const FullColourKey* full = FindFullColourKey(key)) ReadFullColour(token, *full, reading);
-            double* frame[] = {&instance.turnDegrees, &instance.cloudDriftDegrees, &cubeFace, &mapProjection,
-                               &graticule};
-            static_assert(std::size(frame) == kFrameParameters.size());
-            for (std::size_t i = 0; i < kFrameParameters.size(); ++i)
-                if (KeyCode(kFrameParameters[i].key) == key && !ReadFrameValue(token, kFrameParameters[i], *frame[i]))
+            for (const FrameParameterSpec& row : kFrameParameters)
+                if (KeyCode(row.key) == key && !ReadFrameValue(token, row, instance.frame))
                     result = static_cast<std::uint16_t>(kFilterBadParameters);
         }
         reading.Finish();
-        instance.cubeFace = static_cast<std::int32_t>(cubeFace);
-        instance.mapProjection = static_cast<std::int32_t>(mapProjection);
-        instance.graticuleDegrees = static_cast<std::int32_t>(graticule);
         const OSErr closed = d->readDescriptorProcs->closeReadDescriptorProc(token);
         if (closed != 0 && closed != kErrMissingParameter) result = static_cast<std::uint16_t>(closed);
     }
@@ -252,17 +242,13 @@ std::int16_t WriteScriptParameters(InstanceRecord& instance) {
     // A frame's angles, a cube face, a projection and a graticule are returned only when the run had
     // them, so a recorded action replays the same render and a still run's
     // descriptor stays as it was.
-    const double frame[] = {instance.turnDegrees, instance.cloudDriftDegrees};
-    for (std::size_t i = 0; i < std::size(frame); ++i)
-        if (frame[i] != 0.0) d->writeDescriptorProcs->putFloatProc(token, KeyCode(kFrameParameters[i].key), &frame[i]);
-    if (instance.cubeFace != 0)
-        d->writeDescriptorProcs->putIntegerProc(token, KeyCode(FrameParameterOf(kCubeFace).key), instance.cubeFace);
-    if (instance.mapProjection != 0)
-        d->writeDescriptorProcs->putIntegerProc(token, KeyCode(FrameParameterOf(kMapProjectionRow).key),
-                                                instance.mapProjection);
-    if (instance.graticuleDegrees != 0)
-        d->writeDescriptorProcs->putIntegerProc(token, KeyCode(FrameParameterOf(kGraticule).key),
-                                                instance.graticuleDegrees);
+    for (const FrameParameterSpec& row : kFrameParameters) {
+        if (FrameValueOf(instance.frame, row) == 0.0) continue;
+        if (row.degrees != nullptr)
+            d->writeDescriptorProcs->putFloatProc(token, KeyCode(row.key), &(instance.frame.*row.degrees));
+        else
+            d->writeDescriptorProcs->putIntegerProc(token, KeyCode(row.key), instance.frame.*row.whole);
+    }
     // The colours' low bytes, which the 8-bit keys drop, so that the descriptor repeats the render at every depth.
     for (const FullColourKey& full : FullColourKeys()) {
         std::int32_t value = 0;

@@ -14,12 +14,36 @@
 
 namespace orbivane {
 
+// A run's values of the frame parameters, as its descriptor names them (all 0
+// for a run that names none).
+struct FrameValues {
+    double turnDegrees;             // the planet's turn about its own axis, eastward
+    double cloudDriftDegrees;       // the clouds' drift over the surface, eastward
+    std::int32_t cubeFace;          // the cube-map face a map draws (0: the equirectangular map)
+    std::int32_t mapProjection;     // the projection a map draws (a MapProjection)
+    std::int32_t graticuleDegrees;  // degrees between a map's graticule lines (0: none)
+};
+
+// What a frame parameter belongs to: which runs keep it and which scripting
+// procedures offer it.
+enum class FrameUse : std::uint8_t {
+    Animation,  // an animation frame's angle; the editor shows the still planet
+    CubeFace,   // a map export's face; the editor shows the whole map
+    Map,        // how a map is drawn; the editor's preview draws it too
+};
+
 struct FrameParameterSpec {
     const char* name;  // terminology name
     const char* key;   // four-character key
-    const char* type;  // its declared type: "doub" or "long"
     double minimum, maximum;
     const char* meaning;
+    FrameUse use;
+    // The field that holds it: an angle in degrees or a whole number.
+    double FrameValues::*degrees;
+    std::int32_t FrameValues::*whole;
+
+    // Its declared type: "doub" or "long".
+    constexpr const char* type() const { return degrees != nullptr ? "doub" : "long"; }
 };
 
 // The largest turn a frame takes, either way; beyond it (or not a number) a
@@ -43,17 +67,22 @@ enum FrameParameter : std::size_t {
 inline constexpr std::int32_t kMostGraticuleDegrees = 90;
 
 inline constexpr std::array<FrameParameterSpec, 5> kFrameParameters{{
-    {"planet turn", "0059", "doub", -kMostFrameDegrees, kMostFrameDegrees,
-     "degrees the planet is turned eastward about its own axis (an animation frame)"},
-    {"cloud drift", "0060", "doub", -kMostFrameDegrees, kMostFrameDegrees,
-     "degrees the clouds have drifted eastward over the surface (an animation frame)"},
-    {"cube face", "0061", "long", 0, kCubeFaceCount,
-     "the cube-map face a map draws: 0 the equirectangular map, 1..6 the faces +x, -x, +y, -y, +z, -z"},
-    {"map projection", "0062", "long", 0, kMapProjectionCount - 1,
+    {"planet turn", "0059", -kMostFrameDegrees, kMostFrameDegrees,
+     "degrees the planet is turned eastward about its own axis (an animation frame)", FrameUse::Animation,
+     &FrameValues::turnDegrees, nullptr},
+    {"cloud drift", "0060", -kMostFrameDegrees, kMostFrameDegrees,
+     "degrees the clouds have drifted eastward over the surface (an animation frame)", FrameUse::Animation,
+     &FrameValues::cloudDriftDegrees, nullptr},
+    {"cube face", "0061", 0, kCubeFaceCount,
+     "the cube-map face a map draws: 0 the equirectangular map, 1..6 the faces +x, -x, +y, -y, +z, -z",
+     FrameUse::CubeFace, nullptr, &FrameValues::cubeFace},
+    {"map projection", "0062", 0, kMapProjectionCount - 1,
      "the projection a map draws: 0 equirectangular, 1 mercator, 2 peters, 3 mollweide, 4 sinusoidal, "
-     "5 orthographic, 6 stereographic, 7 gnomonic, 8 azimuthal, 9 icosahedral, 10 conical"},
-    {"graticule", "0063", "long", 0, kMostGraticuleDegrees,
-     "degrees between the lines of longitude and latitude drawn over a map (0: none)"},
+     "5 orthographic, 6 stereographic, 7 gnomonic, 8 azimuthal, 9 icosahedral, 10 conical",
+     FrameUse::Map, nullptr, &FrameValues::mapProjection},
+    {"graticule", "0063", 0, kMostGraticuleDegrees,
+     "degrees between the lines of longitude and latitude drawn over a map (0: none)", FrameUse::Map, nullptr,
+     &FrameValues::graticuleDegrees},
 }};
 
 // A private input no terminology declares, for a host that knows it: the
@@ -70,6 +99,19 @@ inline constexpr char kMapSetKey[] = "LGst";
 
 // A frame parameter's row.
 constexpr const FrameParameterSpec& FrameParameterOf(FrameParameter which) { return kFrameParameters[which]; }
+
+// A frame parameter's value in `values`, as a double.
+constexpr double FrameValueOf(const FrameValues& values, const FrameParameterSpec& row) {
+    return row.degrees != nullptr ? values.*row.degrees : static_cast<double>(values.*row.whole);
+}
+
+// Sets a frame parameter's value, already checked against its range (and whole for a whole number).
+constexpr void SetFrameValue(FrameValues& values, const FrameParameterSpec& row, double value) {
+    if (row.degrees != nullptr)
+        values.*row.degrees = value;
+    else
+        values.*row.whole = static_cast<std::int32_t>(value);
+}
 
 inline bool FrameDegreesValid(double degrees) {
     return std::isfinite(degrees) && std::fabs(degrees) <= kMostFrameDegrees;

@@ -164,7 +164,7 @@ Bytes Terminology(Form form) {
     for (const orbivane::FrameParameterSpec& p : orbivane::kFrameParameters) {
         PutPascal(b, p.name);
         PutCode(b, p.key);
-        PutCode(b, p.type);
+        PutCode(b, p.type());
         PutPascal(b, p.meaning);
         Put16(b, 0x8000);
     }

@@ -181,8 +181,11 @@ bool ParseSetting(const std::string& text, const Terminology& terminology, Descr
     if (p->type == terminology.enumerationId) {
         std::string code;
         if (!EnumValue(terminology, value, code)) {
-            error =
-                "--set " + Shortened(text) + ": \"" + Shortened(value) + "\" is not one of the " + p->name + " values";
+            std::string names;
+            for (const auto& v : terminology.enumValues) names += (names.empty() ? "" : ", ") + v.name;
+            error = "--set " + Shortened(text) + ": \"" + Shortened(value) + "\" is not one of the " + p->name +
+                    " values: " + names + " (or their numbers 1.." + std::to_string(terminology.enumValues.size()) +
+                    ")";
             return false;
         }
         item.type = kTypeEnumerated;

@@ -28,23 +28,32 @@ bool IsFrameKey(std::uint32_t key) {
     return false;
 }
 
+namespace {
+
+const FrameParameterSpec* FindFrameRow(const std::string& key) {
+    for (const FrameParameterSpec& frame : kFrameParameters)
+        if (key == frame.key) return &frame;
+    return nullptr;
+}
+
+}  // namespace
+
 std::vector<ProcedureParameter> ProcedureParameters(const host::Terminology& terminology, Extras extras) {
     std::vector<ProcedureParameter> parameters;
     for (const host::TerminologyParameter& p : terminology.parameters) {
-        const bool frame = IsFrameKey(host::FourCharCode(p.key));
+        const FrameParameterSpec* frame = FindFrameRow(p.key);
         // A cube face is for map exports, which GIMP does not make: the
         // procedures keep the arguments scripts already pass.
-        if (p.key == FrameParameterOf(kCubeFace).key) continue;
-        const bool map = p.key == FrameParameterOf(kMapProjectionRow).key || p.key == FrameParameterOf(kGraticule).key;
-        if (map ? extras != Extras::Projection : frame && extras != Extras::Frame) continue;
+        if (frame != nullptr && frame->use == FrameUse::CubeFace) continue;
+        const bool map = frame != nullptr && frame->use == FrameUse::Map;
+        if (map ? extras != Extras::Projection : frame != nullptr && extras != Extras::Frame) continue;
         // The colours' full 16 bits come back through the last values, not as arguments.
         if (FindFullColourKey(host::FourCharCode(p.key)) != nullptr) continue;
         ProcedureParameter out;
         out.name = ProcedureName(p.name);
         out.source = p;
-        if (frame) {
-            for (const FrameParameterSpec& spec : kFrameParameters)
-                if (p.key == spec.key) out.description = p.name + ": " + spec.meaning;
+        if (frame != nullptr) {
+            out.description = p.name + ": " + frame->meaning;
         } else if (p.type == terminology.enumerationId) {
             out.kind = ValueKind::Choice;
             out.description = p.name + ":";

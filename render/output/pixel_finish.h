@@ -6,8 +6,8 @@
 
 #include "render/shading/light_and_air.h"
 #include "render/shading/pixel_cell.h"
+#include "render/shading/pixel_geometry.h"
 #include "render/shading/span_arrays.h"
-#include "render/shading/surface.h"
 #include "render/shading/tile_shading.h"
 
 namespace orbivane {

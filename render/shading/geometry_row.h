@@ -4,7 +4,8 @@
 
 #include <cstdint>
 
-#include "render/shading/surface.h"
+#include "render/shading/pixel_geometry.h"
+#include "render/shading/span_arrays.h"
 
 namespace orbivane {
 

@@ -2,7 +2,7 @@
 // added over every pixel after the clouds.
 #pragma once
 
-#include "render/shading/surface.h"
+#include "render/shading/pixel_geometry.h"
 #include "render/shading/tile_shading.h"
 
 namespace orbivane {

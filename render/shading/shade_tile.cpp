@@ -12,10 +12,13 @@
 #include "render/output/pixel_finish.h"
 #include "render/shading/clouds.h"
 #include "render/shading/contour_pass.h"
+#include "render/shading/craters.h"
 #include "render/shading/geometry_row.h"
+#include "render/shading/hypsometric_colours.h"
 #include "render/shading/light_and_air.h"
-#include "render/shading/surface.h"
+#include "render/shading/pixel_geometry.h"
 #include "render/shading/surface_colour.h"
+#include "render/shading/terrain.h"
 
 namespace orbivane {
 namespace {

@@ -9,6 +9,9 @@
 
 namespace orbivane {
 
+// The most points one span call works on at once.
+constexpr int kMostSpanPoints = 256;
+
 // One of a span's arrays, as a member.
 template <class Span>
 using SpanArray = float (Span::*)[Span::kSize];

@@ -7,7 +7,6 @@
 #include "render/shading/light_and_air.h"
 #include "render/shading/pixel_cell.h"
 #include "render/shading/span_arrays.h"
-#include "render/shading/surface.h"
 #include "render/shading/tile_shading.h"
 
 namespace orbivane {

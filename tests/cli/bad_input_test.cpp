@@ -258,7 +258,8 @@ TEST(BadInput, ValuesFarOutOfRangeRenderInBoundedTime) {
     }
 }
 
-// --set keeps to the ranges `describe` prints, naming the range.
+// --set keeps to the ranges `describe` prints, naming the range (an
+// enumeration's values listed).
 TEST(BadInput, SetValuesOutsideTheirRangesAreRefused) {
     struct Row {
         const char* set;
@@ -269,7 +270,9 @@ TEST(BadInput, SetValuesOutsideTheirRangesAreRefused) {
                 {"land red 16-bit=70000", "70000 is outside land red 16-bit's range 0..65535"},
                 {"light x=1.5", "1.5 is outside light x's range -1..1"},
                 {"downloaded clouds=12", "12 is outside downloaded clouds's range 0..11"},
-                {"real clouds=2", "2 is outside real clouds's range 0..1"}};
+                {"real clouds=2", "2 is outside real clouds's range 0..1"},
+                {"glue=lit", "\"lit\" is not one of the glue values: normal, composite, lit map, map color"},
+                {"glue=15", "\"15\" is not one of the glue values"}};
     for (const Row& row : rows) {
         const Outcome o = RunOrbivane(
             Dir(), "render --quiet --size 16x16 --set \"" + std::string(row.set) + "\" -o " + Dir() + "/r.png");

@@ -221,6 +221,8 @@ TEST(LoadJpegFile, LoadsAndRefusesBadFiles) {
     TiledImage partial;
     const std::uint16_t status = LoadJpegFile(WriteTemp("half.jpg", truncated).c_str(), partial);
     EXPECT_TRUE(status == kJpegOk || status == kJpegCodecError);
+    for (const char* name : {"good.jpg", "png.jpg", "huge.jpg", "half.jpg"})
+        std::remove((::testing::TempDir() + std::to_string(getpid()) + "-" + name).c_str());
 }
 
 }  // namespace

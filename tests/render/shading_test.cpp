@@ -12,11 +12,14 @@
 #include "render/set_up_render.h"
 #include "render/shading/clouds.h"
 #include "render/shading/crater_spots.h"
+#include "render/shading/craters.h"
 #include "render/shading/geometry_row.h"
+#include "render/shading/hypsometric_colours.h"
 #include "render/shading/light_and_air.h"
+#include "render/shading/pixel_geometry.h"
 #include "render/shading/shade_tile.h"
-#include "render/shading/surface.h"
 #include "render/shading/surface_colour.h"
+#include "render/shading/terrain.h"
 #include "tests/render/render_harness.h"
 
 namespace orbivane {

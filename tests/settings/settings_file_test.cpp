@@ -85,6 +85,8 @@ TEST(SettingsFile, VersionFortyRoundTrip) {
     std::ifstream f(path, std::ios::binary | std::ios::ate);
     EXPECT_EQ(static_cast<std::size_t>(f.tellg()), 75u * 4u + 4u + 10u * 4u)
         << "72 words, the thumbnail header and its bytes, then the exact values: tag, count and eight values";
+    f.close();
+    std::remove(path.c_str());
 }
 
 TEST(SettingsFile, OldVersionsAreUpgraded) {
@@ -417,6 +419,7 @@ TEST(SettingsFile, ThumbnailOnlyShortAndForeignFiles) {
         EXPECT_EQ(Decode(w, u).status, kNotSettingsFile) << bad;
     }
     EXPECT_EQ(WriteSettingsFile("/nonexistent-folder/x.q1q", u), kFileOpenError);
+    std::remove(png.c_str());
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
-// The planet's surface: where a pixel lies on the sphere or the map, terrain
-// height, crater relief and the hypsometric colours.
+// Where a pixel lies on the planet: on the globe's disc, on the equirectangular
+// map, on a cube face or on a projection's map; a map's graticule; the
+// per-pixel light of the modes whose light follows the map point.
 #pragma once
 
 #include "render/shading/tile_shading.h"
@@ -37,33 +38,5 @@ Vec3f CubeFaceDirection(int face, float s, float t);
 // The per-pixel light of modes 12 and 13: p turned by lightTilt toward the
 // point a small step along the light's x and y.
 Vec3f PixelLight(const TileShading& s, const PixelGeometry& g);
-
-struct Terrain {
-    float relief;  // h |h|
-    float baseNoise;
-    float seaRelative;  // h
-};
-
-Terrain TerrainHeight(const TileShading& s, Vec3f p, float octaves);
-// TerrainHeight of count points at once (their noise in shared batches), the same values.
-constexpr int kMostSpanPoints = 256;
-void TerrainHeightSpan(const TileShading& s, const Vec3f* p, const float* octaves, int count, Terrain* out);
-float CraterRelief(const TileShading& s, Vec3f p, float viewCos);
-// CraterRelief of count points at once, each given the logarithm of its view
-// cosine (the log of viewCos, which the octave count also takes), skipping the
-// craters a run of nearby points cannot reach; the same values.
-void CraterReliefSpan(const TileShading& s, const Vec3f* p, const float* lnView, int count, float* out);
-
-// Octave count for the pixel's footprint, from the log of viewCos.
-float TerrainOctaves(const TileShading& s, float lnView);
-
-// Crater relief plus the texture-scaled terrain, the deep sea floor compressed.
-float SurfaceHeight(float craterRelief, float textureRelief);
-
-struct HslColour {
-    float hue, saturation, lightness;
-};
-HslColour HypsoColour(float band);
-Colour3 HslToRgbMatched(float hue, float saturation, float lightness);
 
 }  // namespace orbivane
