@@ -41,13 +41,16 @@ class FilterRecordSource : public RegionSource {
 public:
     FilterRecordSource(const View& view, const OutputStyle& style)
         : view_(view), readsSource_(style.ReadsSource()), pixelBytes_(HostSampleLayout().PixelBytes()) {}
+    // A map's group asks for no source pixels where nothing reads them (no
+    // blend with the image, no mask to blend by).
     FilterRecordSource(const OutputStyle& style, std::int16_t firstPlane, const SampleLayout& group)
         : readsSource_(style.ReadsSource()),
+          input_(readsSource_ || CurrentFilterRecord->haveMask != 0),
           firstPlane_(firstPlane),
           planes_(static_cast<std::int16_t>(group.planes)),
           pixelBytes_(group.PixelBytes()) {}
     Status Fetch(const Rect32& rect, HostRegion& region) override {
-        if (!RequestRegion(rect, view_, firstPlane_, planes_)) return Status::BadParameters;
+        if (!RequestRegion(rect, view_, firstPlane_, planes_, input_)) return Status::BadParameters;
         if (const std::int16_t result = FetchRegion()) return StatusFromCode(result);
         region = FetchedRegion();
         // Source pixels that nothing reads (no blend with the image, no mask
@@ -65,6 +68,7 @@ public:
 private:
     View view_;
     bool readsSource_;
+    bool input_ = true;
     std::int16_t firstPlane_ = 0, planes_ = -1;  // every plane
     std::size_t pixelBytes_;
 };
@@ -91,7 +95,7 @@ View PreviewView(const PlanetSettings& settings) {
     return View{settings.PreviewZoom > 1 ? settings.PreviewZoom : 1, settings.PanOffset[0], settings.PanOffset[1]};
 }
 
-bool RequestRegion(const Rect32& area, const View& view, std::int16_t firstPlane, std::int16_t planes) {
+bool RequestRegion(const Rect32& area, const View& view, std::int16_t firstPlane, std::int16_t planes, bool input) {
     hostapi::FilterRecord* record = CurrentFilterRecord;
     const std::int32_t z = view.zoom > 1 ? view.zoom : 1;
     // The rate is 16.16 fixed point.
@@ -110,7 +114,7 @@ bool RequestRegion(const Rect32& area, const View& view, std::int16_t firstPlane
         if (edge < lowest || edge > highest) return false;
     const Rect32 r{static_cast<std::int32_t>(edges[0]), static_cast<std::int32_t>(edges[1]),
                    static_cast<std::int32_t>(edges[2]), static_cast<std::int32_t>(edges[3])};
-    SetInRect(r);
+    SetInRect(input ? r : Rect32{0, 0, 0, 0});
     SetOutRect(r);
     if (record->haveMask) SetMaskRect(r);
     record->inLoPlane = record->outLoPlane = firstPlane;

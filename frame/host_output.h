@@ -41,10 +41,11 @@ struct View {
 
 // Sets the host's input, output and mask rectangles (and rates, planes,
 // padding) for the render pixels r in the view: every plane, or `planes` of
-// them from firstPlane on. False, nothing set, when the rectangle the host
-// would be asked for leaves the coordinates its fields hold (or the view's
-// rate its fixed-point field).
-bool RequestRegion(const Rect32& r, const View& view, std::int16_t firstPlane = 0, std::int16_t planes = -1);
+// them from firstPlane on; without `input`, no input rectangle. False,
+// nothing set, when the rectangle the host would be asked for leaves the
+// coordinates its fields hold (or the view's rate its fixed-point field).
+bool RequestRegion(const Rect32& r, const View& view, std::int16_t firstPlane = 0, std::int16_t planes = -1,
+                   bool input = true);
 // advanceState; a non-zero result is stored in ResultSlot and returned.
 std::int16_t FetchRegion();
 
