@@ -214,8 +214,9 @@ private:
 };
 
 // Maps written at once: a few, each compressed in bands on every worker, so
-// that one file's steps that run alone overlap another's.
-int EncoderCount() { return std::clamp(WorkerCount(1 << 20, 0) / 4, 1, 4); }
+// that one file's steps that run alone (and its wait for the disk) overlap
+// another's; two on the fewest workers.
+int EncoderCount() { return std::clamp(WorkerCount(1 << 20, 0) / 4, 2, 4); }
 
 }  // namespace
 
