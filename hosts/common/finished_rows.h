@@ -25,4 +25,9 @@ public:
     virtual void Abandon() = 0;
 };
 
+// A row that stays its owner's (a held image's), to hand on.
+inline std::shared_ptr<const std::uint8_t[]> BorrowedRow(const std::uint8_t* row) {
+    return std::shared_ptr<const std::uint8_t[]>(std::shared_ptr<void>(), row);
+}
+
 }  // namespace orbivane::host

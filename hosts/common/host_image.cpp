@@ -53,14 +53,30 @@ void HostImage::MarkRowsWritten(std::int32_t top, std::int32_t bottom) {
         rowsRead[static_cast<std::size_t>(y)] = true;
 }
 
-bool MakeCanvas(HostImage& image, std::int32_t width, std::int32_t height, int depth, bool grey, bool transparent,
-                std::string& error) {
+HostImage ShapeOf(const HostImage& image) {
+    HostImage shape;
+    shape.width = image.width;
+    shape.height = image.height;
+    shape.colourChannels = image.colourChannels;
+    shape.hasAlpha = image.hasAlpha;
+    shape.depth = image.depth;
+    return shape;
+}
+
+bool ShapeCanvas(HostImage& image, std::int32_t width, std::int32_t height, int depth, bool grey, bool transparent,
+                 std::string& error) {
     image.width = width;
     image.height = height;
     image.depth = depth;
     image.colourChannels = grey ? 1 : 3;
     image.hasAlpha = transparent;
-    return AllocateImage(image, error);
+    image.data.clear();
+    return ImageSizeSupported(width, height, error);
+}
+
+bool MakeCanvas(HostImage& image, std::int32_t width, std::int32_t height, int depth, bool grey, bool transparent,
+                std::string& error) {
+    return ShapeCanvas(image, width, height, depth, grey, transparent, error) && AllocateImage(image, error);
 }
 
 }  // namespace orbivane::host

@@ -190,7 +190,7 @@ void RunRows::HandOn() {
         } else {
             image_.EnsureRows(y, y + 1, kHandOnBand);
             // The row stays the image's: the receiver only looks at it.
-            finished_->Take(y, std::shared_ptr<const std::uint8_t[]>(std::shared_ptr<void>(), image_.Sample(0, y, 0)));
+            finished_->Take(y, BorrowedRow(image_.Sample(0, y, 0)));
         }
         next_ = y + 1;
     }
