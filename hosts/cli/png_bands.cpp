@@ -11,6 +11,7 @@
 #include <mutex>
 #include <new>
 #include <vector>
+#include <cstdlib>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>

@@ -5,17 +5,21 @@
 // record, and every byte it is handed and every pixel written must be those
 // of a run on a held image.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "hosts/cli/image_files.h"
 #include "hosts/common/filter_host.h"
+#include "tests/cli/cli_harness.h"
 
 namespace orbivane::cli {
 namespace {
@@ -264,6 +268,101 @@ TEST(StreamedRows, EveryOrderAndReturnGivesTheHeldImagesPixels) {
             }
         }
     }
+}
+
+// The real module through the command line: a new canvas streamed to its
+// file decodes to the pixels of the same render over a black picture of the
+// canvas's shape, which the host holds whole (bands of tiles finished out of
+// order on a few workers, a last band of one row, a selection).
+TEST(StreamedRender, ANewCanvasDecodesToTheHeldRendersPixels) {
+    struct Row {
+        const char* what;
+        std::string size, canvas;  // the canvas's size and shape
+        std::string args;          // for both renders
+        const char* extension;
+        int depth, channels;
+        bool alpha;
+        std::string prefix;
+    } rows[] = {
+        {"8-bit PNG in one partial band", "300x200", "", "--set cities=60", "png", 8, 3, false, ""},
+        {"16-bit grey PNG on three workers", "300x600", "--depth 16 --grey", "", "png", 16, 1, false,
+         "ORBIVANE_WORKERS=3"},
+        {"8-bit transparent TIFF", "530x300", "--transparent", "--set glue=composite", "tif", 8, 3, true, ""},
+        {"16-bit TIFF on two workers", "700x300", "--depth 16", "--set \"glue=lit map\"", "tif", 16, 3, false,
+         "ORBIVANE_WORKERS=2"},
+        {"32-bit TIFF whose last band is a row", "257x513", "--depth 32", "", "tif", 32, 3, false, ""},
+        {"a selection of an 8-bit PNG", "300x200", "", "--selection 30,20,200,150", "png", 8, 3, false, ""},
+    };
+    const std::string cache = testing::Dir() + "/streamed-cache";
+    for (std::size_t i = 0; i < std::size(rows); ++i) {
+        const Row& row = rows[i];
+        SCOPED_TRACE(row.what);
+        HostImage black;
+        std::string error;
+        std::int32_t w = 0, h = 0;
+        ASSERT_EQ(std::sscanf(row.size.c_str(), "%dx%d", &w, &h), 2);
+        ASSERT_TRUE(MakeCanvas(black, w, h, row.depth, row.channels == 1, row.alpha, error)) << error;
+        const std::string input = testing::Dir() + "/black" + std::to_string(i) + (row.depth == 32 ? ".tif" : ".png");
+        ASSERT_TRUE(SaveImage(input, black, error)) << error;
+        const std::string streamed = testing::Dir() + "/streamed" + std::to_string(i) + "." + row.extension;
+        const std::string held = testing::Dir() + "/held" + std::to_string(i) + "." + row.extension;
+        const testing::Outcome a = testing::RunOrbivane(
+            cache, "render --quiet --size " + row.size + " " + row.canvas + " " + row.args + " -o " + streamed,
+            row.prefix);
+        ASSERT_EQ(a.status, 0) << a.err;
+        const testing::Outcome b =
+            testing::RunOrbivane(cache, "render --quiet " + input + " " + row.args + " -o " + held, row.prefix);
+        ASSERT_EQ(b.status, 0) << b.err;
+        HostImage fromStream, fromHeld;
+        ASSERT_TRUE(LoadImage(streamed, fromStream, error)) << error;
+        ASSERT_TRUE(LoadImage(held, fromHeld, error)) << error;
+        EXPECT_EQ(fromStream.width, w);
+        EXPECT_EQ(fromStream.height, h);
+        EXPECT_EQ(fromStream.Planes(), black.Planes());
+        EXPECT_EQ(fromStream.depth, row.depth);
+        EXPECT_TRUE(fromStream.data == fromHeld.data) << "other pixels";
+        EXPECT_TRUE(fromStream.data != black.data) << "no planet";
+    }
+}
+
+// A run ended while it writes its file leaves nothing: neither the file nor
+// any part of it beside it.
+TEST(StreamedRender, ARunEndedWhileItWritesLeavesNoFile) {
+    namespace fs = std::filesystem;
+    const std::string folder = testing::Dir() + "/ended";
+    fs::create_directories(folder);
+    const std::string output = folder + "/planet.png";
+    const std::string command = "exec env " + testing::WorkingFoldersEnvironment(folder) + " " + ORBIVANE_BINARY +
+                                " render --quiet --size 4096x4096 -o " + output + " >/dev/null 2>&1";
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        execl("/bin/bash", "bash", "-c", command.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    // Ended once rows are in the file: a few hundred kilobytes of it.
+    const auto written = [&] {
+        std::error_code failed;
+        for (const auto& entry : fs::directory_iterator(folder, failed))
+            if (entry.path().filename().string().rfind(".orbivane-", 0) == 0 &&
+                entry.file_size(failed) > (std::uintmax_t{256} << 10))
+                return true;
+        return false;
+    };
+    bool ended = false;
+    while (!ended && !written()) {
+        ended = waitpid(child, nullptr, WNOHANG) == child;
+        usleep(1000);
+    }
+    if (!ended) {
+        kill(child, SIGTERM);
+        waitpid(child, nullptr, 0);
+    }
+    EXPECT_FALSE(ended) << "the run ended before it wrote rows";
+    EXPECT_FALSE(testing::Exists(output));
+    for (const auto& entry : fs::directory_iterator(folder))
+        EXPECT_NE(entry.path().filename().string().rfind(".orbivane-", 0), 0u) << entry.path();
+    fs::remove_all(folder);
 }
 
 }  // namespace
