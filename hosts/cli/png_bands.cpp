@@ -7,11 +7,11 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <new>
 #include <vector>
-#include <cstdlib>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -425,11 +425,13 @@ bool PngStream::GiveBack(host::HostImage& image, std::int32_t rows) {
         std::memcpy(image.Sample(0, y, 0), s.pending[static_cast<std::size_t>(y - s.top)].get(), s.rowBytes);
     s.pending.clear();
     s.history.clear();
+    bool read = false;
     try {
-        return s.ReadBack(image, std::min(rows, s.top));
+        read = s.ReadBack(image, std::min(rows, s.top));
     } catch (const std::bad_alloc&) {
-        return false;
     }
+    if (!read) s.Fail("the rows written could not be read back");
+    return read;
 }
 
 void PngStream::Abandon() {

@@ -208,11 +208,13 @@ bool TiffStream::GiveBack(host::HostImage& image, std::int32_t rows) {
     for (std::int32_t y = s.top; y < rows; ++y)
         std::memcpy(image.Sample(0, y, 0), s.pending[static_cast<std::size_t>(y - s.top)].get(), s.rowBytes);
     s.pending.clear();
+    bool read = false;
     try {
-        return s.ReadBack(image, std::min(rows, s.top));
+        read = s.ReadBack(image, std::min(rows, s.top));
     } catch (const std::bad_alloc&) {
-        return false;
     }
+    if (!read) s.Fail(" (the rows written could not be read back)");
+    return read;
 }
 
 void TiffStream::Abandon() {

@@ -147,10 +147,10 @@ OSErr FilterHost::Run() {
     const OSErr started = CallSelector(kSelectorStart);
     const bool committed = Commit();
     if (started != 0) return started;
-    if (!committed) return kMemFullErr;
+    if (!committed) return RowsFailure();
     for (int i = 0; i < 1000; ++i) {
         if (const OSErr r = CallSelector(kSelectorContinue)) return r;
-        if (!Commit()) return kMemFullErr;
+        if (!Commit()) return RowsFailure();
         const Rect32 in = record_.bigDocumentData ? record_.bigDocumentData->inRect32 : From16(record_.inRect);
         const Rect32 out = record_.bigDocumentData ? record_.bigDocumentData->outRect32 : From16(record_.outRect);
         if (in.right <= in.left && out.right <= out.left) break;
@@ -173,6 +173,8 @@ OSErr FilterHost::Run() {
     }
     return finished;
 }
+
+OSErr FilterHost::RowsFailure() const { return rows_.Failed() ? kOutputFailed : kMemFullErr; }
 
 bool FilterHost::Commit() {
     const Rect32 r = pendingOut_;
@@ -255,8 +257,7 @@ bool Fill(const HostImage& image, RunRows& rows, const Rect32& r, int lo, int hi
 }  // namespace
 
 OSErr FilterHost::AdvanceState() {
-    if (!Commit()) return kMemFullErr;
-    if (rows_.Failed()) return kOutputFailed;
+    if (!Commit() || rows_.Failed()) return RowsFailure();
     const bool big = record_.bigDocumentData && record_.bigDocumentData->PluginUsing32BitCoordinates;
     const Rect32 in = big ? bigDocument_.inRect32 : From16(record_.inRect);
     const Rect32 out = big ? bigDocument_.outRect32 : From16(record_.outRect);
@@ -270,13 +271,13 @@ OSErr FilterHost::AdvanceState() {
 
     std::int32_t rowBytes = 0;
     if (!Fill(image_, rows_, in, record_.inLoPlane, record_.inHiPlane, rate, record_.inputPadding, inBuffer_, rowBytes))
-        return kMemFullErr;
+        return RowsFailure();
     record_.inData = inBuffer_.empty() ? nullptr : inBuffer_.data();
     record_.inRowBytes = rowBytes;
 
     if (!Fill(image_, rows_, out, record_.outLoPlane, record_.outHiPlane, 1, record_.outputPadding, outBuffer_,
               rowBytes))
-        return kMemFullErr;
+        return RowsFailure();
     record_.outData = outBuffer_.empty() ? nullptr : outBuffer_.data();
     record_.outRowBytes = rowBytes;
     pendingOut_ = out;

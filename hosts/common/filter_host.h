@@ -72,6 +72,8 @@ public:
 
 private:
     bool Commit();
+    // Why rows could not be read or written: the receiver of finished rows failed, or memory ran out.
+    hostapi::OSErr RowsFailure() const;
     hostapi::OSErr CallSelector(std::int16_t selector);
     void FreeHandles();
 
