@@ -4,12 +4,10 @@
 #include <zlib.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <mutex>
 #include <new>
 #include <vector>
 
@@ -17,14 +15,12 @@
 #include <emmintrin.h>
 #endif
 
-#include "hosts/cli/ordered_jobs.h"
 #include "settings/sixteen_bit_units.h"
 
 namespace orbivane::cli {
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
-using RowRef = std::shared_ptr<const std::uint8_t[]>;
 
 constexpr std::size_t kWindow = 32768;          // deflate's history: a band's dictionary
 constexpr std::size_t kChunkBytes = 1 << 20;    // IDAT chunks of at most this much
@@ -207,9 +203,11 @@ bool DeflateBand(const std::uint8_t* data, std::size_t size, std::size_t history
     return ok;
 }
 
+}  // namespace
+
 // A band of rows as a job: the rows before it that its dictionary comes
 // from (and the one above those), its own rows, and what they became.
-struct Band {
+struct PngStream::Band {
     std::vector<RowRef> rows;
     std::size_t history = 0;  // rows before the band's own
     std::int32_t top = 0;     // the band's first row
@@ -220,96 +218,78 @@ struct Band {
     bool ok = false;
 };
 
-}  // namespace
-
-struct PngStream::State {
-    std::FILE* file;
-    host::HostImage shape;
-    std::size_t rowBytes, stride, bpp;
-    std::size_t bandRows, historyRows;
-    OrderedJobs jobs;
-    std::vector<RowRef> pending, history;  // rows taken and not yet in a band; the last rows before them
-    std::int32_t top = 0;                  // the first pending row
-    std::int32_t taken = 0;
-    bool stopped = false;
-    uLong checksum = 1;  // of the bands written (delivery runs one at a time)
-    std::atomic<bool> failed{false};
-    mutable std::mutex errorLock;
-    std::string error;
-
-    State(std::FILE* f, const host::HostImage& s, int threads)
-        : file(f),
-          shape(host::ShapeOf(s)),
-          rowBytes(s.RowBytes()),
-          stride(rowBytes + 1),
-          bpp(static_cast<std::size_t>(s.Planes() * s.SampleBytes())),
-          bandRows(std::max<std::size_t>(1, (kBandBytes + stride - 1) / stride)),
-          historyRows((kWindow + stride - 1) / stride),
-          jobs(threads, kQueuedBytes) {}
-
-    void Fail(const std::string& why) {
-        const std::lock_guard<std::mutex> lock(errorLock);
-        if (!failed) error = "PNG write failed (" + why + ")";
-        failed = true;
-    }
-    bool Write(const Bytes& bytes) {
-        if (std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size()) return true;
-        Fail(std::strerror(errno));
-        return false;
-    }
-    void Submit();
-    void Encode(Band& band) const;
-    void Deliver(Band& band);
-    bool ReadBack(host::HostImage& image, std::int32_t rows);
-};
-
-// The pending rows as a band, queued (which waits while the encoder is behind).
-void PngStream::State::Submit() {
-    if (pending.empty()) return;
-    auto band = std::make_shared<Band>();
-    band->history = history.size();
-    band->top = top;
-    band->last = top + static_cast<std::int32_t>(pending.size()) == shape.height;
-    band->rows.reserve(history.size() + pending.size());
-    band->rows.insert(band->rows.end(), history.begin(), history.end());
-    band->rows.insert(band->rows.end(), pending.begin(), pending.end());
-    // The next band's dictionary: the last rows of this one (and one above them to filter the first).
-    const std::size_t keep = std::min(band->rows.size(), historyRows + 1);
-    history.assign(band->rows.end() - static_cast<std::ptrdiff_t>(keep), band->rows.end());
-    const std::size_t bytes = pending.size() * rowBytes;
-    top += static_cast<std::int32_t>(pending.size());
-    pending.clear();
-    jobs.Add([this, band] { Encode(*band); }, [this, band] { Deliver(*band); }, bytes);
+PngStream::PngStream(std::FILE* file, const host::HostImage& shape, int threads)
+    : RowEncoder("PNG", shape, threads),
+      file_(file),
+      stride_(rowBytes_ + 1),
+      bpp_(static_cast<std::size_t>(shape.Planes() * shape.SampleBytes())),
+      historyRows_((kWindow + stride_ - 1) / stride_) {
+    SetBandRows((kBandBytes + stride_ - 1) / stride_);
 }
 
-void PngStream::State::Encode(Band& band) const {
+bool PngStream::Start(std::string& error) {
+    if (shape_.width <= 0 || shape_.height <= 0 || rowBytes_ > (std::size_t{1} << 31) / 2)
+        return error = "PNG write failed (an image of no size or too wide)", false;
+    Bytes out{0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    Bytes header;
+    Put32(header, static_cast<std::uint32_t>(shape_.width));
+    Put32(header, static_cast<std::uint32_t>(shape_.height));
+    const int type = shape_.colourChannels == 3 ? (shape_.hasAlpha ? 6 : 2) : (shape_.hasAlpha ? 4 : 0);
+    header.insert(header.end(), {static_cast<std::uint8_t>(shape_.depth), static_cast<std::uint8_t>(type), 0, 0, 0});
+    PutChunk(out, "IHDR", header.data(), header.size());
+    if (!Write(out)) return error = Error(), false;
+    return true;
+}
+
+bool PngStream::Write(const Bytes& bytes) {
+    if (std::fwrite(bytes.data(), 1, bytes.size(), file_) == bytes.size()) return true;
+    Fail(std::strerror(errno));
+    return false;
+}
+
+void PngStream::Submit(std::vector<RowRef> rows, std::int32_t top) {
+    auto band = std::make_shared<Band>();
+    band->history = history_.size();
+    band->top = top;
+    band->last = top + static_cast<std::int32_t>(rows.size()) == shape_.height;
+    const std::size_t bytes = rows.size() * rowBytes_;
+    band->rows.reserve(history_.size() + rows.size());
+    band->rows.insert(band->rows.end(), history_.begin(), history_.end());
+    band->rows.insert(band->rows.end(), rows.begin(), rows.end());
+    // The next band's dictionary: the last rows of this one (and one above them to filter the first).
+    const std::size_t keep = std::min(band->rows.size(), historyRows_ + 1);
+    history_.assign(band->rows.end() - static_cast<std::ptrdiff_t>(keep), band->rows.end());
+    jobs_.Add([this, band] { Encode(*band); }, [this, band] { Deliver(*band); }, bytes);
+}
+
+void PngStream::Encode(Band& band) const {
     // Rows filtered: all but a first row that is only the one above the rest.
     const std::int32_t first = band.top - static_cast<std::int32_t>(band.history);
     const std::size_t start = first == 0 ? 0 : 1;
-    Bytes filtered((band.rows.size() - start) * stride), row(rowBytes), above(rowBytes);
-    if (start == 1) FileRow(band.rows[0].get(), rowBytes, shape.depth, above.data());
+    Bytes filtered((band.rows.size() - start) * stride_), row(rowBytes_), above(rowBytes_);
+    if (start == 1) FileRow(band.rows[0].get(), rowBytes_, shape_.depth, above.data());
     for (std::size_t i = start; i < band.rows.size(); ++i) {
-        FileRow(band.rows[i].get(), rowBytes, shape.depth, row.data());
-        FilterRow(row.data(), above.data(), rowBytes, bpp, &filtered[(i - start) * stride]);
+        FileRow(band.rows[i].get(), rowBytes_, shape_.depth, row.data());
+        FilterRow(row.data(), above.data(), rowBytes_, bpp_, &filtered[(i - start) * stride_]);
         std::swap(row, above);
     }
     std::vector<RowRef>().swap(band.rows);  // the rows go as soon as they are filtered
-    const std::size_t begin = (band.history - start) * stride;
+    const std::size_t begin = (band.history - start) * stride_;
     band.size = filtered.size() - begin;
     band.ok = DeflateBand(filtered.data() + begin, band.size, begin, band.last, band.compressed);
     band.adler = adler32(1L, filtered.data() + begin, static_cast<uInt>(band.size));
 }
 
-void PngStream::State::Deliver(Band& band) {
-    if (failed) return;
+void PngStream::Deliver(Band& band) {
+    if (Failed()) return;
     if (!band.ok) return Fail("deflate failed");
     Bytes data;
     data.reserve(band.compressed.size() + 6);
     if (band.top == 0) data.insert(data.end(), {0x78, 0x5E});  // zlib: deflate with a 32 KB window, a fast level
     data.insert(data.end(), band.compressed.begin(), band.compressed.end());
     Bytes().swap(band.compressed);
-    checksum = band.top == 0 ? band.adler : adler32_combine(checksum, band.adler, static_cast<z_off_t>(band.size));
-    if (band.last) Put32(data, static_cast<std::uint32_t>(checksum));
+    checksum_ = band.top == 0 ? band.adler : adler32_combine(checksum_, band.adler, static_cast<z_off_t>(band.size));
+    if (band.last) Put32(data, static_cast<std::uint32_t>(checksum_));
     Bytes chunk;
     for (std::size_t at = 0; at < data.size(); at += kChunkBytes) {
         chunk.clear();
@@ -318,14 +298,20 @@ void PngStream::State::Deliver(Band& band) {
     }
 }
 
+void PngStream::End() {
+    Bytes end;
+    PutChunk(end, "IEND", nullptr, 0);
+    Write(end);
+}
+
 // The rows of the bands written, decoded from the file.
-bool PngStream::State::ReadBack(host::HostImage& image, std::int32_t rows) {
+bool PngStream::ReadBack(host::HostImage& image, std::int32_t rows) {
     if (rows <= 0) return true;
-    if (std::fflush(file) != 0) return false;
-    const int fd = fileno(file);
+    if (std::fflush(file_) != 0) return false;
+    const int fd = fileno(file_);
     z_stream z{};
     if (inflateInit(&z) != Z_OK) return false;
-    Bytes in(kChunkBytes), line(stride), above(rowBytes, 0);
+    Bytes in(kChunkBytes), line(stride_), above(rowBytes_, 0);
     std::size_t filled = 0;
     std::int32_t y = 0;
     bool ok = true;
@@ -352,14 +338,14 @@ bool PngStream::State::ReadBack(host::HostImage& image, std::int32_t rows) {
             // Inflated a row at a time, until the input is used up and inflate holds nothing more.
             while (ok && y < rows) {
                 z.next_out = line.data() + filled;
-                z.avail_out = static_cast<uInt>(stride - filled);
+                z.avail_out = static_cast<uInt>(stride_ - filled);
                 const int result = inflate(&z, Z_NO_FLUSH);
                 if (result != Z_OK && result != Z_STREAM_END && result != Z_BUF_ERROR) ok = false;
-                filled = stride - z.avail_out;
-                if (filled == stride) {
-                    ok = ok && Unfilter(line[0], line.data() + 1, above.data(), rowBytes, bpp);
-                    std::memcpy(above.data(), line.data() + 1, rowBytes);
-                    HostRow(above.data(), rowBytes, shape.depth, image.Sample(0, y, 0));
+                filled = stride_ - z.avail_out;
+                if (filled == stride_) {
+                    ok = ok && Unfilter(line[0], line.data() + 1, above.data(), rowBytes_, bpp_);
+                    std::memcpy(above.data(), line.data() + 1, rowBytes_);
+                    HostRow(above.data(), rowBytes_, shape_.depth, image.Sample(0, y, 0));
                     filled = 0;
                     ++y;
                     continue;
@@ -372,88 +358,6 @@ bool PngStream::State::ReadBack(host::HostImage& image, std::int32_t rows) {
     }
     inflateEnd(&z);
     return ok && y == rows;
-}
-
-PngStream::PngStream(std::FILE* file, const host::HostImage& shape, int threads)
-    : state_(std::make_unique<State>(file, shape, threads)) {}
-
-PngStream::~PngStream() { state_->jobs.Stop(); }
-
-bool PngStream::Start(std::string& error) {
-    State& s = *state_;
-    if (s.shape.width <= 0 || s.shape.height <= 0 || s.rowBytes > (std::size_t{1} << 31) / 2)
-        return error = "PNG write failed (an image of no size or too wide)", false;
-    Bytes out{0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-    Bytes header;
-    Put32(header, static_cast<std::uint32_t>(s.shape.width));
-    Put32(header, static_cast<std::uint32_t>(s.shape.height));
-    const int type = s.shape.colourChannels == 3 ? (s.shape.hasAlpha ? 6 : 2) : (s.shape.hasAlpha ? 4 : 0);
-    header.insert(header.end(), {static_cast<std::uint8_t>(s.shape.depth), static_cast<std::uint8_t>(type), 0, 0, 0});
-    PutChunk(out, "IHDR", header.data(), header.size());
-    if (!s.Write(out)) return error = Error(), false;
-    return true;
-}
-
-void PngStream::Take(std::int32_t y, std::shared_ptr<const std::uint8_t[]> row) {
-    State& s = *state_;
-    if (s.stopped || s.failed) return;
-    if (y != s.taken) return s.Fail("row " + std::to_string(y) + " came out of order");
-    ++s.taken;
-    try {
-        s.pending.push_back(std::move(row));
-        if (s.pending.size() >= s.bandRows || s.taken == s.shape.height) s.Submit();
-    } catch (const std::bad_alloc&) {
-        s.Fail("out of memory");
-    }
-    if (s.jobs.Failed()) s.Fail("out of memory");
-}
-
-bool PngStream::Failed() const { return state_->failed; }
-
-std::string PngStream::Error() const {
-    const std::lock_guard<std::mutex> lock(state_->errorLock);
-    return state_->error;
-}
-
-bool PngStream::GiveBack(host::HostImage& image, std::int32_t rows) {
-    State& s = *state_;
-    s.jobs.Wait();
-    s.stopped = true;
-    if (s.failed || s.jobs.Failed() || rows > s.taken) return false;
-    // Rows not yet in a band are still here; the others are read back from the file.
-    for (std::int32_t y = s.top; y < rows; ++y)
-        std::memcpy(image.Sample(0, y, 0), s.pending[static_cast<std::size_t>(y - s.top)].get(), s.rowBytes);
-    s.pending.clear();
-    s.history.clear();
-    bool read = false;
-    try {
-        read = s.ReadBack(image, std::min(rows, s.top));
-    } catch (const std::bad_alloc&) {
-    }
-    if (!read) s.Fail("the rows written could not be read back");
-    return read;
-}
-
-void PngStream::Abandon() {
-    State& s = *state_;
-    s.jobs.Stop();
-    s.stopped = true;
-    s.pending.clear();
-    s.history.clear();
-}
-
-bool PngStream::Finish(std::string& error) {
-    State& s = *state_;
-    if (!s.failed && !s.stopped && s.taken != s.shape.height) s.Fail("not every row arrived");
-    s.jobs.Wait();
-    if (s.jobs.Failed()) s.Fail("out of memory");
-    if (!s.failed) {
-        Bytes end;
-        PutChunk(end, "IEND", nullptr, 0);
-        s.Write(end);
-    }
-    if (s.failed) return error = Error(), false;
-    return true;
 }
 
 bool WritePngInBands(std::FILE* file, const host::HostImage& image, int threads, std::string& error) {

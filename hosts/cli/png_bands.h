@@ -6,8 +6,8 @@
 #pragma once
 
 #include <cstdio>
-#include <memory>
 #include <string>
+#include <vector>
 
 #include "hosts/cli/row_encoder.h"
 #include "hosts/common/host_image.h"
@@ -17,24 +17,28 @@ namespace orbivane::cli {
 class PngStream final : public RowEncoder {
 public:
     // For an image of the shape (8-bit samples, or 16-bit ones in the host's
-    // 0..32768 units) into `file`, on `threads` threads.
+    // 0..32768 units) into `file` (which GiveBack reads back), on `threads` threads.
     PngStream(std::FILE* file, const host::HostImage& shape, int threads);
-    ~PngStream() override;
+    ~PngStream() override { StopJobs(); }
 
     // Writes the signature and the header; false with the reason.
     bool Start(std::string& error);
-    void Take(std::int32_t y, std::shared_ptr<const std::uint8_t[]> row) override;
-    bool Failed() const override;
-    // Reads the rows written back from the file (which must be readable).
-    bool GiveBack(host::HostImage& image, std::int32_t rows) override;
-    void Abandon() override;
-    bool Finish(std::string& error) override;
-    std::string Error() const override;
 
-    struct State;
+    struct Band;
 
 private:
-    std::unique_ptr<State> state_;
+    void Submit(std::vector<RowRef> rows, std::int32_t top) override;
+    bool ReadBack(host::HostImage& image, std::int32_t rows) override;
+    void End() override;
+    void Stopped() override { history_.clear(); }
+    void Encode(Band& band) const;
+    void Deliver(Band& band);
+    bool Write(const std::vector<std::uint8_t>& bytes);
+
+    std::FILE* file_;
+    const std::size_t stride_, bpp_, historyRows_;
+    std::vector<RowRef> history_;  // the last rows before the next band: its dictionary's
+    unsigned long checksum_ = 1;   // of the bands written (one deliver at a time)
 };
 
 // Writes the image as a PNG file on `threads` threads; false with the reason.

@@ -3,11 +3,14 @@
 // zlib streams TIFF's deflate compression holds).
 #pragma once
 
-#include <memory>
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "hosts/cli/row_encoder.h"
 #include "hosts/common/host_image.h"
+
+struct tiff;
 
 namespace orbivane::cli {
 
@@ -20,18 +23,19 @@ public:
 
     // Creates the file at the path and writes its fields; false with the reason.
     bool Start(const std::string& path, std::string& error);
-    void Take(std::int32_t y, std::shared_ptr<const std::uint8_t[]> row) override;
-    bool Failed() const override;
-    bool GiveBack(host::HostImage& image, std::int32_t rows) override;
-    void Abandon() override;
-    // The last strips, the directory, and the file closed.
-    bool Finish(std::string& error) override;
-    std::string Error() const override;
 
-    struct State;
+    struct Band;
 
 private:
-    std::unique_ptr<State> state_;
+    void Submit(std::vector<RowRef> rows, std::int32_t top) override;
+    bool ReadBack(host::HostImage& image, std::int32_t rows) override;
+    // The last strips, the directory, and the file closed.
+    void End() override;
+    void Encode(Band& band) const;
+    void Deliver(Band& band);
+
+    struct tiff* tif_ = nullptr;
+    std::uint32_t rowsPerStrip_ = 1;
 };
 
 }  // namespace orbivane::cli

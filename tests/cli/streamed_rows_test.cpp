@@ -332,14 +332,8 @@ TEST(StreamedRender, ARunEndedWhileItWritesLeavesNoFile) {
     const std::string folder = testing::Dir() + "/ended";
     fs::create_directories(folder);
     const std::string output = folder + "/planet.png";
-    const std::string command = "exec env " + testing::WorkingFoldersEnvironment(folder) + " " + ORBIVANE_BINARY +
-                                " render --quiet --size 4096x4096 -o " + output + " >/dev/null 2>&1";
-    const pid_t child = fork();
+    const pid_t child = testing::StartOrbivane(folder, "render --quiet --size 4096x4096 -o " + output);
     ASSERT_GE(child, 0);
-    if (child == 0) {
-        execl("/bin/bash", "bash", "-c", command.c_str(), static_cast<char*>(nullptr));
-        _exit(127);
-    }
     // Ended once rows are in the file: a few hundred kilobytes of it.
     const auto written = [&] {
         std::error_code failed;
