@@ -54,13 +54,7 @@ void HostImage::MarkRowsWritten(std::int32_t top, std::int32_t bottom) {
 }
 
 HostImage ShapeOf(const HostImage& image) {
-    HostImage shape;
-    shape.width = image.width;
-    shape.height = image.height;
-    shape.colourChannels = image.colourChannels;
-    shape.hasAlpha = image.hasAlpha;
-    shape.depth = image.depth;
-    return shape;
+    return HostImage{image.width, image.height, image.colourChannels, image.hasAlpha, image.depth, {}, {}, {}};
 }
 
 bool ShapeCanvas(HostImage& image, std::int32_t width, std::int32_t height, int depth, bool grey, bool transparent,
