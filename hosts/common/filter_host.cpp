@@ -38,13 +38,21 @@ std::int16_t ModeOf(const HostImage& image) {
     }
 }
 
+// The selection, or the whole image when it is empty.
+Rect32 FilterRectOf(const Rect32& selection, const HostImage& image) {
+    if (selection.right <= selection.left || selection.bottom <= selection.top)
+        return Rect32{0, 0, image.height, image.width};
+    return selection;
+}
+
 }  // namespace
 
 FilterHost::FilterHost(PluginModule& module, HostImage& image, HostOptions options)
-    : module_(module), image_(image), options_(std::move(options)) {
-    Rect32 selection = options_.selection;
-    if (selection.right <= selection.left || selection.bottom <= selection.top)
-        selection = Rect32{0, 0, image_.height, image_.width};
+    : module_(module),
+      image_(image),
+      options_(std::move(options)),
+      rows_(image, FilterRectOf(options_.selection, image), options_.finishedRows, options_.streamCanvas) {
+    const Rect32 selection = FilterRectOf(options_.selection, image_);
     const bool wholeImage = selection.top == 0 && selection.left == 0 && selection.bottom == image_.height &&
                             selection.right == image_.width && options_.mask.empty();
 
@@ -137,11 +145,12 @@ OSErr FilterHost::Run() {
     }
     if (const OSErr r = CallSelector(kSelectorPrepare)) return r;
     const OSErr started = CallSelector(kSelectorStart);
-    Commit();
+    const bool committed = Commit();
     if (started != 0) return started;
+    if (!committed) return RowsFailure();
     for (int i = 0; i < 1000; ++i) {
         if (const OSErr r = CallSelector(kSelectorContinue)) return r;
-        Commit();
+        if (!Commit()) return RowsFailure();
         const Rect32 in = record_.bigDocumentData ? record_.bigDocumentData->inRect32 : From16(record_.inRect);
         const Rect32 out = record_.bigDocumentData ? record_.bigDocumentData->outRect32 : From16(record_.outRect);
         if (in.right <= in.left && out.right <= out.left) break;
@@ -153,6 +162,8 @@ OSErr FilterHost::Run() {
     const OSErr finished = CallSelector(kSelectorFinish);
     if (!options_.handleSuite && handedOver != nullptr && descriptors->descriptor != handedOver)
         HostDisposeHandle(handedOver);
+    // Every row is done now.
+    if (finished == 0) rows_.Finish();
     // A bar that was shown ends full, on a line of its own, once the run has succeeded.
     if (finished == 0 && progressShown_) {
         const bool draw = options_.progress;
@@ -163,38 +174,16 @@ OSErr FilterHost::Run() {
     return finished;
 }
 
-void FilterHost::Commit() {
+OSErr FilterHost::RowsFailure() const { return rows_.Failed() ? kOutputFailed : kMemFullErr; }
+
+bool FilterHost::Commit() {
     const Rect32 r = pendingOut_;
-    const int sampleBytes = image_.SampleBytes();
-    const int n = pendingHi_ - pendingLo_ + 1;
-    if (r.right <= r.left || r.bottom <= r.top || n <= 0 || outBuffer_.empty()) return;
-    const std::size_t pixelBytes = static_cast<std::size_t>(n) * static_cast<std::size_t>(sampleBytes);
-    const std::size_t rowBytes = static_cast<std::size_t>(r.right - r.left) * pixelBytes;
-    const std::int32_t x0 = std::max(r.left, 0);
-    const std::int32_t x1 = std::min(r.right, image_.width);
-    if (x1 <= x0) {
-        pendingOut_ = Rect32{0, 0, 0, 0};
-        return;
-    }
-    // The planes lo..hi of a pixel lie side by side; with every plane, so does a whole run of pixels.
-    const bool wholePixels = n == image_.Planes();
-    // Rows written whole need nothing of the host's; others keep its samples beside the written ones.
-    const std::int32_t y0 = std::max(r.top, 0), y1 = std::min(r.bottom, image_.height);
-    if (wholePixels && x0 == 0 && x1 == image_.width)
-        image_.MarkRowsWritten(y0, y1);
-    else
-        image_.EnsureRows(y0, y1);
-    for (std::int32_t y = std::max(r.top, 0); y < std::min(r.bottom, image_.height); ++y) {
-        const std::uint8_t* src = outBuffer_.data() + static_cast<std::size_t>(y - r.top) * rowBytes +
-                                  static_cast<std::size_t>(x0 - r.left) * pixelBytes;
-        if (wholePixels) {
-            std::memcpy(image_.Sample(x0, y, 0), src, static_cast<std::size_t>(x1 - x0) * pixelBytes);
-            continue;
-        }
-        for (std::int32_t x = x0; x < x1; ++x, src += pixelBytes)
-            std::memcpy(image_.Sample(x, y, pendingLo_), src, pixelBytes);
-    }
+    const std::int32_t n = pendingHi_ - pendingLo_ + 1;
+    if (r.right <= r.left || r.bottom <= r.top || n <= 0 || outBuffer_.empty()) return true;
     pendingOut_ = Rect32{0, 0, 0, 0};
+    const std::size_t rowBytes = static_cast<std::size_t>(r.right - r.left) * static_cast<std::size_t>(n) *
+                                 static_cast<std::size_t>(image_.SampleBytes());
+    return rows_.Write(r, pendingLo_, pendingHi_, outBuffer_.data(), rowBytes);
 }
 
 namespace {
@@ -204,8 +193,8 @@ constexpr std::int32_t kReadBand = 64;
 
 // Fills a buffer with the rectangle's samples at a reduction rate, repeating
 // the image's edge (or the padding value) beyond it.
-bool Fill(HostImage& image, const Rect32& r, int lo, int hi, std::int32_t rate, std::int16_t padding,
-          std::vector<std::uint8_t>& buffer, std::int32_t& rowBytes) {
+bool Fill(const HostImage& image, RunRows& rows, const Rect32& r, int lo, int hi, std::int32_t rate,
+          std::int16_t padding, std::vector<std::uint8_t>& buffer, std::int32_t& rowBytes) {
     const std::int64_t w = r.right - r.left;
     const std::int64_t h = r.bottom - r.top;
     const int n = hi - lo + 1;
@@ -225,13 +214,20 @@ bool Fill(HostImage& image, const Rect32& r, int lo, int hi, std::int32_t rate, 
     }
     const std::size_t pixelBytes = static_cast<std::size_t>(n) * static_cast<std::size_t>(sb);
     const bool wholePixels = rate == 1 && n == image.Planes();
+    const std::size_t planeBytes = static_cast<std::size_t>(image.Planes()) * static_cast<std::size_t>(sb);
     for (std::int64_t y = 0; y < h; ++y) {
         const std::int64_t iy = (r.top + y) * rate;
         const bool rowOutside = iy < 0 || iy >= image.height;
         const auto cy = static_cast<std::int32_t>(std::clamp<std::int64_t>(iy, 0, image.height - 1));
         // At full rate the rows below are wanted next, so they come in a band;
         // a reduced view reads only the rows it samples.
-        if (!(rowOutside && padding >= 0)) image.EnsureRows(cy, cy + 1, rate == 1 ? kReadBand : 1);
+        const std::uint8_t* row = nullptr;
+        if (!(rowOutside && padding >= 0)) {
+            row = rows.ReadRow(cy, rate == 1 ? kReadBand : 1);
+            if (row == nullptr) return false;
+        }
+        const std::uint8_t* const first =
+            row != nullptr ? row + static_cast<std::size_t>(lo) * static_cast<std::size_t>(sb) : nullptr;
         std::uint8_t* dst = buffer.data() + y * rowBytes;
         std::int64_t x = 0;
         while (x < w) {
@@ -242,14 +238,14 @@ bool Fill(HostImage& image, const Rect32& r, int lo, int hi, std::int32_t rate, 
             } else if (!outside && wholePixels) {
                 // The rest of the row inside the image, at full rate, is one run.
                 const std::int64_t run = std::min<std::int64_t>(w - x, image.width - ix);
-                std::memcpy(dst, image.Sample(static_cast<std::int32_t>(ix), cy, 0),
+                std::memcpy(dst, row + static_cast<std::size_t>(ix) * planeBytes,
                             static_cast<std::size_t>(run) * pixelBytes);
                 dst += static_cast<std::size_t>(run) * pixelBytes;
                 x += run;
                 continue;
             } else {
                 const auto cx = static_cast<std::int32_t>(std::clamp<std::int64_t>(ix, 0, image.width - 1));
-                std::memcpy(dst, image.Sample(cx, cy, lo), pixelBytes);
+                std::memcpy(dst, first + static_cast<std::size_t>(cx) * planeBytes, pixelBytes);
             }
             dst += pixelBytes;
             ++x;
@@ -261,7 +257,7 @@ bool Fill(HostImage& image, const Rect32& r, int lo, int hi, std::int32_t rate, 
 }  // namespace
 
 OSErr FilterHost::AdvanceState() {
-    Commit();
+    if (!Commit() || rows_.Failed()) return RowsFailure();
     const bool big = record_.bigDocumentData && record_.bigDocumentData->PluginUsing32BitCoordinates;
     const Rect32 in = big ? bigDocument_.inRect32 : From16(record_.inRect);
     const Rect32 out = big ? bigDocument_.outRect32 : From16(record_.outRect);
@@ -274,13 +270,14 @@ OSErr FilterHost::AdvanceState() {
     const std::int32_t maskRate = std::max(1, record_.maskRate >> 16);
 
     std::int32_t rowBytes = 0;
-    if (!Fill(image_, in, record_.inLoPlane, record_.inHiPlane, rate, record_.inputPadding, inBuffer_, rowBytes))
-        return kMemFullErr;
+    if (!Fill(image_, rows_, in, record_.inLoPlane, record_.inHiPlane, rate, record_.inputPadding, inBuffer_, rowBytes))
+        return RowsFailure();
     record_.inData = inBuffer_.empty() ? nullptr : inBuffer_.data();
     record_.inRowBytes = rowBytes;
 
-    if (!Fill(image_, out, record_.outLoPlane, record_.outHiPlane, 1, record_.outputPadding, outBuffer_, rowBytes))
-        return kMemFullErr;
+    if (!Fill(image_, rows_, out, record_.outLoPlane, record_.outHiPlane, 1, record_.outputPadding, outBuffer_,
+              rowBytes))
+        return RowsFailure();
     record_.outData = outBuffer_.empty() ? nullptr : outBuffer_.data();
     record_.outRowBytes = rowBytes;
     pendingOut_ = out;
@@ -350,6 +347,7 @@ std::string ResultText(OSErr result) {
         case kErrReportedToUser: return "the filter reported an error";
         case kErrWorkingImages: return "the working images could not be allocated";
         case kErrJobFailed: return "a render job failed unexpectedly";
+        case kOutputFailed: return "the output could not be written";
         default: return "host error " + std::to_string(result);
     }
 }

@@ -10,8 +10,10 @@
 #include <vector>
 
 #include "hostapi/filter_record.h"
+#include "hosts/common/finished_rows.h"
 #include "hosts/common/host_image.h"
 #include "hosts/common/plugin_module.h"
+#include "hosts/common/run_rows.h"
 
 namespace orbivane::host {
 
@@ -29,7 +31,17 @@ struct HostOptions {
     hostapi::OSType hostSig = hostapi::MakeOSType("OBVH");
     hostapi::PIDescriptorParameters* descriptorParameters = nullptr;
     std::intptr_t window = 0;  // the host's window for the platform data (Windows: an HWND), 0 for none
+    // Rows go here, in order, as the filter finishes them (see RunRows); the
+    // caller finishes it once the run has succeeded and RowsStreamed says so.
+    FinishedRows* finishedRows = nullptr;
+    // With finishedRows: the image is a new canvas (every sample zero) whose
+    // data is left empty; it is held only if the filter comes back to rows handed on.
+    bool streamCanvas = false;
 };
+
+// What advanceState answers once the receiver of the finished rows has failed
+// (the host says why itself).
+constexpr hostapi::OSErr kOutputFailed = -36;
 
 class FilterHost {
 public:
@@ -48,6 +60,9 @@ public:
 
     // The record and the last selector's result, for inspection.
     hostapi::FilterRecord& Record() { return record_; }
+    // After a successful run with finishedRows: whether they got the whole
+    // image as it is (else the image's data holds it, to be written from there).
+    bool RowsStreamed() const { return rows_.Streamed(); }
     std::int32_t ProgressCalls() const { return progressCalls_; }
 
     // Used by the callbacks.
@@ -56,13 +71,16 @@ public:
     hostapi::OSErr ColourServices(hostapi::ColorServicesInfo& info);
 
 private:
-    void Commit();
+    bool Commit();
+    // Why rows could not be read or written: the receiver of finished rows failed, or memory ran out.
+    hostapi::OSErr RowsFailure() const;
     hostapi::OSErr CallSelector(std::int16_t selector);
     void FreeHandles();
 
     PluginModule& module_;
     HostImage& image_;
     HostOptions options_;
+    RunRows rows_;
     hostapi::FilterRecord record_{};
     hostapi::HandleProcs handleProcs_{};
     hostapi::BigDocumentData bigDocument_{};
