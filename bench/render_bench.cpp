@@ -70,7 +70,7 @@ void TimeRuns(benchmark::State& state, std::int64_t workers, const Item& item, c
         std::vector<HostImage*> groups;
         for (HostImage& image : images) groups.push_back(&image);
         state.ResumeTiming();
-        if (PlaySilently(module, items, groups) != 0) state.SkipWithError("the filter failed");
+        if (PlaySilently(module, items, PlaneGroups(groups)) != 0) state.SkipWithError("the filter failed");
     }
 }
 

@@ -193,7 +193,7 @@ bool RunSilently(PluginModule& module, const std::vector<DescriptorItem>& items,
 
 bool RunSilently(PluginModule& module, const std::vector<DescriptorItem>& items, const std::vector<HostImage*>& groups,
                  std::string& error, std::vector<DescriptorItem>* returned) {
-    const hostapi::OSErr result = PlaySilently(module, items, groups, returned);
+    const hostapi::OSErr result = PlaySilently(module, items, PlaneGroups(groups), returned);
     if (result != 0) return error = "the filter stopped: " + ResultText(result), false;
     return true;
 }

@@ -3,6 +3,7 @@
 #include "hosts/cli/band_threads.h"
 #include "hosts/cli/exr_file.h"
 #include "hosts/cli/png_bands.h"
+#include "hosts/cli/tiff_strips.h"
 #include "parallel/worker_pool.h"
 
 #include "base/atomic_file.h"
@@ -268,69 +269,6 @@ bool LoadTiff(const std::string& path, HostImage& image, std::string& error) {
     return true;
 }
 
-bool SaveTiff(const std::string& path, const HostImage& image, std::string& error) {
-    TIFFSetErrorHandler(TiffSilent);
-    TIFFSetWarningHandler(TiffSilent);
-    TIFF* tif = TIFFOpen(path.c_str(), "w");
-    if (!tif) return error = "cannot create " + path, false;
-    std::unique_ptr<TIFF, void (*)(TIFF*)> guard(tif, TIFFClose);
-    TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, static_cast<std::uint32_t>(image.width));
-    TIFFSetField(tif, TIFFTAG_IMAGELENGTH, static_cast<std::uint32_t>(image.height));
-    TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, static_cast<std::uint16_t>(image.Planes()));
-    TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, static_cast<std::uint16_t>(image.depth));
-    TIFFSetField(tif, TIFFTAG_SAMPLEFORMAT, image.depth == 32 ? SAMPLEFORMAT_IEEEFP : SAMPLEFORMAT_UINT);
-    TIFFSetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
-    TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, image.colourChannels == 3 ? PHOTOMETRIC_RGB : PHOTOMETRIC_MINISBLACK);
-    TIFFSetField(tif, TIFFTAG_COMPRESSION, COMPRESSION_ADOBE_DEFLATE);
-    if (image.hasAlpha) {
-        const std::uint16_t kind = EXTRASAMPLE_UNASSALPHA;
-        TIFFSetField(tif, TIFFTAG_EXTRASAMPLES, 1, &kind);
-    }
-    // Strips deflated at once on every worker, then written in order as the
-    // raw strips they are (the zlib streams TIFF's deflate compression holds).
-    const std::uint32_t rowsPerStrip = TIFFDefaultStripSize(tif, 0);
-    TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, rowsPerStrip);
-    const auto height = static_cast<std::uint32_t>(image.height);
-    const std::size_t strips = (height + rowsPerStrip - 1) / rowsPerStrip;
-    std::vector<std::vector<std::uint8_t>> packed(strips);
-    std::vector<char> deflated(strips, 0);
-    const bool memory = RunBands(strips, WorkerCount(1 << 20, 0), [&](std::size_t strip) {
-        const std::uint32_t top = static_cast<std::uint32_t>(strip) * rowsPerStrip;
-        const std::uint32_t rows = std::min(rowsPerStrip, height - top);
-        std::vector<std::uint8_t> raw(image.RowBytes() * rows);
-        std::memcpy(raw.data(), image.Sample(0, static_cast<std::int32_t>(top), 0), raw.size());
-        if (image.depth == 16) {
-            auto* p = reinterpret_cast<std::uint16_t*>(raw.data());
-            for (std::size_t i = 0; i < raw.size() / 2; ++i) p[i] = To65535(p[i]);
-        }
-        uLongf size = compressBound(static_cast<uLong>(raw.size()));
-        packed[strip].resize(size);
-        const int result =
-            compress2(packed[strip].data(), &size, raw.data(), static_cast<uLong>(raw.size()), Z_DEFAULT_COMPRESSION);
-        if (result == Z_MEM_ERROR) throw std::bad_alloc();
-        packed[strip].resize(size);
-        deflated[strip] = result == Z_OK;
-    });
-    if (!memory) return error = "TIFF write failed (out of memory)", false;
-    for (std::size_t strip = 0; strip < strips; ++strip) {
-        errno = 0;
-        if (!deflated[strip] || TIFFWriteRawStrip(tif, static_cast<std::uint32_t>(strip), packed[strip].data(),
-                                                  static_cast<tmsize_t>(packed[strip].size())) < 0) {
-            error = std::string("TIFF write failed at row ") + std::to_string(strip * rowsPerStrip) + " (" +
-                    (errno ? std::strerror(errno) : "write error") + ")";
-            return false;
-        }
-        std::vector<std::uint8_t>().swap(packed[strip]);
-    }
-    // The last strips are written here; a full disk shows now or not at all.
-    errno = 0;
-    if (!TIFFFlush(tif)) {
-        error = std::string("TIFF write failed (") + (errno ? std::strerror(errno) : "write error") + ")";
-        return false;
-    }
-    return true;
-}
-
 // ---- JPEG --------------------------------------------------------------------
 
 struct JpegErrors {
@@ -401,23 +339,21 @@ bool LoadJpeg(std::FILE* file, const std::string& path, HostImage& image, std::s
     return true;
 }
 
-// PNG through a stream on the temporary file's descriptor, its bands compressed in parallel.
-bool SavePng(TemporaryFile& file, const HostImage& image, std::string& error) {
-    std::FILE* stream = fdopen(file.Descriptor(), "wb");
-    if (stream == nullptr) return error = std::strerror(errno), false;
-    errno = 0;
-    bool ok = WritePngInBands(stream, image, WorkerCount(1 << 20, 0), error);
-    // The last bytes reach the disk only now: a full disk may say so here first.
-    const bool flushed = std::fflush(stream) == 0 && fsync(fileno(stream)) == 0;
-    if (!flushed && ok) error = std::strerror(errno);
-    const bool closed = std::fclose(stream) == 0;
-    if (!closed && ok && flushed) error = std::strerror(errno);
-    file.ForgetDescriptor();
-    return ok && flushed && closed;
+// PNG through a stream on a copy of the temporary file's descriptor, its bands compressed in parallel.
+std::unique_ptr<RowEncoder> StartPng(TemporaryFile& file, std::FILE*& stream, const HostImage& shape,
+                                     std::string& error) {
+    stream = file.OpenStream();
+    if (stream == nullptr) return error = std::strerror(errno), nullptr;
+    auto png = std::make_unique<PngStream>(stream, shape, WorkerCount(1 << 20, 0));
+    if (!png->Start(error)) return nullptr;
+    return png;
 }
 
-bool SaveTiffFile(TemporaryFile& file, const HostImage& image, std::string& error) {
-    return SaveTiff(file.Path(), image, error);
+// TIFF through libtiff's own file handling, by the temporary file's path.
+std::unique_ptr<RowEncoder> StartTiff(TemporaryFile& file, std::FILE*&, const HostImage& shape, std::string& error) {
+    auto tiff = std::make_unique<TiffStream>(shape, WorkerCount(1 << 20, 0));
+    if (!tiff->Start(file.Path(), error)) return nullptr;
+    return tiff;
 }
 
 bool SaveExrFile(TemporaryFile& file, const HostImage& image, std::string& error) {
@@ -445,14 +381,17 @@ struct ImageFormat {
     bool holdsFloat;            // 32-bit float samples
     bool (*recognise)(const unsigned char* magic, std::size_t n);
     bool (*load)(std::FILE* file, const std::string& path, HostImage& image, std::string& error);
+    // Written row by row (into the file, or a stream on it that the caller closes), or whole.
+    std::unique_ptr<RowEncoder> (*start)(TemporaryFile& file, std::FILE*& stream, const HostImage& shape,
+                                         std::string& error);
     bool (*save)(TemporaryFile& file, const HostImage& image, std::string& error);
 };
 
 constexpr ImageFormat kImageFormats[] = {
-    {"PNG", {"png", nullptr}, false, IsPng, LoadPng, SavePng},
-    {"TIFF", {"tif", "tiff"}, true, IsTiff, LoadTiffFile, SaveTiffFile},
-    {"JPEG", {nullptr, nullptr}, false, IsJpeg, LoadJpeg, nullptr},
-    {"OpenEXR", {"exr", nullptr}, true, nullptr, nullptr, SaveExrFile},
+    {"PNG", {"png", nullptr}, false, IsPng, LoadPng, StartPng, nullptr},
+    {"TIFF", {"tif", "tiff"}, true, IsTiff, LoadTiffFile, StartTiff, nullptr},
+    {"JPEG", {nullptr, nullptr}, false, IsJpeg, LoadJpeg, nullptr, nullptr},
+    {"OpenEXR", {"exr", nullptr}, true, nullptr, nullptr, nullptr, SaveExrFile},
 };
 
 // The format written under a path's extension, or nullptr.
@@ -533,6 +472,13 @@ bool CheckOutputPath(const std::string& path, int depth, std::string& error) {
 
 bool SaveImage(const std::string& path, const HostImage& image, std::string& error) {
     if (!CheckOutputPath(path, image.depth, error)) return false;
+    if (ImageFileWriter::WritesRows(path)) {
+        ImageFileWriter writer;
+        if (!writer.Start(path, image, error)) return false;
+        for (std::int32_t y = 0; y < image.height && !writer.Failed(); ++y)
+            writer.Take(y, BorrowedRow(image.Sample(0, y, 0)));
+        return writer.Commit(error);
+    }
     TemporaryFile file;
     if (!file.CreateBeside(path, error)) return false;
     if (!FormatForOutput(path)->save(file, image, error)) {
@@ -540,6 +486,71 @@ bool SaveImage(const std::string& path, const HostImage& image, std::string& err
         return false;
     }
     return file.Commit(path, error);
+}
+
+ImageFileWriter::ImageFileWriter() = default;
+
+ImageFileWriter::~ImageFileWriter() {
+    encoder_.reset();
+    if (stream_ != nullptr) std::fclose(stream_);
+}
+
+bool ImageFileWriter::WritesRows(const std::string& path) {
+    const ImageFormat* format = FormatForOutput(path);
+    return format != nullptr && format->start != nullptr;
+}
+
+bool ImageFileWriter::Start(const std::string& path, const HostImage& shape, std::string& error) {
+    const ImageFormat* format = FormatForOutput(path);
+    if (format == nullptr || format->start == nullptr) return error = path + ": not written row by row", false;
+    path_ = path;
+    if (!file_.CreateBeside(path, error)) return false;
+    encoder_ = format->start(file_, stream_, shape, error);
+    if (encoder_ == nullptr) {
+        if (error.find(path) == std::string::npos) error = path + ": " + error;
+        return false;
+    }
+    return true;
+}
+
+void ImageFileWriter::Take(std::int32_t y, std::shared_ptr<const std::uint8_t[]> row) {
+    if (encoder_ != nullptr) encoder_->Take(y, std::move(row));
+}
+
+bool ImageFileWriter::Failed() const { return encoder_ == nullptr || encoder_->Failed(); }
+
+bool ImageFileWriter::GiveBack(HostImage& image, std::int32_t rows) {
+    const bool given = encoder_ != nullptr && encoder_->GiveBack(image, rows);
+    Abandon();
+    return given;
+}
+
+void ImageFileWriter::Abandon() {
+    if (encoder_ != nullptr) encoder_->Abandon();
+}
+
+std::string ImageFileWriter::Error() const {
+    const std::string why = encoder_ != nullptr ? encoder_->Error() : "not started";
+    return why.find(path_) == std::string::npos ? path_ + ": " + why : why;
+}
+
+bool ImageFileWriter::Commit(std::string& error) {
+    if (encoder_ == nullptr) return error = path_ + ": not started", false;
+    std::string why;
+    bool ok = encoder_->Finish(why);
+    encoder_.reset();
+    // A stream's last bytes go now: a full disk may say so here first.
+    if (stream_ != nullptr) {
+        const bool closed = std::fclose(stream_) == 0;
+        stream_ = nullptr;
+        if (!closed && ok) why = std::strerror(errno), ok = false;
+    }
+    if (!ok) {
+        error = why.find(path_) == std::string::npos ? path_ + ": " + why : why;
+        file_.Discard();
+        return false;
+    }
+    return file_.Commit(path_, error);
 }
 
 }  // namespace orbivane::cli

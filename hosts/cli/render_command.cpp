@@ -5,6 +5,7 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <memory>
 #include <regex>
 
 #include "base/atomic_file.h"
@@ -87,13 +88,16 @@ private:
 int Render(const std::string& pluginPath, const RenderArgs& a) {
     HostImage image;
     std::string error;
+    // A new canvas written row by row is streamed: the host never holds it
+    // whole (unless the filter comes back to rows already written out).
+    const bool streamCanvas = a.input.empty() && ImageFileWriter::WritesRows(a.output);
     if (!a.input.empty()) {
         if (!LoadImage(a.input, image, error)) return Fail(error);
         if (a.transparent && !image.hasAlpha) return Fail(a.input + ": --transparent needs an image with alpha");
     } else {
         std::int32_t w = 0, h = 0;
         if (!ParseSize(a.size, w, h)) return Fail("--size " + a.size + ": expected WIDTHxHEIGHT, e.g. 1024x1024");
-        if (!MakeCanvas(image, w, h, a.depth, a.grey, a.transparent, error))
+        if (!(streamCanvas ? ShapeCanvas : MakeCanvas)(image, w, h, a.depth, a.grey, a.transparent, error))
             return Fail("--size " + a.size + ": " + error);
     }
     if (!CheckOutputPath(a.output, image.depth, error)) return Fail(error);
@@ -163,6 +167,15 @@ int Render(const std::string& pluginPath, const RenderArgs& a) {
     options.descriptorParameters = descriptors.Parameters();
     options.runParameters = !a.repeat;
 
+    // The file is written as the filter finishes its rows, and put in place once the run has succeeded.
+    std::unique_ptr<ImageFileWriter> writer;
+    if (ImageFileWriter::WritesRows(a.output)) {
+        writer = std::make_unique<ImageFileWriter>();
+        if (!writer->Start(a.output, image, error)) return Fail(error);
+        options.finishedRows = writer.get();
+        options.streamCanvas = streamCanvas;
+    }
+
     CachedSettingsKeeper lastUsed;
     FilterHost host(module, image, std::move(options));
     std::string reason;
@@ -170,8 +183,15 @@ int Render(const std::string& pluginPath, const RenderArgs& a) {
         return Fail(module.pipl.name + " is not available: " + reason);
     const hostapi::OSErr result = host.Run();
     lastUsed.Ran();
+    if (writer != nullptr && writer->Failed()) return Fail(writer->Error());
     if (result != 0) return Fail("the filter stopped: " + ResultText(result));
-    if (!SaveImage(a.output, image, error)) return Fail(error);
+    if (writer != nullptr && host.RowsStreamed()) {
+        if (!writer->Commit(error)) return Fail(error);
+    } else {
+        // The filter came back to rows written out: the image held is written anew.
+        writer.reset();
+        if (!SaveImage(a.output, image, error)) return Fail(error);
+    }
     if (!a.record.empty()) {
         Action recorded;
         recorded.playMode = action.playMode;

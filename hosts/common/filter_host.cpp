@@ -5,7 +5,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
-#include <numeric>
 
 #include "hosts/common/colour_picker.h"
 #include "hosts/common/display_pixels.h"
@@ -31,31 +30,43 @@ extern "C" OSErr HostColorServices(ColorServicesInfo* info) {
 constexpr OSErr kHostInsufficient = -30900;
 
 // Grey when every group is.
-std::int16_t ModeOf(const std::vector<HostImage*>& groups) {
+std::int16_t ModeOf(const std::vector<PlaneGroup>& groups) {
     const bool grey =
-        std::all_of(groups.begin(), groups.end(), [](const HostImage* g) { return g->colourChannels == 1; });
-    switch (groups[0]->depth) {
+        std::all_of(groups.begin(), groups.end(), [](const PlaneGroup& g) { return g.image->colourChannels == 1; });
+    switch (groups[0].image->depth) {
         case 16: return grey ? kModeGray16 : kModeRGB48;
         case 32: return grey ? kModeGray32 : kModeRGB96;
         default: return grey ? kModeGrayScale : kModeRGBColor;
     }
 }
 
+// The selection, or the whole image when it is empty.
+Rect32 FilterRectOf(const Rect32& selection, const HostImage& image) {
+    if (selection.right <= selection.left || selection.bottom <= selection.top)
+        return Rect32{0, 0, image.height, image.width};
+    return selection;
+}
+
+// One group for a single image, with the options' receiver of its rows.
+std::vector<PlaneGroup> OneGroup(HostImage& image, const HostOptions& options) {
+    return {PlaneGroup{&image, options.finishedRows, options.streamCanvas}};
+}
+
 }  // namespace
 
 FilterHost::FilterHost(PluginModule& module, HostImage& image, HostOptions options)
-    : FilterHost(module, std::vector<HostImage*>{&image}, std::move(options)) {}
+    : FilterHost(module, OneGroup(image, options), std::move(options)) {}
 
-FilterHost::FilterHost(PluginModule& module, const std::vector<HostImage*>& groups, HostOptions options)
-    : module_(module),
-      groups_(groups),
-      image_(*groups.at(0)),
-      planes_(std::accumulate(groups.begin(), groups.end(), 0,
-                              [](int sum, const HostImage* g) { return sum + g->Planes(); })),
-      options_(std::move(options)) {
-    Rect32 selection = options_.selection;
-    if (selection.right <= selection.left || selection.bottom <= selection.top)
-        selection = Rect32{0, 0, image_.height, image_.width};
+FilterHost::FilterHost(PluginModule& module, const std::vector<PlaneGroup>& groups, HostOptions options)
+    : module_(module), options_(std::move(options)), image_(*groups.at(0).image), planes_(0) {
+    const Rect32 selection = FilterRectOf(options_.selection, image_);
+    for (const PlaneGroup& group : groups) {
+        groups_.push_back(
+            Group{group.image,
+                  std::make_unique<RunRows>(*group.image, selection, group.finishedRows, group.streamCanvas), planes_});
+        planes_ += group.image->Planes();
+    }
+    imageMode_ = ModeOf(groups);
     const bool wholeImage = selection.top == 0 && selection.left == 0 && selection.bottom == image_.height &&
                             selection.right == image_.width && options_.mask.empty();
 
@@ -123,7 +134,7 @@ void FilterHost::FreeHandles() {
 }
 
 std::int16_t FilterHost::ImageMode() const {
-    return options_.imageModeOverride >= 0 ? options_.imageModeOverride : ModeOf(groups_);
+    return options_.imageModeOverride >= 0 ? options_.imageModeOverride : imageMode_;
 }
 
 OSErr FilterHost::CallSelector(std::int16_t selector) {
@@ -148,11 +159,12 @@ OSErr FilterHost::Run() {
     }
     if (const OSErr r = CallSelector(kSelectorPrepare)) return r;
     const OSErr started = CallSelector(kSelectorStart);
-    Commit();
+    const bool committed = Commit();
     if (started != 0) return started;
+    if (!committed) return RowsFailure();
     for (int i = 0; i < 1000; ++i) {
         if (const OSErr r = CallSelector(kSelectorContinue)) return r;
-        Commit();
+        if (!Commit()) return RowsFailure();
         const Rect32 in = record_.bigDocumentData ? record_.bigDocumentData->inRect32 : From16(record_.inRect);
         const Rect32 out = record_.bigDocumentData ? record_.bigDocumentData->outRect32 : From16(record_.outRect);
         if (in.right <= in.left && out.right <= out.left) break;
@@ -164,6 +176,9 @@ OSErr FilterHost::Run() {
     const OSErr finished = CallSelector(kSelectorFinish);
     if (!options_.handleSuite && handedOver != nullptr && descriptors->descriptor != handedOver)
         HostDisposeHandle(handedOver);
+    // Every row is done now.
+    if (finished == 0)
+        for (Group& group : groups_) group.rows->Finish();
     // A bar that was shown ends full, on a line of its own, once the run has succeeded.
     if (finished == 0 && progressShown_) {
         const bool draw = options_.progress;
@@ -174,48 +189,44 @@ OSErr FilterHost::Run() {
     return finished;
 }
 
-void FilterHost::Commit() {
+bool FilterHost::RowsFailed() const {
+    return std::any_of(groups_.begin(), groups_.end(), [](const Group& group) { return group.rows->Failed(); });
+}
+
+OSErr FilterHost::RowsFailure() const { return RowsFailed() ? kOutputFailed : kMemFullErr; }
+
+bool FilterHost::Commit() {
     const Rect32 r = pendingOut_;
-    const int sampleBytes = image_.SampleBytes();
-    const int n = pendingHi_ - pendingLo_ + 1;
-    if (r.right <= r.left || r.bottom <= r.top || n <= 0 || outBuffer_.empty()) return;
-    const std::size_t pixelBytes = static_cast<std::size_t>(n) * static_cast<std::size_t>(sampleBytes);
-    const std::size_t rowBytes = static_cast<std::size_t>(r.right - r.left) * pixelBytes;
-    const std::int32_t x0 = std::max(r.left, 0);
-    const std::int32_t x1 = std::min(r.right, image_.width);
-    const std::int32_t y0 = std::max(r.top, 0), y1 = std::min(r.bottom, image_.height);
+    const std::int32_t n = pendingHi_ - pendingLo_ + 1;
+    if (r.right <= r.left || r.bottom <= r.top || n <= 0 || outBuffer_.empty()) return true;
     pendingOut_ = Rect32{0, 0, 0, 0};
-    if (x1 <= x0) return;
-    // Each group's planes among lo..hi, into its image.
-    int groupFirst = 0;
-    for (HostImage* group : groups_) {
-        HostImage& image = *group;
-        const int planes = image.Planes();
-        const int lo = std::max<int>(pendingLo_, groupFirst), hi = std::min<int>(pendingHi_, groupFirst + planes - 1);
-        groupFirst += planes;
+    const auto sampleBytes = static_cast<std::size_t>(image_.SampleBytes());
+    const std::size_t pixelBytes = static_cast<std::size_t>(n) * sampleBytes;
+    const std::size_t rowBytes = static_cast<std::size_t>(r.right - r.left) * pixelBytes;
+    const auto pixels = static_cast<std::size_t>(r.right - r.left) * static_cast<std::size_t>(r.bottom - r.top);
+    // Each group's planes among lo..hi into its rows: the buffer as it is
+    // when they are all of it, else their samples gathered first.
+    for (Group& group : groups_) {
+        const int planes = group.image->Planes();
+        const int lo = std::max<int>(pendingLo_, group.first), hi = std::min<int>(pendingHi_, group.first + planes - 1);
         if (lo > hi) continue;
-        const int plane = lo - (groupFirst - planes);
-        const std::size_t offset = static_cast<std::size_t>(lo - pendingLo_) * static_cast<std::size_t>(sampleBytes);
-        const std::size_t bytes = static_cast<std::size_t>(hi - lo + 1) * static_cast<std::size_t>(sampleBytes);
-        // Every plane of the image's pixels, the buffer's pixels its pixels: a whole run of pixels lies side by side.
-        const bool wholePixels = hi - lo + 1 == planes;
-        const bool run = wholePixels && n == planes;
-        // Rows written whole need nothing of the host's; others keep its samples beside the written ones.
-        if (wholePixels && x0 == 0 && x1 == image.width)
-            image.MarkRowsWritten(y0, y1);
-        else
-            image.EnsureRows(y0, y1);
-        for (std::int32_t y = y0; y < y1; ++y) {
-            const std::uint8_t* src = outBuffer_.data() + static_cast<std::size_t>(y - r.top) * rowBytes +
-                                      static_cast<std::size_t>(x0 - r.left) * pixelBytes + offset;
-            if (run) {
-                std::memcpy(image.Sample(x0, y, 0), src, static_cast<std::size_t>(x1 - x0) * pixelBytes);
-                continue;
-            }
-            for (std::int32_t x = x0; x < x1; ++x, src += pixelBytes)
-                std::memcpy(image.Sample(x, y, plane), src, bytes);
+        if (hi - lo + 1 == n) {
+            if (!group.rows->Write(r, lo - group.first, hi - group.first, outBuffer_.data(), rowBytes)) return false;
+            continue;
         }
+        const std::size_t bytes = static_cast<std::size_t>(hi - lo + 1) * sampleBytes;
+        std::vector<std::uint8_t> gathered;
+        try {
+            gathered.resize(pixels * bytes);
+        } catch (const std::bad_alloc&) {
+            return false;
+        }
+        const std::uint8_t* from = outBuffer_.data() + static_cast<std::size_t>(lo - pendingLo_) * sampleBytes;
+        for (std::size_t i = 0; i < pixels; ++i) std::memcpy(&gathered[i * bytes], from + i * pixelBytes, bytes);
+        const std::size_t gatheredRow = static_cast<std::size_t>(r.right - r.left) * bytes;
+        if (!group.rows->Write(r, lo - group.first, hi - group.first, gathered.data(), gatheredRow)) return false;
     }
+    return true;
 }
 
 namespace {
@@ -223,23 +234,33 @@ namespace {
 // Rows a lazily read host image reads at a time at full rate: GEGL's tile height.
 constexpr std::int32_t kReadBand = 64;
 
-// Fills the samples of planes lo..hi of one image into a buffer of pixels
-// pixelBytes apart from `offset` on, rows rowBytes apart, at a reduction rate,
-// repeating the image's edge (or the padding value) beyond it.
-void FillPlanes(HostImage& image, const Rect32& r, int lo, int hi, std::int32_t rate, std::int16_t padding,
-                std::uint8_t* buffer, std::size_t offset, std::size_t pixelBytes, std::int32_t rowBytes) {
+// Fills the samples of planes lo..hi of one image (read through its rows)
+// into a buffer of pixels pixelBytes apart from `offset` on, rows rowBytes
+// apart, at a reduction rate, repeating the image's edge (or the padding
+// value) beyond it; false when a row could not be read.
+bool FillPlanes(const HostImage& image, RunRows& rows, const Rect32& r, int lo, int hi, std::int32_t rate,
+                std::int16_t padding, std::uint8_t* buffer, std::size_t offset, std::size_t pixelBytes,
+                std::int32_t rowBytes) {
     const std::int64_t w = r.right - r.left;
     const std::int64_t h = r.bottom - r.top;
-    const std::size_t bytes = static_cast<std::size_t>(hi - lo + 1) * static_cast<std::size_t>(image.SampleBytes());
+    const int sb = image.SampleBytes();
+    const std::size_t bytes = static_cast<std::size_t>(hi - lo + 1) * static_cast<std::size_t>(sb);
     // Every plane of the image's pixels, the buffer's pixels its pixels: a whole run of pixels lies side by side.
     const bool wholePixels = rate == 1 && bytes == pixelBytes && hi - lo + 1 == image.Planes();
+    const std::size_t planeBytes = static_cast<std::size_t>(image.Planes()) * static_cast<std::size_t>(sb);
     for (std::int64_t y = 0; y < h; ++y) {
         const std::int64_t iy = (r.top + y) * rate;
         const bool rowOutside = iy < 0 || iy >= image.height;
         const auto cy = static_cast<std::int32_t>(std::clamp<std::int64_t>(iy, 0, image.height - 1));
         // At full rate the rows below are wanted next, so they come in a band;
         // a reduced view reads only the rows it samples.
-        if (!(rowOutside && padding >= 0)) image.EnsureRows(cy, cy + 1, rate == 1 ? kReadBand : 1);
+        const std::uint8_t* row = nullptr;
+        if (!(rowOutside && padding >= 0)) {
+            row = rows.ReadRow(cy, rate == 1 ? kReadBand : 1);
+            if (row == nullptr) return false;
+        }
+        const std::uint8_t* const first =
+            row != nullptr ? row + static_cast<std::size_t>(lo) * static_cast<std::size_t>(sb) : nullptr;
         std::uint8_t* dst = buffer + y * rowBytes + offset;
         std::int64_t x = 0;
         while (x < w) {
@@ -250,29 +271,30 @@ void FillPlanes(HostImage& image, const Rect32& r, int lo, int hi, std::int32_t 
             } else if (!outside && wholePixels) {
                 // The rest of the row inside the image, at full rate, is one run.
                 const std::int64_t run = std::min<std::int64_t>(w - x, image.width - ix);
-                std::memcpy(dst, image.Sample(static_cast<std::int32_t>(ix), cy, 0),
+                std::memcpy(dst, row + static_cast<std::size_t>(ix) * planeBytes,
                             static_cast<std::size_t>(run) * pixelBytes);
                 dst += static_cast<std::size_t>(run) * pixelBytes;
                 x += run;
                 continue;
             } else {
                 const auto cx = static_cast<std::int32_t>(std::clamp<std::int64_t>(ix, 0, image.width - 1));
-                std::memcpy(dst, image.Sample(cx, cy, lo), bytes);
+                std::memcpy(dst, first + static_cast<std::size_t>(cx) * planeBytes, bytes);
             }
             dst += pixelBytes;
             ++x;
         }
     }
+    return true;
 }
 
-// Fills a buffer with the rectangle's samples of planes lo..hi of the groups'
-// planes, one after another.
-bool Fill(const std::vector<HostImage*>& groups, const Rect32& r, int lo, int hi, std::int32_t rate,
-          std::int16_t padding, std::vector<std::uint8_t>& buffer, std::int32_t& rowBytes) {
+}  // namespace
+
+bool FilterHost::Fill(const Rect32& r, int lo, int hi, std::int32_t rate, std::int16_t padding,
+                      std::vector<std::uint8_t>& buffer, std::int32_t& rowBytes) {
     const std::int64_t w = r.right - r.left;
     const std::int64_t h = r.bottom - r.top;
     const int n = hi - lo + 1;
-    const int sb = groups[0]->SampleBytes();
+    const int sb = image_.SampleBytes();
     if (w <= 0 || h <= 0 || n <= 0) {
         buffer.clear();
         rowBytes = 0;
@@ -287,22 +309,18 @@ bool Fill(const std::vector<HostImage*>& groups, const Rect32& r, int lo, int hi
         return false;
     }
     const std::size_t pixelBytes = static_cast<std::size_t>(n) * static_cast<std::size_t>(sb);
-    int groupFirst = 0;
-    for (HostImage* group : groups) {
-        const int planes = group->Planes();
-        const int a = std::max(lo, groupFirst), b = std::min(hi, groupFirst + planes - 1);
-        groupFirst += planes;
+    for (Group& group : groups_) {
+        const int a = std::max(lo, group.first), b = std::min(hi, group.first + group.image->Planes() - 1);
         if (a > b) continue;
-        FillPlanes(*group, r, a - (groupFirst - planes), b - (groupFirst - planes), rate, padding, buffer.data(),
-                   static_cast<std::size_t>(a - lo) * static_cast<std::size_t>(sb), pixelBytes, rowBytes);
+        if (!FillPlanes(*group.image, *group.rows, r, a - group.first, b - group.first, rate, padding, buffer.data(),
+                        static_cast<std::size_t>(a - lo) * static_cast<std::size_t>(sb), pixelBytes, rowBytes))
+            return false;
     }
     return true;
 }
 
-}  // namespace
-
 OSErr FilterHost::AdvanceState() {
-    Commit();
+    if (!Commit() || RowsFailed()) return RowsFailure();
     const bool big = record_.bigDocumentData && record_.bigDocumentData->PluginUsing32BitCoordinates;
     const Rect32 in = big ? bigDocument_.inRect32 : From16(record_.inRect);
     const Rect32 out = big ? bigDocument_.outRect32 : From16(record_.outRect);
@@ -315,13 +333,13 @@ OSErr FilterHost::AdvanceState() {
     const std::int32_t maskRate = std::max(1, record_.maskRate >> 16);
 
     std::int32_t rowBytes = 0;
-    if (!Fill(groups_, in, record_.inLoPlane, record_.inHiPlane, rate, record_.inputPadding, inBuffer_, rowBytes))
-        return kMemFullErr;
+    if (!Fill(in, record_.inLoPlane, record_.inHiPlane, rate, record_.inputPadding, inBuffer_, rowBytes))
+        return RowsFailure();
     record_.inData = inBuffer_.empty() ? nullptr : inBuffer_.data();
     record_.inRowBytes = rowBytes;
 
-    if (!Fill(groups_, out, record_.outLoPlane, record_.outHiPlane, 1, record_.outputPadding, outBuffer_, rowBytes))
-        return kMemFullErr;
+    if (!Fill(out, record_.outLoPlane, record_.outHiPlane, 1, record_.outputPadding, outBuffer_, rowBytes))
+        return RowsFailure();
     record_.outData = outBuffer_.empty() ? nullptr : outBuffer_.data();
     record_.outRowBytes = rowBytes;
     pendingOut_ = out;
@@ -391,6 +409,7 @@ std::string ResultText(OSErr result) {
         case kErrReportedToUser: return "the filter reported an error";
         case kErrWorkingImages: return "the working images could not be allocated";
         case kErrJobFailed: return "a render job failed unexpectedly";
+        case kOutputFailed: return "the output could not be written";
         default: return "host error " + std::to_string(result);
     }
 }

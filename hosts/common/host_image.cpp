@@ -53,14 +53,24 @@ void HostImage::MarkRowsWritten(std::int32_t top, std::int32_t bottom) {
         rowsRead[static_cast<std::size_t>(y)] = true;
 }
 
-bool MakeCanvas(HostImage& image, std::int32_t width, std::int32_t height, int depth, bool grey, bool transparent,
-                std::string& error) {
+HostImage ShapeOf(const HostImage& image) {
+    return HostImage{image.width, image.height, image.colourChannels, image.hasAlpha, image.depth, {}, {}, {}};
+}
+
+bool ShapeCanvas(HostImage& image, std::int32_t width, std::int32_t height, int depth, bool grey, bool transparent,
+                 std::string& error) {
     image.width = width;
     image.height = height;
     image.depth = depth;
     image.colourChannels = grey ? 1 : 3;
     image.hasAlpha = transparent;
-    return AllocateImage(image, error);
+    image.data.clear();
+    return ImageSizeSupported(width, height, error);
+}
+
+bool MakeCanvas(HostImage& image, std::int32_t width, std::int32_t height, int depth, bool grey, bool transparent,
+                std::string& error) {
+    return ShapeCanvas(image, width, height, depth, grey, transparent, error) && AllocateImage(image, error);
 }
 
 }  // namespace orbivane::host

@@ -54,6 +54,12 @@ bool ImageSizeSupported(std::int64_t width, std::int64_t height, std::string& er
 // A black canvas (alpha 0 when transparent). False with a message for an absurd size.
 bool MakeCanvas(HostImage& image, std::int32_t width, std::int32_t height, int depth, bool grey, bool transparent,
                 std::string& error);
+// The same canvas's shape, its data left empty (a host that streams the canvas).
+bool ShapeCanvas(HostImage& image, std::int32_t width, std::int32_t height, int depth, bool grey, bool transparent,
+                 std::string& error);
+
+// The image's size, channels and depth, without its samples.
+HostImage ShapeOf(const HostImage& image);
 
 // Sizes the image's data for its width, height, channels and depth, all
 // zero. False with a message for an absurd size or when memory runs out.

@@ -5,7 +5,7 @@
 namespace orbivane::host {
 
 hostapi::OSErr PlaySilently(PluginModule& module, const std::vector<DescriptorItem>& items,
-                            const std::vector<HostImage*>& groups, std::vector<DescriptorItem>* returned) {
+                            const std::vector<PlaneGroup>& groups, std::vector<DescriptorItem>* returned) {
     DescriptorHost descriptors;
     descriptors.SetPlayMode(hostapi::kPlaySilent);
     descriptors.SetDescriptor(items, true);
@@ -15,6 +15,12 @@ hostapi::OSErr PlaySilently(PluginModule& module, const std::vector<DescriptorIt
     const hostapi::OSErr result = host.Run();
     if (result == 0 && returned != nullptr) descriptors.Returned(*returned);
     return result;
+}
+
+std::vector<PlaneGroup> PlaneGroups(const std::vector<HostImage*>& images) {
+    std::vector<PlaneGroup> groups;
+    for (HostImage* image : images) groups.push_back(PlaneGroup{image});
+    return groups;
 }
 
 }  // namespace orbivane::host

@@ -65,6 +65,19 @@ inline Outcome RunOrbivane(const std::string& cacheFolder, const std::string& ar
     return Outcome{status, Slurp(err), Slurp(out)};
 }
 
+// Starts `orbivane args` with its cache in cacheFolder and its output
+// dropped, without waiting for it: the child's process id, or -1.
+inline pid_t StartOrbivane(const std::string& cacheFolder, const std::string& args) {
+    const std::string command = "exec env " + WorkingFoldersEnvironment(cacheFolder) + " " +
+                                std::string(ORBIVANE_BINARY) + " " + args + " >/dev/null 2>&1";
+    const pid_t child = fork();
+    if (child == 0) {
+        execl("/bin/bash", "bash", "-c", command.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    return child;
+}
+
 // An image with a pattern of samples, saved through the host's writer.
 inline std::string WriteFixture(const std::string& name, int w, int h, int channels, int depth = 8) {
     cli::HostImage image;

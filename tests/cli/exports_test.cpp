@@ -494,14 +494,8 @@ TEST(ExportMaps, TheUsersFilesInTheFolderNeverLeaveIt) {
         struct stat st {};
         ASSERT_EQ(stat(folder.c_str(), &st), 0);
         const ino_t original = st.st_ino;
-        const std::string command = "exec env " + WorkingFoldersEnvironment(Dir()) + " " + ORBIVANE_BINARY +
-                                    " export maps --quiet --size 64x32 -o " + folder + " >/dev/null 2>&1";
-        const pid_t child = fork();
+        const pid_t child = StartOrbivane(Dir(), "export maps --quiet --size 64x32 -o " + folder);
         ASSERT_GE(child, 0);
-        if (child == 0) {
-            execl("/bin/bash", "bash", "-c", command.c_str(), static_cast<char*>(nullptr));
-            _exit(127);
-        }
         bool ended = false;
         while (!ended) {
             if (stat(folder.c_str(), &st) == 0 && st.st_ino != original) break;

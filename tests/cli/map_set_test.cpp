@@ -123,7 +123,7 @@ TEST(MapSet, EveryMapOfOnePassIsTheRunOfItsModeAlone) {
                                    MapColourPlanes(TraitsOf(modes[k])) == 1, c.transparent, error));
         std::vector<DescriptorItem> setItems = items;
         setItems.push_back(SetItem(c.set));
-        ASSERT_EQ(PlaySilently(module, setItems, groups), 0);
+        ASSERT_EQ(PlaySilently(module, setItems, PlaneGroups(groups)), 0);
         for (int k = 0; k < count; ++k) {
             const OutputModeInfo& mode = TraitsOf(modes[k]);
             SCOPED_TRACE(mode.name);
@@ -131,7 +131,7 @@ TEST(MapSet, EveryMapOfOnePassIsTheRunOfItsModeAlone) {
             ASSERT_TRUE(MakeCanvas(alone, c.width, c.height, c.depth, false, c.transparent, error));
             std::vector<DescriptorItem> modeItems = items;
             modeItems.push_back(ModeItem(mode.mode));
-            ASSERT_EQ(PlaySilently(module, modeItems, {&alone}), 0);
+            ASSERT_EQ(PlaySilently(module, modeItems, PlaneGroups({&alone})), 0);
             const HostImage& map = maps[static_cast<std::size_t>(k)];
             ASSERT_EQ(map.Planes(), MapColourPlanes(mode) + (c.transparent ? 1 : 0));
             // A grey map's plane is the first of the run's three, which are equal.
