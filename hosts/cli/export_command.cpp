@@ -24,6 +24,7 @@
 #include "hosts/cli/commands.h"
 #include "hosts/cli/derived_maps.h"
 #include "hosts/cli/image_files.h"
+#include "hosts/common/descriptor.h"
 #include "hosts/common/filter_host.h"
 #include "parallel/worker_pool.h"
 #include "procgen/map_projection.h"
@@ -172,13 +173,17 @@ public:
           extension_(std::move(extension)),
           faces_(faces),
           progress_(progress) {}
-    // File `file` (its place in the listing) of face `face` (0, or the cube's 1..6).
-    void Save(int file, int face, const std::string& name, const HostImage& image, const char* mode,
-              const char* holds) {
-        const std::string suffix = face > 0 ? kFaceNames[static_cast<std::size_t>(face - 1)].suffix : "";
-        const std::string path = name + suffix + extension_;
+    // Where the file of map `name`, face `face` (0, or the cube's 1..6) is written.
+    std::string Path(const std::string& name, int face) const { return folder_ + "/" + FileName(name, face); }
+    // File `file` (its place in the listing) of face `face`: the image
+    // saved, or the file its rows were streamed to put in place.
+    void Save(int file, int face, const std::string& name, const HostImage& image, const char* mode, const char* holds,
+              ImageFileWriter* streamed = nullptr) {
+        const std::string path = FileName(name, face);
         std::string why;
-        const bool saved = Ok() && SaveImage(folder_ + "/" + path, image, why);
+        bool saved = Ok();
+        if (saved) saved = streamed != nullptr ? streamed->Commit(why) : SaveImage(folder_ + "/" + path, image, why);
+        why = Unstaged(why, path);
         nlohmann::json entry = {{"file", path}, {"holds", holds}, {"channels", image.Planes()}};
         if (mode != nullptr) entry["outputMode"] = mode;
         if (const char* use = UseOf(name)) entry["use"] = use;
@@ -195,6 +200,11 @@ public:
         const std::lock_guard<std::mutex> lock(mutex_);
         return error_.empty();
     }
+    // A message that names a file of the stage, as it names the file where it goes.
+    std::string Shown(const std::string& message) const {
+        const std::string stage = folder_ + "/";
+        return message.rfind(stage, 0) == 0 ? shown_ + "/" + message.substr(stage.size()) : message;
+    }
     const std::string& Error() const { return error_; }
     int Done() const { return done_; }
     nlohmann::json Listing() const {
@@ -204,6 +214,15 @@ public:
     }
 
 private:
+    // The reason alone, where a message names the staged file first.
+    std::string Unstaged(const std::string& why, const std::string& path) const {
+        const std::string named = folder_ + "/" + path + ": ";
+        return why.rfind(named, 0) == 0 ? why.substr(named.size()) : why;
+    }
+    std::string FileName(const std::string& name, int face) const {
+        return name + (face > 0 ? kFaceNames[static_cast<std::size_t>(face - 1)].suffix : "") + extension_;
+    }
+
     std::string folder_, shown_, extension_;
     int faces_;
     StepProgress& progress_;
@@ -212,6 +231,13 @@ private:
     int done_ = 0;
     std::string error_;
 };
+
+// Whether the derived maps are made from a map of this output: the relief,
+// the ocean mask and the cloud density.
+bool MadeFrom(ModeOutput output) {
+    return output == ModeOutput::HeightAboveSea || output == ModeOutput::OceanMask ||
+           output == ModeOutput::CloudOpacity;
+}
 
 // Maps written at once: a few, each compressed in bands on every worker, so
 // that one file's steps that run alone (and its wait for the disk) overlap
@@ -359,6 +385,7 @@ int ExportMaps(const std::string& pluginPath, const MapsArgs& m) {
         cloudDensity(relief.size());
     std::vector<HostImage> images;
     std::vector<std::function<void()>> jobs;
+    std::vector<std::vector<std::unique_ptr<ImageFileWriter>>> faceStreams;  // the files the jobs put in place
     const auto writeFiles = [&] {
         RunBands(jobs.size(), writers, [&](std::size_t j) { jobs[j](); });
         jobs.clear();
@@ -369,17 +396,30 @@ int ExportMaps(const std::string& pluginPath, const MapsArgs& m) {
         const int face = cube ? f + 1 : 0;
         progress.Step(files.Done(),
                       cube ? std::string("rendering face ") + kFaceNames[i].axis : std::string("rendering"));
-        // The canvases made at once: clearing that much memory on one thread would keep the others waiting.
+        // Every map's file written as the filter finishes its rows, never held
+        // whole but for the maps the derived ones are made from (and a format
+        // written whole); the canvases and files started at once.
         images.assign(static_cast<std::size_t>(count), HostImage{});
+        std::vector<std::unique_ptr<ImageFileWriter>> streams(images.size());
+        std::vector<PlaneGroup> groups(images.size());
         std::vector<std::string> why(images.size());
         RunBands(images.size(), count, [&](std::size_t k) {
-            MakeCanvas(images[k], width, height, a.depth, MapColourPlanes(TraitsOf(inSet[k])) == 1, outside, why[k]);
+            const OutputModeInfo& map = TraitsOf(inSet[k]);
+            const std::string path = files.Path(map.mapName, face);
+            const bool rows = ImageFileWriter::WritesRows(path);
+            const bool streamed = rows && !MadeFrom(map.output);
+            const bool grey = MapColourPlanes(map) == 1;
+            if (!(streamed ? ShapeCanvas : MakeCanvas)(images[k], width, height, a.depth, grey, outside, why[k]))
+                return;
+            groups[k] = PlaneGroup{&images[k]};
+            if (!rows) return;
+            streams[k] = std::make_unique<ImageFileWriter>();
+            if (!streams[k]->Start(path, images[k], why[k])) return;
+            groups[k].finishedRows = streams[k].get();
+            groups[k].streamCanvas = streamed;
         });
-        std::vector<HostImage*> groups;
-        for (std::size_t k = 0; k < images.size(); ++k) {
-            if (!why[k].empty()) return Fail(why[k]);
-            groups.push_back(&images[k]);
-        }
+        for (const std::string& problem : why)
+            if (!problem.empty()) return Fail(files.Shown(problem));
         Action run = action;
         if (cube) {
             DescriptorItem item;
@@ -388,22 +428,34 @@ int ExportMaps(const std::string& pluginPath, const MapsArgs& m) {
             item.integer = face;
             run.items.push_back(item);
         }
-        if (!RunSilently(module, run.items, groups, error, f == 0 ? &settings.items : nullptr))
-            return Fail("the maps: " + error);
+        DescriptorHost descriptors;
+        descriptors.SetPlayMode(hostapi::kPlaySilent);
+        descriptors.SetDescriptor(run.items, true);
+        HostOptions options;
+        options.descriptorParameters = descriptors.Parameters();
+        FilterHost host(module, groups, std::move(options));
+        const hostapi::OSErr result = host.Run();
+        for (const auto& stream : streams)
+            if (stream != nullptr && stream->Failed()) return Fail(files.Shown(stream->Error()));
+        if (result != 0) return Fail("the maps: the filter stopped: " + ResultText(result));
+        if (f == 0) descriptors.Returned(settings.items);
         for (int k = 0; k < count; ++k) {
+            const auto at = static_cast<std::size_t>(k);
             const OutputModeInfo& map = TraitsOf(inSet[k]);
-            HostImage* image = &images[static_cast<std::size_t>(k)];
-            bool kept = false;  // for a derived map
+            HostImage* image = &images[at];
             for (auto [output, keep] : {std::pair{ModeOutput::HeightAboveSea, &relief[i]},
                                         {ModeOutput::OceanMask, &landMask[i]},
                                         {ModeOutput::CloudOpacity, &cloudDensity[i]}})
-                if (map.output == output) *keep = std::move(*image), image = keep, kept = true;
-            // A map no derived map is made from goes once it is written.
-            jobs.push_back([&files, &map, image, face, kept, file = fileOf(map.mode)] {
-                files.Save(file, face, map.mapName, *image, map.name, map.mapHolds);
-                if (!kept) std::vector<std::uint8_t>().swap(image->data);
+                if (map.output == output) *keep = std::move(*image), image = keep;
+            // A file its rows reached whole is put in place; else the image held is written.
+            ImageFileWriter* streamed = host.RowsStreamed(at) ? streams[at].get() : nullptr;
+            if (streamed == nullptr) streams[at].reset();
+            jobs.push_back([&files, &map, image, face, streamed, file = fileOf(map.mode)] {
+                files.Save(file, face, map.mapName, *image, map.name, map.mapHolds, streamed);
+                if (!MadeFrom(map.output)) std::vector<std::uint8_t>().swap(image->data);
             });
         }
+        faceStreams.push_back(std::move(streams));
         if (f + 1 < faces && !writeFiles()) return Fail(files.Error());
     }
     std::erase_if(settings.items,
