@@ -54,8 +54,8 @@ FaceTexel CubeTexel(MapDirection r, std::int32_t n) {
 // The texel one step (dx, dy) from (x, y): across the date line or a pole on
 // the equirectangular map (the texel itself past another cylindrical map's
 // top or bottom), onto the next face at a cube face's edge.
-FaceTexel Neighbour(int face, std::int32_t width, std::int32_t height, std::int32_t x, std::int32_t y, int dx, int dy,
-                    MapProjection projection) {
+[[gnu::always_inline]] inline FaceTexel Neighbour(int face, std::int32_t width, std::int32_t height, std::int32_t x,
+                                                  std::int32_t y, int dx, int dy, MapProjection projection) {
     const std::int32_t nx = x + dx, ny = y + dy;
     if (face == 0) {
         if ((ny < 0 || ny >= height) && projection != MapProjection::Equirectangular) return {0, x, y};
