@@ -403,6 +403,9 @@ int ExportMaps(const std::string& pluginPath, const MapsArgs& m) {
         std::vector<std::unique_ptr<ImageFileWriter>> streams(images.size());
         std::vector<PlaneGroup> groups(images.size());
         std::vector<std::string> why(images.size());
+        // The maps' encoders share the workers, a third of them each (at least
+        // two): all of them each would crowd the render and one another.
+        const int threads = std::max(2, WorkerCount(1 << 20, 0) / 3);
         RunBands(images.size(), count, [&](std::size_t k) {
             const OutputModeInfo& map = TraitsOf(inSet[k]);
             const std::string path = files.Path(map.mapName, face);
@@ -414,7 +417,7 @@ int ExportMaps(const std::string& pluginPath, const MapsArgs& m) {
             groups[k] = PlaneGroup{&images[k]};
             if (!rows) return;
             streams[k] = std::make_unique<ImageFileWriter>();
-            if (!streams[k]->Start(path, images[k], why[k])) return;
+            if (!streams[k]->Start(path, images[k], why[k], threads)) return;
             groups[k].finishedRows = streams[k].get();
             groups[k].streamCanvas = streamed;
         });

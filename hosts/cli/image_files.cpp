@@ -340,18 +340,19 @@ bool LoadJpeg(std::FILE* file, const std::string& path, HostImage& image, std::s
 }
 
 // PNG through a stream on a copy of the temporary file's descriptor, its bands compressed in parallel.
-std::unique_ptr<RowEncoder> StartPng(TemporaryFile& file, std::FILE*& stream, const HostImage& shape,
+std::unique_ptr<RowEncoder> StartPng(TemporaryFile& file, std::FILE*& stream, const HostImage& shape, int threads,
                                      std::string& error) {
     stream = file.OpenStream();
     if (stream == nullptr) return error = std::strerror(errno), nullptr;
-    auto png = std::make_unique<PngStream>(stream, shape, WorkerCount(1 << 20, 0));
+    auto png = std::make_unique<PngStream>(stream, shape, threads);
     if (!png->Start(error)) return nullptr;
     return png;
 }
 
 // TIFF through libtiff's own file handling, by the temporary file's path.
-std::unique_ptr<RowEncoder> StartTiff(TemporaryFile& file, std::FILE*&, const HostImage& shape, std::string& error) {
-    auto tiff = std::make_unique<TiffStream>(shape, WorkerCount(1 << 20, 0));
+std::unique_ptr<RowEncoder> StartTiff(TemporaryFile& file, std::FILE*&, const HostImage& shape, int threads,
+                                      std::string& error) {
+    auto tiff = std::make_unique<TiffStream>(shape, threads);
     if (!tiff->Start(file.Path(), error)) return nullptr;
     return tiff;
 }
@@ -381,8 +382,8 @@ struct ImageFormat {
     bool holdsFloat;            // 32-bit float samples
     bool (*recognise)(const unsigned char* magic, std::size_t n);
     bool (*load)(std::FILE* file, const std::string& path, HostImage& image, std::string& error);
-    // Written row by row (into the file, or a stream on it that the caller closes), or whole.
-    std::unique_ptr<RowEncoder> (*start)(TemporaryFile& file, std::FILE*& stream, const HostImage& shape,
+    // Written row by row (into the file, or a stream on it that the caller closes) on `threads`, or whole.
+    std::unique_ptr<RowEncoder> (*start)(TemporaryFile& file, std::FILE*& stream, const HostImage& shape, int threads,
                                          std::string& error);
     bool (*save)(TemporaryFile& file, const HostImage& image, std::string& error);
 };
@@ -500,12 +501,12 @@ bool ImageFileWriter::WritesRows(const std::string& path) {
     return format != nullptr && format->start != nullptr;
 }
 
-bool ImageFileWriter::Start(const std::string& path, const HostImage& shape, std::string& error) {
+bool ImageFileWriter::Start(const std::string& path, const HostImage& shape, std::string& error, int threads) {
     const ImageFormat* format = FormatForOutput(path);
     if (format == nullptr || format->start == nullptr) return error = path + ": not written row by row", false;
     path_ = path;
     if (!file_.CreateBeside(path, error)) return false;
-    encoder_ = format->start(file_, stream_, shape, error);
+    encoder_ = format->start(file_, stream_, shape, threads > 0 ? threads : WorkerCount(1 << 20, 0), error);
     if (encoder_ == nullptr) {
         if (error.find(path) == std::string::npos) error = path + ": " + error;
         return false;

@@ -41,8 +41,9 @@ public:
 
     // Whether the path's format is written row by row (OpenEXR is written whole).
     static bool WritesRows(const std::string& path);
-    // Starts the file for an image of the shape; false with a message naming it.
-    bool Start(const std::string& path, const HostImage& shape, std::string& error);
+    // Starts the file for an image of the shape, encoded on `threads` threads
+    // (0: one a worker); false with a message naming it.
+    bool Start(const std::string& path, const HostImage& shape, std::string& error, int threads = 0);
     void Take(std::int32_t y, std::shared_ptr<const std::uint8_t[]> row) override;
     bool Failed() const override;
     bool GiveBack(HostImage& image, std::int32_t rows) override;
