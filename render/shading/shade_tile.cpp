@@ -65,28 +65,78 @@ struct PassState {
     const Rect32& tile;
 };
 
-// A row's pixel geometry as pass one found it, from column `left` on, for
-// pass two's row to take instead of finding it again.
-struct RowGeometry {
+// Whether the colour of a pixel beyond the twilight band on the night side
+// (p . L <= -w) is black before the air whatever the surface there: the lit
+// colour output, whose sunset factors are 0 there, the land and sea as the
+// light leaves them and the clouds unlit, with no city lights (none shine at
+// a count of 0) and no land shown unlit.
+bool NightHidesSurface(const TileShading& s) {
+    return s.lit && s.mode.output == ModeOutput::Colour && !s.mode.landOnly && !s.hypsometric &&
+           !(s.cityLightsOn && s.settings->Cities != 0) && !s.context->request.shadeUnseenSurface;
+}
+
+// A row of pixels as both passes see it, from column `left` on: each pixel's
+// geometry and light, and whether its colour shows the surface at all (a
+// pixel of the tile on the planet, not on a night side that hides it, not in
+// a map of the air alone). The passes leave out the surface of the others.
+struct RowPlan {
     static constexpr int kSize = kRenderTileSize + 2;
-    std::int32_t left = 0, count = 0;
+    std::int32_t y = 0, left = 0, count = 0;
     PixelGeometry g[kSize];
+    Vec3f light[kSize];
+    bool surface[kSize];
 };
 
-// Pass one over rows first..last of the tile and its border, columns from
-// the left border to right (exclusive), every cell cleared first: the geometry
-// of every pixel of a stretch of the row first, then their terrain noise in
-// shared batches, then the craters and the heights at the light-displaced
-// points the same way. Every value is the one a pixel-by-pixel pass gives; only
-// the order of independent calls differs. A row's cells depend on nothing but
-// the row. With keep, a row that fits leaves its geometry there.
-void PassOne(const PassState& pass, std::int32_t first, std::int32_t last, std::int32_t right, RowGeometry* keep) {
+// Row y's plan from the tile's left border to right (exclusive).
+void PlanRow(const TileShading& s, const Rect32& t, std::int32_t y, std::int32_t right, RowPlan& row) {
+    row.y = y;
+    row.left = t.left - 1;
+    row.count = static_cast<int>(right - row.left);
+    for (int i = 0; i < row.count; i += kMostSpanPoints)
+        GeometryRow(s, row.left + i, y, std::min(kMostSpanPoints, row.count - i), row.g + i);
+    const bool shadedRow = y >= t.top && y < t.bottom;
+    const bool night = NightHidesSurface(s);
+    const bool airAlone = s.map && s.mode.airOnly && !s.context->request.shadeUnseenSurface;
+    for (int i = 0; i < row.count; ++i) {
+        const PixelGeometry& g = row.g[i];
+        row.light[i] = g.onPlanet && s.perPixelLight ? PixelLight(s, g) : s.light;
+        const std::int32_t x = row.left + i;
+        // LightAt's d, compared as the colour's night fade compares it.
+        const bool hidden = airAlone || (night && Dot(g.p, row.light[i]) <= -s.twilight);
+        row.surface[i] = shadedRow && x >= t.left && x < t.right && g.onPlanet && !hidden;
+    }
+}
+
+// What pass one works out in a cell: nothing (no pixel shown reads it), the
+// surface height (for the coast of a pixel to its right or below), or all of
+// it, the height at the light-displaced point included (for its own pixel).
+enum class CellNeed : std::uint8_t { kNothing, kHeight, kEverything };
+
+// A cell's need from the pixels that read it: its own, the one to its right
+// and the two below (below: the next row's plan, nullptr when the tile
+// shades no row below).
+inline CellNeed NeedOf(const RowPlan& row, const RowPlan* below, int i) {
+    if (!row.g[i].onPlanet) return CellNeed::kNothing;
+    if (row.surface[i]) return CellNeed::kEverything;
+    const bool right = i + 1 < row.count;
+    const bool read =
+        (right && row.surface[i + 1]) || (below != nullptr && (below->surface[i] || (right && below->surface[i + 1])));
+    return read ? CellNeed::kHeight : CellNeed::kNothing;
+}
+
+// Pass one over a row of cells (the row's plan), every cell cleared first:
+// the terrain noise of the row's cells in shared batches, then the craters
+// and the heights at the light-displaced points the same way, each cell as
+// far as its need (every cell in full with everyCell). Every value is the
+// one a pixel-by-pixel pass gives; only the order of independent calls
+// differs. A row's cells depend on nothing but the row.
+void PassOne(const PassState& pass, const RowPlan& row, const RowPlan* below, bool everyCell) {
     const TileShading& s = pass.s;
     CellBuffer& cells = pass.cells;
-    const Rect32& t = pass.tile;
     const RenderTables& tables = *s.tables;
     const float landTexture = s.setup->landTexture;
     PixelCell* cell[kMostSpanPoints];
+    bool full[kMostSpanPoints];
     Vec3f p[kMostSpanPoints], lifted[kMostSpanPoints], surface[kMostSpanPoints];
     Vec3f light[kMostSpanPoints];
     const bool turned = s.context->surfaceTurned;
@@ -97,68 +147,62 @@ void PassOne(const PassState& pass, std::int32_t first, std::int32_t last, std::
     float liftedLnView[kMostSpanPoints], crater[kMostSpanPoints];
     int liftedOf[kMostSpanPoints];
     Terrain terrain[kMostSpanPoints], liftedTerrain[kMostSpanPoints];
-    PixelGeometry stretchGeometry[kMostSpanPoints];
-    const bool keepRow = keep != nullptr && right - (t.left - 1) <= RowGeometry::kSize;
-    if (keep != nullptr) {
-        keep->left = t.left - 1;
-        keep->count = keepRow ? right - keep->left : 0;
-    }
-    for (std::int32_t y = first; y <= last; ++y) {
-        for (std::int32_t x0 = t.left - 1; x0 < right; x0 += kMostSpanPoints) {
-            const std::int32_t x1 = std::min(right, x0 + kMostSpanPoints);
-            PixelGeometry* geometry = keepRow ? keep->g + (x0 - keep->left) : stretchGeometry;
-            GeometryRow(s, x0, y, static_cast<int>(x1 - x0), geometry);
-            int n = 0;
-            for (std::int32_t x = x0; x < x1; ++x) {
-                // Every cell of the buffer passes here once. Cells off the planet
-                // read as absent corners with no ice.
-                PixelCell* c = cells.At(x, y);
-                PrefetchCellAhead<1>(*c, kCellsAhead);
-                ClearCell(*c);
-                c->v[kSurfaceHeight] = kMissingCorner;
-                const PixelGeometry& g = geometry[x - x0];
-                if (!g.onPlanet) continue;
-                cell[n] = c;
-                p[n] = g.p;
-                if (turned) surface[n] = Transform(turn, g.p);
-                light[n] = s.perPixelLight ? PixelLight(s, g) : s.light;
-                cell[n]->v[kLatitude] = g.p.x * tables.axis[0] + g.p.y * tables.axis[1] + g.p.z * tables.axis[2];
-                lnView[n] = exact::LogF(s.map ? kMapViewCos : g.p.z);
-                octaves[n] = TerrainOctaves(s, lnView[n]);
-                ++n;
-            }
-            TerrainHeightSpan(s, onSurface, octaves, n, terrain);
-            CraterReliefSpan(s, onSurface, lnView, n, crater);
-            int m = 0;
-            for (int i = 0; i < n; ++i) {
-                PixelCell& c = *cell[i];
-                if (s.cityLightsOn) c.v[kPlaceHash] = PlaceHash(onSurface[i]);  // read by the city lights alone
-                c.v[kRelief] = terrain[i].relief;
-                c.v[kSeaRelative] = terrain[i].seaRelative;
-                c.v[kBaseNoise] = terrain[i].baseNoise;
-                const float textureRelief = landTexture * terrain[i].relief;
-                c.v[kTextureRelief] = textureRelief;
-                const float craterRelief = crater[i];
-                c.v[kCraterRelief] = craterRelief;
-                const float height = SurfaceHeight(craterRelief, textureRelief);
-                c.v[kSurfaceHeight] = height;
-                c.v[kLitHeight] = height;
-                c.v[kIceSource] = 0.0f;
-                // Only lit tiles read the height at the light-displaced point.
-                if (s.lit && !(s.hypsometric && height < tables.seaLevelShift - 0.8f)) {
-                    lifted[m] = LitPoint(p[i], light[i]);
-                    liftedOctaves[m] = octaves[i];
-                    liftedOf[m] = i;
-                    ++m;
-                }
-            }
-            TurnPoints(turned, turn, lifted, m);
-            TerrainHeightSpan(s, lifted, liftedOctaves, m, liftedTerrain);
-            for (int j = 0; j < m; ++j) liftedLnView[j] = lnView[liftedOf[j]];
-            CraterReliefSpan(s, lifted, liftedLnView, m, crater);
-            for (int j = 0; j < m; ++j)
-                cell[liftedOf[j]]->v[kLitHeight] = SurfaceHeight(crater[j], landTexture * liftedTerrain[j].relief);
+    const std::int32_t y = row.y;
+    for (int i0 = 0; i0 < row.count; i0 += kMostSpanPoints) {
+        const int i1 = std::min(row.count, i0 + kMostSpanPoints);
+        int n = 0;
+        for (int i = i0; i < i1; ++i) {
+            // Every cell of the buffer passes here once. Cells off the planet,
+            // and those no pixel reads, read as absent corners with no ice.
+            PixelCell* c = cells.At(row.left + i, y);
+            PrefetchCellAhead<1>(*c, kCellsAhead);
+            ClearCell(*c);
+            c->v[kSurfaceHeight] = kMissingCorner;
+            const CellNeed need = everyCell && row.g[i].onPlanet ? CellNeed::kEverything : NeedOf(row, below, i);
+            if (need == CellNeed::kNothing) continue;
+            const PixelGeometry& g = row.g[i];
+            cell[n] = c;
+            full[n] = need == CellNeed::kEverything;
+            p[n] = g.p;
+            if (turned) surface[n] = Transform(turn, g.p);
+            light[n] = row.light[i];
+            cell[n]->v[kLatitude] = g.p.x * tables.axis[0] + g.p.y * tables.axis[1] + g.p.z * tables.axis[2];
+            lnView[n] = exact::LogF(s.map ? kMapViewCos : g.p.z);
+            octaves[n] = TerrainOctaves(s, lnView[n]);
+            ++n;
         }
+        TerrainHeightSpan(s, onSurface, octaves, n, terrain);
+        CraterReliefSpan(s, onSurface, lnView, n, crater);
+        int m = 0;
+        for (int i = 0; i < n; ++i) {
+            PixelCell& c = *cell[i];
+            if (s.cityLightsOn) c.v[kPlaceHash] = PlaceHash(onSurface[i]);  // read by the city lights alone
+            c.v[kRelief] = terrain[i].relief;
+            c.v[kSeaRelative] = terrain[i].seaRelative;
+            c.v[kBaseNoise] = terrain[i].baseNoise;
+            const float textureRelief = landTexture * terrain[i].relief;
+            c.v[kTextureRelief] = textureRelief;
+            const float craterRelief = crater[i];
+            c.v[kCraterRelief] = craterRelief;
+            const float height = SurfaceHeight(craterRelief, textureRelief);
+            c.v[kSurfaceHeight] = height;
+            c.v[kLitHeight] = height;
+            c.v[kIceSource] = 0.0f;
+            // Only lit tiles read the height at the light-displaced point, and
+            // only the cell's own pixel reads it.
+            if (full[i] && s.lit && !(s.hypsometric && height < tables.seaLevelShift - 0.8f)) {
+                lifted[m] = LitPoint(p[i], light[i]);
+                liftedOctaves[m] = octaves[i];
+                liftedOf[m] = i;
+                ++m;
+            }
+        }
+        TurnPoints(turned, turn, lifted, m);
+        TerrainHeightSpan(s, lifted, liftedOctaves, m, liftedTerrain);
+        for (int j = 0; j < m; ++j) liftedLnView[j] = lnView[liftedOf[j]];
+        CraterReliefSpan(s, lifted, liftedLnView, m, crater);
+        for (int j = 0; j < m; ++j)
+            cell[liftedOf[j]]->v[kLitHeight] = SurfaceHeight(crater[j], landTexture * liftedTerrain[j].relief);
     }
 }
 
@@ -389,13 +433,13 @@ void DrawGraticule(OutputCell& out) {
     for (int c = 0; c < 3; ++c) out.colour[c] = out.colour[c] + (1.0f - out.colour[c]) * 0.5f;
 }
 
-// Pass two over rows first..last of the tile, a stretch of a row at a time:
-// geometry (pass one's, when it kept a single row's) and the land noise of
-// every pixel first, the surface colour pixel by pixel (with the city
-// sparkle of each place), the clouds in shared batches, then the edge,
-// the air and the output. A row reads pass one's cells of its own row and the
-// row above, and pass two's of the row above.
-void PassTwo(const PassState& pass, std::int32_t first, std::int32_t last, const RowGeometry* known) {
+// Pass two over a row of the tile (the row's plan), a stretch at a time:
+// the land noise of every pixel that shows the surface first, the surface
+// colour pixel by pixel (with the city sparkle of each place), the clouds in
+// shared batches, then the edge, the air and the output; a pixel that shows
+// no surface keeps a black colour under its air. A row reads pass one's cells
+// of its own row and the row above, and pass two's of the row above.
+void PassTwo(const PassState& pass, const RowPlan& row) {
     const TileShading& s = pass.s;
     CellBuffer& cells = pass.cells;
     const Rect32& t = pass.tile;
@@ -408,95 +452,88 @@ void PassTwo(const PassState& pass, std::int32_t first, std::int32_t last, const
     SurfaceSpan span;
     const bool finishLanes = FinishSpanApplies(s);
     FinishSpan finish;
-    PixelGeometry stretchGeometry[kMostSpanPoints];
-    for (std::int32_t y = first; y <= last; ++y) {
-        for (std::int32_t x0 = t.left; x0 < t.right; x0 += kMostSpanPoints) {
-            const int count = static_cast<int>(std::min(t.right - x0, kMostSpanPoints));
-            int n = 0;
-            const PixelGeometry* geometry = stretchGeometry;
-            if (known != nullptr && first == last && x0 - known->left + count <= known->count)
-                geometry = known->g + (x0 - known->left);
-            else
-                GeometryRow(s, x0, y, count, stretchGeometry);
+    const std::int32_t y = row.y;
+    for (std::int32_t x0 = t.left; x0 < t.right; x0 += kMostSpanPoints) {
+        const int count = static_cast<int>(std::min(t.right - x0, kMostSpanPoints));
+        int n = 0;
+        const int at = static_cast<int>(x0 - row.left);
+        for (int i = 0; i < count; ++i) {
+            ShadedPixel& a = px[i];
+            a.g = row.g[at + i];
+            a.cell = cells.At(x0 + i, y);
+            a.output = cells.Output(x0 + i, y);
+            PrefetchCellAhead<0>(*a.cell, kCellsAhead);
+            a.light = row.light[at + i];
+            a.colour = {0.0f, 0.0f, 0.0f};
+            a.frozen = a.coverage = a.bump = 0.0f;
+            a.cloud = CloudResult{};
+            a.cityLight = {0.0f, 0.0f, 0.0f};
+            if (!row.surface[at + i]) continue;
+            a.latitude = a.cell->v[kLatitude];
+            landCell[n] = a.cell;
+            landPoint[n] = s.context->surfaceTurned ? Transform(s.context->surfaceTurn, a.g.p) : a.g.p;
+            planet[n++] = i;
+        }
+        if (!s.hypsometric) LandNoiseSpan(s, landCell, landPoint, n, landN, landAlt);
+        if (spanColours) {
+            SurfaceColours(pass, PlanetStretch{x0, y, px, planet, n, landN, landAlt}, span);
+            for (int j = 0; j < n; ++j) {
+                ShadedPixel& a = px[planet[j]];
+                const float equator = 1.0f - std::fabs(a.latitude);
+                a.day.d = span.d[j];
+                a.day.shade = span.shade[j];
+                a.day.night = span.night[j];
+                a.day.sunset = {span.sunsetR[j], span.sunsetG[j], span.sunsetB[j]};
+                a.day.day = span.day[j] != 0.0f;
+                a.bump = span.bump[j];
+                a.colour = {span.r[j], span.g[j], span.b[j]};
+                LandResult land{};
+                land.n = landN[j];
+                land.alt = landAlt[j];
+                land.iceMix = span.iceMix[j];
+                a.cityLight = AddCityLights(s, *a.cell, land, a.day, a.coverage, equator, a.colour);
+            }
+        } else {
+            for (int j = 0; j < n; ++j) {
+                const int i = planet[j];
+                ShadedPixel& a = px[i];
+                const PixelCell& cell = *a.cell;
+                const float equator = 1.0f - std::fabs(a.latitude);
+                a.day = LightAt(s, a.g.p, a.light);
+                SetCoverage(s, cells, x0 + i, y, a);
+                Colour3 sea = SeaColour(s, a.g.p, cell, a.day, a.frozen);
+                LandResult land{};
+                if (s.hypsometric) {
+                    land.colour = HypsometricColour(s, cell);
+                } else {
+                    land = LandColour(s, cell, a.latitude, landN[j], landAlt[j]);
+                }
+                a.bump = ApplyLighting(s, cell, a.day, land.colour, sea);
+                a.colour = MixSurface(s, land.colour, sea, a.coverage, a.day);
+                a.cityLight = AddCityLights(s, cell, land, a.day, a.coverage, equator, a.colour);
+            }
+        }
+        if (s.cloudsOn) AddClouds(s, px, planet, n);
+        if (finishLanes) {
+            FinishStretch(s, px, count, finish);
+        } else {
             for (int i = 0; i < count; ++i) {
                 ShadedPixel& a = px[i];
-                a.g = geometry[i];
-                a.cell = cells.At(x0 + i, y);
-                a.output = cells.Output(x0 + i, y);
-                PrefetchCellAhead<0>(*a.cell, kCellsAhead);
-                a.light = s.light;
-                a.colour = {0.0f, 0.0f, 0.0f};
-                a.frozen = a.coverage = a.bump = 0.0f;
-                a.cloud = CloudResult{};
-                a.cityLight = {0.0f, 0.0f, 0.0f};
-                if (!a.g.onPlanet) continue;
-                if (s.perPixelLight) a.light = PixelLight(s, a.g);
-                a.latitude = a.cell->v[kLatitude];
-                landCell[n] = a.cell;
-                landPoint[n] = s.context->surfaceTurned ? Transform(s.context->surfaceTurn, a.g.p) : a.g.p;
-                planet[n++] = i;
+                if (a.g.onPlanet) a.colour = DiscEdge(s, a.g, a.colour);
+                float airOpacity = 0.0f;
+                if (s.airOn) airOpacity = AddAir(s, a.g, a.light, a.colour).opacity;
+                if (s.mode.airOnly && !s.airOn) a.colour = {0.0f, 0.0f, 0.0f};
+                a.colour = ModeOutput(s, *a.cell, a.colour, a.frozen, a.coverage, a.cloud, a.cityLight);
+                StoreOutput(s, a.colour, airOpacity, a.g.discCoverage, *a.output);
             }
-            if (!s.hypsometric) LandNoiseSpan(s, landCell, landPoint, n, landN, landAlt);
-            if (spanColours) {
-                SurfaceColours(pass, PlanetStretch{x0, y, px, planet, n, landN, landAlt}, span);
-                for (int j = 0; j < n; ++j) {
-                    ShadedPixel& a = px[planet[j]];
-                    const float equator = 1.0f - std::fabs(a.latitude);
-                    a.day.d = span.d[j];
-                    a.day.shade = span.shade[j];
-                    a.day.night = span.night[j];
-                    a.day.sunset = {span.sunsetR[j], span.sunsetG[j], span.sunsetB[j]};
-                    a.day.day = span.day[j] != 0.0f;
-                    a.bump = span.bump[j];
-                    a.colour = {span.r[j], span.g[j], span.b[j]};
-                    LandResult land{};
-                    land.n = landN[j];
-                    land.alt = landAlt[j];
-                    land.iceMix = span.iceMix[j];
-                    a.cityLight = AddCityLights(s, *a.cell, land, a.day, a.coverage, equator, a.colour);
-                }
-            } else {
-                for (int j = 0; j < n; ++j) {
-                    const int i = planet[j];
-                    ShadedPixel& a = px[i];
-                    const PixelCell& cell = *a.cell;
-                    const float equator = 1.0f - std::fabs(a.latitude);
-                    a.day = LightAt(s, a.g.p, a.light);
-                    SetCoverage(s, cells, x0 + i, y, a);
-                    Colour3 sea = SeaColour(s, a.g.p, cell, a.day, a.frozen);
-                    LandResult land{};
-                    if (s.hypsometric) {
-                        land.colour = HypsometricColour(s, cell);
-                    } else {
-                        land = LandColour(s, cell, a.latitude, landN[j], landAlt[j]);
-                    }
-                    a.bump = ApplyLighting(s, cell, a.day, land.colour, sea);
-                    a.colour = MixSurface(s, land.colour, sea, a.coverage, a.day);
-                    a.cityLight = AddCityLights(s, cell, land, a.day, a.coverage, equator, a.colour);
-                }
-            }
-            if (s.cloudsOn) AddClouds(s, px, planet, n);
-            if (finishLanes) {
-                FinishStretch(s, px, count, finish);
-            } else {
-                for (int i = 0; i < count; ++i) {
-                    ShadedPixel& a = px[i];
-                    if (a.g.onPlanet) a.colour = DiscEdge(s, a.g, a.colour);
-                    float airOpacity = 0.0f;
-                    if (s.airOn) airOpacity = AddAir(s, a.g, a.light, a.colour).opacity;
-                    if (s.mode.airOnly && !s.airOn) a.colour = {0.0f, 0.0f, 0.0f};
-                    a.colour = ModeOutput(s, *a.cell, a.colour, a.frozen, a.coverage, a.cloud, a.cityLight);
-                    StoreOutput(s, a.colour, airOpacity, a.g.discCoverage, *a.output);
-                }
-            }
-            // A map's pixels outside its projection's map show what lies under them.
-            if (s.map && n < count)
-                for (int i = 0; i < count; ++i)
-                    if (!px[i].g.onPlanet) px[i].output->words[3] = kOutsideMap;
-            if (s.setup->graticule > 0.0f)
-                for (int i = 0; i < count; ++i)
-                    if (px[i].g.onPlanet && OnGraticule(s, px[i].g.u, px[i].g.v)) DrawGraticule(*px[i].output);
         }
+        // A map's pixels outside its projection's map show what lies under them.
+        if (s.map && n < count)
+            for (int i = 0; i < count; ++i)
+                if (!px[i].g.onPlanet) px[i].output->words[3] = kOutsideMap;
+        if (s.setup->graticule > 0.0f)
+            for (int i = 0; i < count; ++i)
+                if (px[i].g.onPlanet && OnGraticule(s, px[i].g.u, px[i].g.v)) DrawGraticule(*px[i].output);
     }
 }
 
@@ -515,14 +552,22 @@ void ShadeTile(TileJob& job, RowFinished* rowFinished) {
     CellBuffer& cells = *job.cells;
     const Rect32& t = job.plan.tileRect;
     const PassState pass{s, cells, t};
+    RowPlan plans[2];
+    RowPlan* row = &plans[0];
+    RowPlan* next = &plans[1];
     if (s.hypsometric) {
         // The contours read the heights all around a pixel: pass one first for
-        // the whole tile, whose cells must then keep every row.
+        // the whole tile and its border ring, whose cells must then keep every
+        // row.
         if (cells.rowMask >= 0) return;
-        PassOne(pass, t.top - 1, t.bottom, t.right + 1, nullptr);
+        for (std::int32_t y = t.top - 1; y <= t.bottom; ++y) {
+            PlanRow(s, t, y, t.right + 1, *row);
+            PassOne(pass, *row, nullptr, true);
+        }
         ContourPass(cells, t, s.tables->seaLevelShift);
         for (std::int32_t y = t.top; y < t.bottom; ++y) {
-            PassTwo(pass, y, y, nullptr);
+            PlanRow(s, t, y, t.right, *row);
+            PassTwo(pass, *row);
             if (rowFinished != nullptr) (*rowFinished)(y);
         }
         return;
@@ -530,12 +575,18 @@ void ShadeTile(TileJob& job, RowFinished* rowFinished) {
     // Pass two's row y reads only rows y - 1 and y, so it follows pass one's row
     // y while that row's cells are still in the nearer caches (and the cells
     // need keep only those two rows); nothing reads the bottom border row or
-    // the right border column, so pass one leaves them out.
-    RowGeometry row;
-    PassOne(pass, t.top - 1, t.top - 1, t.right, nullptr);
+    // the right border column, so pass one leaves them out. Each row is planned
+    // once, before pass one of the row above, which learns from it which of its
+    // cells the row's pixels read.
+    PlanRow(s, t, t.top - 1, t.right, *row);
+    PlanRow(s, t, t.top, t.right, *next);
+    PassOne(pass, *row, next, false);
     for (std::int32_t y = t.top; y < t.bottom; ++y) {
-        PassOne(pass, y, y, t.right, &row);
-        PassTwo(pass, y, y, &row);
+        std::swap(row, next);
+        const bool below = y + 1 < t.bottom;
+        if (below) PlanRow(s, t, y + 1, t.right, *next);
+        PassOne(pass, *row, below ? next : nullptr, false);
+        PassTwo(pass, *row);
         if (rowFinished != nullptr) (*rowFinished)(y);
     }
 }

@@ -306,6 +306,95 @@ TEST(Determinism, SameBytesAtEveryWorkerCountDepthTileSizeAndTileOrder) {
     EXPECT_TRUE(orderDiffered) << "every run handed its tiles back in index order: nothing was compared";
 }
 
+// A render leaves out the surface of the pixels whose colour cannot show it
+// (the night side past the twilight band, a map of the air alone): every
+// sample and word is what working the surface out everywhere gives, at every
+// depth (the float output's tiny values included), across the terminator,
+// under air that reaches the night side, with city lights there, on a turned
+// planet, among craters and storms, in the lunar climate and lit from behind.
+TEST(Shading, LeavingOutTheUnseenSurfaceChangesNoSample) {
+    constexpr std::int32_t kWidth = 240, kHeight = 150;
+    struct Variant {
+        const char* name;
+        void (*apply)(PlanetSettings&, RenderOptions&);
+    };
+    const Variant variants[] = {
+        {"default", [](PlanetSettings&, RenderOptions&) {}},
+        {"wide night, no air",
+         [](PlanetSettings& s, RenderOptions&) {
+             s.LightDirection[2] = -0.2f;
+             s.AirDepth = 0;
+         }},
+        // The day to the lower right, then the lower left: the coast of a
+        // pixel reads the cells of the night side to its left and above, some
+        // of them only the one up and to the left, or only the one above; in
+        // the twilight band only steep relief catching the light shows it.
+        {"night to the upper left, steep relief, no air",
+         [](PlanetSettings& s, RenderOptions&) {
+             s.LightDirection[0] = 0.6f, s.LightDirection[1] = 0.6f, s.LightDirection[2] = 0.5f;
+             s.AirDepth = 0;
+             s.LandTexture = 100, s.CraterTexture = 100, s.CraterCount = 100, s.LandComplexity = 100;
+         }},
+        {"night to the upper right, steep relief, no air",
+         [](PlanetSettings& s, RenderOptions&) {
+             s.LightDirection[0] = -0.6f, s.LightDirection[1] = 0.6f, s.LightDirection[2] = 0.5f;
+             s.AirDepth = 0;
+             s.LandTexture = 100, s.CraterTexture = 100, s.CraterCount = 100, s.LandComplexity = 100;
+         }},
+        {"air over the night side",
+         [](PlanetSettings& s, RenderOptions&) {
+             s.LightDirection[2] = -0.2f;
+             s.AirDepth = 100;
+             s.AirBrightness = 100;
+             s.Sunset = 100;
+         }},
+        {"city lights",
+         [](PlanetSettings& s, RenderOptions&) {
+             s.LightDirection[2] = -0.2f;
+             s.Cities = 100;
+         }},
+        {"grazing light, turned, craters and storms",
+         [](PlanetSettings& s, RenderOptions& o) {
+             s.LightDirection[0] = 0.97f, s.LightDirection[1] = 0.1f, s.LightDirection[2] = 0.2f;
+             s.CraterCount = 100, s.CraterSize = 80, s.StormCount = 100, s.StormSize = 70;
+             o.turnDegrees = 40.0, o.cloudDriftDegrees = 25.0;
+         }},
+        {"lunar climate, lit from behind",
+         [](PlanetSettings& s, RenderOptions&) {
+             s.LunarClimate = 1;
+             s.Backlighting = 1;
+             s.LightDirection[0] = 0.5f, s.LightDirection[2] = -0.6f;
+         }},
+    };
+    int blackOnPlanet = 0;
+    for (const Variant& variant : variants) {
+        for (int mode : {1, 2, 3, 4, 8, 12}) {
+            for (int bits : {8, 16, 32}) {
+                PlanetSettings s = DefaultSettings(kWidth, kHeight);
+                s.OutputMode = mode;
+                RenderOptions options;
+                options.bits = bits;
+                options.editableTransparency = mode == 2;
+                variant.apply(s, options);
+                const Rendered left = Render(s, kWidth, kHeight, options);
+                options.shadeUnseenSurface = true;
+                const Rendered full = Render(s, kWidth, kHeight, options);
+                ASSERT_EQ(left.colour.size(), full.colour.size());
+                EXPECT_EQ(std::memcmp(left.colour.data(), full.colour.data(), left.colour.size() * sizeof(float)), 0)
+                    << variant.name << ", mode " << mode << ", " << bits << "-bit";
+                EXPECT_EQ(std::memcmp(left.words.data(), full.words.data(), left.words.size() * sizeof(float)), 0)
+                    << variant.name << ", mode " << mode << ", " << bits << "-bit";
+                for (std::int32_t y = 0; y < kHeight; ++y)
+                    for (std::int32_t x = 0; x < kWidth; ++x)
+                        if (mode == 1 && left.Coverage(x, y) == 1.0f && left.At(x, y, 0) == 0.0f &&
+                            left.At(x, y, 1) == 0.0f && left.At(x, y, 2) == 0.0f)
+                            ++blackOnPlanet;
+            }
+        }
+    }
+    EXPECT_GT(blackOnPlanet, 1000) << "no night side was rendered: nothing was left out";
+}
+
 // Every output mode whose surface colours go through the vector span, at 8
 // and 16 bits, with the span's lanes held to each instruction set this build
 // has and this processor runs: every output bit equals the pixel-by-pixel
