@@ -59,7 +59,8 @@ struct RenderRequest {
     bool smallTilesForWorkers = false;
     // The surface of every pixel on the planet worked out, even where its
     // colour cannot show it (the night side of a lit render, a map of the air
-    // alone), which renders otherwise leave out: the pixels are the same
+    // alone), and every pixel of a globe finished, even those that nothing
+    // reaches, which renders otherwise leave out: the pixels are the same
     // either way, as the tests that compare the two show.
     bool shadeUnseenSurface = false;
 };

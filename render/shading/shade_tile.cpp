@@ -75,6 +75,14 @@ bool NightHidesSurface(const TileShading& s) {
            !(s.cityLightsOn && s.settings->Cities != 0) && !s.context->request.shadeUnseenSurface;
 }
 
+// Whether a globe's pixel lies outside the air's shell, as AddAir and the
+// finishing lanes find it (1 - rho^2 below 0 at the shell's scale).
+bool OutsideAirShell(const TileShading& s, const PixelGeometry& g) {
+    const float scale = s.setup->radius * (1.0f + s.airDepth);
+    const float sx = g.dx / scale, sy = g.dy / scale;
+    return 1.0f - (sx * sx + sy * sy) < 0.0f;
+}
+
 // A row of pixels as both passes see it, from column `left` on: each pixel's
 // geometry and light, and whether its colour shows the surface at all (a
 // pixel of the tile on the planet, not on a night side that hides it, not in
@@ -85,6 +93,7 @@ struct RowPlan {
     PixelGeometry g[kSize];
     Vec3f light[kSize];
     bool surface[kSize];
+    bool space[kSize];  // a globe's pixel that nothing reaches, black whatever the tile
 };
 
 // Row y's plan from the tile's left border to right (exclusive).
@@ -104,6 +113,7 @@ void PlanRow(const TileShading& s, const Rect32& t, std::int32_t y, std::int32_t
         // LightAt's d, compared as the colour's night fade compares it.
         const bool hidden = airAlone || (night && Dot(g.p, row.light[i]) <= -s.twilight);
         row.surface[i] = shadedRow && x >= t.left && x < t.right && g.onPlanet && !hidden;
+        row.space[i] = !s.map && !g.onPlanet && (!s.airOn || OutsideAirShell(s, g));
     }
 }
 
@@ -409,9 +419,9 @@ void SurfaceColours(const PassState& pass, const PlanetStretch& stretch, Surface
 // The disc edge, the air and the output step of a stretch's pixels in vector
 // lanes (for a tile FinishSpanApplies to), into their cells as StoreOutput
 // leaves them.
-void FinishStretch(const TileShading& s, const ShadedPixel* px, int count, FinishSpan& span) {
+void FinishStretch(const TileShading& s, const ShadedPixel* px, const int* list, int count, FinishSpan& span) {
     for (int i = 0; i < count; ++i) {
-        const ShadedPixel& a = px[i];
+        const ShadedPixel& a = px[list[i]];
         span.r[i] = a.colour.r, span.g[i] = a.colour.g, span.b[i] = a.colour.b;
         span.onPlanet[i] = a.g.onPlanet ? 1.0f : 0.0f;
         span.px[i] = a.g.p.x, span.py[i] = a.g.p.y, span.pz[i] = a.g.p.z;
@@ -424,8 +434,10 @@ void FinishStretch(const TileShading& s, const ShadedPixel* px, int count, Finis
         for (const auto a : kFinishSpanInputs) (span.*a)[i] = 0.0f;
     }
     FinishSpanLanes(s, span, count);
-    for (int i = 0; i < count; ++i)  // no air opacity outside the composite
-        StoreFinishedPixel({span.outR[i], span.outG[i], span.outB[i]}, 0.0f, px[i].g.discCoverage, *px[i].output);
+    for (int i = 0; i < count; ++i) {  // no air opacity outside the composite
+        const ShadedPixel& a = px[list[i]];
+        StoreFinishedPixel({span.outR[i], span.outG[i], span.outB[i]}, 0.0f, a.g.discCoverage, *a.output);
+    }
 }
 
 // A graticule line over a finished pixel: half way to white.
@@ -452,12 +464,22 @@ void PassTwo(const PassState& pass, const RowPlan& row) {
     SurfaceSpan span;
     const bool finishLanes = FinishSpanApplies(s);
     FinishSpan finish;
+    // The finishing lanes leave a globe's pixel that nothing reaches black,
+    // and no map is drawn over it.
+    const bool blackSpace =
+        finishLanes && !s.map && !(s.setup->graticule > 0.0f) && !s.context->request.shadeUnseenSurface;
+    int finishing[kMostSpanPoints];
     const std::int32_t y = row.y;
     for (std::int32_t x0 = t.left; x0 < t.right; x0 += kMostSpanPoints) {
         const int count = static_cast<int>(std::min(t.right - x0, kMostSpanPoints));
-        int n = 0;
+        int n = 0, f = 0;
         const int at = static_cast<int>(x0 - row.left);
         for (int i = 0; i < count; ++i) {
+            if (blackSpace && row.space[at + i]) {
+                StoreFinishedPixel({0.0f, 0.0f, 0.0f}, 0.0f, row.g[at + i].discCoverage, *cells.Output(x0 + i, y));
+                continue;
+            }
+            finishing[f++] = i;
             ShadedPixel& a = px[i];
             a.g = row.g[at + i];
             a.cell = cells.At(x0 + i, y);
@@ -515,9 +537,9 @@ void PassTwo(const PassState& pass, const RowPlan& row) {
         }
         if (s.cloudsOn) AddClouds(s, px, planet, n);
         if (finishLanes) {
-            FinishStretch(s, px, count, finish);
+            FinishStretch(s, px, finishing, f, finish);
         } else {
-            for (int i = 0; i < count; ++i) {
+            for (int i = 0; i < count; ++i) {  // every pixel: blackSpace holds only with the finishing lanes
                 ShadedPixel& a = px[i];
                 if (a.g.onPlanet) a.colour = DiscEdge(s, a.g, a.colour);
                 float airOpacity = 0.0f;

@@ -307,8 +307,9 @@ TEST(Determinism, SameBytesAtEveryWorkerCountDepthTileSizeAndTileOrder) {
 }
 
 // A render leaves out the surface of the pixels whose colour cannot show it
-// (the night side past the twilight band, a map of the air alone): every
-// sample and word is what working the surface out everywhere gives, at every
+// (the night side past the twilight band, a map of the air alone) and the
+// finishing of a globe's pixels beyond its air: every sample and word is what
+// working the surface out and finishing every pixel gives, at every
 // depth (the float output's tiny values included), across the terminator,
 // under air that reaches the night side, with city lights there, on a turned
 // planet, among craters and storms, in the lunar climate and lit from behind.
