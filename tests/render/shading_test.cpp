@@ -10,6 +10,7 @@
 #include "procgen/image_sampler.h"
 #include "render/output/pixel_finish.h"
 #include "render/set_up_render.h"
+#include "render/shading/cloud_starts.h"
 #include "render/shading/clouds.h"
 #include "render/shading/crater_spots.h"
 #include "render/shading/geometry_row.h"
@@ -631,6 +632,59 @@ TEST(Shading, CraterSpotsInLanesAreTheOnePointSpotsOnEveryTarget) {
     }
     EXPECT_GT(hits, 100);
     EXPECT_GT(misses, 100);
+}
+
+// Cloud starts in vector lanes, on every instruction set, are StartCloud's
+// bits: points at storms' centres, just inside and just outside their edges
+// and far from them, inside several storms at once, latitudes on the band's
+// edge (0.7), at the poles and not-a-number, strong swirls, and a part vector
+// at the end.
+TEST(Shading, CloudStartsInLanesAreTheOnePointStartsOnEveryTarget) {
+    PlanetSettings settings = DefaultSettings(256, 256);
+    settings.StormCount = 100;
+    settings.StormSize = 40;
+    settings.StormSwirl = 100;
+    Shading shading(settings);
+    const TileShading& s = shading.s;
+    const RenderTables& t = *s.tables;
+    const int storms = shading.context->stormsPlaced;
+    ASSERT_GT(storms, 5);
+    int every[kMaxStorms];
+    for (int j = 0; j < storms; ++j) every[j] = j;
+    std::mt19937 random(9);
+    std::uniform_real_distribution<float> unit(-1.0f, 1.0f);
+    const float latitudes[] = {0.7f, -0.7f, 0.0f, 1.0f, -1.0f, std::nextafter(0.7f, 1.0f), std::nanf("")};
+    constexpr int kCount = 250;
+    auto span = std::make_unique<CloudStartSpan>();
+    for (int i = 0; i < CloudStartSpan::kSize; ++i) {
+        const int j = i % storms;
+        const Vec3f centre{t.stormX[j], t.stormY[j], t.stormZ[j]};
+        const Vec3f direction = Normalised(Vec3f{unit(random), unit(random), unit(random)});
+        const float reach = i % 5 == 0 ? 0.0f : t.stormSize[j] * (1.0f + unit(random) * (i % 3 == 0 ? 1e-6f : 0.5f));
+        const Vec3f q = i >= kCount ? Vec3f{0.0f, 0.0f, 0.0f} : centre + reach * direction;
+        span->x[i] = q.x, span->y[i] = q.y, span->z[i] = q.z;
+        span->latitude[i] = i >= kCount ? 0.0f : (i % 4 == 0 ? latitudes[(i / 4) % 7] : unit(random));
+    }
+    const auto bits = [](float v) {
+        std::uint32_t b;
+        std::memcpy(&b, &v, 4);
+        return b;
+    };
+    for (const std::int64_t target : hwy::SupportedAndGeneratedTargets()) {
+        hwy::SetSupportedTargetsForTest(target);
+        ASSERT_STREQ(CloudStartTarget(), hwy::TargetName(target));
+        CloudStartLanes(s, every, storms, *span, kCount);
+        int differing = 0, first = -1;
+        for (int i = 0; i < kCount; ++i) {
+            const CloudStart expected =
+                StartCloud(s, {span->x[i], span->y[i], span->z[i]}, span->latitude[i], every, storms);
+            const bool same = bits(span->d[i]) == bits(expected.d) && bits(span->wx[i]) == bits(expected.w.x) &&
+                              bits(span->wy[i]) == bits(expected.w.y) && bits(span->wz[i]) == bits(expected.w.z);
+            if (!same && differing++ == 0) first = i;
+        }
+        EXPECT_EQ(differing, 0) << hwy::TargetName(target) << ": first at point " << first;
+    }
+    hwy::SetSupportedTargetsForTest(0);
 }
 
 // Cloud densities with the storms a chunk of nearby points cannot reach left
