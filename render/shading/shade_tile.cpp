@@ -68,11 +68,11 @@ struct PassState {
 // Whether the colour of a pixel beyond the twilight band on the night side
 // (p . L <= -w) is black before the air whatever the surface there: the lit
 // colour output, whose sunset factors are 0 there, the land and sea as the
-// light leaves them and the clouds unlit, with no city lights (none shine at
-// a count of 0) and no land shown unlit.
+// light leaves them and the clouds unlit, with no city lights and no land
+// shown unlit.
 bool NightHidesSurface(const TileShading& s) {
-    return s.lit && s.mode.output == ModeOutput::Colour && !s.mode.landOnly && !s.hypsometric &&
-           !(s.cityLightsOn && s.settings->Cities != 0) && !s.context->request.shadeUnseenSurface;
+    return s.lit && s.mode.output == ModeOutput::Colour && !s.mode.landOnly && !s.hypsometric && !s.cityLightsOn &&
+           !s.context->request.shadeUnseenSurface;
 }
 
 // Whether a globe's pixel lies outside the air's shell, as AddAir and the
