@@ -12,6 +12,10 @@ namespace orbivane {
 namespace HWY_NAMESPACE {
 
 #if HWY_TARGET == HWY_AVX3 || HWY_TARGET == HWY_AVX3_DL
+// Internal linkage: other files' vector code declares helpers in the same
+// namespace.
+namespace {
+
 // One tap's weight for each lane's phase (0..127), looked up in the tap's 128
 // weights held in eight registers: a gather from memory costs several times
 // the four two-register permutes and the choice among them.
@@ -39,6 +43,8 @@ HWY_INLINE void EightBytes(const std::uint8_t* storage, VI offset, VI& first, VI
     first = VI{_mm512_permutex2var_epi32(low, even, high)};
     next = VI{_mm512_permutex2var_epi32(low, odd, high)};
 }
+
+}  // namespace
 #endif
 
 void FilterGrey8ReadsOn(const std::uint8_t* storage, const Grey8Pyramid& pyramid, Grey8Reads& reads) {
