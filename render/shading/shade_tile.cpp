@@ -96,20 +96,29 @@ struct RowPlan {
     bool space[kSize];  // a globe's pixel that nothing reaches, black whatever the tile
 };
 
-// Row y's plan from the tile's left border to right (exclusive).
-void PlanRow(const TileShading& s, const Rect32& t, std::int32_t y, std::int32_t right, RowPlan& row) {
+// Row y's plan from the tile's left border to right (exclusive), on the
+// equirectangular map from the tile's columns.
+void PlanRow(const TileShading& s, const Rect32& t, const MapColumns& columns, std::int32_t y, std::int32_t right,
+             RowPlan& row) {
     row.y = y;
     row.left = t.left - 1;
     row.count = static_cast<int>(right - row.left);
-    for (int i = 0; i < row.count; i += kMostSpanPoints)
-        GeometryRow(s, row.left + i, y, std::min(kMostSpanPoints, row.count - i), row.g + i);
+    const bool mapColumns = columns.count > 0;
+    if (mapColumns)
+        EquirectangularGeometryRow(s, columns, row.left, y, row.count, row.g);
+    else
+        for (int i = 0; i < row.count; i += kMostSpanPoints)
+            GeometryRow(s, row.left + i, y, std::min(kMostSpanPoints, row.count - i), row.g + i);
+    const MapRow lightRow = mapColumns && s.perPixelLight ? EquirectangularLightRow(s, y) : MapRow{0.0f, 0.0f};
     const bool shadedRow = y >= t.top && y < t.bottom;
     const bool night = NightHidesSurface(s);
     const bool airAlone = s.map && s.mode.airOnly && !s.context->request.shadeUnseenSurface;
     for (int i = 0; i < row.count; ++i) {
         const PixelGeometry& g = row.g[i];
-        row.light[i] = g.onPlanet && s.perPixelLight ? PixelLight(s, g) : s.light;
         const std::int32_t x = row.left + i;
+        row.light[i] = s.light;
+        if (g.onPlanet && s.perPixelLight)
+            row.light[i] = mapColumns ? EquirectangularPixelLight(s, columns, x, lightRow, g) : PixelLight(s, g);
         // LightAt's d, compared as the colour's night fade compares it.
         const bool hidden = airAlone || (night && Dot(g.p, row.light[i]) <= -s.twilight);
         row.surface[i] = shadedRow && x >= t.left && x < t.right && g.onPlanet && !hidden;
@@ -577,18 +586,20 @@ void ShadeTile(TileJob& job, RowFinished* rowFinished) {
     RowPlan plans[2];
     RowPlan* row = &plans[0];
     RowPlan* next = &plans[1];
+    MapColumns columns;
+    PlanMapColumns(s, t.left - 1, static_cast<int>(t.right - t.left + 2), columns);
     if (s.hypsometric) {
         // The contours read the heights all around a pixel: pass one first for
         // the whole tile and its border ring, whose cells must then keep every
         // row.
         if (cells.rowMask >= 0) return;
         for (std::int32_t y = t.top - 1; y <= t.bottom; ++y) {
-            PlanRow(s, t, y, t.right + 1, *row);
+            PlanRow(s, t, columns, y, t.right + 1, *row);
             PassOne(pass, *row, nullptr, true);
         }
         ContourPass(cells, t, s.tables->seaLevelShift);
         for (std::int32_t y = t.top; y < t.bottom; ++y) {
-            PlanRow(s, t, y, t.right, *row);
+            PlanRow(s, t, columns, y, t.right, *row);
             PassTwo(pass, *row);
             if (rowFinished != nullptr) (*rowFinished)(y);
         }
@@ -600,13 +611,13 @@ void ShadeTile(TileJob& job, RowFinished* rowFinished) {
     // the right border column, so pass one leaves them out. Each row is planned
     // once, before pass one of the row above, which learns from it which of its
     // cells the row's pixels read.
-    PlanRow(s, t, t.top - 1, t.right, *row);
-    PlanRow(s, t, t.top, t.right, *next);
+    PlanRow(s, t, columns, t.top - 1, t.right, *row);
+    PlanRow(s, t, columns, t.top, t.right, *next);
     PassOne(pass, *row, next, false);
     for (std::int32_t y = t.top; y < t.bottom; ++y) {
         std::swap(row, next);
         const bool below = y + 1 < t.bottom;
-        if (below) PlanRow(s, t, y + 1, t.right, *next);
+        if (below) PlanRow(s, t, columns, y + 1, t.right, *next);
         PassOne(pass, *row, below ? next : nullptr, false);
         PassTwo(pass, *row);
         if (rowFinished != nullptr) (*rowFinished)(y);

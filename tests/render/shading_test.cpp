@@ -581,6 +581,54 @@ TEST(Shading, GeometryRowIsGeometrysBitsOnEveryTarget) {
     }
 }
 
+// A tile of the equirectangular map takes its pixels' geometry and per-pixel
+// light from its columns' parts and each row's: Geometry's and PixelLight's
+// bits, in the lit map, the murals and the hypsometric map, with the axis and
+// the light turned, in tiles at the map's edges and inside it.
+TEST(Shading, MapColumnsGiveTheMapsGeometryAndLight) {
+    const auto bits = [](float v) {
+        std::uint32_t b;
+        std::memcpy(&b, &v, 4);
+        return b;
+    };
+    for (const int mode : {3, 12, 13}) {
+        PlanetSettings settings = DefaultSettings(600, 300);
+        settings.OutputMode = mode;
+        settings.AxisDirection[0] = 0.3f, settings.AxisDirection[1] = -0.5f;
+        settings.LightDirection[0] = -0.7f, settings.LightDirection[1] = 0.4f;
+        Shading shading(settings, 600, 300);
+        const TileShading& s = shading.s;
+        ASSERT_TRUE(OnEquirectangularMap(s));
+        for (const std::int32_t left : {0, 200, 344}) {
+            constexpr int kCount = 258;
+            MapColumns columns;
+            PlanMapColumns(s, left - 1, kCount, columns);
+            ASSERT_EQ(columns.count, kCount);
+            int differing = 0;
+            for (const std::int32_t y : {-1, 0, 77, 150, 299, 300}) {
+                PixelGeometry got[kCount];
+                EquirectangularGeometryRow(s, columns, left - 1, y, kCount, got);
+                const MapRow lightRow = EquirectangularLightRow(s, y);
+                for (int i = 0; i < kCount; ++i) {
+                    PixelGeometry expected;
+                    Geometry(s, left - 1 + i, y, expected);
+                    const PixelGeometry& a = got[i];
+                    const float ga[] = {a.p.x, a.p.y, a.p.z, a.dx, a.dy, a.nx, a.ny, a.discCoverage, a.u, a.v};
+                    const PixelGeometry& b = expected;
+                    const float gb[] = {b.p.x, b.p.y, b.p.z, b.dx, b.dy, b.nx, b.ny, b.discCoverage, b.u, b.v};
+                    differing += a.onPlanet != b.onPlanet || std::memcmp(ga, gb, sizeof ga) != 0;
+                    if (!s.perPixelLight) continue;
+                    const Vec3f light = EquirectangularPixelLight(s, columns, left - 1 + i, lightRow, a);
+                    const Vec3f reference = PixelLight(s, expected);
+                    differing += bits(light.x) != bits(reference.x) || bits(light.y) != bits(reference.y) ||
+                                 bits(light.z) != bits(reference.z);
+                }
+            }
+            EXPECT_EQ(differing, 0) << "mode " << mode << ", tile from " << left;
+        }
+    }
+}
+
 // A crater record's spots for a run of points in vector lanes, on every
 // instruction set, are FindCraterSpot's bits: points inside, outside and on
 // the edge of the record's square, view logarithms that give levels inside
