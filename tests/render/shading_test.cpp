@@ -682,15 +682,21 @@ TEST(Shading, CraterSpotsInLanesAreTheOnePointSpotsOnEveryTarget) {
     EXPECT_GT(misses, 100);
 }
 
+// A planet crowded with storms of the given size.
+PlanetSettings Stormy(std::int32_t size) {
+    PlanetSettings settings = DefaultSettings(256, 256);
+    settings.StormCount = 100;
+    settings.StormSize = size;
+    return settings;
+}
+
 // Cloud starts in vector lanes, on every instruction set, are StartCloud's
 // bits: points at storms' centres, just inside and just outside their edges
 // and far from them, inside several storms at once, latitudes on the band's
 // edge (0.7), at the poles and not-a-number, strong swirls, and a part vector
 // at the end.
 TEST(Shading, CloudStartsInLanesAreTheOnePointStartsOnEveryTarget) {
-    PlanetSettings settings = DefaultSettings(256, 256);
-    settings.StormCount = 100;
-    settings.StormSize = 40;
+    PlanetSettings settings = Stormy(40);
     settings.StormSwirl = 100;
     Shading shading(settings);
     const TileShading& s = shading.s;
@@ -740,10 +746,7 @@ TEST(Shading, CloudStartsInLanesAreTheOnePointStartsOnEveryTarget) {
 // storms' edges, in small groups, against the same points in one chunk whose
 // far point keeps every storm.
 TEST(Shading, StormsLeftOutOfAChunkReachNoneOfItsPoints) {
-    PlanetSettings settings = DefaultSettings(256, 256);
-    settings.StormCount = 100;
-    settings.StormSize = 10;
-    Shading shading(settings);
+    Shading shading(Stormy(10));
     const TileShading& s = shading.s;
     const RenderTables& t = *s.tables;
     const int storms = shading.context->stormsPlaced;
