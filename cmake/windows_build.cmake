@@ -14,7 +14,7 @@ endforeach()
 find_package(Threads REQUIRED)
 
 # Highway's headers alone (only the highway folder is put on the path): the vector code
-# is compiled for every x86 instruction set and procgen/vector_targets_windows.cpp
+# is compiled for every x86 instruction set and procgen/vector_target_library.cpp
 # chooses one at run time, in place of the library Debian has for Linux only.
 file(MAKE_DIRECTORY ${PROJECT_BINARY_DIR}/highway-include)
 file(CREATE_LINK /usr/include/hwy ${PROJECT_BINARY_DIR}/highway-include/hwy SYMBOLIC)

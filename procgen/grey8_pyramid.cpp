@@ -65,6 +65,17 @@ std::size_t CopyBordered(const TiledImage& image, std::vector<std::uint8_t>& sto
     pyramid.coarsestLevel = image.coarsestLevel;
     pyramid.kernel = image.kernel ? image.kernel : &SharedFilterKernel();
     pyramid.kernelFitsInt32 = KernelFitsInt32(*pyramid.kernel);
+    for (int phase = 0; phase < kFilterPhases; ++phase) {
+        const std::int32_t* w = pyramid.kernel->weights2048[phase];
+        for (int tap = 0; tap < kFilterTaps; ++tap) pyramid.weightsByTap[tap][phase] = w[tap];
+        const auto pair = [](std::int32_t low, std::int32_t high) {
+            return static_cast<std::int32_t>((static_cast<std::uint32_t>(low) & 0xFFFFu) |
+                                             (static_cast<std::uint32_t>(high) << 16));
+        };
+        pyramid.weightPairs[0][phase] = pair(w[4], w[2]);
+        pyramid.weightPairs[1][phase] = pair(w[3], w[1]);
+        pyramid.weightPairs[2][phase] = pair(w[0], 0);
+    }
     pyramid.ready = true;
     return at;
 }

@@ -31,6 +31,13 @@ struct Grey8Pyramid {
     Level levels[kMaxLevels]{};
     std::int32_t coarsestLevel = 0;
     const FilterKernelTable* kernel = nullptr;
+    // The kernel's weights2048 a tap at a time (every phase's weight for tap
+    // 0, then for tap 1, ...), for lanes that look them up in registers; and
+    // as pairs of 16-bit halves (tap 4 low and tap 2 high, tap 3 and tap 1,
+    // tap 0 and nothing) for lanes that multiply two pixels at once. A kernel
+    // that fits 32-bit totals has weights that fit 16 bits.
+    std::int32_t weightsByTap[kFilterTaps][kFilterPhases]{};
+    std::int32_t weightPairs[3][kFilterPhases]{};
     // Whether every phase's weights keep 255 x (sum of |column weights|) x
     // (sum of |row weights|) below 2^31, so that 32-bit window totals are exact.
     bool kernelFitsInt32 = false;

@@ -11,7 +11,44 @@ HWY_BEFORE_NAMESPACE();
 namespace orbivane {
 namespace HWY_NAMESPACE {
 
-void FilterGrey8ReadsOn(const std::uint8_t* storage, const FilterKernelTable& kernel, Grey8Reads& reads) {
+#if HWY_TARGET == HWY_AVX3 || HWY_TARGET == HWY_AVX3_DL
+// Internal linkage: other files' vector code declares helpers in the same
+// namespace.
+namespace {
+
+// One tap's weight for each lane's phase (0..127), looked up in the tap's 128
+// weights held in eight registers: a gather from memory costs several times
+// the four two-register permutes and the choice among them.
+HWY_INLINE VI TapWeights(const std::int32_t* tap, VI phase) {
+    const __m512i index = phase.raw;
+    const auto quarter = [tap, index](int q) {
+        return _mm512_permutex2var_epi32(_mm512_loadu_si512(tap + 32 * q), index,
+                                         _mm512_loadu_si512(tap + 32 * q + 16));
+    };
+    const __mmask16 odd = _mm512_test_epi32_mask(index, _mm512_set1_epi32(32));
+    const __mmask16 upper = _mm512_test_epi32_mask(index, _mm512_set1_epi32(64));
+    const __m512i low = _mm512_mask_blend_epi32(odd, quarter(0), quarter(1));
+    const __m512i high = _mm512_mask_blend_epi32(odd, quarter(2), quarter(3));
+    return VI{_mm512_mask_blend_epi32(upper, low, high)};
+}
+
+// The eight bytes from each lane's offset into the storage, as the word of
+// the first four and the word of the next four: two gathers of eight 64-bit
+// lanes load half the elements that two gathers of sixteen 32-bit lanes do.
+HWY_INLINE void EightBytes(const std::uint8_t* storage, VI offset, VI& first, VI& next) {
+    const __m512i low = _mm512_i32gather_epi64(_mm512_castsi512_si256(offset.raw), storage, 1);
+    const __m512i high = _mm512_i32gather_epi64(_mm512_extracti64x4_epi64(offset.raw, 1), storage, 1);
+    const __m512i even = _mm512_setr_epi32(0, 2, 4, 6, 8, 10, 12, 14, 16, 18, 20, 22, 24, 26, 28, 30);
+    const __m512i odd = _mm512_setr_epi32(1, 3, 5, 7, 9, 11, 13, 15, 17, 19, 21, 23, 25, 27, 29, 31);
+    first = VI{_mm512_permutex2var_epi32(low, even, high)};
+    next = VI{_mm512_permutex2var_epi32(low, odd, high)};
+}
+
+}  // namespace
+#endif
+
+void FilterGrey8ReadsOn(const std::uint8_t* storage, const Grey8Pyramid& pyramid, Grey8Reads& reads) {
+    const FilterKernelTable& kernel = *pyramid.kernel;
     const DF df;
     const DI di;
     const auto N = static_cast<int>(hn::Lanes(df));
@@ -46,16 +83,38 @@ void FilterGrey8ReadsOn(const std::uint8_t* storage, const FilterKernelTable& ke
         // The window's last tap: column +2 of row +2.
         const VI at =
             hn::Add(hn::Add(hn::LoadU(di, reads.offset + i), hn::Mul(hn::Add(iy, two), stride)), hn::Add(ix, two));
-        const VI cwRow = hn::Mul(px, five), rwRow = hn::Mul(py, five);
-        VI cw[5], rw[5];
-        for (int t = 0; t < 5; ++t) {
-            cw[t] = hn::GatherIndex(di, weights, hn::Add(cwRow, hn::Set(di, t)));
-            rw[t] = hn::GatherIndex(di, weights, hn::Add(rwRow, hn::Set(di, t)));
-        }
         // Every tap times its two weights is an exact integer, and so is the
         // total: the kernel's weights keep it inside 32 bits.
         const VI byte = hn::Set(di, 255);
         VI total = hn::Zero(di);
+#if HWY_TARGET == HWY_AVX3 || HWY_TARGET == HWY_AVX3_DL
+        // Columns -2 and 0, -1 and +1, +2 as pairs of 16-bit pixels, each pair
+        // multiplied by its pair of weights and the two products added in one
+        // step.
+        const __m512i pairs[3] = {TapWeights(pyramid.weightPairs[0], px).raw,
+                                  TapWeights(pyramid.weightPairs[1], px).raw,
+                                  TapWeights(pyramid.weightPairs[2], px).raw};
+        const __m512i evenBytes = _mm512_set1_epi32(0x00FF00FF);
+        for (int r = 0; r < 5; ++r) {
+            const VI rowAt = hn::Sub(at, hn::Mul(hn::Set(di, r), stride));
+            VI word, following;
+            EightBytes(storage, hn::IfThenElseZero(fast, hn::Sub(rowAt, hn::Set(di, 4))), word, following);
+            const __m512i even = _mm512_and_si512(word.raw, evenBytes);
+            const __m512i odd = _mm512_and_si512(_mm512_srli_epi32(word.raw, 8), evenBytes);
+            const __m512i right = _mm512_and_si512(following.raw, _mm512_set1_epi32(255));
+            const __m512i rowSum =
+                _mm512_add_epi32(_mm512_add_epi32(_mm512_madd_epi16(even, pairs[0]), _mm512_madd_epi16(odd, pairs[1])),
+                                 _mm512_madd_epi16(right, pairs[2]));
+            total = hn::Add(total, hn::Mul(VI{rowSum}, TapWeights(pyramid.weightsByTap[r], py)));
+        }
+        (void)words, (void)weights, (void)five;
+#else
+        VI cw[5], rw[5];
+        const VI cwRow = hn::Mul(px, five), rwRow = hn::Mul(py, five);
+        for (int t = 0; t < 5; ++t) {
+            cw[t] = hn::GatherIndex(di, weights, hn::Add(cwRow, hn::Set(di, t)));
+            rw[t] = hn::GatherIndex(di, weights, hn::Add(rwRow, hn::Set(di, t)));
+        }
         for (int r = 0; r < 5; ++r) {
             const VI rowAt = hn::Sub(at, hn::Mul(hn::Set(di, r), stride));
             // Columns -2 to +1 are the bytes of one word, lowest first, and
@@ -70,6 +129,7 @@ void FilterGrey8ReadsOn(const std::uint8_t* storage, const FilterKernelTable& ke
             rowSum = hn::Add(rowSum, hn::Mul(hn::And(word, byte), cw[4]));
             total = hn::Add(total, hn::Mul(rowSum, rw[r]));
         }
+#endif
         hn::StoreU(hn::Mul(hn::ConvertTo(df, total), hn::Set(df, kGrey8WindowScale)), df, reads.value + i);
     }
 }
@@ -88,7 +148,7 @@ void FilterGrey8Reads(const std::vector<std::uint8_t>& storage, const Grey8Pyram
     const bool lanes = pyramid.kernelFitsInt32 && storage.size() >= kGrey8StoragePadding;
     if (lanes) {
         ChooseVectorTargetOnce();
-        HWY_DYNAMIC_DISPATCH(FilterGrey8ReadsOn)(storage.data(), *pyramid.kernel, reads);
+        HWY_DYNAMIC_DISPATCH(FilterGrey8ReadsOn)(storage.data(), pyramid, reads);
     }
     for (int i = 0; i < reads.count; ++i) {
         if (lanes && reads.general[i] == 0) continue;

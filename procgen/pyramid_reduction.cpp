@@ -11,6 +11,14 @@ constexpr std::int32_t kWeights[6][6] = {
 };
 constexpr std::int32_t kWeightSum = 1640;
 
+constexpr bool KernelIsSymmetric() {
+    for (int j = 0; j < 6; ++j)
+        for (int i = 0; i < 6; ++i)
+            if (kWeights[j][i] != kWeights[5 - j][i] || kWeights[j][i] != kWeights[j][5 - i]) return false;
+    return true;
+}
+static_assert(KernelIsSymmetric(), "the grey rows pair rows and columns as mirror images");
+
 inline std::int32_t Clamp(std::int32_t v, std::int32_t lo, std::int32_t hi) { return v < lo ? lo : (v > hi ? hi : v); }
 
 // Integer formats: sums in integers, divided and truncated, limited to the maximum.
@@ -43,10 +51,48 @@ void ReduceIntegers(TiledImage& image, int level, const Rect32& r, int channels,
     }
 }
 
+// 8-bit grey: the same sums. Where a level is one tile across, each output
+// row takes its six source rows once: the kernel is symmetric, so the rows
+// are paired (first with last, second with fifth, third with fourth) and each
+// source column's pairs weighted for the three column weights once, then every
+// output pixel adds the six columns it spans. Integer sums, so the order
+// changes nothing.
+void ReduceGrey8Rows(TiledImage& image, int level, const Rect32& r) {
+    const LevelSize& s = image.levels[level];
+    constexpr int kColumns = 2 * kImageTileSize + 8;
+    std::int32_t outer[kColumns], middle[kColumns], inner[kColumns];  // the column weights 0 and 5, 1 and 4, 2 and 3
+    const std::int32_t firstColumn = 2 * r.left - 2;
+    const int columns = 2 * (r.right - r.left) + 4;
+    for (std::int32_t y = r.top; y < r.bottom; ++y) {
+        const std::uint8_t* rows[6];
+        for (int j = 0; j < 6; ++j) rows[j] = PixelAddress(image, 0, Clamp(2 * y - 2 + j, 0, s.maxY), level);
+        const auto column = [&](int i, std::int32_t c) {
+            const std::int32_t a = rows[0][c] + rows[5][c], b = rows[1][c] + rows[4][c], d = rows[2][c] + rows[3][c];
+            outer[i] = a * kWeights[0][0] + b * kWeights[1][0] + d * kWeights[2][0];
+            middle[i] = a * kWeights[0][1] + b * kWeights[1][1] + d * kWeights[2][1];
+            inner[i] = a * kWeights[0][2] + b * kWeights[1][2] + d * kWeights[2][2];
+        };
+        // The columns inside the level, then those beyond its edges, which repeat the edge.
+        const int from = std::clamp(-firstColumn, 0, columns), to = std::clamp(s.maxX + 1 - firstColumn, from, columns);
+        for (int i = from; i < to; ++i) column(i, firstColumn + i);
+        for (int i = 0; i < from; ++i) column(i, 0);
+        for (int i = to; i < columns; ++i) column(i, s.maxX);
+        std::uint8_t* out = PixelAddress(image, r.left, y, level + 1);
+        for (std::int32_t x = 0; x < r.right - r.left; ++x) {
+            const int i = 2 * x;
+            const std::int32_t sum =
+                outer[i] + middle[i + 1] + inner[i + 2] + inner[i + 3] + middle[i + 4] + outer[i + 5];
+            const std::int32_t v = sum / kWeightSum;
+            out[x] = static_cast<std::uint8_t>(v > 255 ? 255 : v);
+        }
+    }
+}
+
 // 8-bit grey: the same sums, reading the six source rows straight from the
 // tiles whenever the six columns lie inside one tile.
 void ReduceGrey8(TiledImage& image, int level, const Rect32& r) {
     const LevelSize& s = image.levels[level];
+    if (s.width <= kImageTileSize) return ReduceGrey8Rows(image, level, r);
     for (std::int32_t y = r.top; y < r.bottom; ++y) {
         std::int32_t rows[6];
         for (int j = 0; j < 6; ++j) rows[j] = Clamp(2 * y - 2 + j, 0, s.maxY);

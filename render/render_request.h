@@ -62,6 +62,12 @@ struct RenderRequest {
     // the workers is cut into smaller tiles, so that every worker has some;
     // the pixels are the same either way.
     bool smallTilesForWorkers = false;
+    // The surface of every pixel on the planet worked out, even where its
+    // colour cannot show it (the night side of a lit render, a map of the air
+    // alone), and every pixel of a globe finished, even those that nothing
+    // reaches, which renders otherwise leave out: the pixels are the same
+    // either way, as the tests that compare the two show.
+    bool shadeUnseenSurface = false;
 };
 
 // The finished-pixel planes a render draws: one, or one per mode of its map set.

@@ -9,52 +9,18 @@
 #include "procgen/image_sampler.h"
 #include "procgen/noise.h"
 #include "procgen/noise_batch.h"
+#include "render/shading/cloud_starts.h"
 #include "render/shading/rotation_batch.h"
 
 namespace orbivane {
 namespace {
 
-constexpr float kStormBulge = 0.3f;
 constexpr Vec3f kNoiseOffset{954.77f, 784.65323f, 6521.31354f};
 constexpr float kLacunarity = 2.0987f;
 constexpr float kGain = 0.6f;
 
 constexpr int kCloudChunkDensities = 256;
 constexpr int kMostDetailOctaves = 30;
-
-// The density's start at q: the base by latitude, and the storms' bulges and
-// swirls of the point the noise is read at (before its Coriolis turn).
-struct CloudStart {
-    float d;
-    Vec3f w;
-};
-
-// The density's start at q, given the storms (their indices, in order) that
-// can reach it: the storms left out are those q lies outside of.
-CloudStart StartCloud(const TileShading& s, Vec3f q, float latitude, const int* storms, int stormCount) {
-    const RenderTables& t = *s.tables;
-    float d = t.cloudCoverage;
-    const float a = std::fabs(latitude);
-    if (a <= 0.7f)
-        d -= (0.7f - a) * 0.3f;
-    else
-        d += (a - 0.7f) * 1.5f;
-
-    Vec3f w = q;
-    for (int k = 0; k < stormCount; ++k) {
-        const int j = storms[k];
-        const Vec3f centre{t.stormX[j], t.stormY[j], t.stormZ[j]};
-        const Vec3f v = centre - q;
-        const float distance2 = Dot(v, v);
-        if (distance2 < t.stormSize2[j]) {
-            const float r = 1.0f - std::sqrt(distance2 / t.stormSize2[j]);
-            const float f = r * r * r;
-            d += kStormBulge * f;
-            w = RotateTransposed(w, centre, f * t.stormSwirl[j]);
-        }
-    }
-    return {d, w};
-}
 
 float RealCloud(const TileShading& s, Vec3f q) {
     const CloudImageInput& c = s.context->request.clouds;
@@ -95,13 +61,20 @@ void ProceduralChunk(const TileShading& s, const Vec3f* q, const float* latitude
     float startDensity[kCloudChunkDensities], bx[kCloudChunkDensities], by[kCloudChunkDensities],
         bz[kCloudChunkDensities];
     float sn[kCloudChunkDensities], cs[kCloudChunkDensities];
-    CloudStart starts[kCloudChunkDensities];
+    CloudStartSpan starts;
     int storms[kMaxStorms];
     const int stormCount = StormsReaching(s, q, count, storms);
+    for (int i = 0; i < count; ++i) {
+        starts.x[i] = q[i].x, starts.y[i] = q[i].y, starts.z[i] = q[i].z;
+        starts.latitude[i] = latitude[i];
+    }
+    // The lanes past the last point start zeros.
+    for (int i = count; i < std::min(count + 16, CloudStartSpan::kSize); ++i)
+        starts.x[i] = starts.y[i] = starts.z[i] = starts.latitude[i] = 0.0f;
+    CloudStartLanes(s, storms, stormCount, starts, count);
     std::uint32_t previousBits = 0;
     for (int i = 0; i < count; ++i) {
-        starts[i] = StartCloud(s, q[i], latitude[i], storms, stormCount);
-        xs[i] = starts[i].w.x, ys[i] = starts[i].w.y, zs[i] = starts[i].w.z;
+        xs[i] = starts.wx[i], ys[i] = starts.wy[i], zs[i] = starts.wz[i];
         const float angle = (1.0f - latitude[i] * latitude[i]) * s.setup->coriolis;
         // A pixel's cloud points share its latitude, and so its turn (the
         // same bits, so that -0 is not taken for 0).
@@ -125,7 +98,7 @@ void ProceduralChunk(const TileShading& s, const Vec3f* q, const float* latitude
         const float warp = s.setup->one * ns[i];
         const Vec3f w2 = 3.0f * (turned + Vec3f{warp, warp, warp}) + kNoiseOffset;
         const Vec3f w3 = t.cloudOctaveScale * (3.0f * q[i] + kNoiseOffset);
-        startDensity[i] = starts[i].d;
+        startDensity[i] = starts.d[i];
         xs[i] = w2.x, ys[i] = w2.y, zs[i] = w2.z;
         bx[i] = w3.x, by[i] = w3.y, bz[i] = w3.z;
     }
@@ -134,6 +107,31 @@ void ProceduralChunk(const TileShading& s, const Vec3f* q, const float* latitude
 }
 
 }  // namespace
+
+CloudStart StartCloud(const TileShading& s, Vec3f q, float latitude, const int* storms, int stormCount) {
+    const RenderTables& t = *s.tables;
+    float d = t.cloudCoverage;
+    const float a = std::fabs(latitude);
+    if (a <= 0.7f)
+        d -= (0.7f - a) * 0.3f;
+    else
+        d += (a - 0.7f) * 1.5f;
+
+    Vec3f w = q;
+    for (int k = 0; k < stormCount; ++k) {
+        const int j = storms[k];
+        const Vec3f centre{t.stormX[j], t.stormY[j], t.stormZ[j]};
+        const Vec3f v = centre - q;
+        const float distance2 = Dot(v, v);
+        if (distance2 < t.stormSize2[j]) {
+            const float r = 1.0f - std::sqrt(distance2 / t.stormSize2[j]);
+            const float f = r * r * r;
+            d += kStormBulge * f;
+            w = RotateTransposed(w, centre, f * t.stormSwirl[j]);
+        }
+    }
+    return {d, w};
+}
 
 void CloudDensitySpan(const TileShading& s, const Vec3f* q, const float* latitude, int count, float* out) {
     if (s.setup->useRealClouds) {

@@ -13,17 +13,28 @@ namespace {
 
 constexpr float kPi = 3.141592653f;
 
+}  // namespace
+
+MapColumn EquirectangularColumn(const TileSetup& setup, float u) {
+    const float st = (u + 0.5f) / setup.imageWidth;
+    const float lambda = (st - 0.5f) * 2.0f * kPi;
+    MapColumn column{0.0f, 0.0f};
+    exact::SinCosF(lambda, column.sine, column.cosine);
+    return column;
+}
+
+MapRow EquirectangularRow(const TileSetup& setup, float v) {
+    const float tt = (v + 0.5f) / setup.imageHeight;
+    const float py = exact::SinF(kPi * (0.5f - tt));
+    return {py, std::sqrt(std::max(0.0f, 1.0f - py * py))};
+}
+
+namespace {
+
 // The map-frame point (before the axis rotation) of position (u, v) of the
 // equirectangular map the tile draws or, for a cube face, matches.
 Vec3f EquirectangularPoint(const TileSetup& setup, float u, float v) {
-    const float st = (u + 0.5f) / setup.imageWidth;
-    const float tt = (v + 0.5f) / setup.imageHeight;
-    const float py = exact::SinF(kPi * (0.5f - tt));
-    const float c = std::sqrt(std::max(0.0f, 1.0f - py * py));
-    const float lambda = (st - 0.5f) * 2.0f * kPi;
-    float sine = 0.0f, cosine = 0.0f;
-    exact::SinCosF(lambda, sine, cosine);
-    return {-sine * c, py, cosine * c};
+    return EquirectangularPointOf(EquirectangularColumn(setup, u), EquirectangularRow(setup, v));
 }
 
 // The map-frame point of position (u, v) of the tile's cube face. The map
@@ -112,6 +123,50 @@ Vec3f MapPoint(const TileShading& s, float u, float v) {
     return Transform(s.context->axisRotation, q);
 }
 
+namespace {
+
+// The rest of a map pixel's geometry once its point is known.
+inline void OnTheMap(PixelGeometry& g) {
+    g.onPlanet = true;
+    g.discCoverage = 1.0f;
+    g.nx = g.p.x;
+    g.ny = g.p.y;
+}
+
+}  // namespace
+
+bool OnEquirectangularMap(const TileShading& s) { return s.map && s.setup->cubeFace == 0 && s.setup->projection == 0; }
+
+void PlanMapColumns(const TileShading& s, std::int32_t left, int count, MapColumns& columns) {
+    const TileSetup& setup = *s.setup;
+    columns.left = left;
+    columns.count = OnEquirectangularMap(s) ? std::min(count, MapColumns::kSize) : 0;
+    for (int i = 0; i < columns.count; ++i) {
+        const float u = static_cast<float>(s.zoom * (left + i) + s.context->request.panX);
+        columns.point[i] = EquirectangularColumn(setup, u);
+        if (s.perPixelLight)
+            columns.lightStep[i] = EquirectangularColumn(setup, u + s.settings->LightDirection[0] * 0.01f);
+    }
+    exact::SinCosF(s.lightTilt, columns.tiltSine, columns.tiltCosine);
+}
+
+void EquirectangularGeometryRow(const TileShading& s, const MapColumns& columns, std::int32_t x0, std::int32_t y,
+                                int count, PixelGeometry* g) {
+    const TileSetup& setup = *s.setup;
+    const float v = static_cast<float>(s.zoom * y + s.context->request.panY);
+    const MapRow row = EquirectangularRow(setup, v);
+    for (int i = 0; i < count; ++i) {
+        const std::int32_t x = x0 + i;
+        PixelGeometry& a = g[i];
+        a.dx = static_cast<float>(std::int64_t{setup.centreX} - x);
+        a.dy = static_cast<float>(std::int64_t{setup.centreY} - y);
+        a.u = static_cast<float>(s.zoom * x + s.context->request.panX);
+        a.v = v;
+        a.p = Transform(s.context->axisRotation, EquirectangularPointOf(columns.point[x - columns.left], row));
+        OnTheMap(a);
+    }
+}
+
 void Geometry(const TileShading& s, std::int32_t x, std::int32_t y, PixelGeometry& g) {
     const TileSetup& setup = *s.setup;
     g.dx = static_cast<float>(std::int64_t{setup.centreX} - x);
@@ -133,10 +188,7 @@ void Geometry(const TileShading& s, std::int32_t x, std::int32_t y, PixelGeometr
         } else {
             g.p = MapPoint(s, g.u, g.v);
         }
-        g.onPlanet = true;
-        g.discCoverage = 1.0f;
-        g.nx = g.p.x;
-        g.ny = g.p.y;
+        OnTheMap(g);
         return;
     }
     const float r = setup.radius;
@@ -157,6 +209,20 @@ void Geometry(const TileShading& s, std::int32_t x, std::int32_t y, PixelGeometr
     g.discCoverage = rho2 > inner * inner ? 1.0f - (std::sqrt(rho2) - inner) * r : 1.0f;
 }
 
+namespace {
+
+// p turned by lightTilt (whose sine and cosine are given) toward the
+// map-frame point `step` a small step along the light's x and y.
+Vec3f LightToward(const TileShading& s, const PixelGeometry& g, Vec3f step, float sn, float c) {
+    const Vec3f p2 = Transform(s.context->axisRotation, step);
+    const Vec3f n = Normalised(Cross(g.p, p2));
+    // Rotation about n, which is perpendicular to p: p cos + (n x p) sin.
+    const Vec3f toward = Cross(n, g.p);
+    return {g.p.x * c + toward.x * sn, g.p.y * c + toward.y * sn, g.p.z * c + toward.z * sn};
+}
+
+}  // namespace
+
 Vec3f PixelLight(const TileShading& s, const PixelGeometry& g) {
     const PlanetSettings& settings = *s.settings;
     const TileSetup& setup = *s.setup;
@@ -174,13 +240,20 @@ Vec3f PixelLight(const TileShading& s, const PixelGeometry& g) {
     }
     const Vec3f step =
         EquirectangularPoint(setup, u + settings.LightDirection[0] * 0.01f, v + settings.LightDirection[1] * 0.01f);
-    const Vec3f p2 = Transform(s.context->axisRotation, step);
-    const Vec3f n = Normalised(Cross(g.p, p2));
-    // Rotation about n, which is perpendicular to p: p cos + (n x p) sin.
-    const Vec3f toward = Cross(n, g.p);
     float c = 0.0f, sn = 0.0f;
     exact::SinCosF(s.lightTilt, sn, c);
-    return {g.p.x * c + toward.x * sn, g.p.y * c + toward.y * sn, g.p.z * c + toward.z * sn};
+    return LightToward(s, g, step, sn, c);
+}
+
+MapRow EquirectangularLightRow(const TileShading& s, std::int32_t y) {
+    const float v = static_cast<float>(s.zoom * y + s.context->request.panY);
+    return EquirectangularRow(*s.setup, v + s.settings->LightDirection[1] * 0.01f);
+}
+
+Vec3f EquirectangularPixelLight(const TileShading& s, const MapColumns& columns, std::int32_t x, MapRow lightRow,
+                                const PixelGeometry& g) {
+    const Vec3f step = EquirectangularPointOf(columns.lightStep[x - columns.left], lightRow);
+    return LightToward(s, g, step, columns.tiltSine, columns.tiltCosine);
 }
 
 }  // namespace orbivane

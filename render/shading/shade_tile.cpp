@@ -72,28 +72,100 @@ struct PassState {
     int modeCount;
 };
 
-// A row's pixel geometry as pass one found it, from column `left` on, for
-// pass two's row to take instead of finding it again.
-struct RowGeometry {
+// Whether the colour of a pixel beyond the twilight band on the night side
+// (p . L <= -w) is black before the air whatever the surface there: the lit
+// colour output, whose sunset factors are 0 there, the land and sea as the
+// light leaves them and the clouds unlit, with no city lights and no land
+// shown unlit.
+bool NightHidesSurface(const TileShading& s) {
+    return s.lit && s.mode.output == ModeOutput::Colour && !s.mode.landOnly && !s.hypsometric && !s.cityLightsOn &&
+           !s.context->request.shadeUnseenSurface;
+}
+
+// Whether a globe's pixel lies outside the air's shell, as AddAir and the
+// finishing lanes find it (1 - rho^2 below 0 at the shell's scale).
+bool OutsideAirShell(const TileShading& s, const PixelGeometry& g) {
+    const float scale = s.setup->radius * (1.0f + s.airDepth);
+    const float sx = g.dx / scale, sy = g.dy / scale;
+    return 1.0f - (sx * sx + sy * sy) < 0.0f;
+}
+
+// A row of pixels as both passes see it, from column `left` on: each pixel's
+// geometry and light, and whether its colour shows the surface at all (a
+// pixel of the tile on the planet, not on a night side that hides it, not in
+// a map of the air alone). The passes leave out the surface of the others.
+struct RowPlan {
     static constexpr int kSize = kRenderTileSize + 2;
-    std::int32_t left = 0, count = 0;
+    std::int32_t y = 0, left = 0, count = 0;
     PixelGeometry g[kSize];
+    Vec3f light[kSize];
+    bool surface[kSize];
+    bool space[kSize];  // a globe's pixel that nothing reaches, black whatever the tile
 };
 
-// Pass one over rows first..last of the tile and its border, columns from
-// the left border to right (exclusive), every cell cleared first: the geometry
-// of every pixel of a stretch of the row first, then their terrain noise in
-// shared batches, then the craters and the heights at the light-displaced
-// points the same way. Every value is the one a pixel-by-pixel pass gives; only
-// the order of independent calls differs. A row's cells depend on nothing but
-// the row. With keep, a row that fits leaves its geometry there.
-void PassOne(const PassState& pass, std::int32_t first, std::int32_t last, std::int32_t right, RowGeometry* keep) {
+// Row y's plan from the tile's left border to right (exclusive), on the
+// equirectangular map from the tile's columns.
+void PlanRow(const PassState& pass, const MapColumns& columns, std::int32_t y, std::int32_t right, RowPlan& row) {
+    const TileShading& s = pass.s;
+    const Rect32& t = pass.tile;
+    const bool oneMode = pass.modeCount == 1;
+    row.y = y;
+    row.left = t.left - 1;
+    row.count = static_cast<int>(right - row.left);
+    const bool mapColumns = columns.count > 0;
+    if (mapColumns)
+        EquirectangularGeometryRow(s, columns, row.left, y, row.count, row.g);
+    else
+        for (int i = 0; i < row.count; i += kMostSpanPoints)
+            GeometryRow(s, row.left + i, y, std::min(kMostSpanPoints, row.count - i), row.g + i);
+    const MapRow lightRow = mapColumns && s.perPixelLight ? EquirectangularLightRow(s, y) : MapRow{0.0f, 0.0f};
+    const bool shadedRow = y >= t.top && y < t.bottom;
+    // A map set's modes show the surface wherever one of them does: none is left out.
+    const bool night = oneMode && NightHidesSurface(s);
+    const bool airAlone = oneMode && s.map && s.mode.airOnly && !s.context->request.shadeUnseenSurface;
+    for (int i = 0; i < row.count; ++i) {
+        const PixelGeometry& g = row.g[i];
+        const std::int32_t x = row.left + i;
+        row.light[i] = s.light;
+        if (g.onPlanet && s.perPixelLight)
+            row.light[i] = mapColumns ? EquirectangularPixelLight(s, columns, x, lightRow, g) : PixelLight(s, g);
+        // LightAt's d, compared as the colour's night fade compares it.
+        const bool hidden = airAlone || (night && Dot(g.p, row.light[i]) <= -s.twilight);
+        row.surface[i] = shadedRow && x >= t.left && x < t.right && g.onPlanet && !hidden;
+        row.space[i] = !s.map && !g.onPlanet && (!s.airOn || OutsideAirShell(s, g));
+    }
+}
+
+// What pass one works out in a cell: nothing (no pixel shown reads it), the
+// surface height (for the coast of a pixel to its right or below), or all of
+// it, the height at the light-displaced point included (for its own pixel).
+enum class CellNeed : std::uint8_t { kNothing, kHeight, kEverything };
+
+// A cell's need from the pixels that read it: its own, the one to its right
+// and the two below (below: the next row's plan, nullptr when the tile
+// shades no row below).
+inline CellNeed NeedOf(const RowPlan& row, const RowPlan* below, int i) {
+    if (!row.g[i].onPlanet) return CellNeed::kNothing;
+    if (row.surface[i]) return CellNeed::kEverything;
+    const bool right = i + 1 < row.count;
+    const bool read =
+        (right && row.surface[i + 1]) || (below != nullptr && (below->surface[i] || (right && below->surface[i + 1])));
+    return read ? CellNeed::kHeight : CellNeed::kNothing;
+}
+
+// Pass one over a row of cells (the row's plan), every cell cleared first:
+// the terrain noise of the row's cells in shared batches, then the craters
+// and the heights at the light-displaced points the same way, each cell as
+// far as its need (every cell in full with everyCell). Every value is the
+// one a pixel-by-pixel pass gives; only the order of independent calls
+// differs. A row's cells depend on nothing but the row.
+void PassOne(const PassState& pass, const RowPlan& row, const RowPlan* below, bool everyCell) {
     const TileShading& s = pass.s;
     CellBuffer& cells = pass.cells;
-    const Rect32& t = pass.tile;
     const RenderTables& tables = *s.tables;
     const float landTexture = s.setup->landTexture;
     PixelCell* cell[kMostSpanPoints];
+    bool full[kMostSpanPoints];
     Vec3f p[kMostSpanPoints], lifted[kMostSpanPoints], surface[kMostSpanPoints];
     Vec3f light[kMostSpanPoints];
     const bool turned = s.context->surfaceTurned;
@@ -104,68 +176,62 @@ void PassOne(const PassState& pass, std::int32_t first, std::int32_t last, std::
     float liftedLnView[kMostSpanPoints], crater[kMostSpanPoints];
     int liftedOf[kMostSpanPoints];
     Terrain terrain[kMostSpanPoints], liftedTerrain[kMostSpanPoints];
-    PixelGeometry stretchGeometry[kMostSpanPoints];
-    const bool keepRow = keep != nullptr && right - (t.left - 1) <= RowGeometry::kSize;
-    if (keep != nullptr) {
-        keep->left = t.left - 1;
-        keep->count = keepRow ? right - keep->left : 0;
-    }
-    for (std::int32_t y = first; y <= last; ++y) {
-        for (std::int32_t x0 = t.left - 1; x0 < right; x0 += kMostSpanPoints) {
-            const std::int32_t x1 = std::min(right, x0 + kMostSpanPoints);
-            PixelGeometry* geometry = keepRow ? keep->g + (x0 - keep->left) : stretchGeometry;
-            GeometryRow(s, x0, y, static_cast<int>(x1 - x0), geometry);
-            int n = 0;
-            for (std::int32_t x = x0; x < x1; ++x) {
-                // Every cell of the buffer passes here once. Cells off the planet
-                // read as absent corners with no ice.
-                PixelCell* c = cells.At(x, y);
-                PrefetchCellAhead<1>(*c, kCellsAhead);
-                ClearCell(*c);
-                c->v[kSurfaceHeight] = kMissingCorner;
-                const PixelGeometry& g = geometry[x - x0];
-                if (!g.onPlanet) continue;
-                cell[n] = c;
-                p[n] = g.p;
-                if (turned) surface[n] = Transform(turn, g.p);
-                light[n] = s.perPixelLight ? PixelLight(s, g) : s.light;
-                cell[n]->v[kLatitude] = g.p.x * tables.axis[0] + g.p.y * tables.axis[1] + g.p.z * tables.axis[2];
-                lnView[n] = exact::LogF(s.map ? kMapViewCos : g.p.z);
-                octaves[n] = TerrainOctaves(s, lnView[n]);
-                ++n;
-            }
-            TerrainHeightSpan(s, onSurface, octaves, n, terrain);
-            CraterReliefSpan(s, onSurface, lnView, n, crater);
-            int m = 0;
-            for (int i = 0; i < n; ++i) {
-                PixelCell& c = *cell[i];
-                if (s.cityLightsOn) c.v[kPlaceHash] = PlaceHash(onSurface[i]);  // read by the city lights alone
-                c.v[kRelief] = terrain[i].relief;
-                c.v[kSeaRelative] = terrain[i].seaRelative;
-                c.v[kBaseNoise] = terrain[i].baseNoise;
-                const float textureRelief = landTexture * terrain[i].relief;
-                c.v[kTextureRelief] = textureRelief;
-                const float craterRelief = crater[i];
-                c.v[kCraterRelief] = craterRelief;
-                const float height = SurfaceHeight(craterRelief, textureRelief);
-                c.v[kSurfaceHeight] = height;
-                c.v[kLitHeight] = height;
-                c.v[kIceSource] = 0.0f;
-                // Only lit tiles read the height at the light-displaced point.
-                if (s.lit && !(s.hypsometric && height < tables.seaLevelShift - 0.8f)) {
-                    lifted[m] = LitPoint(p[i], light[i]);
-                    liftedOctaves[m] = octaves[i];
-                    liftedOf[m] = i;
-                    ++m;
-                }
-            }
-            TurnPoints(turned, turn, lifted, m);
-            TerrainHeightSpan(s, lifted, liftedOctaves, m, liftedTerrain);
-            for (int j = 0; j < m; ++j) liftedLnView[j] = lnView[liftedOf[j]];
-            CraterReliefSpan(s, lifted, liftedLnView, m, crater);
-            for (int j = 0; j < m; ++j)
-                cell[liftedOf[j]]->v[kLitHeight] = SurfaceHeight(crater[j], landTexture * liftedTerrain[j].relief);
+    const std::int32_t y = row.y;
+    for (int i0 = 0; i0 < row.count; i0 += kMostSpanPoints) {
+        const int i1 = std::min(row.count, i0 + kMostSpanPoints);
+        int n = 0;
+        for (int i = i0; i < i1; ++i) {
+            // Every cell of the buffer passes here once. Cells off the planet,
+            // and those no pixel reads, read as absent corners with no ice.
+            PixelCell* c = cells.At(row.left + i, y);
+            PrefetchCellAhead<1>(*c, kCellsAhead);
+            ClearCell(*c);
+            c->v[kSurfaceHeight] = kMissingCorner;
+            const CellNeed need = everyCell && row.g[i].onPlanet ? CellNeed::kEverything : NeedOf(row, below, i);
+            if (need == CellNeed::kNothing) continue;
+            const PixelGeometry& g = row.g[i];
+            cell[n] = c;
+            full[n] = need == CellNeed::kEverything;
+            p[n] = g.p;
+            if (turned) surface[n] = Transform(turn, g.p);
+            light[n] = row.light[i];
+            cell[n]->v[kLatitude] = g.p.x * tables.axis[0] + g.p.y * tables.axis[1] + g.p.z * tables.axis[2];
+            lnView[n] = exact::LogF(s.map ? kMapViewCos : g.p.z);
+            octaves[n] = TerrainOctaves(s, lnView[n]);
+            ++n;
         }
+        TerrainHeightSpan(s, onSurface, octaves, n, terrain);
+        CraterReliefSpan(s, onSurface, lnView, n, crater);
+        int m = 0;
+        for (int i = 0; i < n; ++i) {
+            PixelCell& c = *cell[i];
+            if (s.cityLightsOn) c.v[kPlaceHash] = PlaceHash(onSurface[i]);  // read by the city lights alone
+            c.v[kRelief] = terrain[i].relief;
+            c.v[kSeaRelative] = terrain[i].seaRelative;
+            c.v[kBaseNoise] = terrain[i].baseNoise;
+            const float textureRelief = landTexture * terrain[i].relief;
+            c.v[kTextureRelief] = textureRelief;
+            const float craterRelief = crater[i];
+            c.v[kCraterRelief] = craterRelief;
+            const float height = SurfaceHeight(craterRelief, textureRelief);
+            c.v[kSurfaceHeight] = height;
+            c.v[kLitHeight] = height;
+            c.v[kIceSource] = 0.0f;
+            // Only lit tiles read the height at the light-displaced point, and
+            // only the cell's own pixel reads it.
+            if (full[i] && s.lit && !(s.hypsometric && height < tables.seaLevelShift - 0.8f)) {
+                lifted[m] = LitPoint(p[i], light[i]);
+                liftedOctaves[m] = octaves[i];
+                liftedOf[m] = i;
+                ++m;
+            }
+        }
+        TurnPoints(turned, turn, lifted, m);
+        TerrainHeightSpan(s, lifted, liftedOctaves, m, liftedTerrain);
+        for (int j = 0; j < m; ++j) liftedLnView[j] = lnView[liftedOf[j]];
+        CraterReliefSpan(s, lifted, liftedLnView, m, crater);
+        for (int j = 0; j < m; ++j)
+            cell[liftedOf[j]]->v[kLitHeight] = SurfaceHeight(crater[j], landTexture * liftedTerrain[j].relief);
     }
 }
 
@@ -357,6 +423,10 @@ struct PlanetStretch {
     int n;
     const float* landN;
     const float* landAlt;
+    // The f pixels of the stretch that pass two finishes (their indices); the
+    // rest, a globe's pixels that nothing reaches, are stored black already.
+    const int* finishing;
+    int f;
 };
 
 // What a mode's output reads of the surface: its colour (the city lights
@@ -432,9 +502,9 @@ void SurfaceColours(const TileShading& s, const PlanetStretch& stretch, bool spa
 // The disc edge, the air and the output step of a stretch's pixels in vector
 // lanes (for a tile FinishSpanApplies to), into their cells as StoreOutput
 // leaves them.
-void FinishStretch(const TileShading& s, const ShadedPixel* px, int count, FinishSpan& span) {
+void FinishStretch(const TileShading& s, const ShadedPixel* px, const int* list, int count, FinishSpan& span) {
     for (int i = 0; i < count; ++i) {
-        const ShadedPixel& a = px[i];
+        const ShadedPixel& a = px[list[i]];
         span.r[i] = a.colour.r, span.g[i] = a.colour.g, span.b[i] = a.colour.b;
         span.onPlanet[i] = a.g.onPlanet ? 1.0f : 0.0f;
         span.px[i] = a.g.p.x, span.py[i] = a.g.p.y, span.pz[i] = a.g.p.z;
@@ -447,8 +517,10 @@ void FinishStretch(const TileShading& s, const ShadedPixel* px, int count, Finis
         for (const auto a : kFinishSpanInputs) (span.*a)[i] = 0.0f;
     }
     FinishSpanLanes(s, span, count);
-    for (int i = 0; i < count; ++i)  // no air opacity outside the composite
-        StoreFinishedPixel({span.outR[i], span.outG[i], span.outB[i]}, 0.0f, px[i].g.discCoverage, *px[i].output);
+    for (int i = 0; i < count; ++i) {  // no air opacity outside the composite
+        const ShadedPixel& a = px[list[i]];
+        StoreFinishedPixel({span.outR[i], span.outG[i], span.outB[i]}, 0.0f, a.g.discCoverage, *a.output);
+    }
 }
 
 // A graticule line over a finished pixel: half way to white.
@@ -467,14 +539,15 @@ struct StretchShared {
 
 // A stretch's pixels in one mode, into plane `plane` of their finished
 // pixels: the surface colour (where the mode's output reads it), the clouds,
-// then the edge, the air and the output.
+// then the edge, the air and the output, for the stretch's finishing pixels.
 void ShadeStretch(const PassState& pass, const TileShading& s, int plane, const PlanetStretch& stretch,
                   bool spanColours, StretchShared& shared) {
     ShadedPixel* px = stretch.px;
-    const int count = stretch.count, n = stretch.n;
-    for (int i = 0; i < count; ++i) {
-        ShadedPixel& a = px[i];
-        a.output = pass.cells.Output(stretch.x0 + i, stretch.y, plane);
+    const int count = stretch.count, n = stretch.n, f = stretch.f;
+    const int* finishing = stretch.finishing;
+    for (int j = 0; j < f; ++j) {
+        ShadedPixel& a = px[finishing[j]];
+        a.output = pass.cells.Output(stretch.x0 + finishing[j], stretch.y, plane);
         a.colour = {0.0f, 0.0f, 0.0f};
         a.day = DayLight{};
         a.bump = 0.0f;
@@ -484,16 +557,16 @@ void ShadeStretch(const PassState& pass, const TileShading& s, int plane, const 
     if (ReadsSurfaceColour(s)) SurfaceColours(s, stretch, spanColours, shared.surface);
     if (s.cloudsOn) AddClouds(s, px, stretch.planet, n, shared.clouds);
     if (FinishSpanApplies(s)) {
-        FinishStretch(s, px, count, shared.finish);
+        FinishStretch(s, px, finishing, f, shared.finish);
     } else if (IsGreyOutput(s.mode.output) && !s.airOn) {
         // The grey replaces the colour, whatever its edge.
-        for (int i = 0; i < count; ++i) {
-            const ShadedPixel& a = px[i];
+        for (int j = 0; j < f; ++j) {
+            const ShadedPixel& a = px[finishing[j]];
             StoreGreyOutput(s, GreyOutput(s, *a.cell, a.frozen, a.coverage, a.cloud), a.g.discCoverage, *a.output);
         }
     } else {
-        for (int i = 0; i < count; ++i) {
-            ShadedPixel& a = px[i];
+        for (int j = 0; j < f; ++j) {
+            ShadedPixel& a = px[finishing[j]];
             if (a.g.onPlanet) a.colour = DiscEdge(s, a.g, a.colour);
             float airOpacity = 0.0f;
             if (s.airOn) airOpacity = AddAir(s, a.g, a.light, a.colour).opacity;
@@ -504,25 +577,26 @@ void ShadeStretch(const PassState& pass, const TileShading& s, int plane, const 
     }
     // A map's pixels outside its projection's map show what lies under them.
     if (s.map && n < count)
-        for (int i = 0; i < count; ++i)
-            if (!px[i].g.onPlanet) px[i].output->words[3] = kOutsideMap;
+        for (int j = 0; j < f; ++j)
+            if (!px[finishing[j]].g.onPlanet) px[finishing[j]].output->words[3] = kOutsideMap;
     if (s.setup->graticule > 0.0f)
-        for (int i = 0; i < count; ++i)
-            if (shared.graticule[i]) DrawGraticule(*px[i].output);
+        for (int j = 0; j < f; ++j)
+            if (shared.graticule[finishing[j]]) DrawGraticule(*px[finishing[j]].output);
 }
 
-// Pass two over rows first..last of the tile, a stretch of a row at a time:
-// geometry (pass one's, when it kept a single row's), the land noise, the
-// coast's coverage and the graticule of every pixel first, shared by the
-// pass's modes; then each mode's surface colour, clouds (their densities
-// found once), edge, air and output. A row reads pass one's cells of its own
-// row and the row above, and pass two's of the row above.
-void PassTwo(const PassState& pass, std::int32_t first, std::int32_t last, const RowGeometry* known) {
+// Pass two over a row of the tile (the row's plan), a stretch at a time: the
+// land noise, the coast's coverage and the graticule of every pixel that
+// shows the surface first, shared by the pass's modes; then each mode's
+// surface colour, clouds (their densities found once), edge, air and output.
+// A pixel that shows no surface keeps a black colour under its air; a globe's
+// pixel that nothing reaches is stored black at once. A row reads pass one's
+// cells of its own row and the row above, and pass two's of the row above.
+void PassTwo(const PassState& pass, const RowPlan& row) {
     const TileShading& s = pass.s;
     CellBuffer& cells = pass.cells;
     const Rect32& t = pass.tile;
     ShadedPixel px[kMostSpanPoints];
-    int planet[kMostSpanPoints];
+    int planet[kMostSpanPoints], finishing[kMostSpanPoints];
     PixelCell* landCell[kMostSpanPoints];
     Vec3f landPoint[kMostSpanPoints];
     float landN[kMostSpanPoints], landAlt[kMostSpanPoints];
@@ -533,42 +607,45 @@ void PassTwo(const PassState& pass, std::int32_t first, std::int32_t last, const
         colours = colours || ReadsSurfaceColour(*pass.modes[k]);
     }
     StretchShared shared;
-    PixelGeometry stretchGeometry[kMostSpanPoints];
-    for (std::int32_t y = first; y <= last; ++y) {
-        for (std::int32_t x0 = t.left; x0 < t.right; x0 += kMostSpanPoints) {
-            const int count = static_cast<int>(std::min(t.right - x0, kMostSpanPoints));
-            int n = 0;
-            const PixelGeometry* geometry = stretchGeometry;
-            if (known != nullptr && first == last && x0 - known->left + count <= known->count)
-                geometry = known->g + (x0 - known->left);
-            else
-                GeometryRow(s, x0, y, count, stretchGeometry);
-            for (int i = 0; i < count; ++i) {
-                ShadedPixel& a = px[i];
-                a.g = geometry[i];
-                a.cell = cells.At(x0 + i, y);
-                PrefetchCellAhead<0>(*a.cell, kCellsAhead);
-                a.light = s.light;
-                a.frozen = a.coverage = 0.0f;
-                if (!a.g.onPlanet) continue;
-                if (s.perPixelLight) a.light = PixelLight(s, a.g);
-                a.latitude = a.cell->v[kLatitude];
-                landCell[n] = a.cell;
-                landPoint[n] = s.context->surfaceTurned ? Transform(s.context->surfaceTurn, a.g.p) : a.g.p;
-                planet[n++] = i;
+    // The finishing lanes leave a globe's pixel that nothing reaches black,
+    // and no map is drawn over it.
+    const bool blackSpace = pass.modeCount == 1 && FinishSpanApplies(s) && !s.map && !(s.setup->graticule > 0.0f) &&
+                            !s.context->request.shadeUnseenSurface;
+    const std::int32_t y = row.y;
+    for (std::int32_t x0 = t.left; x0 < t.right; x0 += kMostSpanPoints) {
+        const int count = static_cast<int>(std::min(t.right - x0, kMostSpanPoints));
+        int n = 0, f = 0;
+        const int at = static_cast<int>(x0 - row.left);
+        for (int i = 0; i < count; ++i) {
+            if (blackSpace && row.space[at + i]) {
+                StoreFinishedPixel({0.0f, 0.0f, 0.0f}, 0.0f, row.g[at + i].discCoverage, *cells.Output(x0 + i, y));
+                continue;
             }
-            if (!s.hypsometric) LandNoiseSpan(s, landCell, landPoint, n, landN, landAlt);
-            const PlanetStretch stretch{x0, y, count, px, planet, n, landN, landAlt};
-            if (coverage)
-                for (int j = 0; j < n; ++j) SetCoverage(s, cells, x0 + planet[j], y, px[planet[j]]);
-            if (colours && spanColours) FillSurfaceSpan(stretch, shared.surface);
-            if (s.setup->graticule > 0.0f)
-                for (int i = 0; i < count; ++i)
-                    shared.graticule[i] = px[i].g.onPlanet && OnGraticule(s, px[i].g.u, px[i].g.v);
-            shared.clouds.known = false;
-            for (int k = 0; k < pass.modeCount; ++k)
-                ShadeStretch(pass, *pass.modes[k], k, stretch, spanColours, shared);
+            finishing[f++] = i;
+            ShadedPixel& a = px[i];
+            a.g = row.g[at + i];
+            a.cell = cells.At(x0 + i, y);
+            PrefetchCellAhead<0>(*a.cell, kCellsAhead);
+            a.light = row.light[at + i];
+            a.frozen = a.coverage = 0.0f;
+            if (!row.surface[at + i]) continue;
+            a.latitude = a.cell->v[kLatitude];
+            landCell[n] = a.cell;
+            landPoint[n] = s.context->surfaceTurned ? Transform(s.context->surfaceTurn, a.g.p) : a.g.p;
+            planet[n++] = i;
         }
+        if (!s.hypsometric) LandNoiseSpan(s, landCell, landPoint, n, landN, landAlt);
+        const PlanetStretch stretch{x0, y, count, px, planet, n, landN, landAlt, finishing, f};
+        if (coverage)
+            for (int j = 0; j < n; ++j) SetCoverage(s, cells, x0 + planet[j], y, px[planet[j]]);
+        if (colours && spanColours) FillSurfaceSpan(stretch, shared.surface);
+        if (s.setup->graticule > 0.0f)
+            for (int j = 0; j < f; ++j) {
+                const ShadedPixel& a = px[finishing[j]];
+                shared.graticule[finishing[j]] = a.g.onPlanet && OnGraticule(s, a.g.u, a.g.v);
+            }
+        shared.clouds.known = false;
+        for (int k = 0; k < pass.modeCount; ++k) ShadeStretch(pass, *pass.modes[k], k, stretch, spanColours, shared);
     }
 }
 
@@ -603,14 +680,24 @@ void ShadeTile(TileJob& job, RowFinished* rowFinished) {
     CellBuffer& cells = *job.cells;
     const Rect32& t = job.plan.tileRect;
     const PassState pass{s, cells, t, modes, modeCount};
+    RowPlan plans[2];
+    RowPlan* row = &plans[0];
+    RowPlan* next = &plans[1];
+    MapColumns columns;
+    PlanMapColumns(s, t.left - 1, static_cast<int>(t.right - t.left + 2), columns);
     if (s.hypsometric) {
         // The contours read the heights all around a pixel: pass one first for
-        // the whole tile, whose cells must then keep every row.
+        // the whole tile and its border ring, whose cells must then keep every
+        // row.
         if (cells.rowMask >= 0) return;
-        PassOne(pass, t.top - 1, t.bottom, t.right + 1, nullptr);
+        for (std::int32_t y = t.top - 1; y <= t.bottom; ++y) {
+            PlanRow(pass, columns, y, t.right + 1, *row);
+            PassOne(pass, *row, nullptr, true);
+        }
         ContourPass(cells, t, s.tables->seaLevelShift);
         for (std::int32_t y = t.top; y < t.bottom; ++y) {
-            PassTwo(pass, y, y, nullptr);
+            PlanRow(pass, columns, y, t.right, *row);
+            PassTwo(pass, *row);
             if (rowFinished != nullptr) (*rowFinished)(y);
         }
         return;
@@ -618,12 +705,18 @@ void ShadeTile(TileJob& job, RowFinished* rowFinished) {
     // Pass two's row y reads only rows y - 1 and y, so it follows pass one's row
     // y while that row's cells are still in the nearer caches (and the cells
     // need keep only those two rows); nothing reads the bottom border row or
-    // the right border column, so pass one leaves them out.
-    RowGeometry row;
-    PassOne(pass, t.top - 1, t.top - 1, t.right, nullptr);
+    // the right border column, so pass one leaves them out. Each row is planned
+    // once, before pass one of the row above, which learns from it which of its
+    // cells the row's pixels read.
+    PlanRow(pass, columns, t.top - 1, t.right, *row);
+    PlanRow(pass, columns, t.top, t.right, *next);
+    PassOne(pass, *row, next, false);
     for (std::int32_t y = t.top; y < t.bottom; ++y) {
-        PassOne(pass, y, y, t.right, &row);
-        PassTwo(pass, y, y, &row);
+        std::swap(row, next);
+        const bool below = y + 1 < t.bottom;
+        if (below) PlanRow(pass, columns, y + 1, t.right, *next);
+        PassOne(pass, *row, below ? next : nullptr, false);
+        PassTwo(pass, *row);
         if (rowFinished != nullptr) (*rowFinished)(y);
     }
 }

@@ -72,7 +72,8 @@ void PrepareTileShading(const TileJob& job, TileShading& s, OutputMode mode) {
 
     const RenderTables& tables = context.tables;
     s.cloudsOn = tables.cloudEdges > 0.0f && settings.CloudCoverage > 0 && s.mode.clouds;
-    s.cityLightsOn = s.mode.cities;
+    // A count of 0 makes every city's density 0, and no light shines.
+    s.cityLightsOn = s.mode.cities && settings.Cities != 0;
 
     s.sunsetStrength = static_cast<float>(settings.Sunset * 0.01);
     s.airDepth = tables.airDepth;

@@ -73,27 +73,33 @@ TEST(Pyramid, EdgesRepeatAndSinglePixelImagesNeedNoLevels) {
 }
 
 TEST(Pyramid, EightBitRowsMatchTheGeneralReduction) {
-    // The same random values as 8-bit and as 16-bit grey reduce alike, across tile seams.
-    TiledImage eight, sixteen;
-    ASSERT_TRUE(CreateImage(eight, 1100, 530, kGrey8, kClamp));
-    ASSERT_TRUE(CreateImage(sixteen, 1100, 530, kGrey16, kClamp));
-    std::srand(7);
-    for (int y = 0; y < 530; ++y)
-        for (int x = 0; x < 1100; ++x) {
-            const int v = std::rand() & 255;
-            PutPixel(eight, x, y, 0, v, 0, 0, 0);
-            PutPixel(sixteen, x, y, 0, v, 0, 0, 0);
-        }
-    ASSERT_EQ(BuildPyramid(eight, 0), Status::Ok);
-    ASSERT_EQ(BuildPyramid(sixteen, 0), Status::Ok);
-    for (int l = 1; l <= eight.coarsestLevel; ++l)
-        for (int y = 0; y < eight.levels[l].height; ++y)
-            for (int x = 0; x < eight.levels[l].width; ++x) {
-                std::int32_t a[4], b[4];
-                GetPixel(eight, x, y, l, a);
-                GetPixel(sixteen, x, y, l, b);
-                ASSERT_EQ(a[0], b[0]) << l << ": " << x << "," << y;
+    // The same random values as 8-bit and as 16-bit grey reduce alike, across
+    // tile seams: levels several tiles across, and levels one tile across
+    // (reduced a row at a time) over several tiles down.
+    const struct { std::int32_t width, height; } sizes[] = {{1100, 530}, {384, 1100}, {512, 515}};
+    for (const auto& size : sizes) {
+        TiledImage eight, sixteen;
+        ASSERT_TRUE(CreateImage(eight, size.width, size.height, kGrey8, kClamp));
+        ASSERT_TRUE(CreateImage(sixteen, size.width, size.height, kGrey16, kClamp));
+        std::srand(7);
+        for (int y = 0; y < size.height; ++y)
+            for (int x = 0; x < size.width; ++x) {
+                const int v = std::rand() & 255;
+                PutPixel(eight, x, y, 0, v, 0, 0, 0);
+                PutPixel(sixteen, x, y, 0, v, 0, 0, 0);
             }
+        ASSERT_EQ(BuildPyramid(eight, 0), Status::Ok);
+        ASSERT_EQ(BuildPyramid(sixteen, 0), Status::Ok);
+        for (int l = 1; l <= eight.coarsestLevel; ++l)
+            for (int y = 0; y < eight.levels[l].height; ++y)
+                for (int x = 0; x < eight.levels[l].width; ++x) {
+                    std::int32_t a[4], b[4];
+                    GetPixel(eight, x, y, l, a);
+                    GetPixel(sixteen, x, y, l, b);
+                    ASSERT_EQ(a[0], b[0])
+                        << size.width << "x" << size.height << " level " << l << ": " << x << "," << y;
+                }
+    }
 }
 
 }  // namespace

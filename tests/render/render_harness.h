@@ -41,6 +41,7 @@ struct RenderOptions {
     std::int32_t mapProjection = 0;                     // a map's projection (a MapProjection)
     std::int32_t graticuleDegrees = 0;                  // a map's graticule spacing
     bool smallTiles = false;                            // smaller tiles when there are fewer than workers
+    bool shadeUnseenSurface = false;                    // the surface worked out where no colour shows it
 };
 
 inline PlanetSettings DefaultSettings(std::int32_t width, std::int32_t height) {
@@ -98,6 +99,7 @@ inline Rendered Render(PlanetSettings settings, std::int32_t width, std::int32_t
     inputs.mapProjection = options.mapProjection;
     inputs.graticuleDegrees = options.graticuleDegrees;
     inputs.smallTilesForWorkers = options.smallTiles;
+    inputs.shadeUnseenSurface = options.shadeUnseenSurface;
     Rendered out;
     out.width = width;
     out.height = height;

@@ -10,6 +10,7 @@
 #include "procgen/image_sampler.h"
 #include "render/output/pixel_finish.h"
 #include "render/set_up_render.h"
+#include "render/shading/cloud_starts.h"
 #include "render/shading/clouds.h"
 #include "render/shading/crater_spots.h"
 #include "render/shading/craters.h"
@@ -309,6 +310,96 @@ TEST(Determinism, SameBytesAtEveryWorkerCountDepthTileSizeAndTileOrder) {
     EXPECT_TRUE(orderDiffered) << "every run handed its tiles back in index order: nothing was compared";
 }
 
+// A render leaves out the surface of the pixels whose colour cannot show it
+// (the night side past the twilight band, a map of the air alone) and the
+// finishing of a globe's pixels beyond its air: every sample and word is what
+// working the surface out and finishing every pixel gives, at every
+// depth (the float output's tiny values included), across the terminator,
+// under air that reaches the night side, with city lights there, on a turned
+// planet, among craters and storms, in the lunar climate and lit from behind.
+TEST(Shading, LeavingOutTheUnseenSurfaceChangesNoSample) {
+    constexpr std::int32_t kWidth = 240, kHeight = 150;
+    struct Variant {
+        const char* name;
+        void (*apply)(PlanetSettings&, RenderOptions&);
+    };
+    const Variant variants[] = {
+        {"default", [](PlanetSettings&, RenderOptions&) {}},
+        {"wide night, no air",
+         [](PlanetSettings& s, RenderOptions&) {
+             s.LightDirection[2] = -0.2f;
+             s.AirDepth = 0;
+         }},
+        // The day to the lower right, then the lower left: the coast of a
+        // pixel reads the cells of the night side to its left and above, some
+        // of them only the one up and to the left, or only the one above; in
+        // the twilight band only steep relief catching the light shows it.
+        {"night to the upper left, steep relief, no air",
+         [](PlanetSettings& s, RenderOptions&) {
+             s.LightDirection[0] = 0.6f, s.LightDirection[1] = 0.6f, s.LightDirection[2] = 0.5f;
+             s.AirDepth = 0;
+             s.LandTexture = 100, s.CraterTexture = 100, s.CraterCount = 100, s.LandComplexity = 100;
+         }},
+        {"night to the upper right, steep relief, no air",
+         [](PlanetSettings& s, RenderOptions&) {
+             s.LightDirection[0] = -0.6f, s.LightDirection[1] = 0.6f, s.LightDirection[2] = 0.5f;
+             s.AirDepth = 0;
+             s.LandTexture = 100, s.CraterTexture = 100, s.CraterCount = 100, s.LandComplexity = 100;
+         }},
+        {"air over the night side",
+         [](PlanetSettings& s, RenderOptions&) {
+             s.LightDirection[2] = -0.2f;
+             s.AirDepth = 100;
+             s.AirBrightness = 100;
+             s.Sunset = 100;
+         }},
+        {"city lights",
+         [](PlanetSettings& s, RenderOptions&) {
+             s.LightDirection[2] = -0.2f;
+             s.Cities = 100;
+         }},
+        {"grazing light, turned, craters and storms",
+         [](PlanetSettings& s, RenderOptions& o) {
+             s.LightDirection[0] = 0.97f, s.LightDirection[1] = 0.1f, s.LightDirection[2] = 0.2f;
+             s.CraterCount = 100, s.CraterSize = 80, s.StormCount = 100, s.StormSize = 70;
+             o.turnDegrees = 40.0, o.cloudDriftDegrees = 25.0;
+         }},
+        {"lunar climate, lit from behind",
+         [](PlanetSettings& s, RenderOptions&) {
+             s.LunarClimate = 1;
+             s.Backlighting = 1;
+             s.LightDirection[0] = 0.5f, s.LightDirection[2] = -0.6f;
+         }},
+    };
+    int blackOnPlanet = 0;
+    for (const Variant& variant : variants) {
+        for (int mode : {1, 2, 3, 4, 8, 12}) {
+            for (int bits : {8, 16, 32}) {
+                PlanetSettings s = DefaultSettings(kWidth, kHeight);
+                s.OutputMode = mode;
+                RenderOptions options;
+                options.bits = bits;
+                options.editableTransparency = mode == 2;
+                variant.apply(s, options);
+                const Rendered left = Render(s, kWidth, kHeight, options);
+                options.shadeUnseenSurface = true;
+                const Rendered full = Render(s, kWidth, kHeight, options);
+                ASSERT_EQ(left.colour.size(), full.colour.size());
+                EXPECT_EQ(std::memcmp(left.colour.data(), full.colour.data(), left.colour.size() * sizeof(float)), 0)
+                    << variant.name << ", mode " << mode << ", " << bits << "-bit";
+                EXPECT_EQ(std::memcmp(left.words.data(), full.words.data(), left.words.size() * sizeof(float)), 0)
+                    << variant.name << ", mode " << mode << ", " << bits << "-bit";
+                for (std::int32_t y = 0; y < kHeight; ++y)
+                    for (std::int32_t x = 0; x < kWidth; ++x)
+                        if (mode == 1 && left.Coverage(x, y) == 1.0f && left.At(x, y, 0) == 0.0f &&
+                            left.At(x, y, 1) == 0.0f && left.At(x, y, 2) == 0.0f)
+                            ++blackOnPlanet;
+            }
+        }
+    }
+    EXPECT_GT(blackOnPlanet, 1000) << "no night side was rendered: nothing was left out";
+}
+
 // Every output mode whose surface colours go through the vector span, at 8
 // and 16 bits, with the span's lanes held to each instruction set this build
 // has and this processor runs: every output bit equals the pixel-by-pixel
@@ -493,6 +584,54 @@ TEST(Shading, GeometryRowIsGeometrysBitsOnEveryTarget) {
     }
 }
 
+// A tile of the equirectangular map takes its pixels' geometry and per-pixel
+// light from its columns' parts and each row's: Geometry's and PixelLight's
+// bits, in the lit map, the murals and the hypsometric map, with the axis and
+// the light turned, in tiles at the map's edges and inside it.
+TEST(Shading, MapColumnsGiveTheMapsGeometryAndLight) {
+    const auto bits = [](float v) {
+        std::uint32_t b;
+        std::memcpy(&b, &v, 4);
+        return b;
+    };
+    for (const int mode : {3, 12, 13}) {
+        PlanetSettings settings = DefaultSettings(600, 300);
+        settings.OutputMode = mode;
+        settings.AxisDirection[0] = 0.3f, settings.AxisDirection[1] = -0.5f;
+        settings.LightDirection[0] = -0.7f, settings.LightDirection[1] = 0.4f;
+        Shading shading(settings, 600, 300);
+        const TileShading& s = shading.s;
+        ASSERT_TRUE(OnEquirectangularMap(s));
+        for (const std::int32_t left : {0, 200, 344}) {
+            constexpr int kCount = 258;
+            MapColumns columns;
+            PlanMapColumns(s, left - 1, kCount, columns);
+            ASSERT_EQ(columns.count, kCount);
+            int differing = 0;
+            for (const std::int32_t y : {-1, 0, 77, 150, 299, 300}) {
+                PixelGeometry got[kCount];
+                EquirectangularGeometryRow(s, columns, left - 1, y, kCount, got);
+                const MapRow lightRow = EquirectangularLightRow(s, y);
+                for (int i = 0; i < kCount; ++i) {
+                    PixelGeometry expected;
+                    Geometry(s, left - 1 + i, y, expected);
+                    const PixelGeometry& a = got[i];
+                    const float ga[] = {a.p.x, a.p.y, a.p.z, a.dx, a.dy, a.nx, a.ny, a.discCoverage, a.u, a.v};
+                    const PixelGeometry& b = expected;
+                    const float gb[] = {b.p.x, b.p.y, b.p.z, b.dx, b.dy, b.nx, b.ny, b.discCoverage, b.u, b.v};
+                    differing += a.onPlanet != b.onPlanet || std::memcmp(ga, gb, sizeof ga) != 0;
+                    if (!s.perPixelLight) continue;
+                    const Vec3f light = EquirectangularPixelLight(s, columns, left - 1 + i, lightRow, a);
+                    const Vec3f reference = PixelLight(s, expected);
+                    differing += bits(light.x) != bits(reference.x) || bits(light.y) != bits(reference.y) ||
+                                 bits(light.z) != bits(reference.z);
+                }
+            }
+            EXPECT_EQ(differing, 0) << "mode " << mode << ", tile from " << left;
+        }
+    }
+}
+
 // A crater record's spots for a run of points in vector lanes, on every
 // instruction set, are FindCraterSpot's bits: points inside, outside and on
 // the edge of the record's square, view logarithms that give levels inside
@@ -546,15 +685,71 @@ TEST(Shading, CraterSpotsInLanesAreTheOnePointSpotsOnEveryTarget) {
     EXPECT_GT(misses, 100);
 }
 
+// A planet crowded with storms of the given size.
+PlanetSettings Stormy(std::int32_t size) {
+    PlanetSettings settings = DefaultSettings(256, 256);
+    settings.StormCount = 100;
+    settings.StormSize = size;
+    return settings;
+}
+
+// Cloud starts in vector lanes, on every instruction set, are StartCloud's
+// bits: points at storms' centres, just inside and just outside their edges
+// and far from them, inside several storms at once, latitudes on the band's
+// edge (0.7), at the poles and not-a-number, strong swirls, and a part vector
+// at the end.
+TEST(Shading, CloudStartsInLanesAreTheOnePointStartsOnEveryTarget) {
+    PlanetSettings settings = Stormy(40);
+    settings.StormSwirl = 100;
+    Shading shading(settings);
+    const TileShading& s = shading.s;
+    const RenderTables& t = *s.tables;
+    const int storms = shading.context->stormsPlaced;
+    ASSERT_GT(storms, 5);
+    int every[kMaxStorms];
+    for (int j = 0; j < storms; ++j) every[j] = j;
+    std::mt19937 random(9);
+    std::uniform_real_distribution<float> unit(-1.0f, 1.0f);
+    const float latitudes[] = {0.7f, -0.7f, 0.0f, 1.0f, -1.0f, std::nextafter(0.7f, 1.0f), std::nanf("")};
+    constexpr int kCount = 250;
+    auto span = std::make_unique<CloudStartSpan>();
+    for (int i = 0; i < CloudStartSpan::kSize; ++i) {
+        const int j = i % storms;
+        const Vec3f centre{t.stormX[j], t.stormY[j], t.stormZ[j]};
+        const Vec3f direction = Normalised(Vec3f{unit(random), unit(random), unit(random)});
+        const float reach = i % 5 == 0 ? 0.0f : t.stormSize[j] * (1.0f + unit(random) * (i % 3 == 0 ? 1e-6f : 0.5f));
+        const Vec3f q = i >= kCount ? Vec3f{0.0f, 0.0f, 0.0f} : centre + reach * direction;
+        span->x[i] = q.x, span->y[i] = q.y, span->z[i] = q.z;
+        span->latitude[i] = i >= kCount ? 0.0f : (i % 4 == 0 ? latitudes[(i / 4) % 7] : unit(random));
+    }
+    const auto bits = [](float v) {
+        std::uint32_t b;
+        std::memcpy(&b, &v, 4);
+        return b;
+    };
+    for (const std::int64_t target : hwy::SupportedAndGeneratedTargets()) {
+        hwy::SetSupportedTargetsForTest(target);
+        ASSERT_STREQ(CloudStartTarget(), hwy::TargetName(target));
+        CloudStartLanes(s, every, storms, *span, kCount);
+        int differing = 0, first = -1;
+        for (int i = 0; i < kCount; ++i) {
+            const CloudStart expected =
+                StartCloud(s, {span->x[i], span->y[i], span->z[i]}, span->latitude[i], every, storms);
+            const bool same = bits(span->d[i]) == bits(expected.d) && bits(span->wx[i]) == bits(expected.w.x) &&
+                              bits(span->wy[i]) == bits(expected.w.y) && bits(span->wz[i]) == bits(expected.w.z);
+            if (!same && differing++ == 0) first = i;
+        }
+        EXPECT_EQ(differing, 0) << hwy::TargetName(target) << ": first at point " << first;
+    }
+    hwy::SetSupportedTargetsForTest(0);
+}
+
 // Cloud densities with the storms a chunk of nearby points cannot reach left
 // out are the densities with every storm: points just inside and just outside
 // storms' edges, in small groups, against the same points in one chunk whose
 // far point keeps every storm.
 TEST(Shading, StormsLeftOutOfAChunkReachNoneOfItsPoints) {
-    PlanetSettings settings = DefaultSettings(256, 256);
-    settings.StormCount = 100;
-    settings.StormSize = 10;
-    Shading shading(settings);
+    Shading shading(Stormy(10));
     const TileShading& s = shading.s;
     const RenderTables& t = *s.tables;
     const int storms = shading.context->stormsPlaced;

@@ -1,6 +1,8 @@
-// Highway's run-time choice of instruction sets for the Windows builds, which
-// link no Highway library (Debian packages none for mingw-w64): the functions
-// of targets.h and base.h that the module calls, as Highway 1.0.3's library
+// Highway's run-time choice of instruction sets for the modules that link no
+// Highway library: the Windows builds (Debian packages none for mingw-w64) and
+// the Linux module, which would otherwise load one and pay for its timer's
+// calibration (some milliseconds before every render). The functions of
+// targets.h and base.h that the module calls, as Highway 1.0.3's library
 // defines them, with the processor read by procgen/vector_target_detection.
 // The tests' hook that replaces the processor's sets is left out: only the
 // Linux tests, against the library, hold each set to the scalar code.
