@@ -172,6 +172,8 @@ StepProgress::StepProgress(bool shown, std::string what, int steps, bool lines)
 
 void StepProgress::Step(int done, const std::string& now) {
     if (!shown_ || steps_ <= 0) return;
+    done = std::max(done, reached_);  // a count never goes back
+    reached_ = done;
     std::string line = "orbivane: " + what_ + " " + std::to_string(done) + " of " + std::to_string(steps_);
     if (done > 0 && done < steps_) {
         const long left = std::lround((Seconds() - begin_) / done * (steps_ - done));

@@ -110,6 +110,7 @@ private:
     std::string what_;
     int steps_;
     double begin_;
+    int reached_ = 0;
 };
 
 // One filter run over `image` with these descriptor items, played silently;

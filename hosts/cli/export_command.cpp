@@ -436,6 +436,15 @@ int ExportMaps(const std::string& pluginPath, const MapsArgs& m) {
         descriptors.SetDescriptor(run.items, true);
         HostOptions options;
         options.descriptorParameters = descriptors.Parameters();
+        // The maps whose rows stream are written as the filter renders: the
+        // render's progress counts toward them.
+        const auto streaming = std::count_if(groups.begin(), groups.end(), [](const PlaneGroup& g) {
+            return g.finishedRows != nullptr && g.streamCanvas;
+        });
+        options.onProgress = [&progress, before = files.Done(), streaming](std::int32_t done, std::int32_t total) {
+            if (total > 0)
+                progress.Step(before + static_cast<int>(streaming * std::clamp(done, 0, total) / total), "rendering");
+        };
         FilterHost host(module, groups, std::move(options));
         const hostapi::OSErr result = host.Run();
         for (const auto& stream : streams)

@@ -15,13 +15,6 @@
 namespace orbivane {
 namespace {
 
-inline float Clamp01(float v) { return std::clamp(v, 0.0f, 1.0f); }
-
-inline Colour3 Lerp(const Colour3& a, const Colour3& b, float t) {
-    return {a.r + t * (b.r - a.r), a.g + t * (b.g - a.g), a.b + t * (b.b - a.b)};
-}
-inline Colour3 Scale(const Colour3& a, float t) { return {a.r * t, a.g * t, a.b * t}; }
-
 // The land colour's noise for count pixels at once: a warp read at the
 // colour-frequency point, then two octaves at the warped point.
 void LandNoiseSpan(const TileShading& s, PixelCell* const* cells, const Vec3f* p, int count, float* n, float* alt) {

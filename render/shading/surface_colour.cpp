@@ -3,15 +3,6 @@
 #include <algorithm>
 
 namespace orbivane {
-namespace {
-
-inline float Clamp01(float v) { return std::clamp(v, 0.0f, 1.0f); }
-inline Colour3 Lerp(const Colour3& a, const Colour3& b, float t) {
-    return {a.r + t * (b.r - a.r), a.g + t * (b.g - a.g), a.b + t * (b.b - a.b)};
-}
-inline Colour3 Scale(const Colour3& a, float t) { return {a.r * t, a.g * t, a.b * t}; }
-
-}  // namespace
 
 LandResult LandColour(const TileShading& s, const PixelCell& cell, float latitude, float n, float alt) {
     const float baseNoise = cell.v[kBaseNoise];

@@ -3,6 +3,7 @@
 // the start of every tile.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 
 #include "render/render_context.h"
@@ -15,6 +16,13 @@ namespace orbivane {
 struct Colour3 {
     float r, g, b;
 };
+
+// A value clamped to 0..1; a colour mixed toward another by t, or scaled.
+inline float Clamp01(float v) { return std::clamp(v, 0.0f, 1.0f); }
+inline Colour3 Lerp(const Colour3& a, const Colour3& b, float t) {
+    return {a.r + t * (b.r - a.r), a.g + t * (b.g - a.g), a.b + t * (b.b - a.b)};
+}
+inline Colour3 Scale(const Colour3& a, float t) { return {a.r * t, a.g * t, a.b * t}; }
 
 struct TileShading {
     const RenderContext* context;

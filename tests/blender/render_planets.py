@@ -43,9 +43,11 @@ results["panel"] = {"problem": panel.file_problem,
 panel.settings_file = os.path.join(work, "not-a-settings-file.q1q")
 results["panel"]["missingFileProblem"] = panel.file_problem
 
-# The export in the background: the job's progress as the main thread sees it, polling.
+# The export in the background: the job's progress as the main thread sees it, polling. A cube's
+# six faces, each rendered and then written, so that the steps come apart (the maps of one
+# face all come at once, as the one pass that draws them ends).
 request = orbivane_planet.MapsRequest(program, os.path.join(work, "maps"), "progress", ["--set", "random seed=3"],
-                                      "equirectangular", 256)
+                                      "cube", 256)
 job, seen = request.start(), []
 while not job.finished():
     seen.append(job.fraction())
