@@ -32,12 +32,13 @@ public:
         encoder_ = WebPAnimEncoderNew(format.width, format.height, &options);
         if (encoder_ == nullptr) return error = path + ": the WebP encoder cannot start", false;
         if (format.quality < 0) {
-            // Lossless at a low effort: a quarter of the encoding time of effort 75
-            // and method 4, for files about 4 % larger (36 frames of 512 x 512:
-            // 1.9 s and 5.16 MB against 7.3 s and 4.94 MB).
+            // Lossless at a low effort and the fastest method but one: 36 frames
+            // of 512 x 512 encode in 1.0 s and 5.33 MB, against 1.3 s and 5.16 MB
+            // at method 2 and 7.3 s and 4.94 MB at effort 75 and method 4
+            // (method 0: 0.3 s but 6.38 MB).
             config_.lossless = 1;
             config_.quality = 25;  // effort
-            config_.method = 2;
+            config_.method = 1;
         } else {
             config_.lossless = 0;
             config_.quality = static_cast<float>(format.quality);
