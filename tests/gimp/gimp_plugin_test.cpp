@@ -301,28 +301,24 @@ TEST_F(GimpPlugin, RepeatsTheLastValuesRefusesABadValueAndNamesItsParameters) {
     });
     EXPECT_NE(log.find("arg24=sea-level arg36=glue count=62"), std::string::npos) << log;
     EXPECT_NE(log.find("frame arg62=planet-turn count=64"), std::string::npos) << log;
+    // The command line's render of the same settings, as NAME.png.
+    const auto cliRender = [&](const std::string& cli, const std::string& name, HostImage& image) {
+        return RunShell(std::string(ORBIVANE_BINARY) + " render --quiet --size " + std::to_string(kWidth) + "x" +
+                        std::to_string(kHeight) + " " + c.orbivane + cli + " -o " + Dir() + "/" + name + ".png") == 0 &&
+               Load(Dir() + "/" + name + ".png", image);
+    };
     HostImage turned, fromCli, after;
     ASSERT_TRUE(Load(Dir() + "/frame.png", turned)) << log;
-    ASSERT_EQ(RunShell(std::string(ORBIVANE_BINARY) + " render --quiet --size " + std::to_string(kWidth) + "x" +
-                       std::to_string(kHeight) + " " + c.orbivane + frame.cli + " -o " + Dir() + "/cli-frame.png"),
-              0);
-    ASSERT_TRUE(Load(Dir() + "/cli-frame.png", fromCli));
+    ASSERT_TRUE(cliRender(frame.cli, "cli-frame", fromCli));
     EXPECT_EQ(LargestDifference(turned, fromCli), 0);
     ASSERT_TRUE(Load(Dir() + "/after-frame.png", after)) << log;
     HostImage projectedMap, projectedCli, afterProjected;
     ASSERT_TRUE(Load(Dir() + "/projected.png", projectedMap)) << log;
-    ASSERT_EQ(RunShell(std::string(ORBIVANE_BINARY) + " render --quiet --size " + std::to_string(kWidth) + "x" +
-                       std::to_string(kHeight) + " " + c.orbivane + projected.cli + " -o " + Dir() + "/cli-map.png"),
-              0);
-    ASSERT_TRUE(Load(Dir() + "/cli-map.png", projectedCli));
+    ASSERT_TRUE(cliRender(projected.cli, "cli-map", projectedCli));
     EXPECT_EQ(LargestDifference(projectedMap, projectedCli), 0);
     ASSERT_TRUE(Load(Dir() + "/after-projected.png", afterProjected)) << log;
     const Values unprojected = ValuesWith({{"random seed", "7"}, {"glue", "4"}});
-    ASSERT_EQ(RunShell(std::string(ORBIVANE_BINARY) + " render --quiet --size " + std::to_string(kWidth) + "x" +
-                       std::to_string(kHeight) + " " + c.orbivane + unprojected.cli + " -o " + Dir() +
-                       "/cli-unprojected.png"),
-              0);
-    ASSERT_TRUE(Load(Dir() + "/cli-unprojected.png", projectedCli));
+    ASSERT_TRUE(cliRender(unprojected.cli, "cli-unprojected", projectedCli));
     EXPECT_EQ(LargestDifference(afterProjected, projectedCli), 0) << "the projection does not repeat";
     EXPECT_GT(LargestDifference(afterProjected, projectedMap), 0);
     HostImage a, b, s;
