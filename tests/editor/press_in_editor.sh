@@ -28,14 +28,23 @@ shift
 pid=$!
 wid=
 for i in $(seq 1 150); do
-  wid=$(xdotool search --name '^Orbivane$' 2>/dev/null | head -1)
+  wid=$(xdotool search --onlyvisible --name '^Orbivane$' 2>/dev/null | head -1)
   [ -n "$wid" ] && break
   kill -0 $pid 2>/dev/null || break
   sleep 0.2
 done
+# Focus, once the window can take it: a window just mapped refuses it (BadMatch)
+# on a slow run (the sanitizers'), and the keys would then go nowhere.
+focus() {
+  for i in $(seq 1 50); do
+    xdotool windowfocus "$1" 2>/dev/null && return 0
+    sleep 0.2
+  done
+  return 1
+}
 if [ -n "$wid" ]; then
   sleep 0.5
-  xdotool windowfocus "$wid"
+  focus "$wid"
   sleep 0.3
   for action in $actions; do
     case $action in
@@ -66,19 +75,19 @@ if [ -n "$wid" ]; then
       window:*)
         other=
         for i in $(seq 1 1500); do
-          other=$(xdotool search --name "^${action#window:}" 2>/dev/null | head -1)
+          other=$(xdotool search --onlyvisible --name "^${action#window:}" 2>/dev/null | head -1)
           [ -n "$other" ] && break
           sleep 0.2
         done
         sleep 0.5
-        [ -n "$other" ] && xdotool windowfocus "$other" 2>/dev/null
+        [ -n "$other" ] && focus "$other"
         sleep 0.3 ;;
       type:*) xdotool type --delay 20 "${action#type:}" ;;
       shot:*) xwd -root -silent | xwdtopnm 2>/dev/null | pnmtopng > "${action#shot:}" ;;
       await:*)
         for i in $(seq 1 1500); do [ -e "${action#await:}" ] && break; sleep 0.2; done
         sleep 0.5
-        xdotool windowfocus "$wid" ;;
+        focus "$wid" ;;
       *) xdotool key "$action" ;;
     esac
     sleep 0.4
